@@ -1,0 +1,22 @@
+# velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] LABELS <kind> <area> [ENV <VAR=value...>])
+# One Qt Test executable is one CTest entry; every test runs on the offscreen platform
+# with its own HOME and XDG folders so that nothing reads or writes the user's files.
+function(velmora_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  list(LENGTH T_LABELS nlabels)
+  if(NOT nlabels EQUAL 2)
+    message(FATAL_ERROR "test ${name}: LABELS takes exactly a kind and an area")
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${T_LABELS}"
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_LOGGING_RULES=qt.qpa.*=false;${T_ENV}")
+  file(MAKE_DIRECTORY "${home}/run")
+endfunction()

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+namespace velmora {
+
+// Settings compiled in with product defaults, overridden by an INI file and then by
+// VELMORA_* environment variables (see README). Read once at start.
+struct AppConfig {
+    // Scheme and host of the platform's API; the owner API lives under /api/owner/.
+    QString apiHost = QStringLiteral("https://api.velmora.app");
+    QString apiBasePath = QStringLiteral("/api/owner/");
+    // Realtime socket address without the key, and the application key.
+    QString socketUrl = QStringLiteral("wss://api.velmora.app/app/");
+    QString socketAppKey = QStringLiteral("8f3c1a9d2e7b4c6a0f5d");
+    QString manifestUrl = QStringLiteral("https://velmora.app/download/owner/windows/owner-update.json");
+    QString updatePublicKey; // Ed25519, base64
+    QString tileUrl = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
+    QString tileUserAgent = QStringLiteral("app.velmora.owner");
+    QString notificationAppName = QStringLiteral("Velmora Owner");
+    QString notificationAppId = QStringLiteral("app.velmora.owner");
+    QString notificationActivatorGuid = QStringLiteral("5b0f7a2e-3c41-4b8e-9d6a-1f2e3d4c5b6a");
+    QString updateChannel = QStringLiteral("standard");
+    QString platform = QStringLiteral("windows");
+
+    // Where the preference store lives; empty = the platform's application data folder.
+    QString dataDir;
+    // "keychain" (the system's secret service) or "memory" (nothing survives the run).
+    QString secureStore = QStringLiteral("keychain");
+    // Developer switch: make start-up throw, to see the failure screen.
+    bool forceStartupFailure = false;
+
+    [[nodiscard]] QUrl apiBaseUrl() const;   // host + base path
+    [[nodiscard]] QUrl apiRootUrl() const;   // host only
+    [[nodiscard]] QUrl socketAddress() const; // socketUrl + key
+
+    // Defaults <- INI (VELMORA_CONFIG or <config dir>/Velmora/owner.ini) <- environment.
+    [[nodiscard]] static AppConfig load();
+    [[nodiscard]] static AppConfig fromIni(const QString &path, AppConfig base);
+    [[nodiscard]] static AppConfig fromEnvironment(AppConfig base);
+
+    // The configuration of this run (load() at first use unless set).
+    static const AppConfig &current();
+    static void setCurrent(const AppConfig &config);
+};
+
+} // namespace velmora

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace velmora {
+
+enum class StateStatus { initial, loading, success, failure };
+
+} // namespace velmora

@@ -1,0 +1,73 @@
+#include "core/platform/secure_store.h"
+
+#include "core/utils/error_info.h"
+
+#include <QCoro/QCoroSignal>
+
+#include <qt6keychain/keychain.h>
+
+namespace velmora {
+
+KeychainSecureStore::KeychainSecureStore(QString serviceName)
+    : _service(std::move(serviceName))
+{
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(_service);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    if (job->error() == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (job->error() != QKeychain::NoError)
+        throw AppError(QStringLiteral("secure store read failed: ") + job->errorString());
+    co_return job->textData();
+}
+
+QCoro::Task<void> KeychainSecureStore::write(QString key, QString value)
+{
+    auto *job = new QKeychain::WritePasswordJob(_service);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    job->setTextData(value);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    if (job->error() != QKeychain::NoError)
+        throw AppError(QStringLiteral("secure store write failed: ") + job->errorString());
+}
+
+QCoro::Task<void> KeychainSecureStore::remove(QString key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(_service);
+    job->setAutoDelete(true);
+    job->setKey(key);
+    job->start();
+    co_await qCoro(job, &QKeychain::Job::finished);
+    if (job->error() != QKeychain::NoError && job->error() != QKeychain::EntryNotFound)
+        throw AppError(QStringLiteral("secure store delete failed: ") + job->errorString());
+}
+
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
+{
+    auto it = values.find(key);
+    if (it == values.end())
+        co_return std::nullopt;
+    co_return it->second;
+}
+
+QCoro::Task<void> MemorySecureStore::write(QString key, QString value)
+{
+    values[key] = value;
+    co_return;
+}
+
+QCoro::Task<void> MemorySecureStore::remove(QString key)
+{
+    values.erase(key);
+    co_return;
+}
+
+} // namespace velmora
