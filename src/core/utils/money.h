@@ -1,0 +1,19 @@
+#pragma once
+
+#include "core/utils/digits.h"
+
+#include <QString>
+
+namespace velmora {
+
+// Amounts are whole toman. The screens show them in one of two forms:
+// - Latin digits grouped by threes with "," (the number pattern "#,###"): 1,234,567;
+// - Persian digits grouped with the Persian thousands separator U+066C: ۱٬۲۳۴٬۵۶۷.
+[[nodiscard]] QString formatGrouped(qint64 value, DigitSet digits = DigitSet::latin);
+// A fractional amount is rounded to the nearest whole number first (halves away from zero).
+[[nodiscard]] QString formatGrouped(double value, DigitSet digits = DigitSet::latin);
+
+// The grouped amount followed by " تومان".
+[[nodiscard]] QString formatToman(qint64 value, DigitSet digits = DigitSet::latin);
+
+} // namespace velmora
