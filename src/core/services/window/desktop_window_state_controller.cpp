@@ -1,0 +1,168 @@
+#include "core/services/window/desktop_window_state_controller.h"
+
+#include "core/platform/preference_store.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+qreal overlap(qreal aStart, qreal aEnd, qreal bStart, qreal bEnd)
+{
+    return std::min(aEnd, bEnd) - std::max(aStart, bStart);
+}
+
+// Clamp that tolerates lo > hi (rounding on a display exactly as large as the window).
+qreal clampTo(qreal value, qreal lo, qreal hi)
+{
+    return std::max(lo, std::min(value, hi));
+}
+
+QRectF visibleArea(const DisplayInfo &d)
+{
+    const QPointF origin = d.visiblePosition.value_or(QPointF(0, 0));
+    const QSizeF size = d.visibleSize.value_or(d.size);
+    return QRectF(origin, size);
+}
+
+} // namespace
+
+QRectF normalizeDesktopWindowBounds(const QRectF &bounds, const QList<QRectF> &displays)
+{
+    const qreal w = bounds.width();
+    const qreal h = bounds.height();
+    if (displays.isEmpty())
+        return QRectF(bounds.left(), bounds.top(), std::max(w, kMinimumWindowSide), std::max(h, kMinimumWindowSide));
+
+    QRectF area = displays.first();
+    for (const QRectF &d : displays) {
+        if (overlap(bounds.left(), bounds.right(), d.left(), d.right()) >= kMinimumDisplayOverlap
+            && overlap(bounds.top(), bounds.bottom(), d.top(), d.bottom()) >= kMinimumDisplayOverlap) {
+            area = d;
+            break;
+        }
+    }
+
+    const qreal leastWidth = std::min(kMinimumWindowSide, area.width());
+    const qreal leastHeight = std::min(kMinimumWindowSide, area.height());
+    const qreal width = clampTo(w, leastWidth, area.width());
+    const qreal height = clampTo(h, leastHeight, area.height());
+    const qreal left = clampTo(bounds.left(), area.left(), area.right() - width);
+    const qreal top = clampTo(bounds.top(), area.top(), area.bottom() - height);
+    return QRectF(left, top, width, height);
+}
+
+DesktopWindowStateController::DesktopWindowStateController(WindowControl &window, PreferenceStore &preferences,
+                                                           std::chrono::milliseconds saveDelay, bool restoring,
+                                                           QObject *parent)
+    : QObject(parent)
+    , _window(window)
+    , _preferences(preferences)
+    , _restoring(restoring)
+{
+    _saveTimer.setSingleShot(true);
+    _saveTimer.setInterval(saveDelay);
+    connect(&_saveTimer, &QTimer::timeout, this, &DesktopWindowStateController::_saveBounds);
+}
+
+void DesktopWindowStateController::restore()
+{
+    const QList<QRectF> displays = _readVisibleBounds();
+    const std::optional<QRectF> saved = _readBounds();
+
+    const QPointF origin = displays.isEmpty() ? QPointF(0, 0) : displays.first().topLeft();
+    const QRectF wanted = saved.value_or(QRectF(origin, kDefaultWindowSize));
+    const QRectF normalized = normalizeDesktopWindowBounds(wanted, displays);
+
+    _window.setMinimumSize(QSizeF(std::min(kMinimumWindowSide, normalized.width()),
+                                  std::min(kMinimumWindowSide, normalized.height())));
+    _window.setBounds(normalized);
+    if (!saved)
+        _window.center();
+    if (_preferences.getBool(window_prefs::kMaximized).value_or(false))
+        _window.maximize();
+    _restoring = false;
+}
+
+void DesktopWindowStateController::onWindowMaximize()
+{
+    // Only the flag: the saved bounds stay the last normal ones, which un-maximising returns to.
+    _preferences.setBool(window_prefs::kMaximized, true);
+}
+
+void DesktopWindowStateController::onWindowUnmaximize()
+{
+    _preferences.setBool(window_prefs::kMaximized, false);
+    _scheduleSave();
+}
+
+std::optional<QRectF> DesktopWindowStateController::_readBounds() const
+{
+    const auto left = _preferences.getDouble(window_prefs::kLeft);
+    const auto top = _preferences.getDouble(window_prefs::kTop);
+    const auto width = _preferences.getDouble(window_prefs::kWidth);
+    const auto height = _preferences.getDouble(window_prefs::kHeight);
+    if (!left || !top || !width || !height)
+        return std::nullopt;
+    if (!std::isfinite(*left) || !std::isfinite(*top) || !std::isfinite(*width) || !std::isfinite(*height))
+        return std::nullopt;
+    if (*width <= 0 || *height <= 0)
+        return std::nullopt;
+    return QRectF(*left, *top, *width, *height);
+}
+
+QList<QRectF> DesktopWindowStateController::_readVisibleBounds() const
+{
+    try {
+        const std::optional<DisplayInfo> primary = _window.primaryDisplay();
+        QList<QRectF> areas;
+        if (primary)
+            areas << visibleArea(*primary);
+        for (const DisplayInfo &d : _window.displays()) {
+            if (primary && d.id == primary->id)
+                continue;
+            areas << visibleArea(d);
+        }
+        return areas;
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "window: reading the displays failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "window: reading the displays failed";
+    }
+    return {};
+}
+
+void DesktopWindowStateController::_scheduleSave()
+{
+    if (_restoring)
+        return;
+    _saveTimer.start(); // restarts a pending one: the save follows the last event of a burst
+}
+
+void DesktopWindowStateController::_saveBounds()
+{
+    // Runs from the timer: nothing may escape into the event loop. A failed save is not
+    // retried; the next event schedules another.
+    try {
+        if (_window.isMaximized() || _window.isFullScreen() || _window.isMinimized())
+            return;
+        const QRectF b = _window.bounds();
+        bool ok = _preferences.setDouble(window_prefs::kLeft, b.left());
+        ok = _preferences.setDouble(window_prefs::kTop, b.top()) && ok;
+        ok = _preferences.setDouble(window_prefs::kWidth, b.width()) && ok;
+        ok = _preferences.setDouble(window_prefs::kHeight, b.height()) && ok;
+        if (!ok)
+            qWarning().noquote() << "window: saving the bounds failed";
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "window: saving the bounds failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "window: saving the bounds failed";
+    }
+}
+
+} // namespace velmora
