@@ -51,3 +51,28 @@ void reportUnhandledAsyncError(const QString &label, const ErrorInfo &error)
 }
 
 } // namespace velmora
+
+namespace velmora {
+namespace {
+FrameworkErrorHook &frameworkHook()
+{
+    static FrameworkErrorHook hook;
+    return hook;
+}
+} // namespace
+
+void setFrameworkErrorHook(FrameworkErrorHook hook)
+{
+    frameworkHook() = std::move(hook);
+}
+
+void reportFrameworkError(const FrameworkErrorReport &report)
+{
+    if (frameworkHook()) {
+        frameworkHook()(report);
+        return;
+    }
+    qWarning().noquote() << "Qt error" << report.library << report.context << report.error.text;
+}
+
+} // namespace velmora

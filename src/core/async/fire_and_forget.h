@@ -23,3 +23,20 @@ void setUnhandledAsyncErrorHook(TaskErrorSink hook);
 void reportUnhandledAsyncError(const QString &label, const ErrorInfo &error);
 
 } // namespace velmora
+
+namespace velmora {
+
+// The toolkit's error report (what a widget or event handler threw, or a failure handed
+// over explicitly): the rendered error, the library it came from and what was going on.
+struct FrameworkErrorReport {
+    ErrorInfo error;
+    QString library;
+    QString context;
+};
+using FrameworkErrorHook = std::function<void(const FrameworkErrorReport &)>;
+
+void setFrameworkErrorHook(FrameworkErrorHook hook);
+// Hands a report to the installed hook, or to the console when none is installed.
+void reportFrameworkError(const FrameworkErrorReport &report);
+
+} // namespace velmora

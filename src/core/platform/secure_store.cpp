@@ -55,7 +55,9 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
     auto it = values.find(key);
     if (it == values.end())
         co_return std::nullopt;
-    co_return it->second;
+    // g++ 12 moves from an lvalue named in co_return, even a member: copy explicitly.
+    QString copy = it->second;
+    co_return copy;
 }
 
 QCoro::Task<void> MemorySecureStore::write(QString key, QString value)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/network/http_types.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+namespace velmora {
+
+// Time limits of a client; none = wait as long as it takes.
+struct HttpTimeouts {
+    std::optional<milliseconds> connect;
+    std::optional<milliseconds> send;
+    std::optional<milliseconds> receive;
+};
+
+// One configured HTTP client: a base address, the JSON headers, its own time-out timers
+// (Qt's transfer time-out cannot tell a time-out from a cancel) and 200..299 as the
+// valid statuses. Anything else is thrown as a TransportFailure.
+class HttpClient {
+public:
+    HttpClient(QNetworkAccessManager &network, QUrl baseUrl, HttpTimeouts timeouts);
+
+    [[nodiscard]] const QUrl &baseUrl() const { return _baseUrl; }
+    [[nodiscard]] QUrl resolve(const QString &path, const QueryParams &query = {}) const;
+
+    // extraHeaders come from the request hook (the bearer token).
+    QCoro::Task<HttpResponse> send(QByteArray method, QString path, QueryParams query, RequestBody body,
+                                   RequestOptions options, QList<QPair<QByteArray, QByteArray>> extraHeaders,
+                                   QPointer<CancelToken> cancel);
+
+private:
+    QNetworkAccessManager &_network;
+    QUrl _baseUrl;
+    HttpTimeouts _timeouts;
+};
+
+// Encodes query parameters: "name=value" with space as %20, a bare "name" for an empty value.
+[[nodiscard]] QString encodeQuery(const QueryParams &query);
+
+} // namespace velmora

@@ -1,0 +1,167 @@
+#include "core/network/api_result.h"
+#include "core/network/paginated_response.h"
+
+#include <QTest>
+
+using namespace velmora;
+
+namespace {
+
+HttpResponse answer(int code, const char *body)
+{
+    HttpResponse r;
+    r.statusCode = code;
+    if (body && *body) {
+        auto parsed = parseJson(QByteArray(body));
+        r.body = parsed ? *parsed : Json(std::string(body));
+    }
+    return r;
+}
+
+TransportFailure badResponse(int code, const char *body)
+{
+    return TransportFailure(TransportFailureKind::badResponse, QStringLiteral("HTTP"), answer(code, body));
+}
+
+} // namespace
+
+class TestApiResult : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void fromResponse_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QString>("message");
+
+        // Only HTTP 200/201 succeed, and only a numeric status 0 fails the envelope.
+        QTest::newRow("200 status number 0") << 200 << R"({"status":0,"message":"فروشگاه یافت نشد"})" << false << "فروشگاه یافت نشد";
+        QTest::newRow("200 status 0.0") << 200 << R"({"status":0.0})" << false << "خطای سرور";
+        QTest::newRow("200 status text 0") << 200 << R"({"status":"0","message":"x"})" << true << "";
+        QTest::newRow("200 no status") << 200 << R"({"data":[]})" << true << "";
+        QTest::newRow("200 status null") << 200 << R"({"status":null})" << true << "";
+        QTest::newRow("200 list body") << 200 << R"([{"status":0}])" << true << "";
+        QTest::newRow("200 text body") << 200 << "plain" << true << "";
+        QTest::newRow("201 status 1") << 201 << R"({"status":1})" << true << "";
+        QTest::newRow("202 with message") << 202 << R"({"message":"در صف"})" << false << "در صف";
+        QTest::newRow("204 empty") << 204 << "" << false << "خطای سرور";
+    }
+    void fromResponse()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, body);
+        QFETCH(bool, success);
+        QFETCH(QString, message);
+        Json seen;
+        const auto result = ApiResult<int>::fromResponse(answer(code, body.toUtf8().constData()), [&](const Json &b) {
+            seen = b;
+            return 5;
+        });
+        QCOMPARE(result.isSuccess, success);
+        QCOMPARE(result.statusCode, std::optional<int>(code));
+        QVERIFY(!result.isLoading);
+        if (success) {
+            QCOMPARE(result.data, std::optional<int>(5));
+            QVERIFY(!result.message);
+            // The parser gets the whole envelope unchanged.
+            QVERIFY(seen == answer(code, body.toUtf8().constData()).body);
+        } else {
+            QVERIFY(!result.data);
+            QCOMPARE(result.message.value_or(QString()), message);
+        }
+    }
+
+    void parseFailureGivesTheFixedTextWithTheStatus()
+    {
+        const auto result = ApiResult<int>::fromResponse(answer(200, R"({"status":1})"),
+                                                         [](const Json &) -> int { throw std::runtime_error("bad"); });
+        QVERIFY(!result.isSuccess);
+        QCOMPARE(*result.message, QStringLiteral("خطا در پردازش پاسخ سرور"));
+        QCOMPARE(*result.statusCode, 200);
+    }
+
+    void failureMessages_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("422 errors, first of two") << 422 << R"({"errors":{"phone":["شماره نامعتبر است","دوم"],"name":["x"]},"message":"m"})" << "شماره نامعتبر است";
+        QTest::newRow("422 errors value text") << 422 << R"({"errors":{"code":"کد اشتباه است"}})" << "کد اشتباه است";
+        QTest::newRow("422 errors blank falls to message") << 422 << R"({"errors":{"code":"  "},"message":"پیام"})" << "پیام";
+        QTest::newRow("500 blank message, error text") << 500 << R"({"message":"  ","error":"خطای داخلی"})" << "خطای داخلی";
+        QTest::newRow("500 detail then msg") << 500 << R"({"detail":"","msg":"msg text"})" << "msg text";
+        QTest::newRow("500 html text") << 500 << "<html>oops</html>" << "<html>oops</html>";
+        QTest::newRow("503 empty") << 503 << "" << "خطای سرور با وضعیت 503";
+        QTest::newRow("409 list of objects") << 409 << R"([{"message":"تکراری"}])" << "تکراری";
+        QTest::newRow("404 object without texts") << 404 << R"({"status":0})" << "خطای سرور با وضعیت 404";
+    }
+    void failureMessages()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, body);
+        QFETCH(QString, message);
+        const auto result = ApiResult<int>::failureFromTransport(badResponse(code, body.toUtf8().constData()));
+        QVERIFY(!result.isSuccess);
+        QCOMPARE(result.message.value_or(QString()), message);
+        QCOMPARE(result.statusCode, std::optional<int>(code));
+    }
+
+    void failureKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("connect") << int(TransportFailureKind::connectionTimeout) << "اتصال به سرور برقرار نشد (Timeout)";
+        QTest::newRow("send") << int(TransportFailureKind::sendTimeout) << "اتصال به سرور برقرار نشد (Timeout)";
+        QTest::newRow("receive") << int(TransportFailureKind::receiveTimeout) << "اتصال به سرور برقرار نشد (Timeout)";
+        QTest::newRow("certificate") << int(TransportFailureKind::badCertificate) << "مشکل گواهی SSL";
+        QTest::newRow("cancel") << int(TransportFailureKind::cancel) << "درخواست لغو شد";
+        QTest::newRow("connection") << int(TransportFailureKind::connectionError) << "عدم دسترسی به اینترنت یا سرور";
+        QTest::newRow("unknown") << int(TransportFailureKind::unknown) << "خطای نامشخص شبکه";
+        QTest::newRow("bad response without answer") << int(TransportFailureKind::badResponse) << "خطای سرور با وضعیت -";
+    }
+    void failureKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const auto result = ApiResult<Unit>::failureFromTransport(TransportFailure(TransportFailureKind(kind), QStringLiteral("x")));
+        QCOMPARE(*result.message, message);
+        QVERIFY(!result.statusCode);
+    }
+
+    void pages_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("lastPage"); // -1 = absent
+        QTest::newRow("full") << R"({"data":[1,2,3],"meta":{"current_page":1,"last_page":4,"total":70}})" << true << 3 << 4;
+        QTest::newRow("no meta") << R"({"data":[1]})" << true << 1 << -1;
+        QTest::newRow("data null") << R"({"data":null,"meta":null})" << true << 0 << -1;
+        QTest::newRow("data not a list") << R"({"data":{}})" << false << 0 << 0;
+        QTest::newRow("meta not an object") << R"({"data":[],"meta":[]})" << false << 0 << 0;
+        QTest::newRow("counter not an integer") << R"({"data":[],"meta":{"last_page":"2"}})" << false << 0 << 0;
+    }
+    void pages()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, valid);
+        QFETCH(int, count);
+        QFETCH(int, lastPage);
+        const Json json = *parseJson(body.toUtf8());
+        auto parseItem = [](const Json &j) { return j.get<int>(); };
+        if (!valid) {
+            // Inside a repository this becomes the parse failure of the result.
+            const auto result = ApiResult<PaginatedResponse<int>>::fromResponse(
+                answer(200, body.toUtf8().constData()), [&](const Json &b) { return PaginatedResponse<int>::fromJson(b, parseItem); });
+            QCOMPARE(*result.message, QStringLiteral("خطا در پردازش پاسخ سرور"));
+            return;
+        }
+        const auto page = PaginatedResponse<int>::fromJson(json, parseItem);
+        QCOMPARE(page.data.size(), count);
+        QCOMPARE(page.lastPage, lastPage < 0 ? std::nullopt : std::optional<qint64>(lastPage));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestApiResult)
+#include "tst_api_result.moc"
