@@ -1,0 +1,148 @@
+#pragma once
+
+// owner_sim::Simulator — a loopback stand-in for the Velmora platform.
+//
+// It speaks the platform's side of the owner API (/api/owner/v4/...), the channel authorisation
+// (/broadcasting/auth), a Pusher channels protocol v7 server (/app/<key>), map tiles (/tiles/z/x/y.png)
+// and a control API (/__sim/...) on one port of 127.0.0.1. It writes the platform's JSON from its own
+// fixture and never links the client's code, so a misreading in the client is not mirrored here.
+//
+// In-process use (the event loop of the caller drives it; nothing runs on other threads):
+//
+//     owner_sim::Simulator sim;                 // seed from the built-in fixture
+//     const quint16 port = sim.start(0);        // 0 = a free port; 0 back means failure
+//     QUrl api = sim.apiBaseUrl();              // http://127.0.0.1:<port>/api/owner/
+//     QString token = sim.signIn();             // a valid bearer token without the OTP round trip
+//     sim.placeOrder();                         // a pending order + "order.placed" on private-orders.<id>
+//     sim.pushAnswer("GET", "/api/owner/v4/stores", {.status = 500, .body = "<html>oops</html>",
+//                                                     .contentType = "text/html"});
+//
+// Every control function has an HTTP twin under /__sim/ (see README, "Developer notes: simulator").
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace owner_sim {
+
+using Json = nlohmann::ordered_json;
+
+inline constexpr const char *kDefaultAppKey = "8f3c1a9d2e7b4c6a0f5d"; // the client's compiled default
+inline constexpr const char *kDefaultAppSecret = "5e1d7c9a3b2f4e6d8a0c";
+inline constexpr const char *kDefaultOtpCode = "123456";
+
+struct Options {
+    QString dataFile;                        // seed fixture; empty = the fixture compiled in
+    QString appKey = QString::fromLatin1(kDefaultAppKey);
+    QString appSecret = QString::fromLatin1(kDefaultAppSecret);
+    QString otpCode = QString::fromLatin1(kDefaultOtpCode); // accepted code; empty = random per send-otp
+    int latencyMs = 0;                       // added before every API answer (not control answers)
+    int activityTimeoutSec = 120;            // sent in pusher:connection_established
+    int pingIntervalMs = 60000;              // server pings to every connected socket; 0 = never
+    bool demoOrders = false;                 // place a random order every demoMin..demoMax ms
+    int demoMinMs = 30000;
+    int demoMaxMs = 60000;
+    bool verbose = false;                    // one stderr line per request and frame
+};
+
+struct LoggedRequest {
+    QByteArray method;
+    QString path;   // without the query
+    QString query;  // raw query text, as sent
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    QDateTime time;
+    [[nodiscard]] QByteArray header(const QByteArray &name) const; // case-insensitive, "" when absent
+};
+
+struct LoggedFrame {
+    enum class Direction { In, Out };
+    Direction direction = Direction::Out;
+    QString socketId; // "" before the handshake
+    QString text;     // the frame as sent or received ("<binary N bytes>" for binary frames)
+    QDateTime time;
+};
+
+// A scripted answer for the next request(s) of one method and path; it replaces the real handler.
+struct ScriptedAnswer {
+    int status = 200;
+    QByteArray body;                       // sent as is; may be empty, HTML, or JSON text
+    QByteArray contentType = "application/json";
+    int delayMs = 0;                       // wait before answering (or before dropping)
+    bool drop = false;                     // close the TCP connection without any answer
+};
+
+enum class SocketFault {
+    StallHandshake, // accept new sockets but never send pusher:connection_established
+    RefuseUpgrade,  // never answer WebSocket upgrade requests (the open never completes)
+    NoPings,        // stop sending pings and answering pusher:ping
+};
+
+class Simulator final : public QObject {
+    Q_OBJECT
+public:
+    explicit Simulator(Options options = {}, QObject *parent = nullptr);
+    ~Simulator() override;
+
+    quint16 start(quint16 port = 0); // binds 127.0.0.1; gives the port, or 0 on failure
+    void stop();
+    [[nodiscard]] quint16 port() const;
+    [[nodiscard]] QUrl baseUrl() const;    // http://127.0.0.1:<port>
+    [[nodiscard]] QUrl apiBaseUrl() const; // baseUrl + /api/owner/
+    [[nodiscard]] QUrl socketUrl() const;  // ws://127.0.0.1:<port>/app/  (append the key)
+    [[nodiscard]] QString appKey() const;
+    [[nodiscard]] QString appSecret() const;
+
+    // Sign-in. The one-time code is logged on stderr at each send-otp.
+    void setOtpCode(const QString &code); // empty = a random code per send-otp
+    [[nodiscard]] QString otpCode(const QString &phone = {}) const; // the code that phone must type
+    [[nodiscard]] QString signIn();       // issues a valid token for the seed owner
+    void expireToken();                   // every issued token becomes invalid (next calls 401)
+
+    // Orders. storeId 0 = the owner's active store. `overrides` are merged over the generated order.
+    Json placeOrder(int storeId = 0, const Json &overrides = Json::object(), const QString &source = {});
+    // Catalogue: bump the categories version and publish owner.categories.changed.
+    int bumpCategoriesVersion();
+
+    // Realtime.
+    void publish(const QString &channel, const QString &event, const Json &data);
+    void setEventDataAsObject(bool asObject); // default false: "data" is a JSON text
+    void closeAllSockets(int code, const QString &reason = {});
+    void dropAllSockets();                    // TCP abort, no close frame
+    void setSocketFault(SocketFault fault, bool on);
+    void sendMalformedFrame(const QString &kind = QStringLiteral("garbage")); // garbage|binary|array
+    [[nodiscard]] int socketCount() const;
+    [[nodiscard]] QStringList channelsOf(const QString &socketId = {}) const; // "" = all sockets
+
+    // Scripted answers: queued per method + path, used once each, in order.
+    void pushAnswer(const QByteArray &method, const QString &path, const ScriptedAnswer &answer);
+    void clearAnswers();
+
+    // Logs (control requests to /__sim/ are not logged).
+    [[nodiscard]] QList<LoggedRequest> requestLog() const;
+    void clearRequestLog();
+    [[nodiscard]] QList<LoggedFrame> frameLog() const;
+    void clearFrameLog();
+
+    // The live data (owner, stores, orders, catalogue...) as the platform holds it.
+    [[nodiscard]] Json state() const;
+
+Q_SIGNALS:
+    void requestLogged(const owner_sim::LoggedRequest &request);
+    void frameLogged(const owner_sim::LoggedFrame &frame);
+
+public:
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> _impl;
+};
+
+} // namespace owner_sim

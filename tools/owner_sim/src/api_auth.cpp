@@ -1,0 +1,139 @@
+// Sign-in, profile, bootstrap, device registration, remote log and banners (Parts 1.106, 1.108, 2.103,
+// 2.104, 2.105, 2.109).
+
+#include "impl.h"
+
+#include <QRegularExpression>
+
+namespace owner_sim {
+namespace {
+
+const QString kApi = QStringLiteral("/api/owner/v4");
+
+bool validPhone(const QString &phone)
+{
+    static const QRegularExpression re(QStringLiteral("^09\\d{9}$"));
+    return re.match(phone).hasMatch();
+}
+
+} // namespace
+
+void registerAuthRoutes(Simulator::Impl &sim)
+{
+    sim.api.add("POST", kApi + QStringLiteral("/auth/send-otp"), [&sim](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
+        if (!validPhone(phone))
+            return Answer::invalid(QStringLiteral("phone"), QStringLiteral("شماره همراه وارد شده معتبر نیست."));
+        if (!sim.data.ownerByPhone(phone))
+            return Answer::message(200, QStringLiteral("کاربری با این شماره همراه یافت نشد."));
+        QString code = sim.options.otpCode;
+        if (!sim.fixedOtp)
+            code = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
+        sim.data.sentCodes.insert(phone, code);
+        sim.info(QStringLiteral("one-time code for %1: %2").arg(phone, code));
+        return Answer::json(envelope(QStringLiteral("کد تایید به شماره %1 ارسال شد.").arg(phone)));
+    });
+
+    sim.api.add("POST", kApi + QStringLiteral("/auth/verify-otp"), [&sim](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
+        const QString code = body.is_object() ? asText(body.value("code", Json())) : QString();
+        if (!validPhone(phone))
+            return Answer::invalid(QStringLiteral("phone"), QStringLiteral("شماره همراه وارد شده معتبر نیست."));
+        if (code.isEmpty())
+            return Answer::invalid(QStringLiteral("code"), QStringLiteral("وارد کردن کد تایید الزامی است."));
+        Json *owner = sim.data.ownerByPhone(phone);
+        const QString expected = sim.fixedOtp ? sim.options.otpCode : sim.data.sentCodes.value(phone);
+        if (!owner || expected.isEmpty() || code != expected)
+            return Answer::message(200, QStringLiteral("کد تایید نادرست است یا منقضی شده است."));
+        sim.data.sentCodes.remove(phone);
+        const QString token = sim.issueToken((*owner)["id"].get<int>());
+        sim.info(QStringLiteral("signed in %1, token %2").arg(phone, token));
+        Json answer = envelope(QStringLiteral("ورود با موفقیت انجام شد."));
+        answer["token"] = ss(token);
+        answer["owner"] = sim.userJson(*owner);
+        return Answer::json(answer);
+    });
+
+    sim.api.add("GET", kApi + QStringLiteral("/me"), [&sim](const HttpRequest &r, const Params &) {
+        const auto ownerId = sim.ownerOf(r);
+        if (!ownerId)
+            return Simulator::Impl::unauthenticated();
+        Json answer = envelope();
+        answer["owner"] = sim.userJson(*sim.data.owner(*ownerId));
+        return Answer::json(answer);
+    });
+
+    // Bootstrap: no token gives "user": null; a token that is not (or no longer) valid gives 401.
+    sim.api.add("GET", kApi + QStringLiteral("/bootstrap"), [&sim](const HttpRequest &r, const Params &) {
+        Json user = nullptr;
+        if (!Simulator::Impl::bearer(r).isEmpty()) {
+            const auto ownerId = sim.ownerOf(r);
+            if (!ownerId)
+                return Simulator::Impl::unauthenticated();
+            const Json &o = *sim.data.owner(*ownerId);
+            user = {{"id", o["id"]},
+                    {"name", o.value("name", "")},
+                    {"active_store_id", o.value("active_store_id", Json())},
+                    {"phone", o.value("phone", "")},
+                    {"has_store", o.value("has_store", true)},
+                    {"role", o.value("role", "owner")},
+                    {"permissions", o.value("permissions", Json::array())}};
+        }
+        Json answer = envelope();
+        answer["data"] = {{"user", user}, {"app", sim.publicView(sim.data.db["app"])},
+                          {"cache", sim.data.db["cache"]}};
+        return Answer::json(answer);
+    });
+
+    sim.api.add("PUT", kApi + QStringLiteral("/devices/current"), [&sim](const HttpRequest &r, const Params &) {
+        const auto ownerId = sim.ownerOf(r);
+        if (!ownerId)
+            return Simulator::Impl::unauthenticated();
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.contains("installation_uuid") || !body["installation_uuid"].is_string()
+            || body["installation_uuid"].get<std::string>().empty())
+            return Answer::invalid(QStringLiteral("installation_uuid"), QStringLiteral("شناسه نصب الزامی است."));
+        if (body.value("platform", "") != "windows")
+            return Answer::invalid(QStringLiteral("platform"), QStringLiteral("پلتفرم نامعتبر است."));
+        Json &devices = sim.data.db["_devices"];
+        if (!devices.is_object())
+            devices = Json::object();
+        devices[body["installation_uuid"].get<std::string>()] = body;
+        return Answer::json(envelope(QStringLiteral("دستگاه ثبت شد.")));
+    });
+
+    sim.api.add("POST", kApi + QStringLiteral("/log"), [&sim](const HttpRequest &r, const Params &) {
+        if (!sim.ownerOf(r))
+            return Simulator::Impl::unauthenticated();
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.contains("message"))
+            return Answer::invalid(QStringLiteral("message"), QStringLiteral("متن گزارش الزامی است."));
+        const std::string level = body.value("level", "");
+        if (level != "error" && level != "warning")
+            return Answer::invalid(QStringLiteral("level"), QStringLiteral("سطح گزارش نامعتبر است."));
+        sim.info(QStringLiteral("client %1: %2").arg(qs(level), asText(body["message"]).left(200)));
+        return Answer::json(envelope(), 201);
+    });
+
+    sim.api.add("GET", kApi + QStringLiteral("/app-banner-campaigns/active"), [&sim](const HttpRequest &r, const Params &) {
+        if (!sim.ownerOf(r))
+            return Simulator::Impl::unauthenticated();
+        Json answer = envelope();
+        answer["result"] = sim.publicView(sim.data.db["banner"]);
+        return Answer::json(answer);
+    });
+
+    sim.api.add("POST", kApi + QStringLiteral("/app-banner-campaigns/{id}/viewed"), [&sim](const HttpRequest &r, const Params &p) {
+        if (!sim.ownerOf(r))
+            return Simulator::Impl::unauthenticated();
+        const Json &banner = sim.data.db["banner"];
+        if (!banner.is_object() || asText(banner["id"]) != p[0])
+            return Answer::message(404, QStringLiteral("بنر یافت نشد."));
+        sim.data.db["banner"]["_viewed"] = true;
+        return Answer::json(envelope());
+    });
+}
+
+} // namespace owner_sim

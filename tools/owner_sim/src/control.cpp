@@ -1,0 +1,176 @@
+// The control API under /__sim/ (no token; the server binds 127.0.0.1 only). Each endpoint mirrors a
+// public function of owner_sim::Simulator.
+
+#include "impl.h"
+
+#include "realtime.h"
+
+namespace owner_sim {
+namespace {
+
+Json ok(Json extra = Json::object())
+{
+    Json out = {{"ok", true}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        out[it.key()] = it.value();
+    return out;
+}
+
+Answer bad(const QString &why) { return Answer::json({{"ok", false}, {"error", ss(why)}}, 400); }
+
+Json headersJson(const QList<QPair<QByteArray, QByteArray>> &headers)
+{
+    Json out = Json::array();
+    for (const auto &h : headers)
+        out.push_back(Json::array({h.first.toStdString(), h.second.toStdString()}));
+    return out;
+}
+
+} // namespace
+
+void registerControlRoutes(Simulator::Impl &sim)
+{
+    Router &c = sim.control;
+    Simulator &q = *sim.q;
+
+    c.add("GET", QStringLiteral("/__sim/health"), [&sim](const HttpRequest &, const Params &) {
+        return Answer::json(ok({{"port", sim.port}, {"app_key", ss(sim.options.appKey)}}));
+    });
+    c.add("GET", QStringLiteral("/__sim/state"), [&sim](const HttpRequest &, const Params &) { return Answer::json(sim.data.db); });
+
+    c.add("POST", QStringLiteral("/__sim/orders"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object())
+            return bad(QStringLiteral("body must be a JSON object"));
+        const int storeId = int(asInt(body.value("store_id", Json(0))).value_or(0));
+        const QString source = asText(body.value("source", Json("online")));
+        if (source != QLatin1String("online") && source != QLatin1String("phone"))
+            return bad(QStringLiteral("source must be online or phone"));
+        const Json order = q.placeOrder(storeId, body.value("order", Json::object()), source);
+        if (order.is_null())
+            return bad(QStringLiteral("unknown store"));
+        return Answer::json(ok({{"order", order}}));
+    });
+
+    c.add("POST", QStringLiteral("/__sim/events"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("channel", Json()).is_string() || !body.value("event", Json()).is_string())
+            return bad(QStringLiteral("channel and event are required"));
+        q.publish(qs(body["channel"].get<std::string>()), qs(body["event"].get<std::string>()), body.value("data", Json::object()));
+        return Answer::json(ok());
+    });
+
+    c.add("POST", QStringLiteral("/__sim/next-answers"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("method", Json()).is_string() || !body.value("path", Json()).is_string())
+            return bad(QStringLiteral("method and path are required"));
+        ScriptedAnswer a;
+        a.status = body.value("status", 200);
+        if (body.contains("body_text"))
+            a.body = QByteArray::fromStdString(body["body_text"].get<std::string>());
+        else if (body.contains("body"))
+            a.body = toBytes(body["body"]);
+        a.contentType = QByteArray::fromStdString(body.value("content_type", std::string("application/json")));
+        a.delayMs = body.value("delay_ms", 0);
+        a.drop = body.value("drop", false);
+        const int count = std::max(1, body.value("count", 1));
+        for (int i = 0; i < count; ++i)
+            q.pushAnswer(QByteArray::fromStdString(body["method"].get<std::string>()), qs(body["path"].get<std::string>()), a);
+        return Answer::json(ok());
+    });
+    c.add("DELETE", QStringLiteral("/__sim/next-answers"), [&q](const HttpRequest &, const Params &) {
+        q.clearAnswers();
+        return Answer::json(ok());
+    });
+
+    c.add("GET", QStringLiteral("/__sim/otp"), [&q](const HttpRequest &r, const Params &) {
+        return Answer::json(ok({{"code", ss(q.otpCode(r.query.queryItemValue(QStringLiteral("phone"))))}}));
+    });
+    c.add("POST", QStringLiteral("/__sim/otp"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        q.setOtpCode(body.is_object() ? asText(body.value("code", Json())) : QString());
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/sign-in"), [&q](const HttpRequest &, const Params &) {
+        return Answer::json(ok({{"token", ss(q.signIn())}}));
+    });
+    c.add("POST", QStringLiteral("/__sim/token/expire"), [&q](const HttpRequest &, const Params &) {
+        q.expireToken();
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/catalog/bump"), [&q](const HttpRequest &, const Params &) {
+        return Answer::json(ok({{"categories_version", q.bumpCategoriesVersion()}}));
+    });
+
+    c.add("GET", QStringLiteral("/__sim/sockets"), [&sim](const HttpRequest &, const Params &) {
+        return Answer::json(ok({{"sockets", sim.pusher->describe()}}));
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/close"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        const int code = body.is_object() ? body.value("code", 4200) : 4200;
+        q.closeAllSockets(code, body.is_object() ? asText(body.value("reason", Json())) : QString());
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/drop"), [&q](const HttpRequest &, const Params &) {
+        q.dropAllSockets();
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/fault"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        const std::string fault = body.is_object() ? body.value("fault", "") : "";
+        const bool on = body.is_object() ? body.value("on", true) : true;
+        if (fault == "stall_handshake")
+            q.setSocketFault(SocketFault::StallHandshake, on);
+        else if (fault == "refuse_upgrade")
+            q.setSocketFault(SocketFault::RefuseUpgrade, on);
+        else if (fault == "no_pings")
+            q.setSocketFault(SocketFault::NoPings, on);
+        else
+            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade or no_pings"));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/malformed"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        q.sendMalformedFrame(body.is_object() ? qs(body.value("kind", "garbage")) : QStringLiteral("garbage"));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/data-format"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        const std::string format = body.is_object() ? body.value("format", "") : "";
+        if (format != "text" && format != "object")
+            return bad(QStringLiteral("format must be text or object"));
+        q.setEventDataAsObject(format == "object");
+        return Answer::json(ok());
+    });
+
+    c.add("GET", QStringLiteral("/__sim/requests"), [&q](const HttpRequest &, const Params &) {
+        Json list = Json::array();
+        for (const LoggedRequest &r : q.requestLog())
+            list.push_back({{"method", r.method.toStdString()},
+                            {"path", ss(r.path)},
+                            {"query", ss(r.query)},
+                            {"headers", headersJson(r.headers)},
+                            {"body", ss(QString::fromUtf8(r.body))},
+                            {"time", ss(r.time.toString(Qt::ISODateWithMs))}});
+        return Answer::json(ok({{"requests", list}}));
+    });
+    c.add("DELETE", QStringLiteral("/__sim/requests"), [&q](const HttpRequest &, const Params &) {
+        q.clearRequestLog();
+        return Answer::json(ok());
+    });
+    c.add("GET", QStringLiteral("/__sim/frames"), [&q](const HttpRequest &, const Params &) {
+        Json list = Json::array();
+        for (const LoggedFrame &f : q.frameLog())
+            list.push_back({{"direction", f.direction == LoggedFrame::Direction::In ? "in" : "out"},
+                            {"socket_id", ss(f.socketId)},
+                            {"text", ss(f.text)},
+                            {"time", ss(f.time.toString(Qt::ISODateWithMs))}});
+        return Answer::json(ok({{"frames", list}}));
+    });
+    c.add("DELETE", QStringLiteral("/__sim/frames"), [&q](const HttpRequest &, const Params &) {
+        q.clearFrameLog();
+        return Answer::json(ok());
+    });
+}
+
+} // namespace owner_sim

@@ -1,0 +1,148 @@
+#include "http_server.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QSet>
+#include <QWebSocket>
+
+namespace owner_sim {
+
+QByteArray HttpRequest::header(const QByteArray &name) const
+{
+    for (const auto &h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+            return h.second;
+    return {};
+}
+
+HttpResponder::HttpResponder(std::unique_ptr<QHttpServerResponder> responder, QTcpSocket *socket)
+    : _responder(std::move(responder)), _socket(socket)
+{
+}
+HttpResponder::HttpResponder(HttpResponder &&) noexcept = default;
+HttpResponder &HttpResponder::operator=(HttpResponder &&) noexcept = default;
+HttpResponder::~HttpResponder() = default;
+
+bool HttpResponder::connected() const
+{
+    return _responder && _socket && _socket->state() == QAbstractSocket::ConnectedState;
+}
+
+void HttpResponder::send(int status, const QByteArray &contentType, const QByteArray &body,
+                         const QList<QPair<QByteArray, QByteArray>> &extraHeaders)
+{
+    if (!connected())
+        return;
+    _responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    if (!contentType.isEmpty())
+        _responder->writeHeader("Content-Type", contentType);
+    for (const auto &h : extraHeaders)
+        _responder->writeHeader(h.first, h.second);
+    _responder->writeHeader("Content-Length", QByteArray::number(body.size()));
+    _responder->writeBody(body);
+    _responder.reset();
+}
+
+void HttpResponder::drop()
+{
+    if (_socket)
+        _socket->abort();
+    _responder.reset();
+}
+
+class HttpServer::Backend final : public QAbstractHttpServer {
+public:
+    explicit Backend(QObject *parent) : QAbstractHttpServer(parent) {}
+    Handler handler;
+    UpgradeFilter upgradeFilter;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        HttpRequest req = convert(request);
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            // Returning true hands the socket to the WebSocket side (newWebSocketConnection);
+            // false sends it to missingHandler, which answers 404 or nothing at all.
+            const Upgrade decision = upgradeFilter ? upgradeFilter(req) : Upgrade::NotFound;
+            if (decision == Upgrade::Accept)
+                return true;
+            if (decision == Upgrade::Stall)
+                _stalled.insert(socket);
+            return false;
+        }
+        if (handler)
+            handler(req, HttpResponder(std::make_unique<QHttpServerResponder>(makeResponder(request, socket)),
+                                       socket));
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        // Only refused upgrades end here. A stalled one stays unanswered until the peer gives up.
+        if (_stalled.remove(socket))
+            return;
+        QByteArray body = R"({"message":"Not Found"})";
+        QHttpServerResponder r = makeResponder(request, socket);
+        r.writeStatusLine(QHttpServerResponder::StatusCode::NotFound);
+        r.writeHeader("Content-Type", "application/json");
+        r.writeHeader("Content-Length", QByteArray::number(body.size()));
+        r.writeBody(body);
+        socket->disconnectFromHost();
+    }
+
+private:
+    static HttpRequest convert(const QHttpServerRequest &request)
+    {
+        HttpRequest r;
+        switch (request.method()) {
+        case QHttpServerRequest::Method::Get: r.method = "GET"; break;
+        case QHttpServerRequest::Method::Put: r.method = "PUT"; break;
+        case QHttpServerRequest::Method::Delete: r.method = "DELETE"; break;
+        case QHttpServerRequest::Method::Post: r.method = "POST"; break;
+        case QHttpServerRequest::Method::Head: r.method = "HEAD"; break;
+        case QHttpServerRequest::Method::Options: r.method = "OPTIONS"; break;
+        case QHttpServerRequest::Method::Patch: r.method = "PATCH"; break;
+        default: r.method = "OTHER"; break;
+        }
+        const QUrl url = request.url();
+        r.path = url.path(QUrl::FullyDecoded);
+        r.rawQuery = url.query(QUrl::FullyEncoded);
+        r.query = QUrlQuery(url);
+        r.headers = request.headers();
+        r.body = request.body();
+        return r;
+    }
+    QSet<QTcpSocket *> _stalled;
+};
+
+HttpServer::HttpServer(QObject *parent) : QObject(parent), _backend(new Backend(this))
+{
+    connect(_backend, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+        while (_backend->hasPendingWebSocketConnections()) {
+            std::unique_ptr<QWebSocket> socket = _backend->nextPendingWebSocketConnection();
+            if (socket)
+                Q_EMIT webSocketConnected(socket.release());
+        }
+    });
+}
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::setHandler(Handler handler) { _backend->handler = std::move(handler); }
+void HttpServer::setUpgradeFilter(UpgradeFilter filter) { _backend->upgradeFilter = std::move(filter); }
+
+quint16 HttpServer::listen(quint16 port)
+{
+    return _backend->listen(QHostAddress(QHostAddress::LocalHost), port);
+}
+
+void HttpServer::close()
+{
+    for (QTcpServer *server : _backend->servers())
+        server->close();
+}
+
+} // namespace owner_sim

@@ -1,0 +1,93 @@
+#pragma once
+
+// Internals shared by the area files (auth, stores, orders, catalog, broadcasting, control).
+
+#include "owner_sim/simulator.h"
+
+#include "http_server.h"
+#include "router.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace owner_sim {
+
+class PusherServer;
+
+// The platform's data. Everything the API answers comes from `db` (the seed, then live changes).
+// Keys starting with "_" are the simulator's own bookkeeping and are never sent.
+struct SimData {
+    Json db;
+    QHash<QString, int> tokens;        // bearer token -> owner id
+    QHash<QString, QString> sentCodes; // phone -> code sent by the last send-otp
+
+    bool load(const QString &file, QString *error);
+    void normaliseSeedTimes(); // turns "_age_minutes" etc. into the platform's time texts
+
+    Json *owner(int id);
+    Json *ownerByPhone(const QString &phone);
+    Json *store(int id);
+    std::vector<Json *> storesOf(int ownerId);
+    Json *order(const QString &source, qint64 id);
+    Json *product(int storeId, qint64 id);
+    [[nodiscard]] qint64 nextId(const char *counter, qint64 floor);
+};
+
+struct Simulator::Impl {
+    Simulator *q = nullptr;
+    Options options;
+    SimData data;
+    std::unique_ptr<HttpServer> http;
+    std::unique_ptr<PusherServer> pusher;
+    Router api;     // /api/owner/..., /broadcasting/auth, /tiles/...
+    Router control; // /__sim/...
+    QHash<QString, QList<ScriptedAnswer>> scripted; // "METHOD path" -> queue
+    QList<LoggedRequest> requests;
+    QList<LoggedFrame> frames;
+    QTimer demoTimer;
+    quint16 port = 0;
+    bool fixedOtp = true;
+
+    void handle(const HttpRequest &request, HttpResponder responder);
+    void logFrame(LoggedFrame::Direction direction, const QString &socketId, const QString &text);
+    void scheduleDemoOrder();
+    void info(const QString &line) const; // one line on stderr
+
+    // Auth helpers: the owner of the request's bearer token, or none.
+    [[nodiscard]] std::optional<int> ownerOf(const HttpRequest &request) const;
+    [[nodiscard]] static QString bearer(const HttpRequest &request);
+    [[nodiscard]] static Answer unauthenticated();
+    [[nodiscard]] Json userJson(const Json &owner) const;
+
+    // The JSON a client sees: "_" keys dropped, "{base}" at the start of texts replaced by baseUrl.
+    [[nodiscard]] Json publicView(const Json &value) const;
+    [[nodiscard]] Json orderEventPayload(const Json &order) const;
+    Json placeOrder(int storeId, const Json &overrides, const QString &source);
+    int bumpCategoriesVersion();
+    QString issueToken(int ownerId);
+};
+
+// Route registration, one per area.
+void registerAuthRoutes(Simulator::Impl &sim);
+void registerStoreRoutes(Simulator::Impl &sim);
+void registerOrderRoutes(Simulator::Impl &sim);
+void registerCatalogRoutes(Simulator::Impl &sim);
+void registerBroadcastingRoutes(Simulator::Impl &sim);
+void registerTileRoutes(Simulator::Impl &sim);
+void registerControlRoutes(Simulator::Impl &sim);
+
+// Orders (api_orders.cpp): a new order of a store, in the platform's shape.
+Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);
+
+// Small JSON readers used by the handlers.
+[[nodiscard]] std::optional<qint64> asInt(const Json &value); // integer number or integer text
+[[nodiscard]] QString asText(const Json &value);              // text or number as text; "" otherwise
+[[nodiscard]] bool isIntegerNumber(const Json &value);
+[[nodiscard]] Json envelope(const QString &message = {}); // {"status":1,"message":...}
+[[nodiscard]] qint64 nowMs();
+
+} // namespace owner_sim
