@@ -1,0 +1,81 @@
+#include "ui/theme/app_icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace velmora {
+
+namespace {
+
+QString resourcePath(const QString &name)
+{
+    return QStringLiteral(":/assets/icons/%1.svg").arg(name);
+}
+
+QImage render(const QString &name, QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(resourcePath(name));
+    if (!renderer.isValid())
+        return image;
+    QPainter p(&image);
+    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), colour);
+    return image;
+}
+
+class TintedSvgEngine final : public QIconEngine {
+public:
+    TintedSvgEngine(QString name, QColor colour)
+        : _name(std::move(name))
+        , _colour(colour)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QImage image = render(_name, colourFor(mode), rect.size() * dpr);
+        image.setDevicePixelRatio(dpr);
+        painter->drawImage(rect, image);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State) override
+    {
+        return QPixmap::fromImage(render(_name, colourFor(mode), size));
+    }
+
+    QIconEngine *clone() const override { return new TintedSvgEngine(_name, _colour); }
+
+private:
+    QColor colourFor(QIcon::Mode mode) const
+    {
+        if (mode != QIcon::Disabled)
+            return _colour;
+        QColor c = _colour;
+        c.setAlphaF(c.alphaF() * 0.38f);
+        return c;
+    }
+
+    QString _name;
+    QColor _colour;
+};
+
+} // namespace
+
+QIcon AppIcons::icon(const QString &name, QColor colour)
+{
+    return QIcon(new TintedSvgEngine(name, colour));
+}
+
+QPixmap AppIcons::pixmap(const QString &name, QColor colour, int size, qreal devicePixelRatio)
+{
+    QPixmap pm = QPixmap::fromImage(render(name, colour, QSize(size, size) * devicePixelRatio));
+    pm.setDevicePixelRatio(devicePixelRatio);
+    return pm;
+}
+
+} // namespace velmora

@@ -1,0 +1,164 @@
+#include "ui/theme/app_styles.h"
+
+#include "ui/theme/app_colors.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QStyle>
+#include <QWidget>
+
+namespace velmora {
+
+namespace {
+
+QString rgba(QRgb c, double opacity)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(qRed(c))
+        .arg(qGreen(c))
+        .arg(qBlue(c))
+        .arg(QString::number(opacity, 'f', 3));
+}
+
+QString rgba(QRgb c)
+{
+    return rgba(c, qAlpha(c) / 255.0);
+}
+
+QString tonalButton(const AppButtonStyle &s)
+{
+    const QString sel = QStringLiteral("QAbstractButton[appButtonStyle=\"%1\"]").arg(QLatin1String(s.name));
+    return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 12px; color: %4;"
+                          " padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+                          "%1:hover { background: %5; }\n"
+                          "%1:pressed { background: %6; }\n"
+                          "%1:focus { border: 1px solid %7; }\n"
+                          "%1:disabled { color: %8; }\n")
+        .arg(sel, rgba(s.colour, 0.10), rgba(s.colour, 0.20), rgba(s.colour, 1.0), rgba(s.colour, 0.14),
+             rgba(s.colour, 0.20), rgba(s.colour, 0.55), rgba(AppColors::disabledText));
+}
+
+void setStyleProperty(QWidget *widget, const char *property, const char *value)
+{
+    if (!widget)
+        return;
+    widget->setProperty(property, QString::fromLatin1(value));
+    repolish(widget);
+}
+
+QGraphicsDropShadowEffect *shadow(QWidget *parent, QRgb colour, double blur, QPointF offset)
+{
+    auto *effect = new QGraphicsDropShadowEffect(parent);
+    effect->setColor(QColor::fromRgba(colour));
+    effect->setBlurRadius(blur);
+    effect->setOffset(offset);
+    return effect;
+}
+
+} // namespace
+
+void repolish(QWidget *widget)
+{
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+void AppButtonStyles::apply(QWidget *button, const AppButtonStyle &style)
+{
+    setStyleProperty(button, "appButtonStyle", style.name);
+}
+
+QString AppButtonStyles::styleSheet()
+{
+    QString css;
+    for (const AppButtonStyle &s : {primary, muted, active, secondary})
+        css += tonalButton(s);
+
+    const QString brand = rgba(AppColors::brand);
+    css += QStringLiteral(
+               "QAbstractButton[appButtonStyle=\"text\"] { background: transparent; border: none; color: %1;"
+               " border-radius: 12px; padding: 0 12px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+               "QAbstractButton[appButtonStyle=\"text\"]:hover { background: %2; }\n"
+               "QAbstractButton[appButtonStyle=\"text\"]:pressed { background: %3; }\n"
+               "QAbstractButton[appButtonStyle=\"text\"]:disabled { color: %4; }\n")
+               .arg(brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12), rgba(AppColors::disabledText));
+    css += QStringLiteral(
+               "QAbstractButton[appButtonStyle=\"filled\"] { background: %1; border: none; color: white;"
+               " border-radius: 12px; padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+               "QAbstractButton[appButtonStyle=\"filled\"]:hover { background: %2; }\n"
+               "QAbstractButton[appButtonStyle=\"filled\"]:pressed { background: %3; }\n"
+               "QAbstractButton[appButtonStyle=\"filled\"]:disabled { background: %4; color: %5; }\n")
+               .arg(brand, QColor::fromRgba(AppColors::brand).darker(108).name(),
+                    QColor::fromRgba(AppColors::brand).darker(118).name(), rgba(0xFF000000, 0.12),
+                    rgba(AppColors::disabledText));
+    css += QStringLiteral(
+               "QAbstractButton[appButtonStyle=\"outlined\"] { background: white; border: 1px solid %1; color: %2;"
+               " border-radius: 12px; padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+               "QAbstractButton[appButtonStyle=\"outlined\"]:hover { background: %3; }\n"
+               "QAbstractButton[appButtonStyle=\"outlined\"]:pressed { background: %4; }\n"
+               "QAbstractButton[appButtonStyle=\"outlined\"]:disabled { color: %5; border-color: %6; }\n")
+               .arg(rgba(AppColors::outline), brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12),
+                    rgba(AppColors::disabledText), rgba(0xFF000000, 0.12));
+    return css;
+}
+
+void AppDecorations::apply(QWidget *widget, const AppDecoration &decoration)
+{
+    if (!widget)
+        return;
+    setStyleProperty(widget, "appDecoration", decoration.name);
+    const QString name = QLatin1String(decoration.name);
+    if (name == QLatin1String(card.name))
+        widget->setGraphicsEffect(shadow(widget, AppColors::softShadow, 4, {0, 0}));
+    else if (name == QLatin1String(button.name))
+        widget->setGraphicsEffect(shadow(widget, AppColors::softShadow, 3, {0, 0}));
+}
+
+QString AppDecorations::styleSheet()
+{
+    const auto frame = [](const char *name, const QString &background, const QString &borderColour, int radius) {
+        return QStringLiteral("*[appDecoration=\"%1\"] { background: %2; border: 1px solid %3; border-radius: %4px; }\n")
+            .arg(QLatin1String(name), background, borderColour)
+            .arg(radius);
+    };
+    QString css;
+    css += frame(box.name, QStringLiteral("white"), rgba(AppColors::outline), 12);
+    css += frame(card.name, QStringLiteral("white"), rgba(AppColors::border), 12);
+    css += frame(button.name, QStringLiteral("white"), rgba(AppColors::border), 10);
+    css += frame(label.name, rgba(AppColors::labelFill), rgba(AppColors::border), 12);
+    css += frame(primary.name, rgba(AppColors::brand, 0.05), rgba(AppColors::brand, 0.15), 12);
+    css += frame(active.name, rgba(AppColors::green, 0.10), rgba(AppColors::green, 0.20), 12);
+
+    // The text field look; the label, hint and help texts around it are AppTextField's.
+    css += QStringLiteral(
+               "QLineEdit[appDecoration=\"input\"], QPlainTextEdit[appDecoration=\"input\"],"
+               " QTextEdit[appDecoration=\"input\"] {"
+               " background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 10px;"
+               " color: %3; font-size: 14px; selection-background-color: %4; }\n"
+               "QLineEdit[appDecoration=\"input\"]:focus, QPlainTextEdit[appDecoration=\"input\"]:focus,"
+               " QTextEdit[appDecoration=\"input\"]:focus { border: 1px solid %3; }\n"
+               "QLineEdit[appDecoration=\"input\"]:disabled { color: %5; }\n"
+               "QLineEdit[appDecoration=\"input\"][hasError=\"true\"] { border: 1px solid %6; }\n")
+               .arg(rgba(AppColors::surface), rgba(AppColors::outline), rgba(AppColors::textPrimary),
+                    rgba(AppColors::brand, 0.35), rgba(AppColors::disabledText), rgba(AppColors::error));
+    return css;
+}
+
+void AppTextStyles::apply(QWidget *widget, const AppTextStyle &style)
+{
+    setStyleProperty(widget, "appTextStyle", style.name);
+}
+
+QString AppTextStyles::styleSheet()
+{
+    QString css;
+    for (const AppTextStyle &s : {title, label, body, description})
+        css += QStringLiteral("*[appTextStyle=\"%1\"] { font-size: %2px; font-weight: %3; color: %4; }\n")
+                   .arg(QLatin1String(s.name))
+                   .arg(s.pixelSize)
+                   .arg(s.weight)
+                   .arg(rgba(s.colour));
+    return css;
+}
+
+} // namespace velmora
