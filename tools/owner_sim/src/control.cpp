@@ -125,8 +125,10 @@ void registerControlRoutes(Simulator::Impl &sim)
             q.setSocketFault(SocketFault::RefuseUpgrade, on);
         else if (fault == "no_pings")
             q.setSocketFault(SocketFault::NoPings, on);
+        else if (fault == "no_pongs")
+            q.setSocketFault(SocketFault::NoPongs, on);
         else
-            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade or no_pings"));
+            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade, no_pings or no_pongs"));
         return Answer::json(ok());
     });
     c.add("POST", QStringLiteral("/__sim/socket/malformed"), [&q](const HttpRequest &r, const Params &) {

@@ -90,7 +90,7 @@ void PusherServer::onText(Connection *c, const QString &text)
             data = decoded;
     }
     if (event == "pusher:ping") {
-        if (!_noPings)
+        if (!_noPongs)
             send(c, QStringLiteral("pusher:pong"), Json::object());
     } else if (event == "pusher:pong") {
         // nothing: the client is alive
@@ -285,6 +285,7 @@ void PusherServer::setFault(SocketFault fault, bool on)
     case SocketFault::StallHandshake: _stallHandshake = on; break;
     case SocketFault::RefuseUpgrade: _refuseUpgrade = on; break;
     case SocketFault::NoPings: _noPings = on; break;
+    case SocketFault::NoPongs: _noPongs = on; break;
     }
 }
 

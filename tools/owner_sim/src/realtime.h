@@ -64,6 +64,7 @@ private:
     bool _stallHandshake = false;
     bool _refuseUpgrade = false;
     bool _noPings = false;
+    bool _noPongs = false;
 };
 
 } // namespace owner_sim

@@ -82,7 +82,8 @@ struct ScriptedAnswer {
 enum class SocketFault {
     StallHandshake, // accept new sockets but never send pusher:connection_established
     RefuseUpgrade,  // never answer WebSocket upgrade requests (the open never completes)
-    NoPings,        // stop sending pings and answering pusher:ping
+    NoPings,        // stop sending the server's pings (the socket falls silent)
+    NoPongs,        // stop answering the client's pusher:ping
 };
 
 class Simulator final : public QObject {
