@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/services/cache/cache_codec.h"
+#include "features/products/data/category_model.h"
+#include "features/products/data/unit_model.h"
+
+#include <vector>
+
+namespace velmora {
+
+// Lists of categories and of units, each a JSON list of {"id", "name"} objects.
+[[nodiscard]] const CacheCodec<std::vector<CategoryModel>> &categoryCodec();
+[[nodiscard]] const CacheCodec<std::vector<UnitModel>> &unitCodec();
+
+} // namespace velmora

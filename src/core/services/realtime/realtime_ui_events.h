@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/json/json.h"
+
+#include <QMetaType>
+#include <QObject>
+
+#include <optional>
+
+namespace velmora {
+
+// newOrder stays first: the root application picks it by position.
+enum class RealtimeUIEventType {
+    newOrder,
+    refreshOrders,
+    openPendingOrders,
+    refreshCategories,
+};
+
+// What a background service tells the screens. `data`, when present, is a JSON object.
+struct RealtimeUIEvent {
+    RealtimeUIEventType type = RealtimeUIEventType::newOrder;
+    std::optional<Json> data;
+
+    bool operator==(const RealtimeUIEvent &) const = default;
+};
+
+// The application-wide bus from background services (realtime handler, category cache) to
+// the screens. Nothing is buffered: an event reaches exactly the listeners connected when
+// it is emitted, in emission order. Lives on the UI thread from its first use on.
+class RealtimeUIEvents final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RealtimeUIEvents)
+public:
+    // The object to connect to: connect(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted, ...).
+    [[nodiscard]] static RealtimeUIEvents *stream();
+
+    // Hands the event to every current listener and returns; never throws into the sender.
+    static void emit(const RealtimeUIEvent &event);
+
+Q_SIGNALS:
+    void eventEmitted(const velmora::RealtimeUIEvent &event);
+
+private:
+    RealtimeUIEvents() = default;
+};
+
+} // namespace velmora
+
+Q_DECLARE_METATYPE(velmora::RealtimeUIEvent)
