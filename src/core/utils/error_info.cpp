@@ -2,11 +2,25 @@
 
 #include <QStringList>
 
+#include <cxxabi.h>
 #include <execinfo.h>
+
+#include <typeinfo>
 
 #include <cstdlib>
 
 namespace velmora {
+
+namespace {
+QString demangle(const std::type_info &type)
+{
+    int status = 0;
+    char *name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    QString result = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(type.name());
+    std::free(name);
+    return result;
+}
+} // namespace
 
 ErrorInfo describeException(const std::exception_ptr &error)
 {
@@ -20,10 +34,13 @@ ErrorInfo describeException(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const AppError &e) {
         info.text = e.text();
+        info.typeName = demangle(typeid(e));
     } catch (const std::exception &e) {
         info.text = QString::fromUtf8(e.what());
+        info.typeName = demangle(typeid(e));
     } catch (...) {
         info.text = QStringLiteral("Unknown error");
+        info.typeName = QStringLiteral("unknown");
     }
     return info;
 }

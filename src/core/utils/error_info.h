@@ -11,6 +11,7 @@ namespace velmora {
 struct ErrorInfo {
     QString text;
     QString stack;
+    QString typeName; // the run-time type of the error, demangled
 };
 
 // The exception type the program throws itself; the text is what users and logs see.

@@ -1,0 +1,55 @@
+#include "app/dependencies.h"
+
+#include "core/config/app_config.h"
+#include "core/network/api_service.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
+#include "core/utils/error_info.h"
+
+#include <QNetworkAccessManager>
+
+namespace velmora {
+
+std::unique_ptr<SecureStore> makeConfiguredSecureStore()
+{
+    if (AppConfig::current().secureStore == QLatin1String("memory"))
+        return std::make_unique<MemorySecureStore>();
+    return std::make_unique<KeychainSecureStore>();
+}
+
+QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions options)
+{
+    // The first entry doubles as the run flag: it is registered before anything can fail.
+    if (sl.isRegistered<GlobalApiService>())
+        co_return;
+    if (!options.secureStore)
+        options.secureStore = makeConfiguredSecureStore;
+
+    const AppConfig config = AppConfig::current();
+    ServiceRegistry *r = &sl;
+
+    sl.registerLazySingleton<GlobalApiService>([r, config] {
+        return std::make_unique<GlobalApiService>(r->get<QNetworkAccessManager>(), config.apiRootUrl(),
+                                                  r->get<TokenStorage>());
+    });
+    sl.registerLazySingleton<ApiService>([r, config] {
+        return std::make_unique<ApiService>(r->get<QNetworkAccessManager>(), config.apiBaseUrl(),
+                                            r->get<TokenStorage>(), r->get<AuthSession>());
+    });
+    sl.registerLazySingleton<AuthSession>([] { return std::make_unique<AuthSession>(); });
+    // The one network access manager every HTTP client shares.
+    sl.registerLazySingleton<QNetworkAccessManager>([] { return std::make_unique<QNetworkAccessManager>(); });
+
+    std::shared_ptr<PreferenceStore> preferences = options.preferences ? options.preferences()
+                                                                       : std::shared_ptr<PreferenceStore>(PreferenceStore::openDefault());
+    if (!preferences)
+        throw AppError(QStringLiteral("preference store unavailable"));
+    sl.registerInstance<PreferenceStore>(preferences);
+
+    auto makeSecure = options.secureStore;
+    sl.registerLazySingleton<SecureStore>([makeSecure] { return makeSecure(); });
+    sl.registerLazySingleton<TokenStorage>([r] { return std::make_unique<TokenStorage>(r->get<SecureStore>()); });
+    co_return;
+}
+
+} // namespace velmora

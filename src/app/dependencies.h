@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/di/service_registry.h"
+#include "core/platform/preference_store.h"
+#include "core/platform/secure_store.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+struct DependencyOptions {
+    // The process-wide preference store (start-up opened it for the window already).
+    std::function<std::shared_ptr<PreferenceStore>()> preferences;
+    // The encrypted store; by default the one AppConfig names.
+    std::function<std::unique_ptr<SecureStore>()> secureStore;
+};
+
+// Fills the registry once, in the documented order; a second call does nothing.
+// Opening the preference store can fail, and then the whole call fails.
+QCoro::Task<void> initDependencies(ServiceRegistry &registry, DependencyOptions options);
+
+// The encrypted store AppConfig asks for.
+[[nodiscard]] std::unique_ptr<SecureStore> makeConfiguredSecureStore();
+
+} // namespace velmora

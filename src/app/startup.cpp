@@ -1,0 +1,216 @@
+#include "app/startup.h"
+
+#include "app/app_window.h"
+#include "app/startup_failure_app.h"
+#include "core/async/fire_and_forget.h"
+#include "core/async/timeout.h"
+#include "core/config/app_config.h"
+#include "core/services/diagnostics/startup_diagnostics.h"
+#include "core/services/window/desktop_window_state_controller.h"
+#include "core/services/window/window_control.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
+#include "ui/window/qt_window_control.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <cstdio>
+
+namespace velmora {
+namespace {
+
+Startup *g_current = nullptr;
+bool g_errorReportingInstalled = false;
+QtMessageHandler g_previousMessageHandler = nullptr;
+bool g_inMessageHandler = false;
+
+// Qt's own criticals are the toolkit's error reports too.
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (g_previousMessageHandler)
+        g_previousMessageHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if ((type != QtCriticalMsg && type != QtFatalMsg) || g_inMessageHandler)
+        return;
+    g_inMessageHandler = true;
+    ErrorInfo error{message, currentStackTrace(2), QStringLiteral("QtCriticalMessage")};
+    reportFrameworkError({error, QStringLiteral("Qt"),
+                          context.category ? QString::fromLatin1(context.category) : QString()});
+    g_inMessageHandler = false;
+}
+
+QCoro::Task<void> consoleSink(UnhandledErrorReporter::Report report)
+{
+    qWarning().noquote() << "error report" << report.tag << report.message << report.error.text;
+    co_return;
+}
+
+} // namespace
+
+Startup::Startup(AppWindow &window, ServiceRegistry &registry, StartupOptions options)
+    : _window(window)
+    , _registry(registry)
+    , _options(std::move(options))
+    , _sink(consoleSink)
+{
+    g_current = this;
+    auto isSignedIn = [this] {
+        return _registry.isRegistered<AuthSession>() && _registry.get<AuthSession>().hasToken();
+    };
+    _reporter = std::make_unique<UnhandledErrorReporter>(
+        isSignedIn, [this](UnhandledErrorReporter::Report report) { return _sink(std::move(report)); },
+        UnhandledErrorReporter::ContextProvider{}, _options.clock);
+}
+
+Startup::~Startup()
+{
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void Startup::setReportSink(UnhandledErrorReporter::Sink sink)
+{
+    _sink = sink ? std::move(sink) : UnhandledErrorReporter::Sink(consoleSink);
+}
+
+QCoro::Task<void> Startup::run()
+{
+    std::exception_ptr failure;
+    try {
+        co_await bootstrap();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    const ErrorInfo error = describeException(failure);
+    StartupDiagnostics::record(QStringLiteral("startup failed"), error);
+    std::fprintf(stderr, "Application startup failed: %s\n%s\n", error.text.toLocal8Bit().constData(),
+                 error.stack.toLocal8Bit().constData());
+    reportStartupFailure(error);
+    _window.setRoot(new StartupFailureApp(error.text));
+    if (!_window.isVisible())
+        _window.show();
+}
+
+QCoro::Task<void> Startup::bootstrap()
+{
+    co_await _configureDesktopWindow();
+
+    DependencyOptions deps = _options.dependencies;
+    if (!deps.preferences)
+        deps.preferences = [this] { return _openPreferences(); };
+    co_await initDependencies(_registry, deps);
+
+    const std::optional<QString> token = co_await _readTokenSafely();
+    AuthSession &session = _registry.get<AuthSession>();
+    session.setHasToken(token && !token->isEmpty());
+
+    _installGlobalErrorReporting();
+
+    // The signed-in hook (realtime start) and the first-frame task (the updater's
+    // hand-shake) are set here once those services exist.
+    session.onSignedOut = [this] { return _onSignedOut(); };
+
+    if (AppConfig::current().forceStartupFailure)
+        throw AppError(QStringLiteral("start-up failure forced by the force_startup_failure setting"));
+
+    // The root application and its app-wide holders attach here.
+    if (!_window.isVisible())
+        _window.show();
+}
+
+std::shared_ptr<PreferenceStore> Startup::_openPreferences()
+{
+    if (!_preferences)
+        _preferences = std::shared_ptr<PreferenceStore>(PreferenceStore::openDefault());
+    return _preferences;
+}
+
+QCoro::Task<void> Startup::_configureDesktopWindow()
+{
+    try {
+        _windowControl = _options.windowControl ? _options.windowControl(_window)
+                                                : std::make_unique<QtWindowControl>(&_window);
+        co_await withTimeout(_windowControl->ensureInitialized(), _options.windowInitTimeout);
+        PreferenceStore &preferences = _options.dependencies.preferences
+                                           ? *(_preferences = _options.dependencies.preferences())
+                                           : *_openPreferences();
+        _windowState = std::make_unique<DesktopWindowStateController>(*_windowControl, preferences);
+        _windowState->restore();
+        _windowControl->addListener(_windowState.get());
+    } catch (...) {
+        const ErrorInfo error = describeException(std::current_exception());
+        StartupDiagnostics::record(QStringLiteral("desktop window setup failed"), error);
+        qWarning().noquote() << "desktop window setup failed:" << error.text;
+        _windowState.reset();
+    }
+}
+
+QCoro::Task<std::optional<QString>> Startup::_readTokenSafely()
+{
+    try {
+        std::optional<QString> token =
+            co_await withTimeout(_registry.get<TokenStorage>().readToken(), _options.tokenReadTimeout);
+        co_return token;
+    } catch (...) {
+        qWarning().noquote() << "reading the saved token failed:" << describeException(std::current_exception()).text;
+        co_return std::nullopt;
+    }
+}
+
+void Startup::_installGlobalErrorReporting()
+{
+    if (g_errorReportingInstalled)
+        return;
+    g_errorReportingInstalled = true;
+
+    setFrameworkErrorHook([](const FrameworkErrorReport &report) {
+        StartupDiagnostics::record(QStringLiteral("Qt error"), report.error);
+        qWarning().noquote() << "Qt error:" << report.library << report.context << report.error.text;
+        if (!g_current)
+            return;
+        QVariantMap extra{{QStringLiteral("library"), report.library}};
+        if (!report.context.isEmpty())
+            extra.insert(QStringLiteral("diagnostic_context"), report.context);
+        g_current->reportUnhandledError(startup_texts::kUnhandledQt, report.error, QStringLiteral("app.qt-error"), extra);
+    });
+    setUnhandledAsyncErrorHook([](const QString &label, const ErrorInfo &error) {
+        StartupDiagnostics::record(QStringLiteral("unhandled async error"), error);
+        qWarning().noquote() << "unhandled async error in" << label << ":" << error.text;
+        if (g_current)
+            g_current->reportUnhandledError(startup_texts::kUnhandledAsync, error, QStringLiteral("app.unhandled-async"));
+        // Handled: such an error never ends the process.
+    });
+    g_previousMessageHandler = qInstallMessageHandler(messageHandler);
+}
+
+void Startup::reportStartupFailure(const ErrorInfo &error)
+{
+    reportUnhandledError(startup_texts::kStartupFailed, error, QStringLiteral("app.startup-failure"));
+}
+
+void Startup::reportUnhandledError(const QString &message, const ErrorInfo &error, const QString &tag,
+                                   const QVariantMap &extraContext)
+{
+    _reporter->report(message, error, tag, extraContext);
+}
+
+void Startup::runStartupTask(QCoro::Task<void> task, const QString &label)
+{
+    fireAndForget(std::move(task), label, [this](const QString &taskLabel, const ErrorInfo &error) {
+        qWarning().noquote() << "start-up task failed:" << taskLabel << error.text;
+        reportUnhandledError(taskLabel, error, QStringLiteral("app.startup-service"));
+    });
+}
+
+QCoro::Task<void> Startup::_onSignedOut()
+{
+    // Every clean-up step runs together with the others; the first failure is passed on
+    // once all have ended.
+    co_await _registry.get<TokenStorage>().deleteToken();
+}
+
+} // namespace velmora

@@ -1,0 +1,184 @@
+#include "app/app_window.h"
+#include "app/startup.h"
+#include "app/startup_failure_app.h"
+#include "core/async/fire_and_forget.h"
+#include "core/config/app_config.h"
+#include "core/services/window/window_control.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroSignal>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A secret service that never answers.
+class SilentSecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString) override
+    {
+        QTimer never;
+        co_await qCoro(&never, &QTimer::timeout);
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> write(QString, QString) override { co_return; }
+    QCoro::Task<void> remove(QString) override { co_return; }
+};
+
+// A window control whose initialisation never completes.
+class StuckWindowControl final : public WindowControl {
+public:
+    QCoro::Task<void> ensureInitialized() override
+    {
+        QTimer never;
+        co_await qCoro(&never, &QTimer::timeout);
+    }
+    std::optional<DisplayInfo> primaryDisplay() const override { return std::nullopt; }
+    QList<DisplayInfo> displays() const override { return {}; }
+    QRectF bounds() const override { return {}; }
+    void setBounds(const QRectF &) override {}
+    void setMinimumSize(const QSizeF &) override {}
+    void center() override {}
+    void maximize() override {}
+    bool isMaximized() const override { return false; }
+    bool isFullScreen() const override { return false; }
+    bool isMinimized() const override { return false; }
+    void addListener(WindowListener *) override {}
+    void removeListener(WindowListener *) override {}
+};
+
+QString readLog(const QTemporaryDir &dir)
+{
+    QFile f(dir.filePath(QStringLiteral("Velmora/Owner/Logs/startup.log")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+struct Run {
+    QTemporaryDir dir;
+    ServiceRegistry registry;
+    AppWindow window;
+    std::unique_ptr<Startup> startup;
+
+    explicit Run(StartupOptions options = {}, bool forceFailure = false)
+    {
+        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        AppConfig config;
+        config.dataDir = dir.filePath(QStringLiteral("data"));
+        config.secureStore = QStringLiteral("memory");
+        config.forceStartupFailure = forceFailure;
+        AppConfig::setCurrent(config);
+        startup = std::make_unique<Startup>(window, registry, std::move(options));
+    }
+    void start() { QCoro::waitFor(startup->run()); }
+};
+
+StartupOptions withToken(std::optional<QString> token)
+{
+    StartupOptions options;
+    options.dependencies.secureStore = [token]() -> std::unique_ptr<SecureStore> {
+        auto store = std::make_unique<MemorySecureStore>();
+        if (token)
+            store->values["auth_token"] = *token;
+        return store;
+    };
+    return options;
+}
+
+QCoro::Task<void> failLater()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1ms);
+    co_await qCoro(&timer, &QTimer::timeout);
+    throw std::runtime_error("lost in a detached task");
+}
+
+} // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void savedTokenSetsTheFlag_data()
+    {
+        QTest::addColumn<QString>("token"); // "<none>" = nothing saved
+        QTest::addColumn<bool>("hasToken");
+        QTest::newRow("none") << "<none>" << false;
+        QTest::newRow("empty text") << "" << false;
+        QTest::newRow("token") << "abc" << true;
+    }
+    void savedTokenSetsTheFlag()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, hasToken);
+        Run run(withToken(token == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(token)));
+        run.start();
+        QCOMPARE(run.registry.get<AuthSession>().hasToken(), hasToken);
+        QVERIFY(!qobject_cast<StartupFailureApp *>(run.window.root()));
+        QVERIFY(run.window.isVisible());
+        QVERIFY(readLog(run.dir).isEmpty());
+        // Running it again registers nothing twice.
+        QCoro::waitFor(initDependencies(run.registry, {}));
+    }
+
+    void tokenStoreThatNeverAnswersMeansSignedOut()
+    {
+        StartupOptions options;
+        options.tokenReadTimeout = 150ms;
+        options.dependencies.secureStore = [] { return std::make_unique<SilentSecureStore>(); };
+        Run run(std::move(options));
+        QElapsedTimer clock;
+        clock.start();
+        run.start();
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!run.registry.get<AuthSession>().hasToken());
+        QVERIFY(!qobject_cast<StartupFailureApp *>(run.window.root()));
+    }
+
+    void windowControlNotAnsweringIsLoggedOnce()
+    {
+        StartupOptions options;
+        options.windowInitTimeout = 100ms;
+        options.windowControl = [](AppWindow &) { return std::make_unique<StuckWindowControl>(); };
+        Run run(std::move(options));
+        run.start();
+        const QString log = readLog(run.dir);
+        QCOMPARE(log.count(QStringLiteral("desktop window setup failed")), 1);
+        QVERIFY(!qobject_cast<StartupFailureApp *>(run.window.root()));
+        QVERIFY(run.registry.isRegistered<AuthSession>());
+    }
+
+    void failedStartupShowsTheFailureScreenAndLogs()
+    {
+        Run run({}, /*forceFailure=*/true);
+        run.start();
+        auto *screen = qobject_cast<StartupFailureApp *>(run.window.root());
+        QVERIFY(screen);
+        QVERIFY(screen->errorText().contains(QStringLiteral("force_startup_failure")));
+        const QString log = readLog(run.dir);
+        QVERIFY(log.contains(QStringLiteral("startup failed")));
+        QVERIFY(log.contains(QStringLiteral("force_startup_failure")));
+    }
+
+    void unhandledTaskFailuresReachTheLog()
+    {
+        Run run;
+        run.start();
+        fireAndForget(failLater(), QStringLiteral("test"));
+        QTRY_VERIFY(readLog(run.dir).contains(QStringLiteral("unhandled async error")));
+        QVERIFY(readLog(run.dir).contains(QStringLiteral("lost in a detached task")));
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
