@@ -1,8 +1,9 @@
-# velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] LABELS <kind> <area> [ENV <VAR=value...>])
+# velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] LABELS <kind> <area> [ENV <VAR=value...>]
+#                  [WRAPPER <command...>])   the wrapper runs the test executable (for example on a private bus)
 # One Qt Test executable is one CTest entry; every test runs on the offscreen platform
 # with its own HOME and XDG folders so that nothing reads or writes the user's files.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAPPER" ${ARGN})
   list(LENGTH T_LABELS nlabels)
   if(NOT nlabels EQUAL 2)
     message(FATAL_ERROR "test ${name}: LABELS takes exactly a kind and an area")
@@ -26,7 +27,7 @@ function(velmora_add_test name)
   endforeach()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -5,6 +5,7 @@
 #include "app/velmora_application.h"
 #include "core/async/fire_and_forget.h"
 #include "core/di/service_registry.h"
+#include "ui/theme/app_theme.h"
 
 #include <QTimer>
 
@@ -15,7 +16,7 @@ int runApplication(int argc, char **argv)
     VelmoraApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Velmora Owner"));
     app.setOrganizationName(QStringLiteral("Velmora"));
-    app.setLayoutDirection(Qt::RightToLeft);
+    applyAppTheme(app);
 
     int code = 0;
     {

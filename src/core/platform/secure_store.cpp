@@ -6,7 +6,14 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 namespace velmora {
+namespace {
+struct Later {
+    void operator()(QObject *o) const { o->deleteLater(); }
+};
+} // namespace
 
 KeychainSecureStore::KeychainSecureStore(QString serviceName)
     : _service(std::move(serviceName))
@@ -15,8 +22,9 @@ KeychainSecureStore::KeychainSecureStore(QString serviceName)
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
-    auto *job = new QKeychain::ReadPasswordJob(_service);
-    job->setAutoDelete(true);
+    std::unique_ptr<QKeychain::ReadPasswordJob, Later> owned(new QKeychain::ReadPasswordJob(_service));
+    auto *job = owned.get();
+    job->setAutoDelete(false); // its result is read after the signal
     job->setKey(key);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
@@ -29,8 +37,9 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 
 QCoro::Task<void> KeychainSecureStore::write(QString key, QString value)
 {
-    auto *job = new QKeychain::WritePasswordJob(_service);
-    job->setAutoDelete(true);
+    std::unique_ptr<QKeychain::WritePasswordJob, Later> owned(new QKeychain::WritePasswordJob(_service));
+    auto *job = owned.get();
+    job->setAutoDelete(false); // its result is read after the signal
     job->setKey(key);
     job->setTextData(value);
     job->start();
@@ -41,8 +50,9 @@ QCoro::Task<void> KeychainSecureStore::write(QString key, QString value)
 
 QCoro::Task<void> KeychainSecureStore::remove(QString key)
 {
-    auto *job = new QKeychain::DeletePasswordJob(_service);
-    job->setAutoDelete(true);
+    std::unique_ptr<QKeychain::DeletePasswordJob, Later> owned(new QKeychain::DeletePasswordJob(_service));
+    auto *job = owned.get();
+    job->setAutoDelete(false); // its result is read after the signal
     job->setKey(key);
     job->start();
     co_await qCoro(job, &QKeychain::Job::finished);
