@@ -146,10 +146,10 @@ Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source)
     const std::string payment = store.value("cash_on_delivery", false) ? payments[rng->bounded(4)] : "online";
     const qint64 id = sim.data.nextId("order", maxOrderId(sim));
 
-    int todayCount = 0;
+    qint64 lastNumber = 0; // receipt numbers count up per store and day
     for (const Json &o : sim.data.db["orders"])
-        if (o.value("_store_id", -1) == storeId && isToday(o))
-            ++todayCount;
+        if (o.value("_store_id", -1) == storeId && isToday(o) && o.value("order_number", Json()).is_number())
+            lastNumber = std::max(lastNumber, o["order_number"].get<qint64>());
 
     Json order = {
         {"id", id},
@@ -178,7 +178,7 @@ Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source)
         {"is_delivery_by_platform", byPlatform},
         {"delivery_time", 20 + 5 * rng->bounded(6)},
         {"source", ss(source)},
-        {"order_number", todayCount + 1},
+        {"order_number", lastNumber + 1},
         {"_store_id", storeId},
         {"_created_ms", now.toMSecsSinceEpoch()},
     };

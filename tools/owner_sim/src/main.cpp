@@ -47,6 +47,23 @@ int main(int argc, char **argv)
                        activityOpt, verboseOpt});
     parser.process(app);
 
+    // Signals first, so that a SIGTERM right after start still stops cleanly.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
+            char c = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
+            std::fprintf(stderr, "[owner-sim] stopping\n");
+            QCoreApplication::quit();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        sigaction(SIGTERM, &sa, nullptr);
+        sigaction(SIGINT, &sa, nullptr);
+    }
+
     owner_sim::Options options;
     options.dataFile = parser.value(dataOpt);
     options.appKey = parser.value(keyOpt);
@@ -75,21 +92,6 @@ int main(int argc, char **argv)
                  unsigned(port), unsigned(port), qPrintable(options.appKey),
                  options.otpCode.isEmpty() ? "random, printed at each send-otp" : qPrintable(options.otpCode));
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
-        auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, &app, [&] {
-            char c = 0;
-            [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], &c, 1);
-            std::fprintf(stderr, "[owner-sim] stopping\n");
-            QCoreApplication::quit();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(SIGTERM, &sa, nullptr);
-        sigaction(SIGINT, &sa, nullptr);
-    }
     const int rc = QCoreApplication::exec();
     sim.stop();
     return rc;
