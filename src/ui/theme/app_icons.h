@@ -9,13 +9,15 @@ namespace velmora {
 
 // The kit's own icons, drawn as single-colour SVGs under :/assets/icons/ and tinted when
 // drawn, so one file serves white, brand and text colours. None of them points in a
-// direction, so none is mirrored for right-to-left layouts.
+// direction but the chevrons, which callers pick by the layout direction.
 namespace AppIcons {
 inline constexpr const char *warningAmber = "warning_amber";
 inline constexpr const char *errorOutline = "error_outline";
 inline constexpr const char *calendar = "calendar";
 inline constexpr const char *close = "close";
 inline constexpr const char *schedule = "schedule";
+inline constexpr const char *chevronRight = "chevron_right";
+inline constexpr const char *chevronLeft = "chevron_left";
 
 // An icon that renders `name` in `colour` at any size and device pixel ratio.
 [[nodiscard]] QIcon icon(const QString &name, QColor colour);

@@ -28,7 +28,7 @@ QString tonalButton(const AppButtonStyle &s)
 {
     const QString sel = QStringLiteral("QAbstractButton[appButtonStyle=\"%1\"]").arg(QLatin1String(s.name));
     return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 12px; color: %4;"
-                          " padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+                          " padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
                           "%1:hover { background: %5; }\n"
                           "%1:pressed { background: %6; }\n"
                           "%1:focus { border: 1px solid %7; }\n"
@@ -77,14 +77,14 @@ QString AppButtonStyles::styleSheet()
     const QString brand = rgba(AppColors::brand);
     css += QStringLiteral(
                "QAbstractButton[appButtonStyle=\"text\"] { background: transparent; border: none; color: %1;"
-               " border-radius: 12px; padding: 0 12px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+               " border-radius: 12px; padding: 8px 12px; font-size: 13px; font-weight: 500; }\n"
                "QAbstractButton[appButtonStyle=\"text\"]:hover { background: %2; }\n"
                "QAbstractButton[appButtonStyle=\"text\"]:pressed { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"text\"]:disabled { color: %4; }\n")
                .arg(brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12), rgba(AppColors::disabledText));
     css += QStringLiteral(
                "QAbstractButton[appButtonStyle=\"filled\"] { background: %1; border: none; color: white;"
-               " border-radius: 12px; padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+               " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
                "QAbstractButton[appButtonStyle=\"filled\"]:hover { background: %2; }\n"
                "QAbstractButton[appButtonStyle=\"filled\"]:pressed { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"filled\"]:disabled { background: %4; color: %5; }\n")
@@ -93,7 +93,7 @@ QString AppButtonStyles::styleSheet()
                     rgba(AppColors::disabledText));
     css += QStringLiteral(
                "QAbstractButton[appButtonStyle=\"outlined\"] { background: white; border: 1px solid %1; color: %2;"
-               " border-radius: 12px; padding: 0 16px; min-height: 36px; font-size: 13px; font-weight: 500; }\n"
+               " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
                "QAbstractButton[appButtonStyle=\"outlined\"]:hover { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"outlined\"]:pressed { background: %4; }\n"
                "QAbstractButton[appButtonStyle=\"outlined\"]:disabled { color: %5; border-color: %6; }\n")

@@ -11,6 +11,13 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+// The assets live in a static library, whose resource registration the linker would drop
+// unless something names it.
+static void initAssets()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
 namespace velmora {
 
 namespace {
@@ -87,6 +94,18 @@ QString kitStyleSheet()
                         " color: %3; }\n"
                         "QPushButton[datePicker=\"plain\"] QLabel#date-picker-text { font-size: 12px; color: %4; }\n")
              .arg(css(AppColors::brand, 0.075), css(AppColors::description), css(AppColors::body), css(AppColors::blue));
+    // The Jalali month calendar's navigation bar
+    s += QStringLiteral("QWidget#qt_calendar_navigationbar { background: white; }\n"
+                        "QToolButton#qt_calendar_prevmonth, QToolButton#qt_calendar_nextmonth { background: transparent;"
+                        " border: none; border-radius: 16px; min-width: 32px; min-height: 32px; qproperty-iconSize: 20px; }\n"
+                        "QToolButton#qt_calendar_prevmonth:hover, QToolButton#qt_calendar_nextmonth:hover { background: %2; }\n"
+                        "QToolButton#qt_calendar_monthbutton, QToolButton#qt_calendar_yearbutton { background: transparent;"
+                        " border: none; border-radius: 8px; padding: 4px 6px; color: %1; font-size: 15px; font-weight: 600; }\n"
+                        "QToolButton#qt_calendar_monthbutton:hover, QToolButton#qt_calendar_yearbutton:hover { background: %2; }\n"
+                        "QToolButton#qt_calendar_monthbutton::menu-indicator { image: none; width: 0px; }\n"
+                        "QCalendarWidget QAbstractItemView { background: white; selection-background-color: transparent;"
+                        " selection-color: %1; outline: none; }\n")
+             .arg(css(AppColors::textPrimary), css(0xFF000000, 0.06));
     // Time pickers
     s += QStringLiteral("QLabel[timeColon=\"true\"] { font-size: 22px; color: %1; padding-top: 28px; }\n"
                         "QLabel[clockColon=\"true\"] { font-size: 40px; color: %1; }\n"
@@ -104,6 +123,7 @@ QString registerAppFonts()
     static QString family;
     if (!family.isEmpty())
         return family;
+    initAssets();
     for (const char *file : {"Vazirmatn-Regular.ttf", "Vazirmatn-Medium.ttf", "Vazirmatn-Bold.ttf"}) {
         const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/vazirmatn/%1").arg(QLatin1String(file)));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);

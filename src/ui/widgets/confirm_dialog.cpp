@@ -3,6 +3,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/fitted_scroll_area.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/texts.h"
 
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -49,15 +49,7 @@ QWidget *buildContent(const QString &message, const QString &title, const Confir
     messageLabel->setWordWrap(true);
     messageLabel->setAlignment(Qt::AlignLeading | Qt::AlignTop);
     AppTextStyles::apply(messageLabel, AppTextStyles::body);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(messageLabel);
-    scroll->viewport()->setAutoFillBackground(false);
-    messageLabel->setAutoFillBackground(false);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    column->addWidget(scroll, 1);
+    column->addWidget(new FittedScrollArea(messageLabel), 1);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(5);

@@ -1,6 +1,7 @@
 #include "ui/widgets/jalali_calendar_widget.h"
 
 #include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
 
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QToolButton>
 
 namespace velmora {
 
@@ -44,6 +46,14 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
     red.setForeground(QColor::fromRgba(fridayColour));
     for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
         setWeekdayTextFormat(Qt::DayOfWeek(d), d == Qt::Friday ? red : header);
+
+    // Back to the previous month points to where reading starts: right, here.
+    const QColor arrow = QColor::fromRgba(AppColors::body);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (auto *prev = findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
+        prev->setIcon(AppIcons::icon(rtl ? AppIcons::chevronRight : AppIcons::chevronLeft, arrow));
+    if (auto *next = findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(AppIcons::icon(rtl ? AppIcons::chevronLeft : AppIcons::chevronRight, arrow));
 
     if (QWidget *view = daysView()) {
         view->installEventFilter(this);

@@ -75,11 +75,11 @@ public:
 
         using namespace std::chrono;
         const milliseconds lifetime = o.unlimited ? milliseconds(hours(24)) : o.duration;
-        _timer.setSingleShot(true);
-        _timer.setObjectName(QStringLiteral("snack-bar-timer"));
-        _timer.setInterval(lifetime);
-        QObject::connect(&_timer, &QTimer::timeout, this, [this] { dismiss(); });
-        _timer.start();
+        _timer->setSingleShot(true);
+        _timer->setObjectName(QStringLiteral("snack-bar-timer"));
+        _timer->setInterval(lifetime);
+        QObject::connect(_timer, &QTimer::timeout, this, [this] { dismiss(); });
+        _timer->start();
 
         host->installEventFilter(this);
         place();
@@ -132,7 +132,7 @@ private:
     }
 
     QPointer<QWidget> _host;
-    QTimer _timer;
+    QTimer *_timer = new QTimer(this);
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/clock_time_picker.h"
+#include "ui/widgets/fitted_scroll_area.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/texts.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -35,6 +35,8 @@ AppTextField *timeField(const QString &label, const QString &name)
 {
     auto *field = new AppTextField(label);
     field->setObjectName(name);
+    // The row of fields reads left to right; the label and the error stay Persian text.
+    field->setLayoutDirection(Qt::RightToLeft);
     QLineEdit *edit = field->lineEdit();
     edit->setObjectName(name + QStringLiteral("-edit"));
     edit->setLayoutDirection(Qt::LeftToRight);
@@ -75,11 +77,6 @@ NumericTimePicker::NumericTimePicker(QWidget *parent)
     outer->addWidget(title);
 
     // The fields scroll when the window is too short for them.
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -113,10 +110,7 @@ NumericTimePicker::NumericTimePicker(QWidget *parent)
     clock->setIconSize(QSize(18, 18));
     AppButtonStyles::apply(clock, AppButtonStyles::text);
     column->addWidget(clock, 0, Qt::AlignHCenter);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(new FittedScrollArea(body), 1);
 
     auto *actions = new QHBoxLayout;
     actions->setSpacing(8);

@@ -1,0 +1,249 @@
+#include "kit_test_support.h"
+
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace velmora;
+
+namespace {
+// A content of a known size with two fields, so focus and size can be checked.
+QWidget *content(int height = 200)
+{
+    auto *w = new QWidget;
+    w->setMinimumSize(300, height);
+    auto *column = new QVBoxLayout(w);
+    auto *first = new QLineEdit;
+    first->setObjectName(QStringLiteral("first"));
+    auto *second = new QLineEdit;
+    second->setObjectName(QStringLiteral("second"));
+    column->addWidget(first);
+    column->addWidget(second);
+    return w;
+}
+
+QPoint outsidePanel(ModalSurface *s)
+{
+    Q_ASSERT(!s->panel()->geometry().contains(2, 2));
+    return {2, 2};
+}
+} // namespace
+
+class TestModalSurface : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::prepareKit(); }
+
+    void formFollowsTheBreakpoint_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("form");
+        QTest::newRow("899 is narrow") << 899 << int(ModalForm::bottomSheet);
+        QTest::newRow("900 is wide") << 900 << int(ModalForm::dialog);
+        QTest::newRow("phone width") << 380 << int(ModalForm::bottomSheet);
+    }
+    void formFollowsTheBreakpoint()
+    {
+        QFETCH(int, width);
+        auto window = test::makeWindow(width, 700);
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        QVERIFY(s);
+        QTEST(int(s->currentForm()), "form");
+        const QRect panel = s->panel()->geometry();
+        if (s->currentForm() == ModalForm::bottomSheet) {
+            // Full width, resting on the bottom edge.
+            QCOMPARE(panel.width(), width);
+            QCOMPARE(panel.bottom(), window->height() - 1);
+        } else {
+            QVERIFY(panel.width() < width);
+            QVERIFY(std::abs(panel.center().x() - width / 2) <= 2);
+        }
+    }
+
+    void otherBreakpointsAndForcedForms()
+    {
+        auto window = test::makeWindow(699, 600);
+        ModalOptions at700;
+        at700.wideBreakpoint = 700;
+        at700.dialogWidth = 540;
+        ModalSurface *narrow = ModalSurface::open(window.get(), content(), at700);
+        QCOMPARE(narrow->currentForm(), ModalForm::bottomSheet);
+        narrow->done();
+        window->resize(700, 600);
+        ModalSurface *wide = ModalSurface::open(window.get(), content(), at700);
+        QCOMPARE(wide->currentForm(), ModalForm::dialog);
+        QCOMPARE(wide->panel()->width(), 540);
+        wide->done();
+
+        ModalOptions dialog;
+        dialog.form = ModalForm::dialog;
+        window->resize(400, 600);
+        ModalSurface *forced = ModalSurface::open(window.get(), content(), dialog);
+        QCOMPARE(forced->currentForm(), ModalForm::dialog);
+        // A dialog wider than the window keeps its insets.
+        QVERIFY(forced->panel()->geometry().left() >= dialog.dialogInsets.left());
+    }
+
+    void resizingAcrossTheBreakpointSwitchesWhileOpen()
+    {
+        auto window = test::makeWindow(1200, 700);
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        QSignalSpy changed(s, &ModalSurface::formChanged);
+        QCOMPARE(s->currentForm(), ModalForm::dialog);
+        window->resize(899, 700);
+        QCOMPARE(s->currentForm(), ModalForm::bottomSheet);
+        QCOMPARE(s->geometry(), window->rect());
+        QCOMPARE(s->panel()->width(), 899);
+        window->resize(1000, 700);
+        QCOMPARE(s->currentForm(), ModalForm::dialog);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void sidePanelStandsAtTheTrailingEdge()
+    {
+        auto window = test::makeWindow(1400, 800);
+        ModalOptions o;
+        o.wideForm = ModalForm::sidePanel;
+        ModalSurface *s = ModalSurface::open(window.get(), content(), o);
+        QCOMPARE(s->currentForm(), ModalForm::sidePanel);
+        const QRect panel = s->panel()->geometry();
+        QCOMPARE(panel.left(), 0); // right to left: the trailing edge is the left one
+        QCOMPARE(panel.height(), 800);
+        QCOMPARE(panel.width(), 760);
+        window->resize(950, 800);
+        QCOMPARE(s->panel()->width(), 760);
+        window->resize(880, 800);
+        QCOMPARE(s->currentForm(), ModalForm::bottomSheet);
+    }
+
+    void sheetHeightIsCapped()
+    {
+        auto window = test::makeWindow(600, 500);
+        ModalSurface *s = ModalSurface::open(window.get(), content(2000));
+        QCOMPARE(s->currentForm(), ModalForm::bottomSheet);
+        QCOMPARE(s->panel()->height(), int(500 * 0.92));
+        ModalOptions full;
+        full.sheetFullHeight = true;
+        ModalSurface *tall = ModalSurface::open(window.get(), content(50), full);
+        QCOMPARE(tall->panel()->height(), int(500 * 0.92));
+    }
+
+    void barrierPress_data()
+    {
+        QTest::addColumn<bool>("dismissible");
+        QTest::newRow("dismissible") << true;
+        QTest::newRow("not dismissible") << false;
+    }
+    void barrierPress()
+    {
+        QFETCH(bool, dismissible);
+        auto window = test::makeWindow(1000, 700);
+        ModalOptions o;
+        o.barrierDismissible = dismissible;
+        ModalSurface *s = ModalSurface::open(window.get(), content(), o);
+        auto outcome = test::start(s->result());
+        QTest::mouseClick(s, Qt::LeftButton, {}, outsidePanel(s));
+        QTRY_COMPARE(outcome->done, dismissible);
+        if (dismissible)
+            QVERIFY(!outcome->value->isValid());
+        // A press inside the panel never closes it.
+        if (!dismissible) {
+            QTest::mouseClick(s, Qt::LeftButton, {}, s->panel()->geometry().center());
+            QTest::qWait(20);
+            QVERIFY(!outcome->done);
+        }
+    }
+
+    void escapeDismissesAndResultArrives()
+    {
+        auto window = test::makeWindow();
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        auto outcome = test::start(s->result());
+        QTest::keyClick(s->content()->findChild<QLineEdit *>(QStringLiteral("first")), Qt::Key_Escape);
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->value->isValid());
+        QTRY_VERIFY(ModalSurface::openSurfaces(window.get()).isEmpty());
+
+        ModalSurface *again = ModalSurface::open(window.get(), content());
+        auto second = test::start(again->result());
+        ModalSurface::closeWith(again->content()->findChild<QLineEdit *>(QStringLiteral("second")), 42);
+        QTRY_VERIFY(second->done);
+        QCOMPARE(second->value->toInt(), 42);
+        // Later closes do nothing.
+        again->done(7);
+    }
+
+    void windowGoingAwayDismisses()
+    {
+        auto window = test::makeWindow();
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        auto outcome = test::start(s->result());
+        window.reset();
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->value->isValid());
+    }
+
+    void focusStaysInside()
+    {
+        auto window = test::makeWindow();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *below = new QLineEdit(window.get());
+        below->show();
+        below->setFocus();
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        auto *first = s->content()->findChild<QLineEdit *>(QStringLiteral("first"));
+        auto *second = s->content()->findChild<QLineEdit *>(QStringLiteral("second"));
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() == first || QApplication::focusWidget() == second);
+        }
+        s->done();
+        QTRY_COMPARE(QApplication::focusWidget(), below);
+    }
+
+    void windowShortcutsAreSilentWhileOpen()
+    {
+        auto window = test::makeWindow();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), window.get());
+        QSignalSpy fired(shortcut, &QShortcut::activated);
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(fired.count(), 0);
+        s->done();
+        QTRY_VERIFY(ModalSurface::openSurfaces(window.get()).isEmpty());
+        QTest::keyClick(window.get(), Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(fired.count(), 1);
+    }
+
+    void stackedSurfacesAndSnackBarHost()
+    {
+        auto window = test::makeWindow();
+        ModalOptions hosting;
+        hosting.hostsSnackBars = true;
+        ModalSurface *lower = ModalSurface::open(window.get(), content(), hosting);
+        ModalSurface *upper = ModalSurface::open(window.get(), content());
+        QCOMPARE(ModalSurface::openSurfaces(window.get()), (QList<ModalSurface *>{lower, upper}));
+        QCOMPARE(ModalSurface::of(upper->content()), upper);
+
+        // A bar shown from inside the hosting panel lives in that panel.
+        MySnackBar(lower->content()).show(QStringLiteral("پیام"));
+        QWidget *bar = MySnackBar::current(lower->content());
+        QVERIFY(bar);
+        QCOMPARE(bar->parentWidget(), lower->panel());
+        QVERIFY(!MySnackBar::current(window.get()));
+        upper->done();
+        lower->done();
+    }
+};
+
+QTEST_MAIN(TestModalSurface)
+#include "tst_modal_surface.moc"

@@ -1,0 +1,274 @@
+#include "kit_test_support.h"
+
+#include "ui/widgets/app_tab_switcher.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/lable_widget.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_loading.h"
+#include "ui/widgets/my_retry_widget.h"
+#include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/section_form_widget.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSvgRenderer>
+#include <QSvgWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace velmora;
+
+class TestSharedControls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { test::prepareKit(); }
+
+    void confirmGivesTrueCancelGivesFalse_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("confirm") << "confirm-dialog-confirm" << true;
+        QTest::newRow("cancel") << "confirm-dialog-cancel" << false;
+    }
+    void confirmGivesTrueCancelGivesFalse()
+    {
+        QFETCH(QString, button);
+        auto window = test::makeWindow();
+        auto outcome = test::start(ConfirmDialog::show(window.get(), QStringLiteral("آیا مطمئن هستید؟"),
+                                                       QStringLiteral("حذف محصول")));
+        ModalSurface *s = test::topSurface(window.get());
+        QVERIFY(s);
+        QCOMPARE(test::findIn<QLabel>(s, QStringLiteral("confirm-dialog-title"))->text(), QStringLiteral("حذف محصول"));
+        QCOMPARE(test::findIn<QPushButton>(s, QStringLiteral("confirm-dialog-cancel"))->text(), QStringLiteral("لغو"));
+        QCOMPARE(test::findIn<QPushButton>(s, QStringLiteral("confirm-dialog-confirm"))->text(), QStringLiteral("تأیید"));
+        QTest::mouseClick(test::findIn<QPushButton>(s, button), Qt::LeftButton);
+        QTRY_VERIFY(outcome->done);
+        QTEST(*outcome->value, "result");
+    }
+
+    void escapeGivesFalseAlsoWithoutCancel()
+    {
+        auto window = test::makeWindow();
+        ConfirmDialogOptions o;
+        o.showCancel = false;
+        o.confirmText = QStringLiteral("متوجه شدم");
+        auto outcome = test::start(ConfirmDialog::show(window.get(), QStringLiteral("پیام"), QStringLiteral("عنوان"), o));
+        ModalSurface *s = test::topSurface(window.get());
+        QVERIFY(!test::findIn<QPushButton>(s, QStringLiteral("confirm-dialog-cancel")));
+        QCOMPARE(s->findChildren<QPushButton *>().size(), 1);
+        QCOMPARE(test::findIn<QPushButton>(s, QStringLiteral("confirm-dialog-confirm"))->text(), QStringLiteral("متوجه شدم"));
+        QTest::keyClick(test::findIn<QPushButton>(s, QStringLiteral("confirm-dialog-confirm")), Qt::Key_Escape);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(*outcome->value, false);
+    }
+
+    void barrierFollowsTheOption()
+    {
+        auto window = test::makeWindow();
+        ConfirmDialogOptions fixed;
+        fixed.barrierDismissible = false;
+        auto kept = test::start(ConfirmDialog::show(window.get(), QStringLiteral("پیام"), QStringLiteral("عنوان"), fixed));
+        QTest::mouseClick(test::topSurface(window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::qWait(30);
+        QVERIFY(!kept->done);
+        test::topSurface(window.get())->done();
+        QTRY_VERIFY(kept->done);
+        QCOMPARE(*kept->value, false);
+
+        auto dismissed = test::start(ConfirmDialog::show(window.get(), QStringLiteral("پیام"), QStringLiteral("عنوان")));
+        QTRY_VERIFY(test::topSurface(window.get()));
+        QTest::mouseClick(test::topSurface(window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+        QTRY_VERIFY(dismissed->done);
+        QCOMPARE(*dismissed->value, false);
+    }
+
+    void confirmWithoutContextIsFalse()
+    {
+        auto outcome = test::start(ConfirmDialog::show(nullptr, QStringLiteral("پیام"), QStringLiteral("عنوان")));
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(*outcome->value, false);
+    }
+
+    void newestSnackBarWins()
+    {
+        auto window = test::makeWindow();
+        MySnackBar bar(window.get());
+        bar.show(QStringLiteral("اول"));
+        bar.show(QStringLiteral("دوم"));
+        QApplication::processEvents();
+        const QList<QWidget *> shown = window->findChildren<QWidget *>(QStringLiteral("my-snack-bar"));
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first()->isVisible());
+        QCOMPARE(shown.first()->findChild<QLabel *>(QStringLiteral("snack-bar-message"))->text(), QStringLiteral("دوم"));
+        // Floating: 15 from the window's edges.
+        QCOMPARE(shown.first()->geometry().left(), 15);
+        QCOMPARE(shown.first()->geometry().bottom(), window->height() - 16);
+    }
+
+    void snackBarAfterTheScreenClosedShowsNothing()
+    {
+        auto window = test::makeWindow();
+        auto *screen = new QWidget(window.get());
+        MySnackBar bar(screen);
+        delete screen;
+        bar.show(QStringLiteral("پیام"));
+        QVERIFY(!MySnackBar::current(window.get()));
+
+        QWidget hidden;
+        MySnackBar(&hidden).show(QStringLiteral("پیام"));
+        QVERIFY(!MySnackBar::current(&hidden));
+    }
+
+    void snackBarLifetime()
+    {
+        auto window = test::makeWindow();
+        MySnackBar bar(window.get());
+        bar.show(QStringLiteral("پیام"));
+        QCOMPARE(MySnackBar::current(window.get())->findChild<QTimer *>(QStringLiteral("snack-bar-timer"))->interval(), 3000);
+        SnackBarOptions unlimited;
+        unlimited.unlimited = true;
+        unlimited.callback = [] {};
+        bar.show(QStringLiteral("پیام"), unlimited);
+        QCOMPARE(MySnackBar::current(window.get())->findChild<QTimer *>(QStringLiteral("snack-bar-timer"))->interval(),
+                 86'400'000);
+        SnackBarOptions brief;
+        brief.duration = std::chrono::milliseconds(30);
+        bar.show(QStringLiteral("کوتاه"), brief);
+        QVERIFY(MySnackBar::current(window.get()));
+        QTRY_VERIFY(!MySnackBar::current(window.get()));
+    }
+
+    void retryHidesThenCalls()
+    {
+        auto window = test::makeWindow();
+        auto *screen = new QWidget(window.get());
+        int calls = 0;
+        bool barGoneWhenCalled = false;
+        SnackBarOptions o;
+        o.callback = [&] {
+            ++calls;
+            barGoneWhenCalled = MySnackBar::current(window.get()) == nullptr;
+        };
+        MySnackBar(screen).show(QStringLiteral("خطا در ارتباط"), o);
+        auto *action = MySnackBar::current(window.get())->findChild<QPushButton *>(QStringLiteral("snack-bar-action"));
+        QCOMPARE(action->text(), QStringLiteral("تلاش مجدد"));
+        QTest::mouseClick(action, Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QVERIFY(barGoneWhenCalled);
+
+        // The screen closed while its bar was up: the bar goes, the callback does not run.
+        MySnackBar(screen).show(QStringLiteral("خطا"), o);
+        action = MySnackBar::current(window.get())->findChild<QPushButton *>(QStringLiteral("snack-bar-action"));
+        delete screen;
+        QTest::mouseClick(action, Qt::LeftButton);
+        QCOMPARE(calls, 1);
+        QTRY_VERIFY(!MySnackBar::current(window.get()));
+    }
+
+    void retryWidgetDefaults()
+    {
+        MyRetryWidget w;
+        QCOMPARE(test::findIn<QLabel>(&w, QStringLiteral("my-retry-title"))->text(), QStringLiteral("خطا در دریافت اطلاعات"));
+        QCOMPARE(test::findIn<QLabel>(&w, QStringLiteral("my-retry-message"))->text(),
+                 QStringLiteral("خطایی رخ داده است لطفا دوباره تلاش کنید!"));
+        auto *button = test::findIn<QPushButton>(&w, QStringLiteral("my-retry-button"));
+        QCOMPARE(button->text(), QStringLiteral("تلاش مجدد"));
+        QVERIFY(!button->isEnabled());
+        auto *picture = test::findIn<QSvgWidget>(&w, QStringLiteral("my-retry-image"));
+        QVERIFY(picture && picture->renderer()->isValid());
+    }
+
+    void retryWidgetWithItsOwnTexts()
+    {
+        int retried = 0;
+        MyRetryWidget w({.title = QStringLiteral("سفارشی وجود ندارد"),
+                         .message = QStringLiteral("هنوز سفارشی ثبت نشده است"),
+                         .buttonText = QStringLiteral("به روزرسانی"),
+                         .onRetry = [&] { ++retried; }});
+        auto *button = test::findIn<QPushButton>(&w, QStringLiteral("my-retry-button"));
+        QCOMPARE(button->text(), QStringLiteral("به روزرسانی"));
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(retried, 1);
+        QCOMPARE(test::findIn<QLabel>(&w, QStringLiteral("my-retry-title"))->text(), QStringLiteral("سفارشی وجود ندارد"));
+    }
+
+    void myButtonIgnoresPressesWhileLoading()
+    {
+        auto window = test::makeWindow(400, 200);
+        auto *column = new QVBoxLayout(window.get());
+        auto *button = new MyButton(QStringLiteral("افزودن آدرس جدید"));
+        column->addWidget(button);
+        column->addStretch(1);
+        QApplication::processEvents();
+        QSignalSpy pressed(button, &MyButton::pressed);
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        QCOMPARE(pressed.count(), 1);
+
+        const QSize before = button->size();
+        const QSize hint = button->sizeHint();
+        button->setLoading(true);
+        QApplication::processEvents();
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(button->size(), before);
+        QCOMPARE(button->sizeHint(), hint);
+        QCOMPARE(button->button()->text(), QStringLiteral("افزودن آدرس جدید"));
+        QVERIFY(button->findChild<CircularProgress *>()->isVisible());
+        QVERIFY(!button->button()->isEnabled());
+
+        button->setLoading(false);
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        QCOMPARE(pressed.count(), 2);
+    }
+
+    void tabSwitcherSelectsAndReports_data()
+    {
+        QTest::addColumn<bool>("compact");
+        QTest::newRow("regular") << false;
+        QTest::newRow("compact") << true;
+    }
+    void tabSwitcherSelectsAndReports()
+    {
+        QFETCH(bool, compact);
+        AppTabSwitcher tabs({QStringLiteral("در انتظار"), QStringLiteral("تایید شده")}, compact);
+        QSignalSpy tapped(&tabs, &AppTabSwitcher::tapped);
+        QSignalSpy changed(&tabs, &AppTabSwitcher::currentChanged);
+        QCOMPARE(tabs.currentIndex(), 0);
+        QTest::mouseClick(tabs.tabButton(1), Qt::LeftButton);
+        QCOMPARE(tabs.currentIndex(), 1);
+        QCOMPARE(tapped.count(), 1);
+        QCOMPARE(tapped.first().first().toInt(), 1);
+        QCOMPARE(changed.count(), 1);
+        // Tapping the selected tab reports the tap again without a change.
+        QTest::mouseClick(tabs.tabButton(1), Qt::LeftButton);
+        QCOMPARE(tapped.count(), 2);
+        QCOMPARE(changed.count(), 1);
+        tabs.setTabText(0, QStringLiteral("در انتظار (۳)"));
+        QCOMPARE(tabs.tabText(0), QStringLiteral("در انتظار (۳)"));
+        QCOMPARE(tabs.isCompact(), compact);
+    }
+
+    void sectionAndChip()
+    {
+        auto *child = new QLabel(QStringLiteral("محتوا"));
+        SectionFormWidget section(QStringLiteral("اطلاعات سفارش"), QStringLiteral("مبلغ و زمان را وارد کنید."), child);
+        QCOMPARE(test::findIn<QLabel>(&section, QStringLiteral("section-form-title"))->text(), QStringLiteral("اطلاعات سفارش"));
+        QCOMPARE(section.child(), child);
+        QCOMPARE(child->parentWidget(), &section);
+
+        LableWidget chip(QStringLiteral("تومان"));
+        QCOMPARE(chip.text(), QStringLiteral("تومان"));
+    }
+
+    void loadingSaysWait()
+    {
+        MyLoading loading;
+        QCOMPARE(test::findIn<QLabel>(&loading, QStringLiteral("my-loading-text"))->text(), QStringLiteral("صبر کنید"));
+    }
+};
+
+QTEST_MAIN(TestSharedControls)
+#include "tst_shared_controls.moc"
