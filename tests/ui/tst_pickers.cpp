@@ -35,6 +35,29 @@ NumericTimePicker *openTimeDialog(QWidget *window, std::shared_ptr<test::Outcome
     return s ? qobject_cast<NumericTimePicker *>(s->content()) : nullptr;
 }
 
+// Whether the chevron drawn on a button points right: the tip row of dark pixels lies
+// further right than the rows at the chevron's ends.
+bool pointsRight(QWidget *button)
+{
+    const QImage image = button->window()->grab(QRect(button->mapTo(button->window(), QPoint()), button->size())).toImage();
+    QList<QPair<int, double>> rows; // y, mean x of dark pixels
+    for (int y = 0; y < image.height(); ++y) {
+        double sum = 0;
+        int n = 0;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 140) {
+                sum += x;
+                ++n;
+            }
+        if (n)
+            rows.append({y, sum / n});
+    }
+    if (rows.size() < 3)
+        return false;
+    const double middle = rows[rows.size() / 2].second;
+    return middle > rows.first().second && middle > rows.last().second;
+}
+
 } // namespace
 
 class TestPickers : public QObject {
@@ -124,6 +147,8 @@ private Q_SLOTS:
         auto *next = calendar->findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
         QVERIFY(prev && next);
         QVERIFY(prev->mapTo(window.get(), QPoint()).x() > next->mapTo(window.get(), QPoint()).x());
+        QCOMPARE(pointsRight(prev), true);
+        QCOMPARE(pointsRight(next), false);
         QTest::mouseClick(prev, Qt::LeftButton);
         QCOMPARE(calendar->monthShown(), 6);
         QTest::mouseClick(next, Qt::LeftButton);

@@ -47,13 +47,7 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
     for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
         setWeekdayTextFormat(Qt::DayOfWeek(d), d == Qt::Friday ? red : header);
 
-    // Back to the previous month points to where reading starts: right, here.
-    const QColor arrow = QColor::fromRgba(AppColors::body);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    if (auto *prev = findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
-        prev->setIcon(AppIcons::icon(rtl ? AppIcons::chevronRight : AppIcons::chevronLeft, arrow));
-    if (auto *next = findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
-        next->setIcon(AppIcons::icon(rtl ? AppIcons::chevronLeft : AppIcons::chevronRight, arrow));
+    applyArrows();
 
     if (QWidget *view = daysView()) {
         view->installEventFilter(this);
@@ -68,6 +62,25 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
     };
     connect(this, &QCalendarWidget::clicked, this, tap);
     connect(this, &QCalendarWidget::activated, this, tap);
+}
+
+// The previous month points to where reading starts: right, in a right-to-left calendar.
+// Qt puts its own arrows back on every style or direction change, so this runs again then.
+void JalaliCalendarWidget::applyArrows()
+{
+    const QColor arrow = QColor::fromRgba(AppColors::body);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (auto *prev = findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
+        prev->setIcon(AppIcons::icon(rtl ? AppIcons::chevronRight : AppIcons::chevronLeft, arrow));
+    if (auto *next = findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth")))
+        next->setIcon(AppIcons::icon(rtl ? AppIcons::chevronLeft : AppIcons::chevronRight, arrow));
+}
+
+void JalaliCalendarWidget::changeEvent(QEvent *event)
+{
+    QCalendarWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
+        applyArrows();
 }
 
 QWidget *JalaliCalendarWidget::daysView() const

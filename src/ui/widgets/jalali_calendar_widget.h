@@ -38,8 +38,10 @@ Q_SIGNALS:
 protected:
     void paintCell(QPainter *painter, const QRect &rect, QDate date) const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void applyArrows();
     [[nodiscard]] bool inShownMonth(QDate date) const;
     [[nodiscard]] QDate dateAt(QPoint viewportPos) const;
 
