@@ -224,6 +224,39 @@ private Q_SLOTS:
         QCOMPARE(fired.count(), 1);
     }
 
+    void draggingTheSheetDownClosesIt()
+    {
+        auto window = test::makeWindow(500, 700);
+        ModalSurface *s = ModalSurface::open(window.get(), content(300));
+        auto outcome = test::start(s->result());
+        auto *handle = s->findChild<QWidget *>(QStringLiteral("modal-drag-handle"));
+        QVERIFY(handle && handle->isVisible());
+        const QPoint grip = handle->rect().center();
+        // A short drag snaps back.
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, 40));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 40));
+        QTest::qWait(10);
+        QVERIFY(!outcome->done);
+        QCOMPARE(s->panel()->geometry().bottom(), window->height() - 1);
+        // A long one dismisses.
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(0, 200));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(0, 200));
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->value->isValid());
+    }
+
+    void snackBarStaysAboveLaterModals()
+    {
+        auto window = test::makeWindow();
+        MySnackBar(window.get()).show(QStringLiteral("ذخیره شد"));
+        ModalSurface *s = ModalSurface::open(window.get(), content());
+        QApplication::processEvents();
+        const QObjectList order = window->children();
+        QVERIFY(order.indexOf(MySnackBar::current(window.get())) > order.indexOf(s));
+    }
+
     void stackedSurfacesAndSnackBarHost()
     {
         auto window = test::makeWindow();
