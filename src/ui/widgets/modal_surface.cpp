@@ -44,8 +44,6 @@ namespace {
 
 bool animationsOn = true;
 
-constexpr int openMs = 250;
-constexpr int closeMs = 200;
 
 // White panel with the corners of its form rounded; the content draws on top of it.
 class ModalPanel final : public QWidget {
@@ -346,7 +344,8 @@ void ModalSurface::startAnimation(double to)
         _panel->setGraphicsEffect(fade);
     }
     _animation->stop();
-    _animation->setDuration(to > _progress ? openMs : closeMs);
+    const int opening = std::max(0, _options.openDurationMs);
+    _animation->setDuration(to > _progress ? opening : opening * 4 / 5);
     _animation->setStartValue(_progress);
     _animation->setEndValue(to);
     _animation->start();

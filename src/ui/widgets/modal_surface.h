@@ -44,6 +44,9 @@ struct ModalOptions {
     int sidePanelMaxWidth = 760;
     int sidePanelRadius = 28;
 
+    // How long the panel takes to come in; it leaves a little faster.
+    int openDurationMs = 250;
+
     // Snack bars shown from inside the panel appear inside it.
     bool hostsSnackBars = false;
     QString objectName;
