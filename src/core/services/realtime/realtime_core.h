@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/services/realtime/realtime_event.h"
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+class WebSocketService;
+
+// Between the socket client and the alert logic: turns the order events of the store
+// channels into RealtimeEvents (after checking that each belongs to its channel's
+// store), keeps the catalogue in step with the server's categories version, and puts a
+// connectionRestored event on the order stream after every reconnection.
+class RealtimeCore final : public RealtimeEventSource {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(RealtimeCore)
+public:
+    // The category synchronisation: without a version it asks the server for it.
+    using SynchronizeCategories = std::function<QCoro::Task<void>(std::optional<qint64> version)>;
+
+    RealtimeCore(WebSocketService &socket, SynchronizeCategories synchronizeCategories, QObject *parent = nullptr);
+
+    // At every realtime start: the first call hooks into the socket; each call connects,
+    // subscribes the catalogue channel and runs a full category synchronisation.
+    QCoro::Task<void> init();
+
+    [[nodiscard]] bool isInitialized() const { return _initialized; }
+
+private:
+    void _onFrame(const Json &frame);
+    void _onCategoriesChanged(const Json &frame);
+    void _onOrderFrame(const Json &frame);
+    QCoro::Task<void> _onReconnect();
+
+    WebSocketService &_socket;
+    SynchronizeCategories _synchronizeCategories;
+    bool _initialized = false;
+};
+
+} // namespace velmora

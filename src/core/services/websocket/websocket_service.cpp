@@ -1,0 +1,753 @@
+#include "core/services/websocket/websocket_service.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/async/timeout.h"
+#include "core/services/websocket/signal_wait.h"
+#include "core/services/websocket/websocket_auth_service.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QUrl>
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+Q_LOGGING_CATEGORY(lcSocket, "velmora.realtime.socket")
+
+// Set on a socket once its open has completed; errors before that fail the open wait.
+const char *const kOpenProperty = "velmoraOpen";
+
+// The "data" of a frame: decoded once more when the server sent it as a JSON text.
+Json frameData(const Json &frame)
+{
+    const Json *data = member(frame, "data");
+    if (!data)
+        return Json::object();
+    if (data->is_string()) {
+        const std::optional<Json> decoded = parseJson(QByteArray::fromStdString(data->get<std::string>()));
+        return decoded ? *decoded : Json();
+    }
+    return *data;
+}
+
+// Detached work of the socket logs its own failures: none of them is the user's business.
+void runDetached(QCoro::Task<void> task, const QString &label)
+{
+    fireAndForget(std::move(task), label, [](const QString &what, const ErrorInfo &error) {
+        qCWarning(lcSocket).noquote() << what << "failed:" << error.text;
+    });
+}
+
+QString refusalText(const QString &channel, const Json &data)
+{
+    QStringList parts{channel};
+    if (data.is_object()) {
+        if (const std::optional<QString> type = stringMember(data, "type"))
+            parts.append(*type);
+        if (const std::optional<qint64> status = intMember(data, "status"))
+            parts.append(QString::number(*status));
+        if (const std::optional<QString> error = stringMember(data, "error"))
+            parts.append(*error);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+std::chrono::milliseconds defaultReconnectDelay(qint64 attempt, QRandomGenerator *random)
+{
+    constexpr qint64 capSeconds = 60;
+    const qint64 n = std::max<qint64>(attempt, 0);
+    // 2^6 is already above the cap; larger shifts would overflow.
+    const qint64 base = n >= 5 ? capSeconds : std::min<qint64>(capSeconds, qint64(1) << (n + 1));
+    QRandomGenerator *rng = random ? random : QRandomGenerator::global();
+    const qint64 jitter = qint64(rng->bounded(2));
+    return std::chrono::seconds(std::min(capSeconds, base + jitter));
+}
+
+WebSocketService::WebSocketService(WebsocketAuthService &authService, Options options, QObject *parent)
+    : QObject(parent)
+    , _authService(authService)
+    , _url(std::move(options.url))
+    , _channelFactory(std::move(options.channelFactory))
+    , _reconnectDelay(std::move(options.reconnectDelay))
+    , _authRetryStep(options.settings.authRetryStep)
+    , _settings(options.settings)
+    , _clock(std::move(options.clock))
+    , _connectivity(std::move(options.connectivity))
+    , _reportSubscriptionError(std::move(options.reportSubscriptionError))
+{
+    if (!_channelFactory)
+        _channelFactory = [] { return std::make_unique<QWebSocket>(); };
+    if (!_reconnectDelay)
+        _reconnectDelay = [](qint64 attempt) { return defaultReconnectDelay(attempt); };
+    if (!_clock)
+        _clock = systemClock();
+    if (!_connectivity)
+        _connectivity = std::make_shared<QtNetworkConnectivity>();
+    _connectedSignal = std::make_shared<Completion>();
+    _stoppedSignal = std::make_shared<Completion>();
+    _lastMessageAt = _clock();
+
+    _reconnectTimer.setSingleShot(true);
+    QObject::connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
+        if (_shouldConnect && !_channel)
+            runDetached(connect(), QStringLiteral("websocket reconnect"));
+    });
+    QObject::connect(&_keepAliveTimer, &QTimer::timeout, this, &WebSocketService::_onKeepAlive);
+    _handshakeTimer.setSingleShot(true);
+    QObject::connect(&_handshakeTimer, &QTimer::timeout, this, &WebSocketService::_onHandshakeTimeout);
+    QObject::connect(_connectivity.get(), &NetworkConnectivity::changed, this, &WebSocketService::_onConnectivity);
+}
+
+WebSocketService::~WebSocketService()
+{
+    _reconnectTimer.stop();
+    _keepAliveTimer.stop();
+    _handshakeTimer.stop();
+    if (_connectivity)
+        QObject::disconnect(_connectivity.get(), nullptr, this, nullptr);
+    if (_channel) {
+        QObject::disconnect(_channel, nullptr, this, nullptr);
+        _channel->abort();
+    }
+}
+
+// --- connection -----------------------------------------------------------------------
+
+QCoro::Task<void> WebSocketService::connect()
+{
+    _shouldConnect = true;
+    if (_stoppedSignal->isDone())
+        _stoppedSignal = std::make_shared<Completion>();
+    if (!_networkAvailable || _channel)
+        co_return;
+
+    QPointer<WebSocketService> self(this);
+    if (_isConnecting) {
+        if (std::shared_ptr<Completion> running = _connectFuture)
+            co_await Completion::wait(running);
+        if (!self)
+            co_return;
+        if (!_channel && _shouldConnect && _networkAvailable && !_reconnectTimer.isActive())
+            co_await connect();
+        co_return;
+    }
+
+    _cancelReconnect();
+    _isConnecting = true;
+    auto attempt = std::make_shared<Completion>();
+    _connectFuture = attempt;
+    runDetached(_connectionAttempt(attempt), QStringLiteral("websocket connection attempt"));
+    co_await Completion::wait(attempt);
+}
+
+QCoro::Task<void> WebSocketService::_connectionAttempt(std::shared_ptr<Completion> done)
+{
+    QPointer<WebSocketService> self(this);
+    std::optional<const QWebSocket *> opened;
+    bool failed = false;
+    QString why;
+    try {
+        co_await _cleanUp();
+        if (!self) {
+            done->finish();
+            co_return;
+        }
+        if (_shouldConnect) {
+            const qint64 generation = _connectionGeneration;
+            opened = nullptr; // a factory failure fails with no channel
+            QWebSocket *raw = _channelFactory().release();
+            raw->setParent(this);
+            QPointer<QWebSocket> guard(raw);
+            _channel = raw;
+            opened = raw;
+            auto openWait = std::make_shared<Completion>();
+            _openWait = openWait;
+            _wire(raw, openWait);
+            raw->open(QUrl(_url));
+            co_await withTimeout(Completion::wait(openWait), _settings.openTimeout);
+            if (!self) {
+                done->finish();
+                co_return;
+            }
+            if (_openWait == openWait)
+                _openWait.reset();
+            if (!_shouldConnect || generation != _connectionGeneration || _channel != raw) {
+                if (guard)
+                    guard->close();
+            } else {
+                _lastMessageAt = _clock();
+                _keepAliveTimer.start(_settings.keepAliveInterval);
+                _handshakeFor = raw;
+                _handshakeTimer.start(_settings.handshakeTimeout);
+            }
+        }
+    } catch (...) {
+        failed = true;
+        why = describeException(std::current_exception()).text;
+    }
+    if (!self) {
+        done->finish();
+        co_return;
+    }
+    if (failed) {
+        qCInfo(lcSocket).noquote() << "opening the socket failed:" << why;
+        const std::optional<const QWebSocket *> channel =
+            opened && *opened ? opened : std::optional<const QWebSocket *>();
+        try {
+            co_await _handleFailure(channel);
+        } catch (...) {
+            qCWarning(lcSocket).noquote() << "failure handling failed:" << describeException(std::current_exception()).text;
+        }
+        if (!self) {
+            done->finish();
+            co_return;
+        }
+    }
+    if (_connectFuture == done)
+        _connectFuture.reset();
+    _isConnecting = false;
+    done->finish();
+}
+
+void WebSocketService::_wire(QWebSocket *channel, std::shared_ptr<Completion> opened)
+{
+    QObject::connect(channel, &QWebSocket::connected, this, [channel, opened] {
+        channel->setProperty(kOpenProperty, true);
+        opened->finish();
+    });
+    auto lost = [this, channel, opened](const QString &why) {
+        if (!channel->property(kOpenProperty).toBool()) {
+            opened->finish(std::make_exception_ptr(AppError(why)));
+            return;
+        }
+        _failLater(channel, why);
+    };
+    // Qt 6.4 still names this signal "error".
+    QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+                     [channel, lost](QAbstractSocket::SocketError) { lost(channel->errorString()); });
+    QObject::connect(channel, &QWebSocket::disconnected, this, [channel, lost] {
+        lost(QStringLiteral("socket closed (code %1)").arg(int(channel->closeCode())));
+    });
+    QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, channel](const QString &text) {
+        if (_channel != channel)
+            return;
+        _lastMessageAt = _clock();
+        runDetached(_handleMessage(channel, text), QStringLiteral("websocket frame"));
+    });
+    QObject::connect(channel, &QWebSocket::binaryMessageReceived, this, [this, channel](const QByteArray &bytes) {
+        if (_channel != channel)
+            return;
+        _lastMessageAt = _clock();
+        qCWarning(lcSocket) << "binary frame dropped," << bytes.size() << "bytes";
+    });
+}
+
+QCoro::Task<void> WebSocketService::_cleanUp()
+{
+    ++_connectionGeneration;
+    _socketId.reset();
+    _subscribedChannels.clear();
+    _awaitingConfirmation.clear();
+    _pendingSubscriptions.clear();
+    _refusals.clear();
+    _refusedChannels.clear();
+    // Signatures asked for this socket are worthless now: abort their requests.
+    const auto requests = std::exchange(_authRequests, {});
+    for (const QPointer<CancelToken> &token : requests)
+        if (token)
+            token->cancel();
+    _keepAliveTimer.stop();
+    _handshakeTimer.stop();
+    _handshakeFor = nullptr;
+    if (_connectedSignal->isDone())
+        _connectedSignal = std::make_shared<Completion>();
+
+    QPointer<QWebSocket> old = _channel;
+    _channel = nullptr;
+    if (std::shared_ptr<Completion> openWait = std::exchange(_openWait, nullptr)) {
+        // Ends the attempt still waiting for this socket to open; later, so that it does
+        // not run inside this clean-up.
+        QTimer::singleShot(0, openWait.get(), [openWait] {
+            openWait->finish(std::make_exception_ptr(AppError(QStringLiteral("connection replaced"))));
+        });
+    }
+    if (!old)
+        co_return;
+    QObject::disconnect(old, nullptr, this, nullptr);
+    if (old->state() != QAbstractSocket::UnconnectedState) {
+        auto closed = std::make_shared<Completion>();
+        Completion *raw = closed.get();
+        QObject::connect(old, &QWebSocket::disconnected, raw, [raw] { raw->finish(); });
+        old->close();
+        std::vector<std::shared_ptr<Completion>> completions{closed};
+        const int first = co_await waitFirst(std::move(completions), _settings.closeTimeout);
+        if (first < 0) {
+            qCWarning(lcSocket) << "closing the old socket took too long; aborting it";
+            if (old)
+                old->abort();
+        }
+    }
+    if (old)
+        old->deleteLater();
+}
+
+QCoro::Task<void> WebSocketService::_handleFailure(std::optional<const QWebSocket *> channel)
+{
+    if (!_shouldConnect)
+        co_return;
+    if (channel && *channel != _channel.data())
+        co_return;
+    if (_handlingFailure)
+        co_return;
+    _handlingFailure = true;
+    QPointer<WebSocketService> self(this);
+    std::exception_ptr error;
+    try {
+        co_await _cleanUp();
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!error)
+        _scheduleReconnect();
+    _handlingFailure = false;
+    if (error)
+        std::rethrow_exception(error);
+}
+
+void WebSocketService::_failLater(std::optional<const QWebSocket *> channel, const QString &why)
+{
+    qCInfo(lcSocket).noquote() << "connection lost:" << why;
+    runDetached(_handleFailure(channel), QStringLiteral("websocket failure handling"));
+}
+
+void WebSocketService::_scheduleReconnect()
+{
+    if (!_shouldConnect || !_networkAvailable || _channel || _reconnectTimer.isActive())
+        return;
+    const qint64 attempt = _reconnectAttempts++;
+    const std::chrono::milliseconds delay = _reconnectDelay(attempt);
+    qCInfo(lcSocket) << "reconnecting in" << delay.count() << "ms, attempt" << attempt + 1;
+    _reconnectTimer.start(delay);
+}
+
+void WebSocketService::_cancelReconnect()
+{
+    _reconnectTimer.stop();
+}
+
+bool WebSocketService::isReconnectPending() const
+{
+    return _reconnectTimer.isActive();
+}
+
+void WebSocketService::_onKeepAlive()
+{
+    if (!_shouldConnect) {
+        _keepAliveTimer.stop();
+        return;
+    }
+    const qint64 silentSeconds = _lastMessageAt.msecsTo(_clock()) / 1000;
+    if (silentSeconds > qint64(_settings.silenceLimit.count()))
+        _failLater(_channel.data(), QStringLiteral("no frame for %1 s").arg(silentSeconds));
+}
+
+void WebSocketService::_onHandshakeTimeout()
+{
+    if (_handshakeFor && _channel.data() == _handshakeFor && !_socketId)
+        _failLater(_handshakeFor, QStringLiteral("no handshake"));
+}
+
+void WebSocketService::_onConnectivity(const QList<ConnectionKind> &kinds)
+{
+    if (_lastConnectivity && *_lastConnectivity == kinds)
+        return;
+    _lastConnectivity = kinds;
+    _networkAvailable = NetworkConnectivity::isAvailable(kinds);
+    qCInfo(lcSocket) << "network" << (_networkAvailable ? "available" : "lost");
+    if (!_shouldConnect)
+        return;
+    if (!_networkAvailable) {
+        const std::optional<const QWebSocket *> channel =
+            _channel ? std::optional<const QWebSocket *>(_channel.data()) : std::nullopt;
+        runDetached(_handleFailure(channel), QStringLiteral("websocket network loss"));
+        return;
+    }
+    if (!_channel && !_isConnecting) {
+        _cancelReconnect();
+        _reconnectAttempts = 0;
+        runDetached(connect(), QStringLiteral("websocket connect on network return"));
+    }
+}
+
+QCoro::Task<void> WebSocketService::disconnect()
+{
+    _shouldConnect = false;
+    _cancelReconnect();
+    _reconnectAttempts = 0;
+    _hasConnectedOnce = false;
+    _desiredChannels.clear();
+    if (!_stoppedSignal->isDone())
+        _stoppedSignal->finish();
+    co_await _cleanUp();
+}
+
+void WebSocketService::onReconnect(QObject *owner, ReconnectCallback callback)
+{
+    const bool known = std::any_of(_reconnectCallbacks.begin(), _reconnectCallbacks.end(),
+                                   [owner](const ReconnectEntry &e) { return e.owner == owner; });
+    if (!known)
+        _reconnectCallbacks.push_back({owner, std::move(callback)});
+}
+
+// --- frames ---------------------------------------------------------------------------
+
+QCoro::Task<void> WebSocketService::_handleMessage(const QWebSocket *from, QString text)
+{
+    const std::optional<Json> parsed = parseJson(text.toUtf8());
+    if (!parsed || !parsed->is_object()) {
+        qCWarning(lcSocket) << "frame dropped: not a JSON object";
+        co_return;
+    }
+    const Json frame = *parsed;
+    const QString event = stringMember(frame, "event").value_or(QString());
+
+    if (event == QLatin1String("pusher:ping")) {
+        Json pong = Json::object();
+        pong["event"] = "pusher:pong";
+        _send(pong);
+        co_return;
+    }
+    if (event == QLatin1String("pusher:connection_established")) {
+        if (from != _channel.data())
+            co_return;
+        const Json data = frameData(frame);
+        const std::optional<QString> socketId = data.is_object() ? stringMember(data, "socket_id") : std::nullopt;
+        if (!socketId || socketId->isEmpty()) {
+            qCWarning(lcSocket) << "handshake frame without a socket id dropped";
+            co_return;
+        }
+        QPointer<WebSocketService> self(this);
+        co_await _onConnectionEstablished(*socketId);
+        if (!self)
+            co_return;
+    } else if (event == QLatin1String("pusher_internal:subscription_succeeded")
+               || event == QLatin1String("pusher:subscription_error")) {
+        if (from == _channel.data())
+            _onSubscriptionResult(event, frame);
+    }
+    Q_EMIT events(frame);
+}
+
+QCoro::Task<void> WebSocketService::_onConnectionEstablished(QString socketId)
+{
+    _socketId = socketId;
+    _handshakeTimer.stop();
+    _handshakeFor = nullptr;
+    _reconnectAttempts = 0;
+    const bool reconnection = _hasConnectedOnce;
+    _hasConnectedOnce = true;
+    if (!_connectedSignal->isDone())
+        _connectedSignal->finish();
+
+    QPointer<WebSocketService> self(this);
+    co_await _restoreChannels();
+    if (!self || !reconnection)
+        co_return;
+    const std::vector<ReconnectEntry> callbacks = _reconnectCallbacks;
+    for (const ReconnectEntry &entry : callbacks) {
+        if (!entry.owner)
+            continue;
+        try {
+            co_await entry.callback();
+        } catch (...) {
+            qCWarning(lcSocket).noquote() << "reconnect callback failed:"
+                                          << describeException(std::current_exception()).text;
+        }
+        if (!self)
+            co_return;
+    }
+}
+
+void WebSocketService::_onSubscriptionResult(const QString &event, const Json &frame)
+{
+    const std::optional<QString> channel = stringMember(frame, "channel");
+    if (!channel)
+        return;
+    if (event == QLatin1String("pusher_internal:subscription_succeeded")) {
+        if (_awaitingConfirmation.remove(*channel)) {
+            _subscribedChannels.insert(*channel);
+            _refusals.remove(*channel);
+        }
+        return;
+    }
+
+    const bool ours = _awaitingConfirmation.remove(*channel) | _subscribedChannels.remove(*channel);
+    const QString detail = refusalText(*channel, frameData(frame));
+    qCWarning(lcSocket).noquote() << "subscription refused:" << detail;
+    if (_reportSubscriptionError)
+        _reportSubscriptionError(QStringLiteral("WebSocket subscription refused"), detail,
+                                 QStringLiteral("realtime.subscription-error"));
+    const std::optional<ChannelKind> kind = _wantedKind(*channel);
+    if (!ours || !kind)
+        return;
+    const int refusals = ++_refusals[*channel];
+    if (refusals > _settings.refusedRetries) {
+        _refusedChannels.insert(*channel);
+        qCWarning(lcSocket).noquote() << "no more retries for" << *channel << "on this connection";
+        return;
+    }
+    const auto delay = _settings.refusedRetryStep * (qint64(1) << (refusals - 1));
+    const qint64 generation = _connectionGeneration;
+    QTimer::singleShot(delay, this, [this, name = *channel, k = *kind, generation] {
+        if (generation != _connectionGeneration || _wantedKind(name) != k)
+            return;
+        runDetached(_retryRefused(name, k), QStringLiteral("websocket subscription retry"));
+    });
+}
+
+QCoro::Task<void> WebSocketService::_retryRefused(QString name, ChannelKind kind)
+{
+    co_await _ensureSubscribed(name, kind);
+}
+
+void WebSocketService::_send(const Json &frame)
+{
+    if (!_socketId || !_channel)
+        return;
+    const QString text = QString::fromUtf8(dumpJson(frame));
+    if (_channel->sendTextMessage(text) <= 0)
+        qCWarning(lcSocket) << "sending a frame failed:" << _channel->errorString();
+}
+
+// --- subscriptions --------------------------------------------------------------------
+
+QCoro::Task<void> WebSocketService::subscribe()
+{
+    co_await _subscribeWanted(kCatalogChannel, ChannelKind::publicChannel);
+}
+
+QCoro::Task<void> WebSocketService::subscribePrivate(QString channelName)
+{
+    co_await _subscribeWanted(std::move(channelName), ChannelKind::privateChannel);
+}
+
+QCoro::Task<void> WebSocketService::subscribePresence()
+{
+    co_await _subscribeWanted(kPresenceChannel, ChannelKind::presenceChannel);
+}
+
+QCoro::Task<void> WebSocketService::_subscribeWanted(QString name, ChannelKind kind)
+{
+    _want(name, kind);
+    QPointer<WebSocketService> self(this);
+    co_await _ensureSubscribed(name, kind);
+    if (!self)
+        co_return;
+    if (_wantedKind(name) != kind)
+        throw SubscriptionCancelled();
+}
+
+QCoro::Task<void> WebSocketService::_ensureSubscribed(QString name, ChannelKind kind)
+{
+    if (_subscribedChannels.contains(name) || _awaitingConfirmation.contains(name))
+        co_return;
+    // A new request for a channel that ran out of retries starts counting afresh.
+    if (_refusedChannels.remove(name))
+        _refusals.remove(name);
+    if (auto it = _pendingSubscriptions.find(name); it != _pendingSubscriptions.end()) {
+        std::shared_ptr<Completion> running = it->done;
+        co_await Completion::wait(running);
+        co_return;
+    }
+    auto done = std::make_shared<Completion>();
+    _pendingSubscriptions.insert(name, PendingSubscription{done});
+    runDetached(_runAttempt(name, kind, done), QStringLiteral("websocket subscription"));
+    co_await Completion::wait(done);
+}
+
+QCoro::Task<void> WebSocketService::_runAttempt(QString name, ChannelKind kind, std::shared_ptr<Completion> done)
+{
+    QPointer<WebSocketService> self(this);
+    std::exception_ptr error;
+    try {
+        co_await _subscriptionAttempt(name, kind);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        auto it = _pendingSubscriptions.find(name);
+        if (it != _pendingSubscriptions.end() && it->done == done)
+            _pendingSubscriptions.erase(it);
+    }
+    done->finish(error);
+}
+
+QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKind kind)
+{
+    QPointer<WebSocketService> self(this);
+    std::vector<std::shared_ptr<Completion>> waits{_connectedSignal, _stoppedSignal};
+    const int first = co_await waitFirst(std::move(waits));
+    if (!self || first != 0)
+        co_return;
+    if (_wantedKind(name) != kind || _subscribedChannels.contains(name) || _awaitingConfirmation.contains(name)
+        || !_channel || !_socketId)
+        co_return;
+    const QWebSocket *channel = _channel.data();
+    const QString socketId = *_socketId;
+
+    std::optional<Json> answer;
+    if (kind != ChannelKind::publicChannel) {
+        int timeouts = 0;
+        for (;;) {
+            QPointer<CancelToken> token(new CancelToken);
+            token->setParent(this);
+            _authRequests.insert(name, token);
+            bool timedOut = false;
+            bool abandoned = false;
+            std::exception_ptr error;
+            std::optional<ChannelAuthorization> authorization;
+            try {
+                authorization = co_await withTimeout(_authService.authenticateChannel(name, socketId, token),
+                                                     _settings.authTryTimeout);
+            } catch (const TimeoutError &) {
+                timedOut = true;
+            } catch (const TransportFailure &failure) {
+                if (failure.kind == TransportFailureKind::cancel && token && token->isCancelled())
+                    abandoned = true;
+                else
+                    error = std::current_exception();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            if (token) {
+                if (timedOut)
+                    token->cancel(); // abort the request that did not answer in time
+                token->deleteLater();
+            }
+            if (_authRequests.value(name) == token)
+                _authRequests.remove(name);
+            if (error)
+                std::rethrow_exception(error);
+            if (abandoned)
+                co_return;
+            if (authorization) {
+                // The signature belongs to the socket it was asked for; a socket that
+                // changed meanwhile gets a fresh one from its own restoration.
+                if (!_stillCurrent(channel, authorization->socketId, name, kind))
+                    co_return;
+                answer = authorization->body;
+                break;
+            }
+            ++timeouts;
+            if (timeouts >= _settings.authTries)
+                throw TimeoutError();
+            co_await sleepUnless(_authRetryStep * timeouts, _stoppedSignal);
+            if (!self)
+                co_return;
+            if (!_stillCurrent(channel, socketId, name, kind))
+                co_return;
+        }
+    }
+
+    if (!_stillCurrent(channel, socketId, name, kind) || _subscribedChannels.contains(name)
+        || _awaitingConfirmation.contains(name))
+        co_return;
+    Json data = Json::object();
+    data["channel"] = toStd(name);
+    if (answer) {
+        const Json *auth = member(*answer, "auth");
+        data["auth"] = auth ? *auth : Json();
+        if (kind == ChannelKind::presenceChannel) {
+            const Json *channelData = member(*answer, "channel_data");
+            data["channel_data"] = channelData ? *channelData : Json();
+        }
+    }
+    Json frame = Json::object();
+    frame["event"] = "pusher:subscribe";
+    frame["data"] = std::move(data);
+    _send(frame);
+    _awaitingConfirmation.insert(name);
+}
+
+QCoro::Task<void> WebSocketService::_restoreChannels()
+{
+    QPointer<WebSocketService> self(this);
+    const qint64 generation = _connectionGeneration;
+    const auto wanted = _desiredChannels;
+    for (const auto &[name, kind] : wanted) {
+        if (_wantedKind(name) != kind)
+            continue;
+        try {
+            co_await _ensureSubscribed(name, kind);
+        } catch (...) {
+            qCWarning(lcSocket).noquote() << "restoring" << name << "failed:"
+                                          << describeException(std::current_exception()).text;
+        }
+        if (!self || generation != _connectionGeneration)
+            co_return;
+    }
+}
+
+void WebSocketService::unsubscribe(const QString &channelName)
+{
+    _desiredChannels.erase(std::remove_if(_desiredChannels.begin(), _desiredChannels.end(),
+                                          [&](const auto &entry) { return entry.first == channelName; }),
+                           _desiredChannels.end());
+    _pendingSubscriptions.remove(channelName);
+    if (const QPointer<CancelToken> token = _authRequests.take(channelName))
+        token->cancel();
+    _refusals.remove(channelName);
+    _refusedChannels.remove(channelName);
+    const bool wasSubscribed = _subscribedChannels.remove(channelName) | _awaitingConfirmation.remove(channelName);
+    if (!wasSubscribed || !_socketId || !_channel)
+        return;
+    Json data = Json::object();
+    data["channel"] = toStd(channelName);
+    Json frame = Json::object();
+    frame["event"] = "pusher:unsubscribe";
+    frame["data"] = std::move(data);
+    _send(frame);
+}
+
+std::optional<ChannelKind> WebSocketService::_wantedKind(const QString &name) const
+{
+    for (const auto &[wanted, kind] : _desiredChannels)
+        if (wanted == name)
+            return kind;
+    return std::nullopt;
+}
+
+void WebSocketService::_want(const QString &name, ChannelKind kind)
+{
+    for (auto &entry : _desiredChannels)
+        if (entry.first == name) {
+            entry.second = kind;
+            return;
+        }
+    _desiredChannels.emplace_back(name, kind);
+}
+
+bool WebSocketService::_stillCurrent(const QWebSocket *channel, const QString &socketId, const QString &name,
+                                     ChannelKind kind) const
+{
+    return _channel && _channel.data() == channel && _socketId == socketId && _wantedKind(name) == kind;
+}
+
+QStringList WebSocketService::desiredChannels() const
+{
+    QStringList names;
+    for (const auto &entry : _desiredChannels)
+        names.append(entry.first);
+    return names;
+}
+
+} // namespace velmora

@@ -1,0 +1,226 @@
+#pragma once
+
+#include "core/async/completion.h"
+#include "core/json/json.h"
+#include "core/network/http_types.h"
+#include "core/services/websocket/network_connectivity.h"
+#include "core/utils/clock.h"
+#include "core/utils/error_info.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QRandomGenerator;
+class QWebSocket;
+
+namespace velmora {
+
+class WebsocketAuthService;
+
+// How a channel is subscribed: without a signature, signed, or signed with member data.
+enum class ChannelKind { publicChannel, privateChannel, presenceChannel };
+
+inline const QString kCatalogChannel = QStringLiteral("owner-catalog");
+inline const QString kPresenceChannel = QStringLiteral("presence-users");
+
+// Every interval of the socket client. The defaults are the product's; tests shrink them.
+struct WebSocketSettings {
+    std::chrono::milliseconds openTimeout{10000};
+    std::chrono::milliseconds handshakeTimeout{10000};
+    std::chrono::milliseconds keepAliveInterval{60000};
+    // The silence check closes the socket once more whole seconds than this have passed
+    // since the last frame.
+    std::chrono::seconds silenceLimit{120};
+    std::chrono::milliseconds closeTimeout{2000};
+    // Channel authorisation: each try waits this long; after the n-th time-out the next
+    // try starts n retry steps later.
+    std::chrono::milliseconds authTryTimeout{10000};
+    int authTries = 3;
+    std::chrono::milliseconds authRetryStep{1000};
+    // A subscription the server refused is tried again with a fresh signature, this many
+    // times per connection, the n-th time after 2^(n-1) retry steps.
+    int refusedRetries = 3;
+    std::chrono::milliseconds refusedRetryStep{1000};
+};
+
+// The reconnection delay for the attempt number (counted from 0 since the last success).
+using ReconnectDelay = std::function<std::chrono::milliseconds(qint64 attempt)>;
+
+// 2^(n+1) s plus 0 or 1 s of jitter, never more than 60 s. `random` defaults to a
+// fresh generator per call.
+[[nodiscard]] std::chrono::milliseconds defaultReconnectDelay(qint64 attempt, QRandomGenerator *random = nullptr);
+
+// Makes the (not yet opened) socket of one connection attempt.
+using ChannelFactory = std::function<std::unique_ptr<QWebSocket>()>;
+
+// Runs after every re-connection, once the wanted channels have been restored.
+using ReconnectCallback = std::function<QCoro::Task<void>()>;
+
+// Where a refused subscription is reported (the remote log): message, error text, tag.
+using SubscriptionErrorReporter = std::function<void(const QString &message, const QString &error, const QString &tag)>;
+
+// A subscribe request whose channel was no longer wanted when its attempt ended.
+class SubscriptionCancelled : public AppError {
+public:
+    SubscriptionCancelled()
+        : AppError(QStringLiteral("WebSocket subscription cancelled"))
+    {
+    }
+};
+
+// The program's one client of the realtime server (Pusher channels protocol over a
+// WebSocket). It connects on demand, keeps the wanted channels subscribed across
+// reconnections, answers the server's pings, closes a silent socket, reconnects with a
+// back-off, follows the machine's connectivity and passes every other frame on through
+// `events`. Failures never reach the callers of connect(); they end in a reconnection.
+//
+// A channel counts as subscribed once the server has confirmed it. A refusal drops it,
+// is reported and is retried with a fresh signature a few times per connection; every
+// later connection, and every new subscribe request for it, tries again.
+class WebSocketService final : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WebSocketService)
+public:
+    struct Options {
+        QString url; // the socket address, key included; parsed anew for every attempt
+        WebSocketSettings settings;
+        ChannelFactory channelFactory;             // default: a plain QWebSocket
+        ReconnectDelay reconnectDelay;             // default: defaultReconnectDelay
+        Clock clock;                               // default: the system clock
+        std::shared_ptr<NetworkConnectivity> connectivity; // default: QtNetworkConnectivity
+        SubscriptionErrorReporter reportSubscriptionError; // default: the console only
+    };
+
+    WebSocketService(WebsocketAuthService &authService, Options options, QObject *parent = nullptr);
+    ~WebSocketService() override;
+
+    // Wants a connection and opens one unless a socket exists, is opening or waits for the
+    // network. Completes when the attempt it started or joined has ended (open, or failed
+    // with a reconnection scheduled), not when the handshake is done. Never throws.
+    QCoro::Task<void> connect();
+    // Stops wanting a connection, forgets every wanted channel and closes the socket.
+    QCoro::Task<void> disconnect();
+
+    // Adds the callback once per owner; it is never removed and is skipped once the owner
+    // is gone. Callbacks run in registration order.
+    void onReconnect(QObject *owner, ReconnectCallback callback);
+
+    // Want a channel and subscribe it once the socket has a socket id. Complete when the
+    // subscribe frame has been sent, or when the attempt gave up while the channel is
+    // still wanted (the next connection subscribes it). Throw SubscriptionCancelled when
+    // the channel stopped being wanted meanwhile, and the authorisation's error when
+    // signing failed.
+    QCoro::Task<void> subscribe();                       // the catalogue channel
+    QCoro::Task<void> subscribePrivate(QString channelName);
+    QCoro::Task<void> subscribePresence();
+    // Forgets the channel; sends the unsubscribe frame when it was subscribed on the live socket.
+    void unsubscribe(const QString &channelName);
+
+    // Observers (the shell's connection state, diagnostics, tests).
+    [[nodiscard]] std::optional<QString> socketId() const { return _socketId; }
+    [[nodiscard]] bool isConnected() const { return _socketId.has_value(); }
+    [[nodiscard]] bool isConnectionWanted() const { return _shouldConnect; }
+    [[nodiscard]] bool isReconnectPending() const;
+    [[nodiscard]] qint64 reconnectAttempts() const { return _reconnectAttempts; }
+    [[nodiscard]] bool isNetworkAvailable() const { return _networkAvailable; }
+    [[nodiscard]] QStringList desiredChannels() const;
+    // Confirmed by the server on the live socket.
+    [[nodiscard]] bool isSubscribed(const QString &channelName) const { return _subscribedChannels.contains(channelName); }
+    // Refused on the live socket with no retry left.
+    [[nodiscard]] bool isRefused(const QString &channelName) const { return _refusedChannels.contains(channelName); }
+
+Q_SIGNALS:
+    // Every decoded incoming frame but pings and dropped frames, in arrival order.
+    void events(const velmora::Json &frame);
+
+private:
+    struct PendingSubscription {
+        std::shared_ptr<Completion> done;
+    };
+    struct ReconnectEntry {
+        QPointer<QObject> owner;
+        ReconnectCallback callback;
+    };
+
+    QCoro::Task<void> _connectionAttempt(std::shared_ptr<Completion> done);
+    void _wire(QWebSocket *channel, std::shared_ptr<Completion> opened);
+    QCoro::Task<void> _cleanUp();
+    // `channel` is the socket that failed (compared by identity only), or none.
+    QCoro::Task<void> _handleFailure(std::optional<const QWebSocket *> channel);
+    void _failLater(std::optional<const QWebSocket *> channel, const QString &why);
+    void _scheduleReconnect();
+    void _cancelReconnect();
+    void _onKeepAlive();
+    void _onHandshakeTimeout();
+    void _onConnectivity(const QList<ConnectionKind> &kinds);
+    QCoro::Task<void> _handleMessage(const QWebSocket *from, QString text);
+    QCoro::Task<void> _onConnectionEstablished(QString socketId);
+    void _onSubscriptionResult(const QString &event, const Json &frame);
+    void _send(const Json &frame);
+
+    QCoro::Task<void> _subscribeWanted(QString name, ChannelKind kind);
+    QCoro::Task<void> _ensureSubscribed(QString name, ChannelKind kind);
+    QCoro::Task<void> _runAttempt(QString name, ChannelKind kind, std::shared_ptr<Completion> done);
+    QCoro::Task<void> _subscriptionAttempt(QString name, ChannelKind kind);
+    QCoro::Task<void> _restoreChannels();
+    QCoro::Task<void> _retryRefused(QString name, ChannelKind kind);
+    [[nodiscard]] std::optional<ChannelKind> _wantedKind(const QString &name) const;
+    void _want(const QString &name, ChannelKind kind);
+    [[nodiscard]] bool _stillCurrent(const QWebSocket *channel, const QString &socketId, const QString &name,
+                                     ChannelKind kind) const;
+
+    WebsocketAuthService &_authService;
+    QString _url;
+    ChannelFactory _channelFactory;
+    ReconnectDelay _reconnectDelay;
+    std::chrono::milliseconds _authRetryStep;
+    WebSocketSettings _settings;
+    Clock _clock;
+    std::shared_ptr<NetworkConnectivity> _connectivity;
+    SubscriptionErrorReporter _reportSubscriptionError;
+
+    std::vector<ReconnectEntry> _reconnectCallbacks;
+    std::vector<std::pair<QString, ChannelKind>> _desiredChannels; // in the order first wanted
+    QSet<QString> _subscribedChannels;                              // confirmed on the live socket
+    QSet<QString> _awaitingConfirmation;                            // frame sent, no answer yet
+    QHash<QString, PendingSubscription> _pendingSubscriptions;
+    QHash<QString, QPointer<CancelToken>> _authRequests;           // the request under way per channel
+    QHash<QString, int> _refusals;                                  // per channel, this connection
+    QSet<QString> _refusedChannels;                                 // no retry left, this connection
+    QPointer<QWebSocket> _channel;
+    std::optional<QString> _socketId;
+    std::shared_ptr<Completion> _connectedSignal;
+    std::shared_ptr<Completion> _stoppedSignal;
+    std::shared_ptr<Completion> _connectFuture;
+    std::shared_ptr<Completion> _openWait;
+    QTimer _reconnectTimer;
+    QTimer _keepAliveTimer;
+    QTimer _handshakeTimer;
+    const QWebSocket *_handshakeFor = nullptr;
+    QDateTime _lastMessageAt;
+    qint64 _reconnectAttempts = 0;
+    qint64 _connectionGeneration = 0;
+    bool _isConnecting = false;
+    bool _handlingFailure = false;
+    bool _shouldConnect = false;
+    bool _networkAvailable = true;
+    bool _hasConnectedOnce = false;
+    std::optional<QList<ConnectionKind>> _lastConnectivity;
+};
+
+} // namespace velmora
