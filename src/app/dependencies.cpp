@@ -2,6 +2,15 @@
 
 #include "core/config/app_config.h"
 #include "core/network/api_service.h"
+#include "core/services/cache/cache_manager.h"
+#include "core/services/cache/cache_store.h"
+#include "core/services/cache/category_cache_service.h"
+#include "core/services/device/device_registration_service.h"
+#include "core/services/logging/console_logger.h"
+#include "core/services/logging/logger_service.h"
+#include "core/services/logging/remote_logger.h"
+#include "core/services/realtime/realtime_ui_events.h"
+#include "core/services/windows_update/version_service.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "core/utils/error_info.h"
@@ -37,6 +46,16 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
                                             r->get<TokenStorage>(), r->get<AuthSession>());
     });
     sl.registerLazySingleton<AuthSession>([] { return std::make_unique<AuthSession>(); });
+    sl.registerLazySingleton<CacheStore>([r] { return std::make_unique<CacheStore>(r->get<PreferenceStore>()); });
+    sl.registerLazySingleton<CacheManager>([r] { return std::make_unique<CacheManager>(r->get<CacheStore>()); });
+    sl.registerLazySingleton<VersionService>([] { return std::make_unique<VersionService>(); });
+    sl.registerLazySingleton<ConsoleLogger>([] { return std::make_unique<ConsoleLogger>(); });
+    sl.registerLazySingleton<RemoteLogger>([r] { return std::make_unique<RemoteLogger>(r->get<ApiService>()); });
+    sl.registerLazySingleton<LoggerService>(
+        [r] { return std::make_unique<LoggerService>(r->get<ConsoleLogger>(), r->get<RemoteLogger>()); });
+    sl.registerLazySingleton<CategoryCacheService>([r] {
+        return std::make_unique<CategoryCacheService>(r->get<ApiService>(), r->get<CacheManager>(), &RealtimeUIEvents::emit);
+    });
     // The one network access manager every HTTP client shares.
     sl.registerLazySingleton<QNetworkAccessManager>([] { return std::make_unique<QNetworkAccessManager>(); });
 
@@ -45,6 +64,8 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     if (!preferences)
         throw AppError(QStringLiteral("preference store unavailable"));
     sl.registerInstance<PreferenceStore>(preferences);
+    sl.registerLazySingleton<DeviceRegistrationService>(
+        [r] { return std::make_unique<DeviceRegistrationService>(r->get<ApiService>(), r->get<PreferenceStore>()); });
 
     auto makeSecure = options.secureStore;
     sl.registerLazySingleton<SecureStore>([makeSecure] { return makeSecure(); });

@@ -4,7 +4,12 @@
 #include "app/startup_failure_app.h"
 #include "core/async/fire_and_forget.h"
 #include "core/async/timeout.h"
+#include "core/async/when_all.h"
 #include "core/config/app_config.h"
+#include "core/services/cache/cache_manager.h"
+#include "core/services/logging/logger_service.h"
+#include "core/services/logging/remote_logger.h"
+#include "core/services/windows_update/version_service.h"
 #include "core/services/diagnostics/startup_diagnostics.h"
 #include "core/services/window/desktop_window_state_controller.h"
 #include "core/services/window/window_control.h"
@@ -47,21 +52,46 @@ QCoro::Task<void> consoleSink(UnhandledErrorReporter::Report report)
     co_return;
 }
 
+QCoro::Task<void> sendThroughLogger(ServiceRegistry *registry, UnhandledErrorReporter::Report report)
+{
+    if (!registry->isRegistered<LoggerService>()) {
+        co_await consoleSink(std::move(report));
+        co_return;
+    }
+    std::optional<QString> stack;
+    if (!report.error.stack.isEmpty())
+        stack = report.error.stack;
+    co_await registry->get<LoggerService>().reportError(report.message, jsonFromVariant(QVariant(report.context)),
+                                                        report.error.text, stack, report.tag);
+}
+
+QCoro::Task<QVariantMap> reportContext(ServiceRegistry *registry)
+{
+    QVariantMap context;
+    if (registry->isRegistered<VersionService>()) {
+        VersionService &versions = registry->get<VersionService>();
+        context.insert(QStringLiteral("app_version"), co_await versions.getVersion());
+        context.insert(QStringLiteral("build_number"), co_await versions.getBuildNumber());
+    }
+    co_return context;
+}
+
 } // namespace
 
 Startup::Startup(AppWindow &window, ServiceRegistry &registry, StartupOptions options)
     : _window(window)
     , _registry(registry)
     , _options(std::move(options))
-    , _sink(consoleSink)
 {
+    ServiceRegistry *services = &_registry;
+    _sink = [services](UnhandledErrorReporter::Report report) { return sendThroughLogger(services, std::move(report)); };
     g_current = this;
     auto isSignedIn = [this] {
         return _registry.isRegistered<AuthSession>() && _registry.get<AuthSession>().hasToken();
     };
     _reporter = std::make_unique<UnhandledErrorReporter>(
         isSignedIn, [this](UnhandledErrorReporter::Report report) { return _sink(std::move(report)); },
-        UnhandledErrorReporter::ContextProvider{}, _options.clock);
+        [services] { return reportContext(services); }, _options.clock);
 }
 
 Startup::~Startup()
@@ -210,7 +240,10 @@ QCoro::Task<void> Startup::_onSignedOut()
 {
     // Every clean-up step runs together with the others; the first failure is passed on
     // once all have ended.
-    co_await _registry.get<TokenStorage>().deleteToken();
+    std::vector<QCoro::Task<void>> steps;
+    steps.push_back(_registry.get<CacheManager>().clear());
+    steps.push_back(_registry.get<TokenStorage>().deleteToken());
+    co_await whenAllSettled(std::move(steps));
 }
 
 } // namespace velmora

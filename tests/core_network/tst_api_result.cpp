@@ -124,7 +124,7 @@ private Q_SLOTS:
     {
         QFETCH(int, kind);
         QFETCH(QString, message);
-        const auto result = ApiResult<Unit>::failureFromTransport(TransportFailure(TransportFailureKind(kind), QStringLiteral("x")));
+        const auto result = ApiResult<NoData>::failureFromTransport(TransportFailure(TransportFailureKind(kind), QStringLiteral("x")));
         QCOMPARE(*result.message, message);
         QVERIFY(!result.statusCode);
     }

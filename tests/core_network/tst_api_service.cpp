@@ -121,7 +121,7 @@ struct Concurrent {
 
 QCoro::Task<EmptyResult> callOnce(ApiService *api, bool *cleaned, Concurrent *out)
 {
-    auto result = co_await toApiResult<Unit>(api->get(QStringLiteral("v4/me")), [](const Json &) { return Unit{}; });
+    auto result = co_await toApiResult<NoData>(api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; });
     out->cleanedWhenAnswered.push_back(*cleaned);
     out->results.push_back(result);
     co_return result;
@@ -205,17 +205,17 @@ private Q_SLOTS:
     {
         Fixture f;
         f.server.answer = {422, R"({"errors":{"name":["نام الزامی است"]}})"};
-        const auto result = QCoro::waitFor(toApiResult<Unit>(f.api->post(QStringLiteral("v4/stores/1"), Json{{"name", ""}}),
-                                                             [](const Json &) { return Unit{}; }));
+        const auto result = QCoro::waitFor(toApiResult<NoData>(f.api->post(QStringLiteral("v4/stores/1"), Json{{"name", ""}}),
+                                                             [](const Json &) { return NoData{}; }));
         QCOMPARE(*result.statusCode, 422);
         QCOMPARE(*result.message, QStringLiteral("نام الزامی است"));
 
         f.server.answer = {500, "<html><body>Server Error</body></html>", "text/html"};
-        const auto html = QCoro::waitFor(toApiResult<Unit>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return Unit{}; }));
+        const auto html = QCoro::waitFor(toApiResult<NoData>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; }));
         QCOMPARE(*html.message, QStringLiteral("<html><body>Server Error</body></html>"));
 
         f.server.answer = {503, ""};
-        const auto empty = QCoro::waitFor(toApiResult<Unit>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return Unit{}; }));
+        const auto empty = QCoro::waitFor(toApiResult<NoData>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; }));
         QCOMPARE(*empty.message, QStringLiteral("خطای سرور با وضعیت 503"));
     }
 
@@ -308,7 +308,7 @@ private Q_SLOTS:
 
         // The owner signs in again while the old request is still out.
         auto later = replaceTokenLater(&f.secure);
-        const auto result = QCoro::waitFor(toApiResult<Unit>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return Unit{}; }));
+        const auto result = QCoro::waitFor(toApiResult<NoData>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; }));
         QCoro::waitFor(std::move(later));
 
         QCOMPARE(*result.statusCode, 401);

@@ -131,6 +131,35 @@ private Q_SLOTS:
         QCoro::waitFor(initDependencies(run.registry, {}));
     }
 
+    void signOutDeletesTheTokenAndClearsTheCaches()
+    {
+        auto store = std::make_shared<MemorySecureStore>();
+        store->values["auth_token"] = QStringLiteral("abc");
+        StartupOptions options;
+        options.dependencies.secureStore = [store]() -> std::unique_ptr<SecureStore> {
+            // The registry owns what it is given; hand it a store that forwards to ours.
+            struct Forward final : SecureStore {
+                std::shared_ptr<MemorySecureStore> to;
+                QCoro::Task<std::optional<QString>> read(QString k) override { return to->read(k); }
+                QCoro::Task<void> write(QString k, QString v) override { return to->write(k, v); }
+                QCoro::Task<void> remove(QString k) override { return to->remove(k); }
+            };
+            auto f = std::make_unique<Forward>();
+            f->to = store;
+            return f;
+        };
+        Run run(std::move(options));
+        run.start();
+        PreferenceStore &prefs = run.registry.get<PreferenceStore>();
+        prefs.setString(QStringLiteral("categories"), QStringLiteral(R"({"value":[],"expireAt":9999999999999})"));
+        AuthSession &session = run.registry.get<AuthSession>();
+        QVERIFY(session.hasToken());
+        QCoro::waitFor(session.clear());
+        QVERIFY(!store->values.count("auth_token"));
+        QVERIFY(!prefs.contains(QStringLiteral("categories")));
+        QVERIFY(!session.isCleaningUp());
+    }
+
     void tokenStoreThatNeverAnswersMeansSignedOut()
     {
         StartupOptions options;

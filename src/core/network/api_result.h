@@ -37,7 +37,10 @@ inline const QString kUnknownNetworkError = QStringLiteral("خطای نامشخ�
 // The message of a failed request by its kind.
 [[nodiscard]] QString transportFailureMessage(const TransportFailure &failure);
 
-using Unit = std::monostate;
+// The payload of a result that carries none.
+using NoData = std::monostate;
+// Older name, kept until every caller says NoData (a catalogue `Unit` is coming).
+using Unit = NoData;
 
 // The result of every repository call. Repositories never throw to state holders.
 template <typename T>
@@ -106,7 +109,7 @@ struct ApiResult {
     }
 };
 
-using EmptyResult = ApiResult<Unit>;
+using EmptyResult = ApiResult<NoData>;
 
 // Runs a request and turns whatever happens into a result: the usual body of a
 // repository method. `otherFailure` is the operation's own text for non-transport errors.

@@ -80,7 +80,7 @@ QCoro::Task<EmptyResult> RemoteLogger::send(std::optional<Json> context, LogLeve
     try {
         Json body = buildBody(context, level, message, tag, error, stackTrace);
         const HttpResponse response = co_await _api.post(QStringLiteral("v4/log"), std::move(body));
-        co_return EmptyResult::fromResponse(response, [](const Json &) { return Unit{}; });
+        co_return EmptyResult::fromResponse(response, [](const Json &) { return NoData{}; });
     } catch (const TransportFailure &failure) {
         co_return EmptyResult::failureFromTransport(failure);
     } catch (...) {
