@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/json/json.h"
+
 #include <QSet>
 #include <QString>
 
@@ -10,17 +12,18 @@ namespace velmora {
 // The signed-in person: the owner or an employee with a permission set.
 struct User {
     qint64 id = 0;
-    QString name;
-    QString phone;
     std::optional<qint64> activeStoreId;
     QString role;
     QSet<QString> permissions;
 
-    // The role "owner" may do everything; everybody else needs the key.
-    [[nodiscard]] bool can(const QString &permission) const
-    {
-        return role == QLatin1String("owner") || permissions.contains(permission);
-    }
+    [[nodiscard]] bool isOwner() const { return role == QLatin1String("owner"); }
+
+    // The role "owner" may do everything; everybody else needs the key (exact match).
+    [[nodiscard]] bool can(const QString &permission) const { return isOwner() || permissions.contains(permission); }
+
+    // The "owner" record of the profile and sign-in answers. A record without "role" and
+    // "user_type" is an owner. Throws AppError on a missing key or a value of the wrong type.
+    [[nodiscard]] static User fromJson(const Json &json);
 
     bool operator==(const User &) const = default;
 };
