@@ -14,6 +14,12 @@
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "core/utils/error_info.h"
+#include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
+#include "features/app_bootstrap/data/app_bootstrap_repository_impl.h"
+#include "features/auth/bloc/auth_bloc.h"
+#include "features/auth/data/auth_repository_impl.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/profile/data/profile_repository_impl.h"
 
 #include <QNetworkAccessManager>
 
@@ -70,6 +76,19 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     auto makeSecure = options.secureStore;
     sl.registerLazySingleton<SecureStore>([makeSecure] { return makeSecure(); });
     sl.registerLazySingleton<TokenStorage>([r] { return std::make_unique<TokenStorage>(r->get<SecureStore>()); });
+    sl.registerLazySingleton<AuthRepository>([r] { return std::make_unique<AuthRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<ProfileRepository>(
+        [r] { return std::make_unique<ProfileRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<AppBootstrapRepository>([r] {
+        return std::make_unique<AppBootstrapRepositoryImpl>(r->get<ApiService>(), r->get<CategoryCacheService>());
+    });
+    sl.registerFactory<AuthBloc>([r] {
+        return std::make_unique<AuthBloc>(r->get<AuthRepository>(), r->get<TokenStorage>(), r->get<AuthSession>(),
+                                          r->get<DeviceRegistrationService>());
+    });
+    sl.registerFactory<ProfileCubit>([r] { return std::make_unique<ProfileCubit>(r->get<AuthSession>()); });
+    sl.registerFactory<AppBootstrapCubit>(
+        [r] { return std::make_unique<AppBootstrapCubit>(r->get<AppBootstrapRepository>()); });
     co_return;
 }
 
