@@ -1,4 +1,4 @@
-// Channel authorisation at the host root (Part 5.102): signs "socket_id:channel[:channel_data]".
+// Channel authorisation at the host root: signs "socket_id:channel[:channel_data]".
 
 #include "impl.h"
 

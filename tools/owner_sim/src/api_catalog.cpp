@@ -91,7 +91,7 @@ Answer productAnswer(Simulator::Impl &sim, const Json &product, const QString &m
     return Answer::json(answer, status);
 }
 
-// Applies the save form of Part 7.103 to a product; gives an error answer when a field is invalid.
+// Applies the product save form to a product; gives an error answer when a field is invalid.
 std::optional<Answer> applyForm(Simulator::Impl &sim, const std::vector<Part> &parts, Json &product)
 {
     std::map<QString, QString> f;

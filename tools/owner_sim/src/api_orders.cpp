@@ -1,5 +1,5 @@
-// Orders: today's lists, history pages, status changes, seen marks (Parts 4.101, 4.102) and phone orders
-// with their customers and addresses (Part 4.213).
+// Orders: today's lists, history pages, status changes, seen marks and phone orders
+// with their customers and addresses.
 
 #include "impl.h"
 
