@@ -1,5 +1,4 @@
-// Sign-in, profile, bootstrap, device registration, remote log and banners (Parts 1.106, 1.108, 2.103,
-// 2.104, 2.105, 2.109).
+// Sign-in, profile, bootstrap, device registration, remote log and banners.
 
 #include "impl.h"
 
@@ -16,11 +15,26 @@ bool validPhone(const QString &phone)
     return re.match(phone).hasMatch();
 }
 
+// The sign-in, me and bootstrap answers with "status" as a text ("1"), when that fault is on.
+Handler statusAsTextWhenAsked(Simulator::Impl &sim, Handler inner)
+{
+    return [&sim, inner = std::move(inner)](const HttpRequest &r, const Params &p) {
+        Answer answer = inner(r, p);
+        if (!sim.authStatusAsText)
+            return answer;
+        Json body = Json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+        if (body.is_discarded() || !body.is_object() || !body.contains("status") || !body["status"].is_number())
+            return answer;
+        body["status"] = std::to_string(body["status"].get<long long>());
+        return Answer::json(body, answer.status);
+    };
+}
+
 } // namespace
 
 void registerAuthRoutes(Simulator::Impl &sim)
 {
-    sim.api.add("POST", kApi + QStringLiteral("/auth/send-otp"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("POST", kApi + QStringLiteral("/auth/send-otp"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
         if (!validPhone(phone))
@@ -33,9 +47,9 @@ void registerAuthRoutes(Simulator::Impl &sim)
         sim.data.sentCodes.insert(phone, code);
         sim.info(QStringLiteral("one-time code for %1: %2").arg(phone, code));
         return Answer::json(envelope(QStringLiteral("کد تایید به شماره %1 ارسال شد.").arg(phone)));
-    });
+    }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/auth/verify-otp"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("POST", kApi + QStringLiteral("/auth/verify-otp"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
         const QString code = body.is_object() ? asText(body.value("code", Json())) : QString();
@@ -54,19 +68,19 @@ void registerAuthRoutes(Simulator::Impl &sim)
         answer["token"] = ss(token);
         answer["owner"] = sim.userJson(*owner);
         return Answer::json(answer);
-    });
+    }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/me"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kApi + QStringLiteral("/me"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
         Json answer = envelope();
         answer["owner"] = sim.userJson(*sim.data.owner(*ownerId));
         return Answer::json(answer);
-    });
+    }));
 
     // Bootstrap: no token gives "user": null; a token that is not (or no longer) valid gives 401.
-    sim.api.add("GET", kApi + QStringLiteral("/bootstrap"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kApi + QStringLiteral("/bootstrap"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         Json user = nullptr;
         if (!Simulator::Impl::bearer(r).isEmpty()) {
             const auto ownerId = sim.ownerOf(r);
@@ -85,7 +99,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         answer["data"] = {{"user", user}, {"app", sim.publicView(sim.data.db["app"])},
                           {"cache", sim.data.db["cache"]}};
         return Answer::json(answer);
-    });
+    }));
 
     sim.api.add("PUT", kApi + QStringLiteral("/devices/current"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);

@@ -1,5 +1,5 @@
-// Catalogue: units, categories, products and their availability, add-ons and images (Parts 7.101, 7.102,
-// 7.103). Products belong to the owner's active store, as the platform answers them.
+// Catalogue: units, categories, products and their availability, add-ons and images .
+// Products belong to the owner's active store, as the platform answers them.
 
 #include "impl.h"
 

@@ -1,5 +1,4 @@
-// Stores: list, switch, open/close, settings, weekly schedule and delivery coverage (Parts 3.101, 3.106,
-// 3.108).
+// Stores: list, switch, open/close, settings, weekly schedule and delivery coverage.
 
 #include "impl.h"
 
@@ -78,6 +77,10 @@ void registerStoreRoutes(Simulator::Impl &sim)
 
     sim.api.add("PATCH", kApi + QStringLiteral("/stores/{id}/switch"),
                 withStore([&sim](const HttpRequest &, const Params &, Json &store, int ownerId) {
+                    // A refusal set by the control API (a store the platform has suspended, say).
+                    const Json refusal = store.value("_switch_refusal", Json());
+                    if (refusal.is_string() && !refusal.get<std::string>().empty())
+                        return Answer::message(403, qs(refusal.get<std::string>()));
                     (*sim.data.owner(ownerId))["active_store_id"] = store["id"];
                     Json answer = envelope(QStringLiteral("فروشگاه فعال تغییر کرد."));
                     answer["active_store_id"] = store["id"];

@@ -98,6 +98,33 @@ void registerControlRoutes(Simulator::Impl &sim)
         q.expireToken();
         return Answer::json(ok());
     });
+    c.add("POST", QStringLiteral("/__sim/stores/{id}/refuse-switch"), [&q](const HttpRequest &r, const Params &p) {
+        const Json body = parseBody(r);
+        const QString message = body.is_object() ? asText(body.value("message", Json())) : QString();
+        if (!q.refuseSwitch(p.value(0).toInt(), message))
+            return bad(QStringLiteral("unknown store"));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/owner"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("fields", Json()).is_object())
+            return bad(QStringLiteral("fields (an object) is required"));
+        if (!q.updateOwner(body["fields"], body.is_object() ? asText(body.value("phone", Json())) : QString()))
+            return bad(QStringLiteral("unknown owner"));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/app"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object())
+            return bad(QStringLiteral("body must be a JSON object"));
+        q.setAppInfo(body);
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/status-as-text"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        q.setAuthStatusAsText(body.is_object() ? body.value("on", true) : true);
+        return Answer::json(ok());
+    });
     c.add("POST", QStringLiteral("/__sim/catalog/bump"), [&q](const HttpRequest &, const Params &) {
         return Answer::json(ok({{"categories_version", q.bumpCategoriesVersion()}}));
     });
@@ -134,6 +161,20 @@ void registerControlRoutes(Simulator::Impl &sim)
     c.add("POST", QStringLiteral("/__sim/socket/malformed"), [&q](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         q.sendMalformedFrame(body.is_object() ? qs(body.value("kind", "garbage")) : QStringLiteral("garbage"));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/raw"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("text", Json()).is_string())
+            return bad(QStringLiteral("text is required"));
+        q.sendRawFrame(qs(body["text"].get<std::string>()));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/socket/refuse-subscription"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("channel", Json()).is_string())
+            return bad(QStringLiteral("channel is required"));
+        q.refuseSubscriptions(qs(body["channel"].get<std::string>()), int(asInt(body.value("times", Json(1))).value_or(1)));
         return Answer::json(ok());
     });
     c.add("POST", QStringLiteral("/__sim/socket/data-format"), [&q](const HttpRequest &r, const Params &) {

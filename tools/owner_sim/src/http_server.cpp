@@ -8,6 +8,10 @@
 #include <QSet>
 #include <QWebSocket>
 
+#include <unistd.h>
+
+#include <vector>
+
 namespace owner_sim {
 
 QByteArray HttpRequest::header(const QByteArray &name) const
@@ -81,9 +85,15 @@ protected:
 
     void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
-        // Only refused upgrades end here. A stalled one stays unanswered until the peer gives up.
-        if (_stalled.remove(socket))
+        // Only refused upgrades end here. A stalled one stays unanswered until the peer gives up:
+        // Qt closes the socket right after this handler, so a second descriptor keeps the TCP
+        // connection open (closing one descriptor of several sends nothing to the peer).
+        if (_stalled.remove(socket)) {
+            const int held = ::dup(int(socket->socketDescriptor()));
+            if (held >= 0)
+                _held.push_back(held);
             return;
+        }
         QByteArray body = R"({"message":"Not Found"})";
         QHttpServerResponder r = makeResponder(request, socket);
         r.writeStatusLine(QHttpServerResponder::StatusCode::NotFound);
@@ -116,6 +126,15 @@ private:
         return r;
     }
     QSet<QTcpSocket *> _stalled;
+
+public:
+    std::vector<int> _held; // descriptors of stalled upgrades, closed with the server
+    void releaseHeld()
+    {
+        for (int fd : _held)
+            ::close(fd);
+        _held.clear();
+    }
 };
 
 HttpServer::HttpServer(QObject *parent) : QObject(parent), _backend(new Backend(this))
@@ -129,7 +148,7 @@ HttpServer::HttpServer(QObject *parent) : QObject(parent), _backend(new Backend(
     });
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() { _backend->releaseHeld(); }
 
 void HttpServer::setHandler(Handler handler) { _backend->handler = std::move(handler); }
 void HttpServer::setUpgradeFilter(UpgradeFilter filter) { _backend->upgradeFilter = std::move(filter); }
@@ -143,6 +162,7 @@ void HttpServer::close()
 {
     for (QTcpServer *server : _backend->servers())
         server->close();
+    _backend->releaseHeld();
 }
 
 } // namespace owner_sim

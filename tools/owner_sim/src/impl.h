@@ -51,6 +51,7 @@ struct Simulator::Impl {
     QTimer demoTimer;
     quint16 port = 0;
     bool fixedOtp = true;
+    bool authStatusAsText = false; // sign-in, me and bootstrap send "status" as a text
 
     void handle(const HttpRequest &request, HttpResponder responder);
     void logFrame(LoggedFrame::Direction direction, const QString &socketId, const QString &text);

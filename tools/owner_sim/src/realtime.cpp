@@ -117,6 +117,12 @@ void PusherServer::subscribe(Connection *c, const Json &data)
         send(c, QStringLiteral("pusher:subscription_error"),
              {{"type", "AuthError"}, {"error", ss(why)}, {"status", 401}}, channel);
     };
+    if (auto it = _refusals.find(channel); it != _refusals.end() && it.value() != 0) {
+        if (it.value() > 0)
+            --it.value();
+        refuse(QStringLiteral("Subscription refused by the simulator"));
+        return;
+    }
     QString channelData;
     if (isPrivate || isPresence) {
         const QString auth = data.contains("auth") && data["auth"].is_string() ? qs(data["auth"].get<std::string>()) : QString();
@@ -305,6 +311,20 @@ void PusherServer::sendMalformed(const QString &kind)
             sendRaw(c.get(), QStringLiteral("this is not json {"));
         }
     }
+}
+
+void PusherServer::sendRawToAll(const QString &text)
+{
+    for (auto &c : _connections)
+        sendRaw(c.get(), text);
+}
+
+void PusherServer::refuseSubscriptions(const QString &channel, int times)
+{
+    if (times == 0)
+        _refusals.remove(channel);
+    else
+        _refusals.insert(channel, times);
 }
 
 int PusherServer::count() const { return int(_connections.size()); }

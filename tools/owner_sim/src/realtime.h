@@ -6,6 +6,7 @@
 
 #include "http_server.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -40,6 +41,8 @@ public:
     void dropAll();
     void setFault(SocketFault fault, bool on);
     void sendMalformed(const QString &kind);
+    void sendRawToAll(const QString &text);
+    void refuseSubscriptions(const QString &channel, int times);
     [[nodiscard]] int count() const;
     [[nodiscard]] QStringList channels(const QString &socketId) const;
     [[nodiscard]] Json describe() const;
@@ -65,6 +68,7 @@ private:
     bool _refuseUpgrade = false;
     bool _noPings = false;
     bool _noPongs = false;
+    QHash<QString, int> _refusals; // channel -> subscribe requests still to refuse (< 0: all)
 };
 
 } // namespace owner_sim

@@ -310,12 +310,47 @@ QString Simulator::signIn()
 
 void Simulator::expireToken() { _impl->data.tokens.clear(); }
 
+bool Simulator::updateOwner(const Json &fields, const QString &phone)
+{
+    Json &owners = _impl->data.db["owners"];
+    Json *owner = phone.isEmpty() ? (owners.empty() ? nullptr : &owners[0]) : _impl->data.ownerByPhone(phone);
+    if (!owner || !fields.is_object())
+        return false;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        (*owner)[it.key()] = it.value();
+    return true;
+}
+
+void Simulator::setAppInfo(const Json &fields)
+{
+    Json &app = _impl->data.db["app"];
+    if (!app.is_object())
+        app = Json::object();
+    if (fields.is_object())
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            app[it.key()] = it.value();
+}
+
+void Simulator::setAuthStatusAsText(bool on) { _impl->authStatusAsText = on; }
+
 Json Simulator::placeOrder(int storeId, const Json &overrides, const QString &source)
 {
     return _impl->placeOrder(storeId, overrides, source);
 }
 
 int Simulator::bumpCategoriesVersion() { return _impl->bumpCategoriesVersion(); }
+
+bool Simulator::refuseSwitch(int storeId, const QString &message)
+{
+    Json *store = _impl->data.store(storeId);
+    if (!store)
+        return false;
+    if (message.isEmpty())
+        store->erase("_switch_refusal");
+    else
+        (*store)["_switch_refusal"] = message.toStdString();
+    return true;
+}
 
 void Simulator::publish(const QString &channel, const QString &event, const Json &data)
 {
@@ -327,6 +362,8 @@ void Simulator::closeAllSockets(int code, const QString &reason) { _impl->pusher
 void Simulator::dropAllSockets() { _impl->pusher->dropAll(); }
 void Simulator::setSocketFault(SocketFault fault, bool on) { _impl->pusher->setFault(fault, on); }
 void Simulator::sendMalformedFrame(const QString &kind) { _impl->pusher->sendMalformed(kind); }
+void Simulator::sendRawFrame(const QString &text) { _impl->pusher->sendRawToAll(text); }
+void Simulator::refuseSubscriptions(const QString &channel, int times) { _impl->pusher->refuseSubscriptions(channel, times); }
 int Simulator::socketCount() const { return _impl->pusher->count(); }
 QStringList Simulator::channelsOf(const QString &socketId) const { return _impl->pusher->channels(socketId); }
 
