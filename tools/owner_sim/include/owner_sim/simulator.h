@@ -106,11 +106,21 @@ public:
     [[nodiscard]] QString otpCode(const QString &phone = {}) const; // the code that phone must type
     [[nodiscard]] QString signIn();       // issues a valid token for the seed owner
     void expireToken();                   // every issued token becomes invalid (next calls 401)
+    // Merges `fields` into an owner's record (phone empty = the seed owner); a null value is sent
+    // as null ("active_store_id": null, "role": null). False when no owner has that phone.
+    bool updateOwner(const Json &fields, const QString &phone = {});
+    // Merges `fields` into the bootstrap's "app" section (latest_version, force_update, ...).
+    void setAppInfo(const Json &fields);
+    // Sign-in, me and bootstrap answers send "status" as a text ("1") instead of a number.
+    void setAuthStatusAsText(bool on);
 
     // Orders. storeId 0 = the owner's active store. `overrides` are merged over the generated order.
     Json placeOrder(int storeId = 0, const Json &overrides = Json::object(), const QString &source = {});
     // Catalogue: bump the categories version and publish owner.categories.changed.
     int bumpCategoriesVersion();
+    // Stores: from now on a switch to the store is refused (HTTP 403) with `message`; an empty
+    // message lets switches through again. False when there is no such store.
+    bool refuseSwitch(int storeId, const QString &message);
 
     // Realtime.
     void publish(const QString &channel, const QString &event, const Json &data);
@@ -119,6 +129,10 @@ public:
     void dropAllSockets();                    // TCP abort, no close frame
     void setSocketFault(SocketFault fault, bool on);
     void sendMalformedFrame(const QString &kind = QStringLiteral("garbage")); // garbage|binary|array
+    void sendRawFrame(const QString &text);   // this exact text frame to every socket, handshake or not
+    // The next `times` subscribe requests for the channel (valid ones included) get
+    // pusher:subscription_error; times < 0 = every one until called again with 0.
+    void refuseSubscriptions(const QString &channel, int times = 1);
     [[nodiscard]] int socketCount() const;
     [[nodiscard]] QStringList channelsOf(const QString &socketId = {}) const; // "" = all sockets
 
