@@ -45,7 +45,9 @@ QCoro::Task<ApiResult<AppBootstrapEntity>> AppBootstrapRepositoryImpl::getBootst
                     co_return Result::failure(bootstrap_texts::invalidData);
                 const AppBootstrapModel model = AppBootstrapModel::fromJson(*data);
                 co_await _categoryCache.synchronize(model.cache.categoriesVersion.value_or(1));
-                co_return Result::success(AppBootstrapMapper::fromModel(model));
+                Result result = Result::success(AppBootstrapMapper::fromModel(model));
+                result.statusCode = code;
+                co_return result;
             }
         }
         co_return Result::failure(messageOf(body).value_or(bootstrap_texts::serverError), code);

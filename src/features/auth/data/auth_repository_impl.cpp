@@ -24,8 +24,11 @@ ApiResult<T> readAnswer(const HttpResponse &response, const QString &refused, Pa
         throw AppError(QStringLiteral("the answer is not a JSON object"));
     const std::optional<QString> message = stringMember(body, "message");
     if (response.statusCode == 200) {
-        if (statusIsOne(body))
-            return ApiResult<T>::success(parse(body), message);
+        if (statusIsOne(body)) {
+            ApiResult<T> result = ApiResult<T>::success(parse(body), message);
+            result.statusCode = response.statusCode;
+            return result;
+        }
         return ApiResult<T>::failure(message.value_or(refused), response.statusCode);
     }
     return ApiResult<T>::failure(message.value_or(auth_texts::connectionFailed), response.statusCode);

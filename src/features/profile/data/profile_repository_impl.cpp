@@ -24,8 +24,11 @@ QCoro::Task<ApiResult<User>> ProfileRepositoryImpl::me()
         const std::optional<QString> message = stringMember(body, "message");
         if (code == 200) {
             const Json *owner = member(body, "owner");
-            if (statusIsOne(body) && owner && !owner->is_null())
-                co_return ApiResult<User>::success(User::fromJson(*owner), message);
+            if (statusIsOne(body) && owner && !owner->is_null()) {
+                ApiResult<User> result = ApiResult<User>::success(User::fromJson(*owner), message);
+                result.statusCode = code;
+                co_return result;
+            }
             co_return ApiResult<User>::failure(message.value_or(profile_texts::meFailed), code);
         }
         co_return ApiResult<User>::failure(message.value_or(profile_texts::connectionFailed), code);

@@ -1,0 +1,260 @@
+#include "app/my_app.h"
+
+#include "app/my_app_texts.h"
+#include "core/async/fire_and_forget.h"
+#include "core/di/service_registry.h"
+#include "core/services/realtime/realtime_ui_events.h"
+#include "core/session/auth_session.h"
+#include "core/theme/theme_bloc.h"
+#include "features/auth/bloc/auth_bloc.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "ui/router/app_router.h"
+#include "ui/router/app_routes.h"
+#include "ui/widgets/confirm_dialog.h"
+
+#include <QGuiApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoro/QCoroTimer>
+
+namespace velmora {
+namespace {
+
+// Where a tapped notification leads: the orders, or one campaign invitation.
+struct NotificationDestination {
+    std::optional<qint64> invitationId;
+    std::optional<qint64> storeId;
+
+    [[nodiscard]] bool isCampaign() const { return invitationId && storeId; }
+};
+
+std::optional<qint64> positiveWholeNumber(const Json *value)
+{
+    if (!value || value->is_null())
+        return std::nullopt;
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString text = jsonText(*value).trimmed();
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 number = text.toLongLong(&ok);
+    return ok && number > 0 ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// None, "orders" and anything unreadable lead to the orders.
+NotificationDestination destinationFromPayload(const std::optional<QString> &payload)
+{
+    if (!payload || *payload == QLatin1String("orders"))
+        return {};
+    const std::optional<Json> json = parseJson(payload->toUtf8());
+    if (!json || !json->is_object() || stringMember(*json, "type") != QStringLiteral("timed_discount_campaign"))
+        return {};
+    NotificationDestination destination{positiveWholeNumber(member(*json, "invitation_id")),
+                                        positiveWholeNumber(member(*json, "store_id"))};
+    return destination.isCampaign() ? destination : NotificationDestination{};
+}
+
+std::optional<Json> presentMember(const std::optional<Json> &data, const char *key)
+{
+    if (!data)
+        return std::nullopt;
+    const Json *value = member(*data, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return *value;
+}
+
+QString pathOf(const QString &location)
+{
+    const qsizetype mark = location.indexOf(QLatin1Char('?'));
+    return mark < 0 ? location : location.left(mark);
+}
+
+} // namespace
+
+MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, QWidget *parent)
+    : QWidget(parent)
+    , _holders(std::move(holders))
+    , _session(registry.get<AuthSession>())
+    , _options(options)
+{
+    setObjectName(QStringLiteral("my-app"));
+    setWindowTitle(my_app_texts::title);
+    setLayoutDirection(Qt::RightToLeft);
+    setLocale(QLocale(QLocale::Persian, QLocale::Iran));
+
+    AppRouteHolders routeHolders{_holders.auth.get(), _holders.profile.get(), _holders.activeStore};
+    _router = std::make_unique<AppRouter>(_session, appRoutes(registry, routeHolders));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_router->view());
+
+    // A pending campaign payload waits for a signed-in user.
+    connect(&_session, &AuthSession::changed, this, &MyApp::_tryPendingCampaign);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            _onResumed();
+    });
+    connect(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted, this, &MyApp::_handleRealtimeEvent);
+
+    _router->go(QString::fromLatin1(AppRouter::kInitialLocation));
+}
+
+MyApp::~MyApp()
+{
+    // Pages first: they read the router and the holders until they are gone.
+    delete _router->view();
+    _router.reset();
+    for (CubitBase *holder : std::initializer_list<CubitBase *>{_holders.theme.get(), _holders.auth.get(),
+                                                                 _holders.profile.get()})
+        if (holder)
+            holder->close();
+}
+
+QWidget *MyApp::_dialogContext()
+{
+    QWidget *w = window();
+    return w && w->isVisible() ? this : nullptr;
+}
+
+void MyApp::_handleRealtimeEvent(const RealtimeUIEvent &event)
+{
+    if (event.type != RealtimeUIEventType::newOrder)
+        return;
+    fireAndForget(_handleNewOrder(QPointer<MyApp>(this), event.data, false), QStringLiteral("app.new-order"));
+}
+
+QCoro::Task<void> MyApp::handleNewOrderUI(std::optional<Json> data, bool openOrdersDirectly)
+{
+    return _handleNewOrder(QPointer<MyApp>(this), std::move(data), openOrdersDirectly);
+}
+
+QCoro::Task<void> MyApp::_handleNewOrder(QPointer<MyApp> self, std::optional<Json> data, bool openOrdersDirectly)
+{
+    if (!self || !self->_session.can(QStringLiteral("orders")))
+        co_return;
+    QWidget *context = self->_dialogContext();
+    if (!context)
+        co_return;
+    const bool onOrdersPage = pathOf(self->_router->location()).startsWith(QLatin1String("/orders"));
+
+    QPointer<ActiveStoreCubit> stores(self->_holders.activeStore);
+    const std::optional<Json> storeId = presentMember(data, "store_id");
+    const std::optional<Json> storeName = presentMember(data, "store_name");
+    const std::optional<Store> active = stores ? stores->state().active : std::nullopt;
+    std::optional<Store> store = stores && storeId ? stores->state().findStoreById(*storeId) : std::nullopt;
+
+    // A store not found counts as no id: it differs only while a store is active.
+    const bool otherStore = store ? (!active || store->id != active->id) : active.has_value();
+    if (storeId && otherStore) {
+        if (!store && stores) {
+            co_await stores->fetchStores();
+            if (!self || !self->_dialogContext() || !stores)
+                co_return;
+            store = stores->state().findStoreById(*storeId);
+        }
+        if (!store) {
+            ConfirmDialogOptions single;
+            single.showCancel = false;
+            single.confirmText = my_app_texts::understood;
+            co_await ConfirmDialog::show(context, my_app_texts::storeNotFound, my_app_texts::newOrderTitle, single);
+            co_return;
+        }
+        ConfirmDialogOptions offer;
+        offer.confirmText = my_app_texts::switchStore;
+        const QString name = storeName ? jsonText(*storeName) : my_app_texts::otherStoreFallbackName;
+        const bool yes = co_await ConfirmDialog::show(
+            context, my_app_texts::otherStorePrefix + name + my_app_texts::otherStoreSuffix,
+            my_app_texts::newOrderTitle, offer);
+        if (!yes || !self || !self->_dialogContext() || !stores)
+            co_return;
+        const EmptyResult switched = co_await stores->switchStore(*store);
+        if (switched.isSuccess && self && self->_dialogContext())
+            co_await _openPendingOrders(self, data);
+        co_return;
+    }
+
+    if (openOrdersDirectly) {
+        co_await _openPendingOrders(self, data);
+        co_return;
+    }
+    // An orders page shows its own notice for the same event.
+    if (onOrdersPage)
+        co_return;
+    ConfirmDialogOptions offer;
+    offer.confirmText = my_app_texts::view;
+    const bool yes = co_await ConfirmDialog::show(context, my_app_texts::thisStoreOrder, my_app_texts::newOrderTitle, offer);
+    if (yes && self && self->_dialogContext())
+        self->_router->go(QStringLiteral("/orders"));
+}
+
+QCoro::Task<void> MyApp::_openPendingOrders(QPointer<MyApp> self, std::optional<Json> data)
+{
+    self->_router->go(QStringLiteral("/orders"));
+    // The orders page needs a moment to be built before it can take the event.
+    co_await QCoro::sleepFor(self->_options.pendingOrdersDelay);
+    if (!self)
+        co_return;
+    RealtimeUIEvents::emit(RealtimeUIEvent{RealtimeUIEventType::openPendingOrders, data});
+}
+
+void MyApp::openNotification(std::optional<QString> payload)
+{
+    fireAndForget(_openNotification(QPointer<MyApp>(this), std::move(payload)), QStringLiteral("app.notification"));
+}
+
+QCoro::Task<void> MyApp::_openNotification(QPointer<MyApp> self, std::optional<QString> payload)
+{
+    const NotificationDestination destination = destinationFromPayload(payload);
+    if (!destination.isCampaign()) {
+        if (self->_session.can(QStringLiteral("orders")) && self->_dialogContext())
+            co_await _openPendingOrders(self, std::nullopt);
+        co_return;
+    }
+    if (self->_openingCampaign)
+        co_return;
+    if (self->_session.hasToken() && self->_session.user()) {
+        self->_pendingPayload.reset();
+        if (!self->_session.can(QStringLiteral("promotions")))
+            co_return;
+        if (QWidget *context = self->_dialogContext()) {
+            // Without the campaigns part in this build, the tap has nowhere to go.
+            if (!self->_campaignOpener)
+                co_return;
+            self->_openingCampaign = true;
+            // A failure is not caught here: it reaches the global error reporting.
+            struct ClearFlag {
+                QPointer<MyApp> app;
+                ~ClearFlag()
+                {
+                    if (app)
+                        app->_openingCampaign = false;
+                }
+            } clearFlag{self};
+            co_await self->_campaignOpener(*destination.invitationId, *destination.storeId, context);
+            co_return;
+        }
+    }
+    self->_pendingPayload = payload;
+}
+
+void MyApp::_tryPendingCampaign()
+{
+    if (!_pendingPayload || !_session.user())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (_pendingPayload)
+            openNotification(_pendingPayload);
+    });
+}
+
+void MyApp::_onResumed()
+{
+    _tryPendingCampaign();
+}
+
+} // namespace velmora

@@ -1,0 +1,187 @@
+#include "features/splash/view/splash_screen.h"
+
+#include "core/async/fire_and_forget.h"
+#include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/splash/view/texts.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_styles.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/my_loading.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace velmora {
+namespace {
+
+QCoro::Task<qint64> compiledBuild() { co_return compiledBuildNumber(); }
+
+// Until the updater can download anything, a forced update only says that a new
+// version is out; nothing closes it but the window.
+QWidget *forcedUpdateContent()
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("forced-update-dialog"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 28);
+    column->setSpacing(12);
+    auto *title = new QLabel(splash_texts::updateTitle);
+    title->setObjectName(QStringLiteral("forced-update-title"));
+    AppTextStyles::apply(title, AppTextStyles::title);
+    column->addWidget(title);
+    auto *body = new QLabel(splash_texts::updateBody);
+    body->setObjectName(QStringLiteral("forced-update-body"));
+    body->setWordWrap(true);
+    AppTextStyles::apply(body, AppTextStyles::body);
+    column->addWidget(body);
+    return content;
+}
+
+} // namespace
+
+SplashScreen::SplashScreen(SplashDependencies dependencies, AppRouter &router, QWidget *parent)
+    : QWidget(parent)
+    , _deps(std::move(dependencies))
+    , _router(&router)
+{
+    setObjectName(QStringLiteral("splash-screen"));
+    if (!_deps.buildNumber)
+        _deps.buildNumber = compiledBuild;
+
+    auto *column = new QVBoxLayout(this);
+    column->addStretch(1);
+    auto *logo = new QLabel;
+    logo->setObjectName(QStringLiteral("splash-logo"));
+    logo->setPixmap(AppIcons::pixmap(QStringLiteral("logo"), QColor::fromRgba(AppColors::brand), 64, devicePixelRatioF()));
+    logo->setFixedSize(64, 64);
+    column->addWidget(logo, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto *loading = new MyLoading;
+    loading->setObjectName(QStringLiteral("splash-loading"));
+    column->addWidget(loading, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+
+    connect(_deps.cubit.get(), &CubitBase::changed, this, &SplashScreen::_onState);
+    fireAndForget(_deps.cubit->load(), QStringLiteral("splash.load"));
+}
+
+SplashScreen::~SplashScreen()
+{
+    if (_deps.cubit)
+        _deps.cubit->close();
+}
+
+bool SplashScreen::_isShowing() const { return _router && _router->currentPage() == this; }
+
+void SplashScreen::_onState()
+{
+    const AppBootstrapState state = _deps.cubit->state();
+    const bool finished = _wasLoading && !state.isLoading;
+    _wasLoading = state.isLoading;
+    if (finished)
+        fireAndForget(_decide(QPointer<SplashScreen>(this), state), QStringLiteral("splash.decide"));
+}
+
+void SplashScreen::_showForcedUpdate()
+{
+    ModalOptions options;
+    options.form = ModalForm::dialog;
+    options.barrierDismissible = false;
+    options.closeOnEscape = false;
+    options.dialogWidth = 420;
+    options.objectName = QStringLiteral("forced-update-surface");
+    ModalSurface::open(this, forcedUpdateContent(), options);
+}
+
+QCoro::Task<void> SplashScreen::_decide(QPointer<SplashScreen> self, AppBootstrapState state)
+{
+    if (state.error) {
+        MySnackBar::hideCurrent(self);
+        SnackBarOptions bar;
+        bar.unlimited = true;
+        QPointer<SplashScreen> page = self;
+        bar.callback = [page] {
+            if (page)
+                fireAndForget(page->_deps.cubit->load(), QStringLiteral("splash.retry"));
+        };
+        MySnackBar(self).show(splash_texts::connectionProblem, bar);
+        Q_EMIT self->decided();
+        co_return;
+    }
+    if (!state.data) {
+        Q_EMIT self->decided();
+        co_return;
+    }
+    const AppBootstrapEntity data = *state.data;
+
+    const qint64 build = co_await self->_deps.buildNumber();
+    if (!self)
+        co_return;
+    const SplashUpdate update = updateGate(build, data.app);
+    if (update == SplashUpdate::optional && self->_deps.rememberUpdate)
+        self->_deps.rememberUpdate(update, data.app.updateUrl);
+
+    if (update == SplashUpdate::force) {
+        if (self->_isShowing())
+            self->_showForcedUpdate();
+        Q_EMIT self->decided();
+        co_return;
+    }
+    if (!self->_isShowing())
+        co_return;
+    if (!data.user) {
+        self->_router->goNamed(QStringLiteral("login"));
+        co_return;
+    }
+
+    if (self->_deps.registerDevice)
+        co_await self->_deps.registerDevice();
+    if (!self || !self->_isShowing())
+        co_return;
+    if (self->_deps.profile)
+        self->_deps.profile->setUser(*data.user);
+
+    if (data.user->activeStoreId && self->_deps.activeStore) {
+        co_await _selectActiveStore(self, self->_deps.activeStore, *data.user->activeStoreId);
+        if (!self)
+            co_return;
+    }
+    if (self->_isShowing()) {
+        Q_EMIT self->decided();
+        // The route's own guard sends a user without "orders" to a section they may open.
+        self->_router->goNamed(QStringLiteral("orders"));
+    }
+}
+
+QCoro::Task<void> SplashScreen::_selectActiveStore(QPointer<SplashScreen> self, ActiveStoreCubit *stores,
+                                                   qint64 activeStoreId)
+{
+    const auto result = co_await stores->fetchStores();
+    if (result.isSuccess) {
+        // Chosen whether or not the page still shows: the store belongs to the session.
+        const QList<Store> listed = stores->state().stores;
+        if (!listed.isEmpty()) {
+            const std::optional<Store> named = stores->state().findStoreById(activeStoreId);
+            stores->setActive(named ? *named : listed.first());
+        }
+        co_return;
+    }
+    if (!self || !self->_isShowing())
+        co_return;
+    SnackBarOptions bar;
+    bar.unlimited = true;
+    QPointer<AppRouter> router = self->_router;
+    bar.callback = [router] {
+        if (router)
+            router->go(QStringLiteral("/splash"));
+    };
+    // The orders page opens under the bar: it belongs to the window, not to this page.
+    MySnackBar(router->view()).show(result.message.value_or(splash_texts::somethingWentWrong), bar);
+}
+
+} // namespace velmora

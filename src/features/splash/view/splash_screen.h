@@ -1,0 +1,62 @@
+#pragma once
+
+#include "features/app_bootstrap/bloc/app_bootstrap_state.h"
+#include "features/splash/domain/update_gate.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class ActiveStoreCubit;
+class AppBootstrapCubit;
+class AppRouter;
+class ProfileCubit;
+
+struct SplashDependencies {
+    std::unique_ptr<AppBootstrapCubit> cubit; // the page's own; closed with it
+    ProfileCubit *profile = nullptr;
+    ActiveStoreCubit *activeStore = nullptr;
+    // Tells the platform which installation the user works on; its answer is not used.
+    std::function<QCoro::Task<bool>()> registerDevice;
+    // The running build number; by default the one this program was made with.
+    std::function<QCoro::Task<qint64>()> buildNumber;
+    // Keeps an optional update for the main shell's update entry.
+    std::function<void(SplashUpdate type, QString updateUrl)> rememberUpdate;
+};
+
+// Where the program starts and where sign-in hands over: loads the bootstrap data, then
+// decides, in order, whether a forced update blocks the program, whether the user must
+// sign in, and otherwise registers the device, publishes the user, selects the active
+// store and opens the orders.
+class SplashScreen final : public QWidget {
+    Q_OBJECT
+public:
+    SplashScreen(SplashDependencies dependencies, AppRouter &router, QWidget *parent = nullptr);
+    ~SplashScreen() override;
+
+    [[nodiscard]] AppBootstrapCubit &cubit() const { return *_deps.cubit; }
+
+Q_SIGNALS:
+    // A decision run has ended, whatever it decided.
+    void decided();
+
+private:
+    void _onState();
+    [[nodiscard]] bool _isShowing() const;
+    void _showForcedUpdate();
+    static QCoro::Task<void> _decide(QPointer<SplashScreen> self, AppBootstrapState state);
+    static QCoro::Task<void> _selectActiveStore(QPointer<SplashScreen> self, ActiveStoreCubit *stores,
+                                                qint64 activeStoreId);
+
+    SplashDependencies _deps;
+    QPointer<AppRouter> _router;
+    bool _wasLoading = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,149 @@
+#include "ui/router/app_routes.h"
+
+#include "core/di/service_registry.h"
+#include "core/services/device/device_registration_service.h"
+#include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
+#include "features/auth/view/login_screen.h"
+#include "features/auth/view/otp_screen.h"
+#include "features/splash/view/splash_screen.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "ui/router/app_route_data.h"
+#include "ui/router/route_pages.h"
+
+namespace velmora {
+namespace {
+
+RouteDefinition route(const char *pattern, const char *name, PageKind page = PageKind::standard,
+                      ShellKind shell = ShellKind::none)
+{
+    RouteDefinition r;
+    r.pattern = QString::fromLatin1(pattern);
+    r.name = QString::fromLatin1(name);
+    r.page = page;
+    r.shell = shell;
+    return r;
+}
+
+RouteRedirect unlessPositiveId(const char *parameter, const char *fallback)
+{
+    const QString key = QString::fromLatin1(parameter);
+    const QString target = QString::fromLatin1(fallback);
+    return [key, target](const RouteMatch &m) -> std::optional<QString> {
+        if (positiveRouteId(m.parameter(key)))
+            return std::nullopt;
+        return target;
+    };
+}
+
+} // namespace
+
+std::function<ActiveStoreFacts()> activeStoreFacts(ActiveStoreCubit *activeStore)
+{
+    QPointer<ActiveStoreCubit> holder(activeStore);
+    return [holder]() -> ActiveStoreFacts {
+        if (!holder || !holder->state().active)
+            return {};
+        return {true, holder->state().active->isDeliveryByPlatform};
+    };
+}
+
+std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolders holders)
+{
+    ServiceRegistry *r = &registry;
+    const auto facts = activeStoreFacts(holders.activeStore);
+    std::vector<RouteDefinition> table;
+
+    RouteDefinition splash = route("/splash", "splash");
+    splash.builder = [r, holders](const RouteContext &c) -> QWidget * {
+        SplashDependencies deps;
+        deps.cubit = r->create<AppBootstrapCubit>();
+        deps.profile = holders.profile;
+        deps.activeStore = holders.activeStore;
+        deps.registerDevice = [r] { return r->get<DeviceRegistrationService>().sync(); };
+        return new SplashScreen(std::move(deps), c.router);
+    };
+    table.push_back(std::move(splash));
+
+    RouteDefinition login = route("/login", "login");
+    login.builder = [holders](const RouteContext &c) -> QWidget * { return new LoginScreen(*holders.auth, c.router); };
+    table.push_back(std::move(login));
+
+    RouteDefinition otp = route("/otp", "otp");
+    otp.redirect = [](const RouteMatch &m) -> std::optional<QString> {
+        if (otpPhoneFromExtra(m.extra))
+            return std::nullopt;
+        return QStringLiteral("/login");
+    };
+    otp.builder = [holders](const RouteContext &c) -> QWidget * {
+        return new OtpScreen(otpPhoneFromExtra(c.match.extra).value_or(QString()), *holders.auth, c.router);
+    };
+    table.push_back(std::move(otp));
+
+    RouteDefinition noAccess = route("/no-access", "noAccess");
+    noAccess.builder = [](const RouteContext &) -> QWidget * { return new NoAccessPage; };
+    table.push_back(std::move(noAccess));
+
+    table.push_back(route("/settlement", "settlement"));
+    RouteDefinition settlementDetail = route("/settlement/:id", "settlementDetail");
+    settlementDetail.redirect = unlessPositiveId("id", "/settlement");
+    table.push_back(std::move(settlementDetail));
+
+    table.push_back(route("/printers", "printers", PageKind::standard, ShellKind::printers));
+    table.push_back(route("/printers/add", "add-printer", PageKind::standard, ShellKind::printers));
+
+    // The orders frame: its three pages share one orders holder.
+    RouteDefinition orders = route("/orders", "orders", PageKind::noTransition, ShellKind::orders);
+    // Until the orders screen is part of the build, the section is its frame and title.
+    orders.builder = [](const RouteContext &) -> QWidget * {
+        auto *page = new QWidget;
+        page->setObjectName(QStringLiteral("orders-section"));
+        return page;
+    };
+    table.push_back(std::move(orders));
+    table.push_back(route("/orders/filter", "orders-filter", PageKind::standard, ShellKind::orders));
+    table.push_back(route("/orders/result", "orders-result", PageKind::standard, ShellKind::orders));
+
+    table.push_back(route("/products", "products", PageKind::fade, ShellKind::main));
+    table.push_back(route("/products/form", "productForm", PageKind::standard, ShellKind::main));
+    table.push_back(route("/promotions", "promotions", PageKind::fade, ShellKind::main));
+    table.push_back(route("/promotions/campaigns", "campaigns", PageKind::standard, ShellKind::main));
+    RouteDefinition campaignDetail =
+        route("/promotions/campaigns/:invitationId", "campaignDetail", PageKind::standard, ShellKind::main);
+    campaignDetail.redirect = unlessPositiveId("invitationId", "/promotions/campaigns");
+    table.push_back(std::move(campaignDetail));
+    table.push_back(route("/promotions/create-discount", "createDiscount", PageKind::standard, ShellKind::main));
+    // Its guard reads the product picker's route data, which comes with the picker.
+    table.push_back(route("/promotions/select-products", "selectProducts", PageKind::standard, ShellKind::main));
+    table.push_back(route("/comments", "comments", PageKind::fade, ShellKind::main));
+    table.push_back(route("/dashboard", "dashboard", PageKind::fade, ShellKind::main));
+    table.push_back(route("/analytics", "analytics", PageKind::standard, ShellKind::main));
+    table.push_back(route("/support", "support", PageKind::fade, ShellKind::main));
+    table.push_back(route("/employees", "employees", PageKind::standard, ShellKind::main));
+    table.push_back(route("/employees/form", "employeeForm", PageKind::standard, ShellKind::main));
+    table.push_back(route("/settings", "settings", PageKind::fade, ShellKind::main));
+
+    const RouteRedirect needsActiveStore = [facts](const RouteMatch &) -> std::optional<QString> {
+        if (facts().hasActiveStore)
+            return std::nullopt;
+        return QStringLiteral("/settings");
+    };
+    RouteDefinition settingsStore = route("/settings/settings-store", "settingsStore", PageKind::standard, ShellKind::main);
+    settingsStore.redirect = needsActiveStore;
+    table.push_back(std::move(settingsStore));
+    RouteDefinition coverage =
+        route("/settings/settings-delivery-coverage", "deliveryCoverage", PageKind::standard, ShellKind::main);
+    coverage.redirect = [facts](const RouteMatch &) -> std::optional<QString> {
+        const ActiveStoreFacts store = facts();
+        if (store.hasActiveStore && !store.deliveredByPlatform)
+            return std::nullopt;
+        return QStringLiteral("/settings");
+    };
+    table.push_back(std::move(coverage));
+    RouteDefinition schedule =
+        route("/settings/settings-store-schedule", "storeSchedule", PageKind::standard, ShellKind::main);
+    schedule.redirect = needsActiveStore;
+    table.push_back(std::move(schedule));
+    return table;
+}
+
+} // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/router/app_router.h"
+
+namespace velmora {
+
+class ActiveStoreCubit;
+class AuthBloc;
+class ProfileCubit;
+class ServiceRegistry;
+
+// The app-wide holders the pages share; owned above the router.
+struct AppRouteHolders {
+    AuthBloc *auth = nullptr;
+    ProfileCubit *profile = nullptr;
+    ActiveStoreCubit *activeStore = nullptr;
+};
+
+// The program's route table, in order. Pages whose screens are not part of this build
+// have no builder yet.
+[[nodiscard]] std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolders holders);
+
+// What the store pages' guards read, from the active-store holder.
+[[nodiscard]] std::function<ActiveStoreFacts()> activeStoreFacts(ActiveStoreCubit *activeStore);
+
+} // namespace velmora
