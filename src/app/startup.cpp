@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_window.h"
+#include "app/my_app.h"
 #include "app/startup_failure_app.h"
 #include "core/async/fire_and_forget.h"
 #include "core/async/timeout.h"
@@ -15,6 +16,10 @@
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
+#include "core/theme/theme_bloc.h"
+#include "features/auth/bloc/auth_bloc.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/stores/bloc/active_store_cubit.h"
 #include "ui/window/qt_window_control.h"
 
 #include <QDebug>
@@ -147,9 +152,22 @@ QCoro::Task<void> Startup::bootstrap()
     if (AppConfig::current().forceStartupFailure)
         throw AppError(QStringLiteral("start-up failure forced by the force_startup_failure setting"));
 
-    // The root application and its app-wide holders attach here.
+    _attachInterface();
     if (!_window.isVisible())
         _window.show();
+}
+
+void Startup::_attachInterface()
+{
+    // The four app-wide holders above the root: theme, sign-in and profile are made for it
+    // and closed with it; the active-store holder is the registry's and outlives it.
+    MyApp::Holders holders;
+    holders.theme = std::make_unique<ThemeBloc>();
+    holders.auth = _registry.create<AuthBloc>();
+    holders.profile = _registry.create<ProfileCubit>();
+    if (_registry.isRegistered<ActiveStoreCubit>())
+        holders.activeStore = &_registry.get<ActiveStoreCubit>();
+    _window.setRoot(new MyApp(std::move(holders), _registry));
 }
 
 std::shared_ptr<PreferenceStore> Startup::_openPreferences()

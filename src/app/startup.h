@@ -68,6 +68,7 @@ private:
     void _installGlobalErrorReporting();
     QCoro::Task<void> _onSignedOut();
     std::shared_ptr<PreferenceStore> _openPreferences();
+    void _attachInterface();
 
     AppWindow &_window;
     ServiceRegistry &_registry;

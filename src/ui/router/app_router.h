@@ -163,7 +163,7 @@ private:
     AuthSession &_session;
     std::vector<RouteDefinition> _routes;
     AppRouterOptions _options;
-    QStackedWidget *_root;
+    QPointer<QStackedWidget> _root;
     QPointer<QWidget> _mainShell;
     QStackedWidget *_shellNavigator = nullptr;
     std::vector<Entry> _entries;
