@@ -93,7 +93,7 @@ private Q_SLOTS:
     {
         AuthSession session;
         QSignalSpy changed(&session, &AuthSession::changed);
-        auto user = std::make_shared<const User>(User{5, {}, {}, {}, QStringLiteral("employee"), {QStringLiteral("orders")}});
+        auto user = std::make_shared<const User>(User{5, {}, QStringLiteral("employee"), {QStringLiteral("orders")}});
         session.setUser(user);
         session.setUser(user);
         QCOMPARE(changed.count(), 1);
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 2);
         QVERIFY(session.can(QStringLiteral("orders")));
         QVERIFY(!session.can(QStringLiteral("products")));
-        session.setUser(std::make_shared<const User>(User{6, {}, {}, {}, QStringLiteral("owner"), {}}));
+        session.setUser(std::make_shared<const User>(User{6, {}, QStringLiteral("owner"), {}}));
         QVERIFY(session.can(QStringLiteral("settings")));
         session.setUser(nullptr);
         QVERIFY(!session.can(QStringLiteral("orders")));
