@@ -2,6 +2,7 @@
 
 #include "core/di/service_registry.h"
 #include "core/services/device/device_registration_service.h"
+#include "core/session/auth_session.h"
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/auth/view/login_screen.h"
 #include "features/auth/view/otp_screen.h"
@@ -59,6 +60,7 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
         deps.cubit = r->create<AppBootstrapCubit>();
         deps.profile = holders.profile;
         deps.activeStore = holders.activeStore;
+        deps.session = &r->get<AuthSession>();
         deps.registerDevice = [r] { return r->get<DeviceRegistrationService>().sync(); };
         return new SplashScreen(std::move(deps), c.router);
     };

@@ -21,6 +21,7 @@ LoginScreen::LoginScreen(AuthBloc &bloc, AppRouter &router, QWidget *parent)
     , _bloc(&bloc)
     , _router(&router)
     , _fab(new AuthFab(QStringLiteral("login/arrow_forward"), true, this))
+    , _placer(new FabPlacer(_fab, this))
     , _previous(bloc.state())
 {
     setObjectName(QStringLiteral("login-screen"));
@@ -83,7 +84,7 @@ void LoginScreen::_onState()
 void LoginScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeFab(_fab, this);
+    _placer->place();
 }
 
 } // namespace velmora

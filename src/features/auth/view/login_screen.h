@@ -12,6 +12,7 @@ namespace velmora {
 class AppRouter;
 class AuthBloc;
 class AuthFab;
+class FabPlacer;
 
 // The phone screen: the mobile number, sent as Latin digits; on success the code
 // screen is pushed over it.
@@ -33,6 +34,7 @@ private:
     QPointer<AppRouter> _router;
     QLineEdit *_phone;
     AuthFab *_fab;
+    FabPlacer *_placer;
     AuthState _previous;
 };
 

@@ -60,6 +60,7 @@ OtpScreen::OtpScreen(QString phone, AuthBloc &bloc, AppRouter &router, QWidget *
     , _bloc(&bloc)
     , _router(&router)
     , _fab(new AuthFab(QStringLiteral("login/check"), false, this))
+    , _placer(new FabPlacer(_fab, this))
     , _back(new QToolButton)
     , _previous(bloc.state())
 {
@@ -167,7 +168,7 @@ void OtpScreen::showEvent(QShowEvent *event)
 void OtpScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeFab(_fab, this);
+    _placer->place();
 }
 
 } // namespace velmora

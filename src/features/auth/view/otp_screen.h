@@ -13,6 +13,7 @@ namespace velmora {
 class AppRouter;
 class AuthBloc;
 class AuthFab;
+class FabPlacer;
 
 // The code screen. The code goes out with the button, with Enter (whatever was typed)
 // and by itself when an edit leaves exactly six digits; on success the splash takes over.
@@ -39,6 +40,7 @@ private:
     QPointer<AppRouter> _router;
     QLineEdit *_code;
     AuthFab *_fab;
+    FabPlacer *_placer;
     QToolButton *_back;
     AuthState _previous;
     bool _focused = false;

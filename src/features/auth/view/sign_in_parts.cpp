@@ -3,7 +3,11 @@
 #include "core/utils/input_formatters.h"
 #include "ui/theme/app_styles.h"
 
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QChildEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -43,13 +47,66 @@ QWidget *makeDigitField(const QString &label, int width, int height, int maxLeng
     return box;
 }
 
-void placeFab(QWidget *fab, const QWidget *page)
+FabPlacer::FabPlacer(QWidget *fab, QWidget *page)
+    : QObject(page)
+    , _fab(fab)
+    , _page(page)
 {
+    page->installEventFilter(this);
+}
+
+void FabPlacer::_watchHost()
+{
+    QWidget *host = _page ? _page->window() : nullptr;
+    if (host == _host)
+        return;
+    if (_host)
+        _host->removeEventFilter(this);
+    _host = host;
+    if (_host)
+        _host->installEventFilter(this);
+}
+
+void FabPlacer::place()
+{
+    if (!_fab || !_page)
+        return;
     constexpr int margin = 16;
-    const int y = page->height() - fab->height() - margin;
-    const int x = page->layoutDirection() == Qt::RightToLeft ? margin : page->width() - fab->width() - margin;
-    fab->move(x, y);
-    fab->raise();
+    int y = _page->height() - _fab->height() - margin;
+    const int x = _page->layoutDirection() == Qt::RightToLeft ? margin : _page->width() - _fab->width() - margin;
+    if (QWidget *bar = MySnackBar::current(_page); bar && bar->isVisible()) {
+        const int barTop = bar->mapTo(bar->window(), QPoint(0, 0)).y() - _page->mapTo(_page->window(), QPoint(0, 0)).y();
+        y = std::min(y, barTop - _fab->height() - margin / 2);
+    }
+    _fab->move(x, y);
+    _fab->raise();
+}
+
+bool FabPlacer::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Resize:
+    case QEvent::Move:
+        if (watched == _page)
+            _watchHost();
+        place();
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildRemoved:
+        if (watched == _host) {
+            // A message bar comes and goes as a child of the window; follow it.
+            auto *child = static_cast<QChildEvent *>(event)->child();
+            if (event->type() == QEvent::ChildAdded && child->isWidgetType())
+                child->installEventFilter(this);
+            QTimer::singleShot(0, this, &FabPlacer::place);
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
 }
 
 } // namespace velmora

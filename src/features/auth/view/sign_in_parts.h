@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 class QLineEdit;
@@ -12,7 +14,24 @@ namespace velmora {
 [[nodiscard]] QWidget *makeDigitField(const QString &label, int width, int height, int maxLength,
                                       const QString &objectName, QLineEdit **edit);
 
-// Where the round action button floats: the bottom corner at the end of the line.
-void placeFab(QWidget *fab, const QWidget *page);
+// Keeps the round action button in the bottom corner at the end of the line, and above
+// a message bar while one shows, so that the bar never covers it.
+class FabPlacer final : public QObject {
+    Q_OBJECT
+public:
+    FabPlacer(QWidget *fab, QWidget *page);
+
+    void place();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _watchHost();
+
+    QPointer<QWidget> _fab;
+    QPointer<QWidget> _page;
+    QPointer<QWidget> _host;
+};
 
 } // namespace velmora

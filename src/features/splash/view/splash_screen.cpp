@@ -1,6 +1,7 @@
 #include "features/splash/view/splash_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/session/auth_session.h"
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/splash/view/texts.h"
@@ -82,6 +83,8 @@ void SplashScreen::_onState()
 {
     const AppBootstrapState state = _deps.cubit->state();
     const bool finished = _wasLoading && !state.isLoading;
+    if (state.isLoading && !_wasLoading)
+        _tokenAtLoad = _deps.session && _deps.session->hasToken();
     _wasLoading = state.isLoading;
     if (finished)
         fireAndForget(_decide(QPointer<SplashScreen>(this), state), QStringLiteral("splash.decide"));
@@ -101,6 +104,14 @@ void SplashScreen::_showForcedUpdate()
 QCoro::Task<void> SplashScreen::_decide(QPointer<SplashScreen> self, AppBootstrapState state)
 {
     if (state.error) {
+        // The load's answer ended the session (a 401): that is no connection problem, and
+        // retrying cannot help; the user signs in again.
+        if (self->_tokenAtLoad && self->_deps.session && !self->_deps.session->hasToken()) {
+            Q_EMIT self->decided();
+            if (self->_isShowing())
+                self->_router->goNamed(QStringLiteral("login"));
+            co_return;
+        }
         MySnackBar::hideCurrent(self);
         SnackBarOptions bar;
         bar.unlimited = true;

@@ -16,12 +16,14 @@ namespace velmora {
 class ActiveStoreCubit;
 class AppBootstrapCubit;
 class AppRouter;
+class AuthSession;
 class ProfileCubit;
 
 struct SplashDependencies {
     std::unique_ptr<AppBootstrapCubit> cubit; // the page's own; closed with it
     ProfileCubit *profile = nullptr;
     ActiveStoreCubit *activeStore = nullptr;
+    AuthSession *session = nullptr;
     // Tells the platform which installation the user works on; its answer is not used.
     std::function<QCoro::Task<bool>()> registerDevice;
     // The running build number; by default the one this program was made with.
@@ -57,6 +59,7 @@ private:
     SplashDependencies _deps;
     QPointer<AppRouter> _router;
     bool _wasLoading = false;
+    bool _tokenAtLoad = false; // whether the load now running went out with a session
 };
 
 } // namespace velmora

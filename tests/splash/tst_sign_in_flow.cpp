@@ -1,0 +1,487 @@
+// The whole sign-in road in a real (offscreen) window against the simulator: the phone
+// screen, the code screen, the splash's decisions and the root application's reactions.
+
+#include "app/app_window.h"
+#include "app/dependencies.h"
+#include "app/my_app.h"
+#include "core/config/app_config.h"
+#include "core/di/service_registry.h"
+#include "core/network/api_service.h"
+#include "core/services/realtime/realtime_ui_events.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
+#include "core/theme/theme_bloc.h"
+#include "features/auth/bloc/auth_bloc.h"
+#include "features/auth/view/otp_screen.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/data/stores_repository_impl.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+
+#include <owner_sim/simulator.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
+const QString kSendOtp = QStringLiteral("/api/owner/v4/auth/send-otp");
+const QString kVerifyOtp = QStringLiteral("/api/owner/v4/auth/verify-otp");
+const QString kBootstrap = QStringLiteral("/api/owner/v4/bootstrap");
+const QString kDevices = QStringLiteral("/api/owner/v4/devices/current");
+const QString kStores = QStringLiteral("/api/owner/v4/stores");
+const QString kTokenKey = QString::fromLatin1(TokenStorage::kTokenKey);
+
+// Types text as key presses, one character at a time (QTest::keyClicks knows only ASCII).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// One run of the program's interface: the registry as start-up fills it, the window, and
+// the root application over them.
+struct App {
+    owner_sim::Simulator sim;
+    QTemporaryDir dir;
+    ServiceRegistry registry;
+    std::unique_ptr<AppWindow> window;
+    QPointer<MyApp> app;
+
+    App()
+    {
+        if (sim.start(0) == 0)
+            qFatal("the simulator could not start");
+        AppConfig config;
+        config.apiHost = sim.baseUrl().toString();
+        config.dataDir = dir.filePath(QStringLiteral("data"));
+        config.secureStore = QStringLiteral("memory");
+        AppConfig::setCurrent(config);
+        DependencyOptions options;
+        options.preferences = [this] {
+            return std::shared_ptr<PreferenceStore>(new PreferenceStore(dir.filePath(QStringLiteral("prefs.ini"))));
+        };
+        QCoro::waitFor(initDependencies(registry, options));
+        // What start-up's signed-out hook does with the token.
+        TokenStorage *tokens = &registry.get<TokenStorage>();
+        registry.get<AuthSession>().onSignedOut = [tokens] { return tokens->deleteToken(); };
+        // The store holder's registration comes with the stores' start-up wiring.
+        ServiceRegistry *r = &registry;
+        if (!registry.isRegistered<StoresRepository>())
+            registry.registerLazySingleton<StoresRepository>(
+                [r] { return std::make_unique<StoresRepositoryImpl>(r->get<ApiService>()); });
+        if (!registry.isRegistered<ActiveStoreCubit>())
+            registry.registerLazySingleton<ActiveStoreCubit>(
+                [r] { return std::make_unique<ActiveStoreCubit>(r->get<StoresRepository>()); });
+    }
+
+    ~App()
+    {
+        window.reset();
+        registry.reset();
+    }
+
+    SecureStore &secure() { return registry.get<SecureStore>(); }
+    AuthSession &session() { return registry.get<AuthSession>(); }
+    ActiveStoreCubit &stores() { return registry.get<ActiveStoreCubit>(); }
+
+    // A saved session, as a previous run left it.
+    void savedToken(const QString &token)
+    {
+        QCoro::waitFor(secure().write(kTokenKey, token));
+        session().setHasToken(true);
+    }
+
+    std::optional<QString> storedToken() { return QCoro::waitFor(secure().read(kTokenKey)); }
+
+    void start(int width = 1100, int height = 720)
+    {
+        window = std::make_unique<AppWindow>();
+        window->resize(width, height);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        MyApp::Holders holders;
+        holders.theme = std::make_unique<ThemeBloc>();
+        holders.auth = registry.create<AuthBloc>();
+        holders.profile = registry.create<ProfileCubit>();
+        holders.activeStore = &registry.get<ActiveStoreCubit>();
+        MyAppOptions options;
+        options.pendingOrdersDelay = 10ms;
+        app = new MyApp(std::move(holders), registry, options);
+        window->setRoot(app);
+    }
+
+    AppRouter &router() { return app->router(); }
+    QString location() { return app ? router().location() : QString(); }
+
+    template <typename T = QWidget>
+    T *find(const QString &name)
+    {
+        return window ? window->findChild<T *>(name) : nullptr;
+    }
+
+    QList<owner_sim::LoggedRequest> requests(const QByteArray &method, const QString &path) const
+    {
+        QList<owner_sim::LoggedRequest> out;
+        for (const auto &r : sim.requestLog())
+            if (r.method == method && r.path == path)
+                out.append(r);
+        return out;
+    }
+
+    ModalSurface *topSurface()
+    {
+        const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
+        return open.isEmpty() ? nullptr : open.last();
+    }
+
+    QString shownSnackBar()
+    {
+        auto *text = find<QLabel>(QStringLiteral("snack-bar-message"));
+        return text && text->isVisible() ? text->text() : QString();
+    }
+};
+
+void saveShot(QWidget *window, const QString &name)
+{
+    QApplication::processEvents();
+    QDir().mkpath(kScreens);
+    const QString path = kScreens + QLatin1Char('/') + name + QStringLiteral(".png");
+    QVERIFY2(window->grab().save(path), qPrintable(path));
+}
+
+} // namespace
+
+class TestSignInFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void signInFromThePhoneToTheOrders()
+    {
+        App a;
+        a.start();
+        // No saved token: the splash asks for the bootstrap data, finds no user, signs in.
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        QCOMPARE(a.requests("GET", kBootstrap).size(), 1);
+        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
+        QVERIFY(phone);
+        QCOMPARE(phone->size(), QSize(250, 60));
+        QCOMPARE(phone->layoutDirection(), Qt::LeftToRight);
+
+        phone->setFocus();
+        typeText(phone, QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷۸"));
+        // Persian digits become Latin ones; the twelfth digit does not fit.
+        QCOMPARE(phone->text(), QStringLiteral("09121234567"));
+        auto *submit = a.find<QPushButton>(QStringLiteral("login-submit"));
+        QTest::mouseClick(submit, Qt::LeftButton);
+        // Disabled while the request runs.
+        QVERIFY(!submit->isEnabled());
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        QVERIFY(Json::parse(a.requests("POST", kSendOtp).last().body.toStdString()) == Json({{"phone", "09121234567"}}));
+        QCOMPARE(a.find<QLabel>(QStringLiteral("otp-phone"))->text(), QStringLiteral("09121234567"));
+        QVERIFY(a.router().canPop());
+
+        auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
+        QTRY_VERIFY(code->hasFocus());
+        typeText(code, QStringLiteral("۱۲۳۴۵"));
+        QCOMPARE(a.requests("POST", kVerifyOtp).size(), 0);
+        // The sixth digit sends the code; Enter right after it sends nothing more.
+        typeText(code, QStringLiteral("6"));
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        QCOMPARE(a.requests("POST", kVerifyOtp).size(), 1);
+        QVERIFY(Json::parse(a.requests("POST", kVerifyOtp).first().body.toStdString())
+                == Json({{"phone", "09121234567"}, {"code", "123456"}}));
+        const auto token = a.storedToken();
+        QVERIFY(token && token->startsWith(QLatin1String("sim_")));
+        // Registered by the sign-in and again by the splash that follows it.
+        const auto devices = a.requests("PUT", kDevices);
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices.first().header("Authorization"), QByteArray("Bearer ") + token->toUtf8());
+        // The second bootstrap carried the token and named the user and the active store.
+        QCOMPARE(a.requests("GET", kBootstrap).size(), 2);
+        QVERIFY(a.session().user());
+        QCOMPARE(a.session().user()->id, qint64(7));
+        QCOMPARE(a.requests("GET", kStores).size(), 1);
+        QVERIFY(a.stores().state().active);
+        QCOMPARE(a.stores().state().active->id, qint64(101));
+        QCOMPARE(a.find<QLabel>(QStringLiteral("section-title"))->text(), QStringLiteral("سفارشات"));
+        QVERIFY(!a.router().canPop());
+    }
+
+    void wrongCodeStaysOnTheCodeScreen()
+    {
+        App a;
+        a.start(420, 780);
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
+        typeText(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
+        typeText(code, QStringLiteral("000000"));
+        QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("کد تایید نادرست است یا منقضی شده است."));
+        QCOMPARE(a.location(), QStringLiteral("/otp"));
+        QCOMPARE(code->text(), QStringLiteral("000000"));
+        // The bar never covers the button.
+        auto *fab = a.find<QWidget>(QStringLiteral("otp-submit"));
+        auto *bar = a.find<QWidget>(QStringLiteral("my-snack-bar"));
+        QTRY_VERIFY(fab->mapTo(a.window.get(), QPoint(0, fab->height())).y()
+                    <= bar->mapTo(a.window.get(), QPoint(0, 0)).y());
+        QVERIFY(!a.storedToken());
+        // Back to the phone screen, and a new submit opens a new code screen.
+        QTest::mouseClick(a.find<QWidget>(QStringLiteral("otp-back")), Qt::LeftButton);
+        QCOMPARE(a.location(), QStringLiteral("/login"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        QTRY_VERIFY(a.find<QLineEdit>(QStringLiteral("otp-code")));
+        QCOMPARE(a.find<QLineEdit>(QStringLiteral("otp-code"))->text(), QString());
+    }
+
+    void expiredTokenOnBootstrapSignsOut()
+    {
+        App a;
+        a.savedToken(a.sim.signIn());
+        a.sim.expireToken();
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        QVERIFY(!a.session().hasToken());
+        QTRY_VERIFY(!a.storedToken());
+    }
+
+    void savedSessionGoesStraightToTheOrders_data()
+    {
+        QTest::addColumn<QString>("activeStore"); // "none", or the store id the user names
+        QTest::addColumn<int>("storeLoads");
+        QTest::addColumn<qint64>("active"); // 0 = no active store
+        QTest::newRow("named store") << "102" << 1 << qint64(102);
+        QTest::newRow("unknown store: the first listed") << "999" << 1 << qint64(101);
+        QTest::newRow("no active store: no store list") << "none" << 0 << qint64(0);
+    }
+    void savedSessionGoesStraightToTheOrders()
+    {
+        QFETCH(QString, activeStore);
+        QFETCH(int, storeLoads);
+        QFETCH(qint64, active);
+        App a;
+        a.sim.updateOwner({{"active_store_id", activeStore == QLatin1String("none") ? Json(nullptr)
+                                                                                     : Json(activeStore.toInt())}});
+        a.savedToken(a.sim.signIn());
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        QCOMPARE(a.requests("GET", kStores).size(), storeLoads);
+        QCOMPARE(a.stores().state().active ? a.stores().state().active->id : 0, active);
+        QCOMPARE(a.requests("PUT", kDevices).size(), 1);
+    }
+
+    void employeeLandsOnASectionTheyMayOpen()
+    {
+        App a;
+        a.sim.updateOwner({{"role", "employee"}, {"permissions", Json::array({"comments", "orders"})}});
+        a.savedToken(a.sim.signIn());
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        // A section whose key is missing sends the employee back to one that is allowed.
+        a.router().go(QStringLiteral("/settings"));
+        QCOMPARE(a.location(), QStringLiteral("/orders"));
+        a.router().go(QStringLiteral("/employees"));
+        QCOMPARE(a.location(), QStringLiteral("/orders"));
+    }
+
+    void connectionProblemOffersARetry()
+    {
+        App a;
+        owner_sim::ScriptedAnswer down;
+        down.status = 500;
+        down.body = "<html>down</html>";
+        down.contentType = "text/html";
+        a.sim.pushAnswer("GET", kBootstrap, down);
+        a.start();
+        QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("مشکل در اتصال به سرور"));
+        QCOMPARE(a.location(), QStringLiteral("/splash"));
+        QTest::mouseClick(a.find<QPushButton>(QStringLiteral("snack-bar-action")), Qt::LeftButton);
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        QCOMPARE(a.requests("GET", kBootstrap).size(), 2);
+    }
+
+    void forcedUpdateKeepsTheSplash()
+    {
+        App a;
+        a.sim.setAppInfo({{"latest_version", 9999}, {"force_update", true}});
+        a.savedToken(a.sim.signIn());
+        a.start();
+        QTRY_VERIFY(a.find(QStringLiteral("forced-update-dialog")));
+        ModalSurface *surface = a.topSurface();
+        QVERIFY(surface);
+        QVERIFY(!surface->options().barrierDismissible);
+        QTest::keyClick(surface, Qt::Key_Escape);
+        QTest::qWait(50);
+        QVERIFY(a.topSurface());
+        QCOMPARE(a.location(), QStringLiteral("/splash"));
+        QCOMPARE(a.requests("PUT", kDevices).size(), 0);
+        QVERIFY(!a.session().user());
+        saveShot(a.window.get(), QStringLiteral("splash_forced_update_wide"));
+    }
+
+    void optionalUpdateDoesNotStopTheProgram()
+    {
+        App a;
+        a.sim.setAppInfo({{"latest_version", 9999}, {"force_update", "true"}});
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        QVERIFY(!a.topSurface());
+    }
+
+    // A new order of another store offers the switch; one of the active store on an
+    // orders page leaves the prompt to the page.
+    void newOrderOfAnotherStoreOffersTheSwitch()
+    {
+        App a;
+        a.savedToken(a.sim.signIn());
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        QTRY_VERIFY(a.stores().state().active);
+
+        RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", 101}, {"store_name", "نارنج"}}});
+        QTest::qWait(20);
+        QVERIFY(!a.topSurface());
+
+        QSignalSpy events(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted);
+        RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", "102"}, {"store_name", "شعبه دوم"}}});
+        QTRY_VERIFY(a.find(QStringLiteral("confirm-dialog")));
+        QCOMPARE(a.find<QLabel>(QStringLiteral("confirm-dialog-title"))->text(), QStringLiteral("سفارش جدید"));
+        QCOMPARE(a.find<QLabel>(QStringLiteral("confirm-dialog-message"))->text(),
+                 QStringLiteral("یک سفارش جدید در شعبه دوم ثبت شده است. مایلید به آن فروشگاه تغییر وضعیت دهید؟"));
+        auto *confirm = a.find<QPushButton>(QStringLiteral("confirm-dialog-confirm"));
+        QCOMPARE(confirm->text(), QStringLiteral("تغییر فروشگاه"));
+        saveShot(a.window.get(), QStringLiteral("new_order_other_store_wide"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(a.stores().state().active->id, qint64(102));
+        QTRY_VERIFY(std::any_of(events.begin(), events.end(), [](const QList<QVariant> &args) {
+            return args.at(0).value<RealtimeUIEvent>().type == RealtimeUIEventType::openPendingOrders;
+        }));
+        QCOMPARE(a.location(), QStringLiteral("/orders"));
+    }
+
+    // Off the orders pages an order of the active store offers "مشاهده"; a user without
+    // "orders" hears nothing.
+    void newOrderAwayFromTheOrders()
+    {
+        App a;
+        a.sim.updateOwner({{"role", "employee"}, {"permissions", Json::array({"orders", "support"})}});
+        a.savedToken(a.sim.signIn());
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        a.router().setPageBuilder(QStringLiteral("support"), [](const RouteContext &) { return new QWidget; });
+        a.router().go(QStringLiteral("/support"));
+        QCOMPARE(a.location(), QStringLiteral("/support"));
+        RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"id", 5}}});
+        QTRY_VERIFY(a.find(QStringLiteral("confirm-dialog")));
+        QCOMPARE(a.find<QLabel>(QStringLiteral("confirm-dialog-message"))->text(),
+                 QStringLiteral("یک سفارش جدید در این فروشگاه ثبت شد."));
+        QTest::mouseClick(a.find<QPushButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+
+        // The same user without "orders".
+        auto user = std::make_shared<User>(*a.session().user());
+        user->permissions = {QStringLiteral("support")};
+        a.app->holders().profile->setUser(user);
+        a.router().go(QStringLiteral("/support"));
+        RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"id", 6}}});
+        a.app->openNotification(QStringLiteral("orders"));
+        QTest::qWait(50);
+        QVERIFY(!a.topSurface());
+        QCOMPARE(a.location(), QStringLiteral("/support"));
+    }
+
+    // A campaign tapped before sign-in opens once a user with "promotions" is loaded.
+    void campaignTapWaitsForTheUser()
+    {
+        App a;
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        QList<std::pair<qint64, qint64>> opened;
+        a.app->setCampaignOpener([&opened](qint64 invitation, qint64 store, QWidget *) -> QCoro::Task<void> {
+            opened.append({invitation, store});
+            co_return;
+        });
+        a.app->openNotification(QStringLiteral(R"({"type":"timed_discount_campaign","invitation_id":"12","store_id":101})"));
+        QTRY_VERIFY(a.app->pendingPayload());
+        QVERIFY(opened.isEmpty());
+        a.session().setHasToken(true);
+        QTest::qWait(20);
+        QVERIFY(opened.isEmpty());
+        User owner;
+        owner.id = 7;
+        owner.role = QStringLiteral("owner");
+        a.app->holders().profile->setUser(owner);
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.first(), (std::pair<qint64, qint64>(12, 101)));
+        QVERIFY(!a.app->pendingPayload());
+
+        // Tapped by a user without "promotions": dropped.
+        User employee = owner;
+        employee.role = QStringLiteral("employee");
+        a.app->holders().profile->setUser(employee);
+        a.app->openNotification(QStringLiteral(R"({"type":"timed_discount_campaign","invitation_id":3,"store_id":101})"));
+        QTest::qWait(20);
+        QCOMPARE(opened.size(), 1);
+        QVERIFY(!a.app->pendingPayload());
+    }
+
+    // Pictures of the three screens, narrow and wide, for a person to look at.
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("narrow") << "narrow" << QSize(420, 780);
+        QTest::newRow("wide") << "wide" << QSize(1100, 720);
+    }
+    void screenshots()
+    {
+        QFETCH(QString, size);
+        QFETCH(QSize, window);
+        App a;
+        owner_sim::ScriptedAnswer slow;
+        slow.delayMs = 400;
+        slow.body = R"({"status":1,"data":{"user":null,"app":{},"cache":{}}})";
+        a.sim.pushAnswer("GET", kBootstrap, slow);
+        a.start(window.width(), window.height());
+        QTRY_VERIFY(a.find(QStringLiteral("splash-screen")));
+        QCOMPARE(a.find<QLabel>(QStringLiteral("splash-logo"))->size(), QSize(64, 64));
+        saveShot(a.window.get(), QStringLiteral("splash_%1").arg(size));
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        typeText(a.find<QLineEdit>(QStringLiteral("login-phone")), QStringLiteral("0912123"));
+        saveShot(a.window.get(), QStringLiteral("login_%1").arg(size));
+        typeText(a.find<QLineEdit>(QStringLiteral("login-phone")), QStringLiteral("4567"));
+        QTest::keyClick(a.find<QLineEdit>(QStringLiteral("login-phone")), Qt::Key_Return);
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        typeText(a.find<QLineEdit>(QStringLiteral("otp-code")), QStringLiteral("123"));
+        saveShot(a.window.get(), QStringLiteral("otp_%1").arg(size));
+        a.find<QLineEdit>(QStringLiteral("otp-code"))->clear();
+        typeText(a.find<QLineEdit>(QStringLiteral("otp-code")), QStringLiteral("999999"));
+        QTRY_VERIFY(!a.shownSnackBar().isEmpty());
+        saveShot(a.window.get(), QStringLiteral("otp_error_%1").arg(size));
+    }
+};
+
+QTEST_MAIN(TestSignInFlow)
+#include "tst_sign_in_flow.moc"
