@@ -1,0 +1,238 @@
+#pragma once
+
+// The realtime client against an in-process simulator on 127.0.0.1: a signed-in token, the real
+// HTTP client for channel authorisation, a connectivity source and a clock the test moves, and
+// intervals shrunk to milliseconds.
+
+#include "core/network/api_service.h"
+#include "core/platform/secure_store.h"
+#include "core/services/websocket/network_connectivity.h"
+#include "core/services/websocket/websocket_auth_service.h"
+#include "core/services/websocket/websocket_service.h"
+#include "core/session/token_storage.h"
+#include "core/utils/error_info.h"
+
+#include "owner_sim/simulator.h"
+
+#include <QNetworkAccessManager>
+#include <QTest>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace rt_test {
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+// The machine's network as the test says it is.
+class ManualConnectivity final : public NetworkConnectivity {
+public:
+    [[nodiscard]] QList<ConnectionKind> current() const override { return _kinds; }
+    void set(QList<ConnectionKind> kinds)
+    {
+        _kinds = std::move(kinds);
+        Q_EMIT changed(_kinds);
+    }
+
+private:
+    QList<ConnectionKind> _kinds{ConnectionKind::ethernet};
+};
+
+// Stands still unless moved, so that only the test decides how long the socket was silent.
+struct ManualClock {
+    QDateTime base = QDateTime::currentDateTime();
+    qint64 offsetMs = 0;
+    Clock clock()
+    {
+        return [this] { return base.addMSecs(offsetMs); };
+    }
+    void advance(std::chrono::milliseconds by) { offsetMs += by.count(); }
+};
+
+// The real authorisation client, noting each request's cancel token (to see abandoned ones aborted).
+class RecordingGlobalApi final : public GlobalApiService {
+public:
+    using GlobalApiService::GlobalApiService;
+    QCoro::Task<HttpResponse> post(Json data, QPointer<CancelToken> cancelToken = nullptr) override
+    {
+        bodies.append(data);
+        auto cancelled = std::make_shared<bool>(false);
+        if (cancelToken)
+            QObject::connect(cancelToken.data(), &CancelToken::cancelled, [cancelled] { *cancelled = true; });
+        aborted.append(cancelled);
+        return GlobalApiService::post(std::move(data), cancelToken);
+    }
+    QList<Json> bodies;
+    QList<std::shared_ptr<bool>> aborted; // per request: its cancel token fired
+};
+
+// Every frame the socket passes on.
+class FrameRecorder {
+public:
+    explicit FrameRecorder(WebSocketService &socket)
+    {
+        _connection = QObject::connect(&socket, &WebSocketService::events, [this](const Json &f) { frames.append(f); });
+    }
+    ~FrameRecorder() { QObject::disconnect(_connection); }
+    [[nodiscard]] QStringList names() const
+    {
+        QStringList out;
+        for (const Json &f : frames)
+            out.append(stringMember(f, "event").value_or(QString()));
+        return out;
+    }
+    void clear() { frames.clear(); }
+    QList<Json> frames;
+
+private:
+    QMetaObject::Connection _connection;
+};
+
+inline WebSocketSettings fastSettings()
+{
+    WebSocketSettings s;
+    s.openTimeout = 400ms;
+    s.handshakeTimeout = 300ms;
+    s.keepAliveInterval = 20ms;
+    s.silenceLimit = 120s; // read through the manual clock
+    s.closeTimeout = 200ms;
+    s.authTryTimeout = 300ms;
+    s.authTries = 3;
+    s.authRetryStep = 60ms;
+    s.refusedRetries = 3;
+    s.refusedRetryStep = 20ms;
+    return s;
+}
+
+inline owner_sim::Options quietSimulator()
+{
+    owner_sim::Options o;
+    o.pingIntervalMs = 0; // silence is the clock's business here
+    return o;
+}
+
+struct Outcome {
+    bool done = false;
+    std::optional<QString> error;
+};
+
+inline QCoro::Task<void> track(QCoro::Task<void> task, std::shared_ptr<Outcome> out)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        out->error = describeException(std::current_exception()).text;
+    }
+    out->done = true;
+}
+
+// Starts the task and gives its outcome as it comes; QCoro's waitFor would hang on a throw.
+inline std::shared_ptr<Outcome> start(QCoro::Task<void> task)
+{
+    auto out = std::make_shared<Outcome>();
+    track(std::move(task), out);
+    return out;
+}
+
+inline bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
+{
+    return QTest::qWaitFor(condition, ms);
+}
+
+struct Realtime {
+    owner_sim::Simulator sim;
+    quint16 port = 0;
+    QNetworkAccessManager network;
+    MemorySecureStore secure;
+    TokenStorage tokens{secure};
+    std::unique_ptr<RecordingGlobalApi> global;
+    std::unique_ptr<WebsocketAuthService> auth;
+    std::shared_ptr<ManualConnectivity> connectivity = std::make_shared<ManualConnectivity>();
+    ManualClock clock;
+    QList<qint64> delayAttempts; // every attempt number the back-off was asked for
+    std::function<std::chrono::milliseconds(qint64)> delay = [](qint64) { return 20ms; };
+    QStringList reports; // "tag message: error" of each refused subscription
+    std::unique_ptr<WebSocketService> socket;
+
+    explicit Realtime(owner_sim::Options options = quietSimulator(), WebSocketSettings settings = fastSettings())
+        : sim(options)
+    {
+        port = sim.start(0);
+        secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = sim.signIn();
+        global = std::make_unique<RecordingGlobalApi>(network, sim.baseUrl(), tokens);
+        auth = std::make_unique<WebsocketAuthService>(*global);
+        WebSocketService::Options o;
+        o.url = sim.socketUrl().toString() + sim.appKey();
+        o.settings = settings;
+        o.clock = clock.clock();
+        o.connectivity = connectivity;
+        o.reconnectDelay = [this](qint64 attempt) {
+            delayAttempts.append(attempt);
+            return delay(attempt);
+        };
+        o.reportSubscriptionError = [this](const QString &message, const QString &error, const QString &tag) {
+            reports.append(tag + QLatin1Char(' ') + message + QStringLiteral(": ") + error);
+        };
+        socket = std::make_unique<WebSocketService>(*auth, o);
+    }
+
+    // Frames the client sent (as the server logged them) with this event.
+    [[nodiscard]] QList<Json> sent(const QString &event) const
+    {
+        QList<Json> out;
+        for (const owner_sim::LoggedFrame &f : sim.frameLog()) {
+            if (f.direction != owner_sim::LoggedFrame::Direction::In)
+                continue;
+            const std::optional<Json> j = parseJson(f.text.toUtf8());
+            if (j && j->is_object() && stringMember(*j, "event") == event)
+                out.append(*j);
+        }
+        return out;
+    }
+    // Frames the server sent with this event.
+    [[nodiscard]] QList<Json> received(const QString &event) const
+    {
+        QList<Json> out;
+        for (const owner_sim::LoggedFrame &f : sim.frameLog()) {
+            if (f.direction != owner_sim::LoggedFrame::Direction::Out)
+                continue;
+            const std::optional<Json> j = parseJson(f.text.toUtf8());
+            if (j && j->is_object() && stringMember(*j, "event") == event)
+                out.append(*j);
+        }
+        return out;
+    }
+    // Subscribe frames the client sent for the channel.
+    [[nodiscard]] QList<Json> subscribeFrames(const QString &channel) const
+    {
+        QList<Json> out;
+        for (const Json &f : sent(QStringLiteral("pusher:subscribe")))
+            if (stringMember(f["data"], "channel") == channel)
+                out.append(f);
+        return out;
+    }
+    // Authorisation requests for the channel that reached the server.
+    [[nodiscard]] int authRequests(const QString &channel) const
+    {
+        int n = 0;
+        for (const owner_sim::LoggedRequest &r : sim.requestLog())
+            if (r.path == QLatin1String("/broadcasting/auth") && r.body.contains(channel.toUtf8()))
+                ++n;
+        return n;
+    }
+    [[nodiscard]] bool serverHas(const QString &channel) const { return sim.channelsOf().contains(channel); }
+
+    // Connected, and the attempt that connected has finished its own steps.
+    bool connect()
+    {
+        auto attempt = start(socket->connect());
+        return waitUntil([this, attempt] { return attempt->done && socket->isConnected(); });
+    }
+};
+
+} // namespace rt_test

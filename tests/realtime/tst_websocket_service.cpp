@@ -1,0 +1,521 @@
+// The socket client against the simulator's Pusher server: handshake, subscriptions with the
+// server checking every signature, pings, every fault of the connection ending in a reconnect
+// with the channels restored, the back-off, connectivity, refused subscriptions and stale
+// signatures.
+
+#include "realtime_test_support.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+using namespace rt_test;
+
+namespace {
+
+const QString kStore101 = QStringLiteral("private-orders.101");
+const QString kStore102 = QStringLiteral("private-orders.102");
+const QString kForeignStore = QStringLiteral("private-orders.301"); // another owner's store: 403
+
+bool hasKey(const Json &frame, const char *key)
+{
+    return frame.contains("data") && frame["data"].is_object() && frame["data"].contains(key);
+}
+
+} // namespace
+
+class TstWebSocketService : public QObject {
+    Q_OBJECT
+
+    // Wants the three kinds of channel and waits until the server has confirmed them all.
+    static bool subscribeAll(Realtime &rt)
+    {
+        start(rt.socket->subscribe());
+        start(rt.socket->subscribePrivate(kStore101));
+        start(rt.socket->subscribePresence());
+        return waitUntil([&] {
+            return rt.socket->isSubscribed(kCatalogChannel) && rt.socket->isSubscribed(kStore101)
+                   && rt.socket->isSubscribed(kPresenceChannel);
+        });
+    }
+
+private Q_SLOTS:
+    void defaultBackoff_data()
+    {
+        QTest::addColumn<qint64>("attempt");
+        QTest::addColumn<QList<int>>("seconds");
+        QTest::newRow("0") << qint64(0) << QList<int>{2, 3};
+        QTest::newRow("1") << qint64(1) << QList<int>{4, 5};
+        QTest::newRow("2") << qint64(2) << QList<int>{8, 9};
+        QTest::newRow("3") << qint64(3) << QList<int>{16, 17};
+        QTest::newRow("4") << qint64(4) << QList<int>{32, 33};
+        QTest::newRow("5") << qint64(5) << QList<int>{60};
+        QTest::newRow("6") << qint64(6) << QList<int>{60};
+        QTest::newRow("63") << qint64(63) << QList<int>{60};
+        QTest::newRow("huge") << std::numeric_limits<qint64>::max() << QList<int>{60};
+    }
+    void defaultBackoff()
+    {
+        QFETCH(qint64, attempt);
+        QFETCH(QList<int>, seconds);
+        QRandomGenerator random(7);
+        QSet<int> seen;
+        for (int i = 0; i < 200; ++i)
+            seen.insert(int(std::chrono::duration_cast<std::chrono::seconds>(defaultReconnectDelay(attempt, &random)).count()));
+        QCOMPARE(seen, QSet<int>(seconds.begin(), seconds.end()));
+    }
+
+    void handshakeAndSubscribe()
+    {
+        Realtime rt;
+        FrameRecorder events(*rt.socket);
+        // Wanted before any connection: each waits for the handshake, the server checks the signatures.
+        auto catalogue = start(rt.socket->subscribe());
+        auto again = start(rt.socket->subscribe());
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        auto presence = start(rt.socket->subscribePresence());
+        auto first = start(rt.socket->connect());
+        auto second = start(rt.socket->connect());
+        QVERIFY(waitUntil([&] { return first->done && second->done; }));
+        QCOMPARE(rt.sim.socketCount(), 1);
+        QVERIFY(waitUntil([&] { return catalogue->done && again->done && store->done && presence->done; }));
+        QVERIFY(!catalogue->error && !again->error && !store->error && !presence->error);
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kPresenceChannel) && rt.socket->isSubscribed(kStore101); }));
+        QVERIFY(rt.socket->isSubscribed(kCatalogChannel));
+        QVERIFY(rt.received(QStringLiteral("pusher:subscription_error")).isEmpty());
+
+        const QList<Json> subscribes = rt.sent(QStringLiteral("pusher:subscribe"));
+        QCOMPARE(subscribes.size(), 3); // the catalogue asked for twice, sent once
+        QCOMPARE(stringMember(subscribes[0]["data"], "channel"), kCatalogChannel);
+        QCOMPARE(stringMember(subscribes[1]["data"], "channel"), kStore101);
+        QCOMPARE(stringMember(subscribes[2]["data"], "channel"), kPresenceChannel);
+        QVERIFY(!hasKey(subscribes[0], "auth"));
+        QVERIFY(hasKey(subscribes[1], "auth") && !hasKey(subscribes[1], "channel_data"));
+        QVERIFY(hasKey(subscribes[2], "auth") && hasKey(subscribes[2], "channel_data"));
+        QVERIFY(subscribes[1]["data"]["auth"].is_string());
+
+        // passed on once the wanted channels are restored
+        QVERIFY(waitUntil([&] { return events.names().contains(QStringLiteral("pusher:connection_established")); }));
+        QCOMPARE(events.names().count(QStringLiteral("pusher_internal:subscription_succeeded")), 3);
+        QCOMPARE(rt.socket->reconnectAttempts(), 0);
+    }
+
+    void answersPingsAndPassesFramesOn()
+    {
+        owner_sim::Options options = quietSimulator();
+        options.pingIntervalMs = 40;
+        Realtime rt(options);
+        FrameRecorder events(*rt.socket);
+        QVERIFY(rt.connect());
+        QVERIFY(waitUntil([&] { return rt.sent(QStringLiteral("pusher:pong")).size() >= 2; }));
+        const Json pong = rt.sent(QStringLiteral("pusher:pong")).first();
+        QCOMPARE(pong.size(), size_t(1)); // {"event":"pusher:pong"} and nothing else
+        QVERIFY(!events.names().contains(QStringLiteral("pusher:ping")));
+
+        rt.sim.publish(QStringLiteral("anything"), QStringLiteral("custom.event"), {{"a", 1}});
+        rt.sim.sendRawFrame(QStringLiteral(R"({"event":"custom.raw","channel":"x","data":{"b":2}})"));
+        QVERIFY(waitUntil([&] { return events.names().contains(QStringLiteral("custom.raw")); }));
+        const Json raw = events.frames.last();
+        QVERIFY(raw["data"]["b"] == 2); // passed on unchanged
+    }
+
+    void pingBeforeHandshakeIsIgnored()
+    {
+        Realtime rt;
+        FrameRecorder events(*rt.socket);
+        rt.sim.setSocketFault(owner_sim::SocketFault::StallHandshake, true);
+        start(rt.socket->connect());
+        QVERIFY(waitUntil([&] { return rt.sim.socketCount() == 1; }));
+        rt.sim.sendRawFrame(QStringLiteral(R"({"event":"pusher:ping","data":{}})"));
+        rt.sim.sendRawFrame(QStringLiteral(R"({"event":"marker"})"));
+        QVERIFY(waitUntil([&] { return events.names().contains(QStringLiteral("marker")); }));
+        QVERIFY(rt.sent(QStringLiteral("pusher:pong")).isEmpty());
+        QVERIFY(!events.names().contains(QStringLiteral("pusher:ping")));
+    }
+
+    void malformedFramesAreDropped()
+    {
+        Realtime rt;
+        FrameRecorder events(*rt.socket);
+        QVERIFY(rt.connect());
+        const std::optional<QString> socketId = rt.socket->socketId();
+        events.clear();
+        for (const char *kind : {"garbage", "binary", "array"})
+            rt.sim.sendMalformedFrame(QString::fromLatin1(kind));
+        rt.sim.sendRawFrame(QStringLiteral(R"({"event":"pusher:connection_established","data":{"socket_id":""}})"));
+        rt.sim.sendRawFrame(QStringLiteral(R"({"event":"marker"})"));
+        QVERIFY(waitUntil([&] { return events.names().contains(QStringLiteral("marker")); }));
+        QCOMPARE(events.names(), QStringList{QStringLiteral("marker")});
+        QCOMPARE(rt.socket->socketId(), socketId);
+        QCOMPARE(rt.sim.socketCount(), 1);
+    }
+
+    // Every way the server can go away ends in the failure handling, the first back-off step
+    // and a new connection with every channel restored under a fresh signature.
+    void faultsEndInReconnect_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("close 4001") << QStringLiteral("4001");
+        QTest::newRow("close 4100") << QStringLiteral("4100");
+        QTest::newRow("close 4200") << QStringLiteral("4200");
+        QTest::newRow("close 1000") << QStringLiteral("1000");
+        QTest::newRow("dropped TCP") << QStringLiteral("drop");
+        QTest::newRow("silent server") << QStringLiteral("silence");
+    }
+    void faultsEndInReconnect()
+    {
+        QFETCH(QString, fault);
+        Realtime rt;
+        QStringList callbacks;
+        QObject owner;
+        rt.socket->onReconnect(&owner, [&callbacks]() -> QCoro::Task<void> {
+            callbacks.append(QStringLiteral("ran"));
+            return []() -> QCoro::Task<void> { co_return; }();
+        });
+        QVERIFY(rt.connect());
+        QVERIFY(subscribeAll(rt));
+        QVERIFY(callbacks.isEmpty()); // the first handshake is not a re-connection
+        const QString oldSocket = *rt.socket->socketId();
+        rt.sim.clearFrameLog();
+        rt.sim.clearRequestLog();
+
+        if (fault == QLatin1String("drop"))
+            rt.sim.dropAllSockets();
+        else if (fault == QLatin1String("silence"))
+            rt.clock.advance(121s);
+        else
+            rt.sim.closeAllSockets(fault.toInt(), QStringLiteral("test"));
+
+        QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != oldSocket; }));
+        QVERIFY(waitUntil([&] {
+            return rt.socket->isSubscribed(kCatalogChannel) && rt.socket->isSubscribed(kStore101)
+                   && rt.socket->isSubscribed(kPresenceChannel);
+        }));
+        QCOMPARE(rt.delayAttempts, QList<qint64>{0});
+        QCOMPARE(rt.socket->reconnectAttempts(), 0);
+        QVERIFY(waitUntil([&] { return callbacks.size() == 1; }));
+        QCOMPARE(rt.sim.socketCount(), 1);
+        // restored in the order first wanted, each signed again for the new socket
+        const QList<Json> subscribes = rt.sent(QStringLiteral("pusher:subscribe"));
+        QCOMPARE(subscribes.size(), 3);
+        QCOMPARE(stringMember(subscribes[0]["data"], "channel"), kCatalogChannel);
+        QCOMPARE(stringMember(subscribes[1]["data"], "channel"), kStore101);
+        QCOMPARE(stringMember(subscribes[2]["data"], "channel"), kPresenceChannel);
+        QCOMPARE(rt.authRequests(kStore101), 1);
+        QCOMPARE(rt.authRequests(kPresenceChannel), 1);
+        QVERIFY(rt.received(QStringLiteral("pusher:subscription_error")).isEmpty());
+    }
+
+    // 120 whole seconds of silence are tolerated, 121 are not.
+    void silenceLimit()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        const std::optional<QString> socketId = rt.socket->socketId();
+        rt.clock.advance(120s + 999ms);
+        QTest::qWait(100); // several silence checks
+        QCOMPARE(rt.socket->socketId(), socketId);
+        QVERIFY(rt.delayAttempts.isEmpty());
+        rt.clock.advance(1ms);
+        QVERIFY(waitUntil([&] { return !rt.delayAttempts.isEmpty(); }));
+        QVERIFY(waitUntil([&] { return rt.socket->isConnected() && rt.socket->socketId() != socketId; }));
+    }
+
+    void stalledOpenOrHandshake_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<int>("limitMs"); // the wait of the fast settings that must end it
+        QTest::newRow("handshake never comes") << int(owner_sim::SocketFault::StallHandshake) << 300;
+        QTest::newRow("open never completes") << int(owner_sim::SocketFault::RefuseUpgrade) << 400;
+    }
+    void stalledOpenOrHandshake()
+    {
+        QFETCH(int, fault);
+        QFETCH(int, limitMs);
+        Realtime rt;
+        rt.delay = [](qint64) { return 5000ms; }; // one failure, then hold still
+        rt.sim.setSocketFault(owner_sim::SocketFault(fault), true);
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QElapsedTimer clock;
+        clock.start();
+        start(rt.socket->connect());
+        QVERIFY(waitUntil([&] { return !rt.delayAttempts.isEmpty(); }));
+        const qint64 elapsed = clock.elapsed();
+        QVERIFY2(elapsed >= limitMs - 20 && elapsed < limitMs + 1500, qPrintable(QString::number(elapsed)));
+        QCOMPARE(rt.delayAttempts, QList<qint64>{0});
+        QVERIFY(rt.socket->isReconnectPending());
+        QVERIFY(!rt.socket->isConnected());
+        QVERIFY(!store->done); // still waiting for a connection
+
+        // The network coming back cuts the 5 s wait short.
+        rt.sim.setSocketFault(owner_sim::SocketFault(fault), false);
+        rt.connectivity->set({ConnectionKind::none});
+        rt.connectivity->set({ConnectionKind::wifi});
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QVERIFY(store->done && !store->error);
+    }
+
+    // The delays asked for while the server stays away, and the count starting again after a success.
+    void backoffSequence()
+    {
+        Realtime rt;
+        QList<std::chrono::milliseconds> delays;
+        rt.delay = [&delays](qint64 attempt) {
+            const std::chrono::milliseconds real = defaultReconnectDelay(attempt);
+            delays.append(real);
+            return std::chrono::milliseconds(real.count() / 1000); // a second of the product per ms
+        };
+        const quint16 port = rt.port;
+        rt.sim.stop();
+        start(rt.socket->connect());
+        QVERIFY(waitUntil([&] { return rt.delayAttempts.size() >= 8; }, 8000));
+        QCOMPARE(rt.delayAttempts.mid(0, 8), (QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7}));
+        const QList<std::pair<int, int>> expected{{2, 3}, {4, 5}, {8, 9}, {16, 17}, {32, 33}, {60, 60}, {60, 60}, {60, 60}};
+        for (int i = 0; i < 8; ++i) {
+            const qint64 s = std::chrono::duration_cast<std::chrono::seconds>(delays[i]).count();
+            QVERIFY2(s == expected[i].first || s == expected[i].second, qPrintable(QStringLiteral("%1: %2").arg(i).arg(s)));
+        }
+
+        QCOMPARE(rt.sim.start(port), port);
+        QVERIFY(waitUntil([&] { return rt.socket->isConnected(); }, 8000));
+        QCOMPARE(rt.socket->reconnectAttempts(), 0);
+        rt.delayAttempts.clear();
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return !rt.delayAttempts.isEmpty(); }));
+        QCOMPARE(rt.delayAttempts.first(), qint64(0));
+    }
+
+    void networkLossAndReturn()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        QVERIFY(subscribeAll(rt));
+        const QString oldSocket = *rt.socket->socketId();
+
+        rt.connectivity->set({ConnectionKind::none});
+        QVERIFY(waitUntil([&] { return rt.sim.socketCount() == 0; }));
+        QVERIFY(!rt.socket->isConnected());
+        QTest::qWait(100);
+        QVERIFY(!rt.socket->isReconnectPending());
+        QVERIFY(rt.delayAttempts.isEmpty());
+        QCOMPARE(rt.sim.socketCount(), 0);
+        rt.connectivity->set({ConnectionKind::none}); // the same news again changes nothing
+
+        rt.connectivity->set({ConnectionKind::none, ConnectionKind::wifi});
+        QVERIFY(waitUntil([&] { return rt.socket->isConnected() && *rt.socket->socketId() != oldSocket; }));
+        QVERIFY(rt.delayAttempts.isEmpty()); // at once, not after a back-off
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101) && rt.socket->isSubscribed(kPresenceChannel); }));
+    }
+
+    void reconnectCallbacksInOrder()
+    {
+        Realtime rt;
+        QStringList ran;
+        QObject a, b;
+        auto record = [&ran](QString name) {
+            return [&ran, name]() -> QCoro::Task<void> {
+                ran.append(name);
+                return []() -> QCoro::Task<void> { co_return; }();
+            };
+        };
+        rt.socket->onReconnect(&a, record(QStringLiteral("a")));
+        rt.socket->onReconnect(&b, record(QStringLiteral("b")));
+        rt.socket->onReconnect(&a, record(QStringLiteral("a again"))); // same owner: kept once
+        rt.socket->onReconnect(&b, record(QStringLiteral("b again")));
+        QVERIFY(rt.connect());
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return ran.size() == 2; }));
+        QCOMPARE(ran, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+
+        // After a sign-out the next handshake is a first connection again.
+        QVERIFY(!start(rt.socket->disconnect())->error);
+        QVERIFY(waitUntil([&] { return rt.sim.socketCount() == 0; }));
+        QVERIFY(rt.connect());
+        QTest::qWait(50);
+        QCOMPARE(ran.size(), 2);
+    }
+
+    void authorisationFailureFailsTheSubscribe()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        auto foreign = start(rt.socket->subscribePrivate(kForeignStore));
+        QVERIFY(waitUntil([&] { return foreign->done; }));
+        QVERIFY(foreign->error);
+        QVERIFY2(foreign->error->contains(QLatin1String("403")) || foreign->error->contains(QLatin1String("unauthorized")),
+                 qPrintable(*foreign->error));
+        QVERIFY(rt.subscribeFrames(kForeignStore).isEmpty());
+        QVERIFY(rt.socket->desiredChannels().contains(kForeignStore)); // tried again at the next connection
+    }
+
+    // Tries that time out are abandoned (their requests aborted) and retried after 1 and 2 steps.
+    void authorisationTimeouts_data()
+    {
+        QTest::addColumn<int>("slowAnswers");
+        QTest::addColumn<bool>("subscribes");
+        QTest::newRow("two time-outs, then an answer") << 2 << true;
+        QTest::newRow("three time-outs") << 3 << false;
+    }
+    void authorisationTimeouts()
+    {
+        QFETCH(int, slowAnswers);
+        QFETCH(bool, subscribes);
+        Realtime rt;
+        QVERIFY(rt.connect());
+        for (int i = 0; i < slowAnswers; ++i)
+            rt.sim.pushAnswer("POST", QStringLiteral("/broadcasting/auth"),
+                              {.status = 200, .body = R"({"auth":"too:late"})", .delayMs = 1500});
+        QElapsedTimer clock;
+        clock.start();
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return store->done; }, 8000));
+        const qint64 elapsed = clock.elapsed();
+        QCOMPARE(rt.global->aborted.size(), std::min(slowAnswers + 1, 3));
+        for (int i = 0; i < rt.global->aborted.size(); ++i)
+            QCOMPARE(*rt.global->aborted[i], i < slowAnswers);
+        if (subscribes) {
+            QVERIFY(!store->error);
+            QVERIFY(elapsed >= 300 + 60 + 300 + 120);
+            QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+            QCOMPARE(rt.subscribeFrames(kStore101).size(), 1);
+            QVERIFY(!rt.subscribeFrames(kStore101).first()["data"]["auth"].get<std::string>().starts_with("too"));
+        } else {
+            QCOMPARE(store->error, QStringLiteral("timed out"));
+            QVERIFY(rt.subscribeFrames(kStore101).isEmpty());
+            QVERIFY(rt.socket->desiredChannels().contains(kStore101));
+        }
+    }
+
+    // A reconnection while a signature is on its way: the answer belongs to the old socket and
+    // is never sent on the new one; the new socket gets its own.
+    void staleSignatureIsDropped()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        rt.sim.pushAnswer("POST", QStringLiteral("/broadcasting/auth"),
+                          {.status = 200, .body = R"({"auth":"stale:signature"})", .delayMs = 250});
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return rt.authRequests(kStore101) == 1; })); // the slow answer is this one's
+        const QString oldSocket = *rt.socket->socketId();
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return store->done; }));
+        QVERIFY(!store->error); // still wanted: the new connection subscribes it
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QVERIFY(*rt.socket->socketId() != oldSocket);
+        QVERIFY(*rt.global->aborted.first()); // the old socket's request was aborted
+        QTest::qWait(350); // past the stale answer's delay
+        for (const Json &f : rt.subscribeFrames(kStore101))
+            QVERIFY(f["data"]["auth"] != "stale:signature");
+        QVERIFY(rt.received(QStringLiteral("pusher:subscription_error")).isEmpty());
+        QCOMPARE(rt.global->bodies.last()["socket_id"].get<std::string>(), rt.socket->socketId()->toStdString());
+    }
+
+    // The server refusing a subscription: not counted as subscribed, reported, retried with a
+    // fresh signature; without a retry left it waits for the next request or connection.
+    void refusedSubscription_data()
+    {
+        QTest::addColumn<int>("refusals");
+        QTest::addColumn<bool>("subscribedInTheEnd");
+        QTest::newRow("refused twice") << 2 << true;
+        QTest::newRow("refused every time") << -1 << false;
+    }
+    void refusedSubscription()
+    {
+        QFETCH(int, refusals);
+        QFETCH(bool, subscribedInTheEnd);
+        Realtime rt;
+        QVERIFY(rt.connect());
+        rt.sim.refuseSubscriptions(kStore101, refusals);
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return store->done; }));
+        QVERIFY(!store->error);
+        const int attempts = subscribedInTheEnd ? refusals + 1 : 1 + fastSettings().refusedRetries;
+        QVERIFY(waitUntil([&] { return rt.subscribeFrames(kStore101).size() == attempts; }));
+        QVERIFY(waitUntil([&] { return rt.reports.size() == (subscribedInTheEnd ? refusals : attempts); }));
+        QVERIFY(rt.reports.first().startsWith(QStringLiteral("realtime.subscription-error")));
+        QVERIFY(rt.reports.first().contains(kStore101));
+        QCOMPARE(rt.authRequests(kStore101), attempts);
+        if (subscribedInTheEnd) {
+            QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+            QVERIFY(rt.serverHas(kStore101));
+            return;
+        }
+        QVERIFY(waitUntil([&] { return rt.socket->isRefused(kStore101); }));
+        QTest::qWait(200);
+        QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts); // bounded
+        QVERIFY(!rt.socket->isSubscribed(kStore101));
+        // A new request asks again.
+        rt.sim.refuseSubscriptions(kStore101, 0);
+        QVERIFY(!start(rt.socket->subscribePrivate(kStore101))->error);
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+    }
+
+    void unsubscribeWhilePending_data()
+    {
+        QTest::addColumn<bool>("whileAuthorising");
+        QTest::newRow("waiting for the connection") << false;
+        QTest::newRow("waiting for the signature") << true;
+    }
+    void unsubscribeWhilePending()
+    {
+        QFETCH(bool, whileAuthorising);
+        Realtime rt;
+        std::shared_ptr<Outcome> store;
+        if (whileAuthorising) {
+            QVERIFY(rt.connect());
+            rt.sim.pushAnswer("POST", QStringLiteral("/broadcasting/auth"),
+                              {.status = 200, .body = R"({"auth":"x:y"})", .delayMs = 200});
+            store = start(rt.socket->subscribePrivate(kStore101));
+            QVERIFY(waitUntil([&] { return rt.global->aborted.size() == 1; }));
+        } else {
+            store = start(rt.socket->subscribePrivate(kStore101));
+        }
+        rt.socket->unsubscribe(kStore101);
+        if (!whileAuthorising)
+            QVERIFY(rt.connect());
+        QVERIFY(waitUntil([&] { return store->done; }));
+        QCOMPARE(store->error, QStringLiteral("WebSocket subscription cancelled"));
+        QTest::qWait(250);
+        QVERIFY(rt.subscribeFrames(kStore101).isEmpty());
+        QVERIFY(rt.sent(QStringLiteral("pusher:unsubscribe")).isEmpty());
+        QVERIFY(!rt.socket->desiredChannels().contains(kStore101));
+    }
+
+    void unsubscribeSubscribed()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        QVERIFY(subscribeAll(rt));
+        rt.socket->unsubscribe(kStore101);
+        QVERIFY(waitUntil([&] { return !rt.serverHas(kStore101); }));
+        QCOMPARE(rt.sent(QStringLiteral("pusher:unsubscribe")).size(), 1);
+        QVERIFY(!rt.socket->isSubscribed(kStore101));
+        // not restored after a reconnection
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kPresenceChannel); }));
+        QVERIFY(!rt.serverHas(kStore101));
+    }
+
+    void disconnectForgetsEverything()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        QVERIFY(subscribeAll(rt));
+        // a subscribe still waiting for its signature when the socket stops
+        rt.sim.pushAnswer("POST", QStringLiteral("/broadcasting/auth"),
+                          {.status = 200, .body = R"({"auth":"x:y"})", .delayMs = 200});
+        auto late = start(rt.socket->subscribePrivate(kStore102));
+        QVERIFY(waitUntil([&] { return rt.global->aborted.size() == 3; }));
+        auto stopped = start(rt.socket->disconnect());
+        QVERIFY(waitUntil([&] { return stopped->done && late->done; }));
+        QCOMPARE(late->error, QStringLiteral("WebSocket subscription cancelled"));
+        QVERIFY(rt.socket->desiredChannels().isEmpty());
+        QVERIFY(!rt.socket->isConnectionWanted());
+        QVERIFY(waitUntil([&] { return rt.sim.socketCount() == 0; }));
+        QTest::qWait(100);
+        QCOMPARE(rt.sim.socketCount(), 0); // and it stays away
+        QVERIFY(rt.delayAttempts.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWebSocketService)
+#include "tst_websocket_service.moc"
