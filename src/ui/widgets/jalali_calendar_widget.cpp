@@ -145,6 +145,9 @@ void JalaliCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate
     } else if (date == _today) {
         text = QColor::fromRgba(todayColour);
         font.setWeight(QFont::Bold);
+    } else if (date < minimumDate() || date > maximumDate()) {
+        // Outside the allowed range the toolkit refuses the tap; the day looks it.
+        text = QColor::fromRgba(AppColors::disabledText);
     } else if (date.dayOfWeek() == Qt::Friday) {
         text = QColor::fromRgba(fridayColour);
     }
