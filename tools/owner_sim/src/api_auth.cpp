@@ -87,13 +87,15 @@ void registerAuthRoutes(Simulator::Impl &sim)
             if (!ownerId)
                 return Simulator::Impl::unauthenticated();
             const Json &o = *sim.data.owner(*ownerId);
+            // A key the record holds goes out as it is, null included.
+            auto field = [&o](const char *key, Json fallback) { return o.contains(key) ? o[key] : fallback; };
             user = {{"id", o["id"]},
-                    {"name", o.value("name", "")},
-                    {"active_store_id", o.value("active_store_id", Json())},
-                    {"phone", o.value("phone", "")},
-                    {"has_store", o.value("has_store", true)},
-                    {"role", o.value("role", "owner")},
-                    {"permissions", o.value("permissions", Json::array())}};
+                    {"name", field("name", "")},
+                    {"active_store_id", field("active_store_id", nullptr)},
+                    {"phone", field("phone", "")},
+                    {"has_store", field("has_store", true)},
+                    {"role", field("role", "owner")},
+                    {"permissions", field("permissions", Json::array())}};
         }
         Json answer = envelope();
         answer["data"] = {{"user", user}, {"app", sim.publicView(sim.data.db["app"])},
