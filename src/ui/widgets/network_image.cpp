@@ -1,0 +1,171 @@
+#include "ui/widgets/network_image.h"
+
+#include <QCache>
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace velmora {
+namespace {
+
+// Decoded pictures by address; the cost is in kibibytes, up to 32 MiB.
+QCache<QString, QPixmap> &cache()
+{
+    static QCache<QString, QPixmap> pictures(32 * 1024);
+    return pictures;
+}
+
+QPointer<QNetworkAccessManager> &sharedNetwork()
+{
+    static QPointer<QNetworkAccessManager> network;
+    return network;
+}
+
+QNetworkAccessManager *network()
+{
+    QPointer<QNetworkAccessManager> &n = sharedNetwork();
+    if (!n)
+        n = new QNetworkAccessManager(QCoreApplication::instance());
+    return n;
+}
+
+constexpr int kFadeMs = 200;
+constexpr int kTimeoutMs = 15000;
+
+} // namespace
+
+NetworkImage::NetworkImage(QPixmap placeholder, QPixmap fallback, QWidget *parent)
+    : QWidget(parent)
+    , _placeholder(std::move(placeholder))
+    , _fallback(std::move(fallback))
+{
+}
+
+NetworkImage::~NetworkImage()
+{
+    if (_reply)
+        _reply->abort();
+}
+
+void NetworkImage::setNetwork(QNetworkAccessManager *n)
+{
+    sharedNetwork() = n;
+}
+
+void NetworkImage::clearCache()
+{
+    cache().clear();
+}
+
+bool NetworkImage::isCached(const QString &url)
+{
+    return cache().contains(url);
+}
+
+void NetworkImage::setUrl(const std::optional<QString> &url)
+{
+    const QString next = url ? url->trimmed() : QString();
+    if (next == _url && _phase != Phase::placeholder)
+        return;
+    if (_reply) {
+        QNetworkReply *old = _reply;
+        _reply = nullptr;
+        old->abort();
+    }
+    _url = next;
+    _picture = QPixmap();
+    if (_url.isEmpty()) {
+        _setPhase(Phase::placeholder);
+        return;
+    }
+    if (const QPixmap *hit = cache().object(_url)) {
+        _picture = *hit;
+        _opacity = 1.0;
+        _setPhase(Phase::loaded);
+        return;
+    }
+    const QUrl address(_url);
+    if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+        _setPhase(Phase::failed);
+        return;
+    }
+    QNetworkRequest request(address);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QNetworkReply *reply = network()->get(request);
+    _reply = reply;
+    const QString forUrl = _url;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, forUrl] { _finished(reply, forUrl); });
+    _setPhase(Phase::loading);
+}
+
+void NetworkImage::_finished(QNetworkReply *reply, const QString &url)
+{
+    reply->deleteLater();
+    if (reply != _reply || url != _url)
+        return;
+    _reply = nullptr;
+    QPixmap picture;
+    if (reply->error() != QNetworkReply::NoError || !picture.loadFromData(reply->readAll())) {
+        _setPhase(Phase::failed);
+        return;
+    }
+    cache().insert(url, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
+    _picture = picture;
+    _opacity = 0.0;
+    auto *fade = new QVariantAnimation(this);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(kFadeMs);
+    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        _opacity = v.toReal();
+        update();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    _setPhase(Phase::loaded);
+}
+
+void NetworkImage::_setPhase(Phase phase)
+{
+    _phase = phase;
+    update();
+    Q_EMIT phaseChanged(phase);
+}
+
+void NetworkImage::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    QPainterPath clip;
+    clip.addRoundedRect(area, 8, 8);
+    p.setClipPath(clip);
+    auto draw = [&](const QPixmap &pm, qreal opacity) {
+        if (pm.isNull())
+            return;
+        p.setOpacity(opacity);
+        const QSizeF fitted = QSizeF(pm.size()).scaled(area.size(), Qt::KeepAspectRatio);
+        const QRectF target(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+        p.drawPixmap(target, pm, QRectF(pm.rect()));
+    };
+    switch (_phase) {
+    case Phase::placeholder:
+    case Phase::loading:
+        draw(_placeholder, 1.0);
+        break;
+    case Phase::failed:
+        draw(_fallback, 1.0);
+        break;
+    case Phase::loaded:
+        if (_opacity < 1.0)
+            draw(_placeholder, 1.0 - _opacity);
+        draw(_picture, _opacity);
+        break;
+    }
+}
+
+} // namespace velmora
