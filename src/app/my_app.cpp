@@ -7,6 +7,7 @@
 #include "core/session/auth_session.h"
 #include "core/theme/theme_bloc.h"
 #include "features/auth/bloc/auth_bloc.h"
+#include "features/main/view/main_shell_factory.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
@@ -88,7 +89,12 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
     setLocale(QLocale(QLocale::Persian, QLocale::Iran));
 
     AppRouteHolders routeHolders{_holders.auth.get(), _holders.profile.get(), _holders.activeStore};
-    _router = std::make_unique<AppRouter>(_session, appRoutes(registry, routeHolders));
+    AppRouterOptions routerOptions;
+    ServiceRegistry *r = &registry;
+    routerOptions.mainShell = [r, routeHolders](QWidget *navigator, AppRouter &router) {
+        return makeMainShell(navigator, router, *r, routeHolders.profile, routeHolders.activeStore);
+    };
+    _router = std::make_unique<AppRouter>(_session, appRoutes(registry, routeHolders), std::move(routerOptions));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_router->view());

@@ -6,10 +6,16 @@
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/auth/view/login_screen.h"
 #include "features/auth/view/otp_screen.h"
+#include "features/settings/view/settings_screen.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_route_data.h"
 #include "ui/router/route_pages.h"
+#include "ui/router/texts.h"
+#include "ui/theme/app_styles.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
 
 namespace velmora {
 namespace {
@@ -99,6 +105,13 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     orders.builder = [](const RouteContext &) -> QWidget * {
         auto *page = new QWidget;
         page->setObjectName(QStringLiteral("orders-section"));
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(24, 18, 24, 18);
+        auto *title = new QLabel(router_texts::orders);
+        title->setObjectName(QStringLiteral("orders-section-title"));
+        AppTextStyles::apply(title, AppTextStyles::title);
+        column->addWidget(title, 0, Qt::AlignLeading | Qt::AlignTop);
+        column->addStretch(1);
         return page;
     };
     table.push_back(std::move(orders));
@@ -122,7 +135,11 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     table.push_back(route("/support", "support", PageKind::fade, ShellKind::main));
     table.push_back(route("/employees", "employees", PageKind::standard, ShellKind::main));
     table.push_back(route("/employees/form", "employeeForm", PageKind::standard, ShellKind::main));
-    table.push_back(route("/settings", "settings", PageKind::fade, ShellKind::main));
+    RouteDefinition settings = route("/settings", "settings", PageKind::fade, ShellKind::main);
+    settings.builder = [holders](const RouteContext &c) -> QWidget * {
+        return new SettingsScreen(c.router, holders.profile, holders.activeStore);
+    };
+    table.push_back(std::move(settings));
 
     const RouteRedirect needsActiveStore = [facts](const RouteMatch &) -> std::optional<QString> {
         if (facts().hasActiveStore)
