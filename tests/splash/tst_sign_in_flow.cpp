@@ -147,6 +147,13 @@ struct App {
         return open.isEmpty() ? nullptr : open.last();
     }
 
+    // The text of a label, "<none>" when there is no such label.
+    QString labelText(const QString &name)
+    {
+        auto *label = find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+
     QString shownSnackBar()
     {
         auto *text = find<QLabel>(QStringLiteral("snack-bar-message"));
@@ -196,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(!submit->isEnabled());
         QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
         QVERIFY(Json::parse(a.requests("POST", kSendOtp).last().body.toStdString()) == Json({{"phone", "09121234567"}}));
-        QCOMPARE(a.find<QLabel>(QStringLiteral("otp-phone"))->text(), QStringLiteral("09121234567"));
+        QCOMPARE(a.labelText(QStringLiteral("otp-phone")), QStringLiteral("09121234567"));
         QVERIFY(a.router().canPop());
 
         auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
@@ -223,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(a.requests("GET", kStores).size(), 1);
         QVERIFY(a.stores().state().active);
         QCOMPARE(a.stores().state().active->id, qint64(101));
-        QCOMPARE(a.find<QLabel>(QStringLiteral("section-title"))->text(), QStringLiteral("سفارشات"));
+        QCOMPARE(a.labelText(QStringLiteral("section-title")), QStringLiteral("سفارشات"));
         QVERIFY(!a.router().canPop());
     }
 
@@ -367,8 +374,8 @@ private Q_SLOTS:
         QSignalSpy events(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted);
         RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", "102"}, {"store_name", "شعبه دوم"}}});
         QTRY_VERIFY(a.find(QStringLiteral("confirm-dialog")));
-        QCOMPARE(a.find<QLabel>(QStringLiteral("confirm-dialog-title"))->text(), QStringLiteral("سفارش جدید"));
-        QCOMPARE(a.find<QLabel>(QStringLiteral("confirm-dialog-message"))->text(),
+        QCOMPARE(a.labelText(QStringLiteral("confirm-dialog-title")), QStringLiteral("سفارش جدید"));
+        QCOMPARE(a.labelText(QStringLiteral("confirm-dialog-message")),
                  QStringLiteral("یک سفارش جدید در شعبه دوم ثبت شده است. مایلید به آن فروشگاه تغییر وضعیت دهید؟"));
         auto *confirm = a.find<QPushButton>(QStringLiteral("confirm-dialog-confirm"));
         QCOMPARE(confirm->text(), QStringLiteral("تغییر فروشگاه"));
@@ -395,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(a.location(), QStringLiteral("/support"));
         RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"id", 5}}});
         QTRY_VERIFY(a.find(QStringLiteral("confirm-dialog")));
-        QCOMPARE(a.find<QLabel>(QStringLiteral("confirm-dialog-message"))->text(),
+        QCOMPARE(a.labelText(QStringLiteral("confirm-dialog-message")),
                  QStringLiteral("یک سفارش جدید در این فروشگاه ثبت شد."));
         QTest::mouseClick(a.find<QPushButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
         QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
