@@ -299,6 +299,26 @@ private Q_SLOTS:
         QCOMPARE(a.requests("PUT", kDevices).size(), 1);
     }
 
+    // A failed store list is reported with a retry that starts the splash again; the
+    // orders open anyway.
+    void storeListFailureStillOpensTheOrders()
+    {
+        App a;
+        owner_sim::ScriptedAnswer refused;
+        refused.status = 503;
+        refused.body = R"({"message":"فهرست فروشگاه‌ها در دسترس نیست"})";
+        a.sim.pushAnswer("GET", kStores, refused);
+        a.savedToken(a.sim.signIn());
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("فهرست فروشگاه‌ها در دسترس نیست"));
+        QVERIFY(!a.stores().state().active);
+        QTest::mouseClick(a.find<QPushButton>(QStringLiteral("snack-bar-action")), Qt::LeftButton);
+        QTRY_COMPARE(a.requests("GET", kBootstrap).size(), 2);
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        QTRY_VERIFY(a.stores().state().active);
+    }
+
     void employeeLandsOnASectionTheyMayOpen()
     {
         App a;
