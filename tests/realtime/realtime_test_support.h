@@ -93,6 +93,13 @@ private:
     QMetaObject::Connection _connection;
 };
 
+// The text as a JSON string value, quotes and escapes included: how a frame carries "data" as
+// a JSON text. (moc misreads raw string literals that hold escaped quotes, so tests build them here.)
+inline QString asJsonText(const QString &text)
+{
+    return QString::fromStdString(Json(text.toStdString()).dump());
+}
+
 inline WebSocketSettings fastSettings()
 {
     WebSocketSettings s;
@@ -142,6 +149,13 @@ inline std::shared_ptr<Outcome> start(QCoro::Task<void> task)
 inline bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
 {
     return QTest::qWaitFor(condition, ms);
+}
+
+// Runs the task to its end; true when it ended without an error.
+inline bool succeeds(QCoro::Task<void> task, int ms = 5000)
+{
+    auto out = start(std::move(task));
+    return waitUntil([out] { return out->done; }, ms) && !out->error;
 }
 
 struct Realtime {

@@ -327,7 +327,7 @@ private Q_SLOTS:
         QCOMPARE(ran, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 
         // After a sign-out the next handshake is a first connection again.
-        QVERIFY(!start(rt.socket->disconnect())->error);
+        QVERIFY(succeeds(rt.socket->disconnect()));
         QVERIFY(waitUntil([&] { return rt.sim.socketCount() == 0; }));
         QVERIFY(rt.connect());
         QTest::qWait(50);
@@ -445,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(!rt.socket->isSubscribed(kStore101));
         // A new request asks again.
         rt.sim.refuseSubscriptions(kStore101, 0);
-        QVERIFY(!start(rt.socket->subscribePrivate(kStore101))->error);
+        QVERIFY(succeeds(rt.socket->subscribePrivate(kStore101)));
         QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
     }
 

@@ -307,6 +307,73 @@ private Q_SLOTS:
         c.ws.abort();
     }
 
+    // The open never completes: the connection stays up, unanswered, until the client gives up.
+    void refusedUpgradeStaysUnanswered()
+    {
+        start();
+        _sim->setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        Client c;
+        QVERIFY(!c.open(socketUrl(), 700));
+        QCOMPARE(c.ws.state(), QAbstractSocket::ConnectingState);
+        QVERIFY(!c.closed);
+        c.ws.abort();
+        _sim->setSocketFault(owner_sim::SocketFault::RefuseUpgrade, false);
+        Client d;
+        QVERIFY(d.open(socketUrl()));
+        QVERIFY(!d.handshake().isEmpty());
+    }
+
+    // Refusals of valid subscriptions, for a number of requests or for all of them, over both
+    // the function and its control twin.
+    void refusedSubscriptions()
+    {
+        start();
+        Client c;
+        QVERIFY(c.open(socketUrl()));
+        const QString socketId = c.handshake();
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/refuse-subscription"), {{"channel", "private-orders.101"}, {"times", 2}})
+                     .json()["ok"], true);
+        const Json auth = authorise("private-orders.101", socketId);
+        for (int i = 0; i < 2; ++i) {
+            const int from = int(c.frames.size());
+            c.subscribe("private-orders.101", auth);
+            const Json refused = c.waitFor("pusher:subscription_error", 3000, from);
+            JCOMPARE(refused["channel"], "private-orders.101");
+            QVERIFY(!_sim->channelsOf(socketId).contains(QStringLiteral("private-orders.101")));
+        }
+        int from = int(c.frames.size());
+        c.subscribe("private-orders.101", auth);
+        JCOMPARE(c.waitFor("pusher_internal:subscription_succeeded", 3000, from)["channel"], "private-orders.101");
+
+        _sim->refuseSubscriptions(QStringLiteral("owner-catalog"), -1);
+        for (int i = 0; i < 3; ++i) {
+            from = int(c.frames.size());
+            c.subscribe("owner-catalog");
+            QVERIFY(!c.waitFor("pusher:subscription_error", 3000, from).is_null());
+        }
+        _sim->refuseSubscriptions(QStringLiteral("owner-catalog"), 0);
+        from = int(c.frames.size());
+        c.subscribe("owner-catalog");
+        QVERIFY(!c.waitFor("pusher_internal:subscription_succeeded", 3000, from).is_null());
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/refuse-subscription"), Json::object()).status, 400);
+    }
+
+    // A frame sent exactly as given, to sockets before their handshake too.
+    void rawFrames()
+    {
+        start();
+        _sim->setSocketFault(owner_sim::SocketFault::StallHandshake, true);
+        Client c;
+        QVERIFY(c.open(socketUrl()));
+        QTRY_COMPARE(_sim->socketCount(), 1);
+        const QString text = QStringLiteral(R"({"event":"pusher:ping","data":{}})");
+        _sim->sendRawFrame(text);
+        QTRY_VERIFY(c.texts.contains(text));
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/raw"), {{"text", "not json at all"}}).json()["ok"], true);
+        QTRY_VERIFY(c.texts.contains(QStringLiteral("not json at all")));
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/raw"), {{"text", 5}}).status, 400);
+    }
+
     void silenceAndUnansweredPings()
     {
         start(150);

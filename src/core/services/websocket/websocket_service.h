@@ -139,6 +139,7 @@ public:
     [[nodiscard]] qint64 reconnectAttempts() const { return _reconnectAttempts; }
     [[nodiscard]] bool isNetworkAvailable() const { return _networkAvailable; }
     [[nodiscard]] QStringList desiredChannels() const;
+    [[nodiscard]] int reconnectCallbackCount() const { return int(_reconnectCallbacks.size()); }
     // Confirmed by the server on the live socket.
     [[nodiscard]] bool isSubscribed(const QString &channelName) const { return _subscribedChannels.contains(channelName); }
     // Refused on the live socket with no retry left.
