@@ -499,7 +499,7 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
         label->setObjectName(QStringLiteral("navigation-label-") + item.routeName);
         row->addWidget(label, 1);
         if (count > 0)
-            row->addWidget(_buildBadge(count, false));
+            row->addWidget(_buildBadge(count, false), 0, Qt::AlignVCenter);
     } else {
         row->addStretch(1);
         row->addWidget(box);
@@ -536,6 +536,7 @@ QWidget *MainShell::_buildBadge(int count, bool compact)
     badge->setFont(f);
     const int side = compact ? 20 : 26;
     badge->setMinimumSize(side, side);
+    badge->setFixedHeight(side);
     badge->setStyleSheet(
         compact ? QStringLiteral("QLabel { background: %1; color: white; border: 2px solid white; border-radius: 10px;"
                                  " padding: 0 4px; }")
@@ -805,6 +806,7 @@ QWidget *MainShell::_buildAppBarContent()
         if (self && title->property("tappable").toBool())
             fireAndForget(_switchStore(self, false), QStringLiteral("shell.switch-store"));
     });
+    title->setMinimumSize(titleRow->sizeHint());
     const int side = 120;
     auto *leading = new QWidget;
     auto *leadingRow = new QHBoxLayout(leading);
