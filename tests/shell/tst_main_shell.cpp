@@ -483,7 +483,7 @@ private Q_SLOTS:
         QCOMPARE(names, shown);
         QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("settings-store"))->isEnabled(), storeEnabled);
         QCOMPARE(screen->findChild<QPushButton *>(QStringLiteral("settings-schedule"))->isEnabled(), storeEnabled);
-        if (withStore)
+        if (withStore && role == QLatin1String("owner"))
             f.screenshot(QStringLiteral("settings_screen"));
         screen->back();
         QTRY_COMPARE(f.router->location(), QStringLiteral("/orders"));

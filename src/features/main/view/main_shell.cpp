@@ -387,14 +387,17 @@ void MainShell::_rebuild()
         discard(_sidebarContent);
         _sidebarContent = _buildSidebarContent(_expanded);
         _sidebar->layout()->addWidget(_sidebarContent);
+        _sidebarContent->show();
     } else {
         discard(_sidebarContent);
         discard(_appBarContent);
         _appBarContent = _buildAppBarContent();
         _appBar->layout()->addWidget(_appBarContent);
+        _appBarContent->show();
         discard(_drawerContent);
         _drawerContent = _buildDrawerContent();
         _drawer->layout()->addWidget(_drawerContent);
+        _drawerContent->show();
     }
 }
 

@@ -141,6 +141,7 @@ void SettingsScreen::_rebuild()
     col->addStretch(1);
     _entries = box;
     _list->addWidget(box);
+    box->show();
 }
 
 void SettingsScreen::back()
