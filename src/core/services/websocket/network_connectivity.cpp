@@ -15,7 +15,7 @@ QtNetworkConnectivity::QtNetworkConnectivity(QObject *parent)
     : NetworkConnectivity(parent)
 {
     _loaded = QNetworkInformation::instance() != nullptr
-              || QNetworkInformation::load(QNetworkInformation::Feature::Reachability);
+              || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation *info = _loaded ? QNetworkInformation::instance() : nullptr;
     if (!info)
         return;
