@@ -2,6 +2,13 @@
 
 #include "core/config/app_config.h"
 #include "core/network/api_service.h"
+#include "core/services/realtime/realtime_core.h"
+#include "core/services/websocket/presence_manager.h"
+#include "core/services/websocket/websocket_auth_service.h"
+#include "core/services/websocket/websocket_manager.h"
+#include "core/services/websocket/websocket_service.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/data/stores_repository_impl.h"
 #include "core/services/cache/cache_manager.h"
 #include "core/services/cache/cache_store.h"
 #include "core/services/cache/category_cache_service.h"
@@ -52,6 +59,16 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
                                             r->get<TokenStorage>(), r->get<AuthSession>());
     });
     sl.registerLazySingleton<AuthSession>([] { return std::make_unique<AuthSession>(); });
+    sl.registerLazySingleton<WebsocketAuthService>(
+        [r] { return std::make_unique<WebsocketAuthService>(r->get<GlobalApiService>()); });
+    sl.registerLazySingleton<WebSocketService>([r, config] {
+        WebSocketService::Options options;
+        options.url = config.socketAddress().toString();
+        options.reportSubscriptionError = [r](const QString &message, const QString &error, const QString &tag) {
+            r->get<LoggerService>().e(message, error, std::nullopt, tag);
+        };
+        return std::make_unique<WebSocketService>(r->get<WebsocketAuthService>(), std::move(options));
+    });
     sl.registerLazySingleton<CacheStore>([r] { return std::make_unique<CacheStore>(r->get<PreferenceStore>()); });
     sl.registerLazySingleton<CacheManager>([r] { return std::make_unique<CacheManager>(r->get<CacheStore>()); });
     sl.registerLazySingleton<VersionService>([] { return std::make_unique<VersionService>(); });
@@ -61,6 +78,11 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         [r] { return std::make_unique<LoggerService>(r->get<ConsoleLogger>(), r->get<RemoteLogger>()); });
     sl.registerLazySingleton<CategoryCacheService>([r] {
         return std::make_unique<CategoryCacheService>(r->get<ApiService>(), r->get<CacheManager>(), &RealtimeUIEvents::emit);
+    });
+    sl.registerLazySingleton<RealtimeCore>([r] {
+        return std::make_unique<RealtimeCore>(r->get<WebSocketService>(), [r](std::optional<qint64> version) {
+            return r->get<CategoryCacheService>().synchronize(version);
+        });
     });
     // The one network access manager every HTTP client shares.
     sl.registerLazySingleton<QNetworkAccessManager>([] { return std::make_unique<QNetworkAccessManager>(); });
@@ -89,6 +111,18 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerFactory<ProfileCubit>([r] { return std::make_unique<ProfileCubit>(r->get<AuthSession>()); });
     sl.registerFactory<AppBootstrapCubit>(
         [r] { return std::make_unique<AppBootstrapCubit>(r->get<AppBootstrapRepository>()); });
+    sl.registerLazySingleton<StoresRepository>([r] { return std::make_unique<StoresRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<ActiveStoreCubit>([r] {
+        ActiveStoreFollowUps follow;
+        follow.subscribeToAllStores = [r](QStringList ids) { return r->get<WebSocketManager>().subscribeToAllStores(ids); };
+        follow.subscribeToStore = [r](QString id) { return r->get<WebSocketManager>().subscribeToStore(id); };
+        follow.switchStoreChannel = [r](QString id) { return r->get<WebSocketManager>().switchStore(id); };
+        follow.rejoinPresence = [r] { return r->get<PresenceManager>().onStoreChanged(); };
+        follow.clearCaches = [r] { return r->get<CacheManager>().clear(); };
+        return std::make_unique<ActiveStoreCubit>(r->get<StoresRepository>(), std::move(follow));
+    });
+    sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
+    sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;
 }
 

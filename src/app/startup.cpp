@@ -8,6 +8,10 @@
 #include "core/async/when_all.h"
 #include "core/config/app_config.h"
 #include "core/services/cache/cache_manager.h"
+#include "core/services/realtime/realtime_core.h"
+#include "core/services/websocket/presence_manager.h"
+#include "core/services/websocket/websocket_manager.h"
+#include "features/stores/bloc/active_store_cubit.h"
 #include "core/services/logging/logger_service.h"
 #include "core/services/logging/remote_logger.h"
 #include "core/services/windows_update/version_service.h"
@@ -144,9 +148,13 @@ QCoro::Task<void> Startup::bootstrap()
     session.setHasToken(token && !token->isEmpty());
 
     _installGlobalErrorReporting();
+    // Created here, before the interface exists, so both hooks find them.
+    (void)_registry.get<WebSocketManager>();
+    (void)_registry.get<PresenceManager>();
+    (void)_registry.get<ActiveStoreCubit>();
 
-    // The signed-in hook (realtime start) and the first-frame task (the updater's
-    // hand-shake) are set here once those services exist.
+    // The first-frame task (the updater's hand-shake) is set here once updates exist.
+    session.onSignedIn = [this] { _startRealtime(); };
     session.onSignedOut = [this] { return _onSignedOut(); };
 
     if (AppConfig::current().forceStartupFailure)
@@ -155,6 +163,18 @@ QCoro::Task<void> Startup::bootstrap()
     _attachInterface();
     if (!_window.isVisible())
         _window.show();
+
+    if (session.hasToken())
+        _startRealtime();
+}
+
+void Startup::_startRealtime()
+{
+    runStartupTask(_registry.get<WebSocketManager>().init(), startup_texts::kWebSocket);
+    runStartupTask(_registry.get<PresenceManager>().init(), startup_texts::kPresence);
+    // The order-event handler starts the realtime core; until alerts exist the core is
+    // started directly, so catalogue changes still reach the caches.
+    runStartupTask(_registry.get<RealtimeCore>().init(), startup_texts::kWebSocket);
 }
 
 void Startup::_attachInterface()
@@ -258,7 +278,10 @@ QCoro::Task<void> Startup::_onSignedOut()
 {
     // Every clean-up step runs together with the others; the first failure is passed on
     // once all have ended.
+    _registry.get<ActiveStoreCubit>().clear();
     std::vector<QCoro::Task<void>> steps;
+    steps.push_back(_registry.get<PresenceManager>().reset());
+    steps.push_back(_registry.get<WebSocketManager>().dispose());
     steps.push_back(_registry.get<CacheManager>().clear());
     steps.push_back(_registry.get<TokenStorage>().deleteToken());
     co_await whenAllSettled(std::move(steps));

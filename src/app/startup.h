@@ -66,6 +66,7 @@ private:
     QCoro::Task<void> _configureDesktopWindow();
     QCoro::Task<std::optional<QString>> _readTokenSafely();
     void _installGlobalErrorReporting();
+    void _startRealtime();
     QCoro::Task<void> _onSignedOut();
     std::shared_ptr<PreferenceStore> _openPreferences();
     void _attachInterface();
