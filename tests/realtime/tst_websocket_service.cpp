@@ -3,6 +3,8 @@
 // with the channels restored, the back-off, connectivity, refused subscriptions and stale
 // signatures.
 
+#include "core/services/realtime/realtime_core.h"
+
 #include "realtime_test_support.h"
 
 #include <QElapsedTimer>
@@ -171,6 +173,10 @@ private Q_SLOTS:
             callbacks.append(QStringLiteral("ran"));
             return []() -> QCoro::Task<void> { co_return; }();
         });
+        RealtimeCore core(*rt.socket, {});
+        QList<RealtimeEvent> restored;
+        connect(&core, &RealtimeEventSource::orderStream, this, [&restored](const RealtimeEvent &e) { restored.append(e); });
+        start(core.init());
         QVERIFY(rt.connect());
         QVERIFY(subscribeAll(rt));
         QVERIFY(callbacks.isEmpty()); // the first handshake is not a re-connection
@@ -192,7 +198,8 @@ private Q_SLOTS:
         }));
         QCOMPARE(rt.delayAttempts, QList<qint64>{0});
         QCOMPARE(rt.socket->reconnectAttempts(), 0);
-        QVERIFY(waitUntil([&] { return callbacks.size() == 1; }));
+        QVERIFY(waitUntil([&] { return callbacks.size() == 1 && restored.size() == 1; }));
+        QCOMPARE(restored.first().type, RealtimeEventType::connectionRestored);
         QCOMPARE(rt.sim.socketCount(), 1);
         // restored in the order first wanted, each signed again for the new socket
         const QList<Json> subscribes = rt.sent(QStringLiteral("pusher:subscribe"));
