@@ -108,7 +108,7 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
         auto *column = new QVBoxLayout(page);
         column->setContentsMargins(24, 18, 24, 18);
         auto *title = new QLabel(router_texts::orders);
-        title->setObjectName(QStringLiteral("orders-section-title"));
+        title->setObjectName(QStringLiteral("section-title"));
         AppTextStyles::apply(title, AppTextStyles::title);
         column->addWidget(title, 0, Qt::AlignLeading | Qt::AlignTop);
         column->addStretch(1);
