@@ -125,6 +125,13 @@ void registerControlRoutes(Simulator::Impl &sim)
         q.setAuthStatusAsText(body.is_object() ? body.value("on", true) : true);
         return Answer::json(ok());
     });
+    c.add("POST", QStringLiteral("/__sim/banner"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.contains("banner"))
+            return bad(QStringLiteral("banner (an object or null) is required"));
+        q.setBanner(body["banner"]);
+        return Answer::json(ok());
+    });
     c.add("POST", QStringLiteral("/__sim/catalog/bump"), [&q](const HttpRequest &, const Params &) {
         return Answer::json(ok({{"categories_version", q.bumpCategoriesVersion()}}));
     });

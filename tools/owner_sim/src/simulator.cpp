@@ -340,6 +340,8 @@ Json Simulator::placeOrder(int storeId, const Json &overrides, const QString &so
 
 int Simulator::bumpCategoriesVersion() { return _impl->bumpCategoriesVersion(); }
 
+void Simulator::setBanner(const Json &banner) { _impl->data.db["banner"] = banner.is_object() ? banner : Json(); }
+
 bool Simulator::refuseSwitch(int storeId, const QString &message)
 {
     Json *store = _impl->data.store(storeId);

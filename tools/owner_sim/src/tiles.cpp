@@ -1,4 +1,4 @@
-// Map tiles and product pictures the simulator draws itself (no font, no painter: plain pixels, so it
+// Map tiles, product and banner pictures the simulator draws itself (no font, no painter: plain pixels, so it
 // works under a QCoreApplication too).
 
 #include "tiles.h"
@@ -38,6 +38,42 @@ void fill(QImage &img, int x, int y, int w, int h, QRgb color)
         for (int xx = std::max(0, x); xx < std::min(img.width(), x + w); ++xx)
             line[xx] = color;
     }
+}
+
+QByteArray png(const QImage &img)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A 1200x600 promotional picture: a diagonal two-colour gradient with soft discs.
+QByteArray drawBanner(int seed)
+{
+    QImage img(1200, 600, QImage::Format_RGB32);
+    const QColor from = QColor::fromHsl((seed * 53) % 360, 190, 120);
+    const QColor to = QColor::fromHsl((seed * 53 + 40) % 360, 200, 170);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const double t = (double(x) / img.width() + double(y) / img.height()) / 2.0;
+            line[x] = qRgb(int(from.red() + (to.red() - from.red()) * t), int(from.green() + (to.green() - from.green()) * t),
+                           int(from.blue() + (to.blue() - from.blue()) * t));
+        }
+    }
+    const struct { int cx, cy, r; } discs[] = {{930, 170, 210}, {1080, 470, 120}, {220, 520, 160}};
+    for (const auto &d : discs)
+        for (int y = std::max(0, d.cy - d.r); y < std::min(img.height(), d.cy + d.r); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+            for (int x = std::max(0, d.cx - d.r); x < std::min(img.width(), d.cx + d.r); ++x)
+                if ((x - d.cx) * (x - d.cx) + (y - d.cy) * (y - d.cy) <= d.r * d.r) {
+                    const QColor c = QColor::fromRgb(line[x]).lighter(118);
+                    line[x] = c.rgb();
+                }
+        }
+    return png(img);
 }
 
 } // namespace
@@ -91,6 +127,19 @@ void registerTileRoutes(Simulator::Impl &sim)
         const QColor background = QColor::fromHsl(int((x * 37 + y * 17) % 40) + 80, 60, 232);
         return Answer::raw(200, drawTile(QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y), background, QColor(90, 90, 90)),
                            "image/png");
+    });
+
+    // Banner pictures: "{base}/images/banners/<n>.png".
+    sim.api.add("GET", QStringLiteral("/images/banners/{file}"), [](const HttpRequest &, const Params &p) {
+        QString name = p[0];
+        if (!name.endsWith(QStringLiteral(".png")))
+            return Answer::json({{"message", "Not Found"}}, 404);
+        name.chop(4);
+        bool ok = false;
+        const int seed = name.toInt(&ok);
+        if (!ok)
+            return Answer::json({{"message", "Not Found"}}, 404);
+        return Answer::raw(200, drawBanner(seed), "image/png");
     });
 
     // Product pictures named in the seed as "{base}/images/products/<id>.png".

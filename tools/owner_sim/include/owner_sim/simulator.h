@@ -121,6 +121,9 @@ public:
     // Stores: from now on a switch to the store is refused (HTTP 403) with `message`; an empty
     // message lets switches through again. False when there is no such store.
     bool refuseSwitch(int storeId, const QString &message);
+    // Banners: the active promotional banner ("image_url" may start with "{base}"; the
+    // simulator draws "{base}/images/banners/<n>.png"); null = none.
+    void setBanner(const Json &banner);
 
     // Realtime.
     void publish(const QString &channel, const QString &event, const Json &data);
