@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -307,7 +308,10 @@ void SlippyMapWidget::_paintAttribution(QPainter &p)
     p.setBrush(QColor(255, 255, 255, 210));
     p.drawRoundedRect(box, 4, 4);
     p.setPen(QColor(0x42, 0x42, 0x42));
-    p.drawText(box, Qt::AlignCenter, kAttribution);
+    // The credit is an English line: "©" first whatever the application's direction.
+    QTextOption option(Qt::AlignCenter);
+    option.setTextDirection(Qt::LeftToRight);
+    p.drawText(QRectF(box), kAttribution, option);
 }
 
 void SlippyMapWidget::paintEvent(QPaintEvent *)
