@@ -31,6 +31,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/async/fire_and_forget.h"
+#include "core/services/websocket/websocket_manager.h"
+
 using namespace velmora;
 using namespace std::chrono_literals;
 
@@ -66,6 +69,8 @@ struct App {
             qFatal("the simulator could not start");
         AppConfig config;
         config.apiHost = sim.baseUrl().toString();
+        config.socketUrl = sim.socketUrl().toString();
+        config.socketAppKey = sim.appKey();
         config.dataDir = dir.filePath(QStringLiteral("data"));
         config.secureStore = QStringLiteral("memory");
         AppConfig::setCurrent(config);
@@ -77,6 +82,8 @@ struct App {
         // What start-up's signed-out hook does with the token.
         TokenStorage *tokens = &registry.get<TokenStorage>();
         registry.get<AuthSession>().onSignedOut = [tokens] { return tokens->deleteToken(); };
+        // As start-up does for a session: the socket is wanted, so store channels can follow a switch.
+        fireAndForget(registry.get<WebSocketManager>().init(), QStringLiteral("test socket"));
         // The store holder's registration comes with the stores' start-up wiring.
         ServiceRegistry *r = &registry;
         if (!registry.isRegistered<StoresRepository>())
