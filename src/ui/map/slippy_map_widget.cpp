@@ -87,6 +87,7 @@ LatLng SlippyMapWidget::toCoordinate(QPointF position) const
 
 void SlippyMapWidget::setCamera(MapCamera camera)
 {
+    _fit.reset();
     _setCamera(camera.center, camera.zoom);
 }
 
@@ -105,11 +106,14 @@ void SlippyMapWidget::_setCamera(LatLng center, double zoom)
 void SlippyMapWidget::fitBounds(const LatLngBounds &bounds, QMargins padding)
 {
     const QSize viewport = size().isEmpty() ? sizeHint() : size();
-    setCamera(WebMercator::fit(bounds, viewport, padding, kMinZoom, kMaxZoom));
+    const MapCamera camera = WebMercator::fit(bounds, viewport, padding, kMinZoom, kMaxZoom);
+    _setCamera(camera.center, camera.zoom);
+    _fit = PendingFit{bounds, padding};
 }
 
 void SlippyMapWidget::_zoomAround(QPointF position, double zoom)
 {
+    _fit.reset();
     zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
     const LatLng fixed = toCoordinate(position);
     const QPointF world = WebMercator::project(fixed, zoom) - (position - QPointF(width() / 2.0, height() / 2.0));
@@ -126,6 +130,13 @@ void SlippyMapWidget::_cameraMoved()
 void SlippyMapWidget::setBackground(QColor colour)
 {
     _background = colour;
+    update();
+}
+
+void SlippyMapWidget::setCornerRadius(int radius, QColor outside)
+{
+    _cornerRadius = radius;
+    _outside = outside;
     update();
 }
 
@@ -302,7 +313,9 @@ void SlippyMapWidget::_paintAttribution(QPainter &p)
     p.setFont(font);
     const QFontMetrics metrics(font);
     const QSize textSize = metrics.size(Qt::TextSingleLine, kAttribution);
-    const QRect box(width() - textSize.width() - 12 - 4, height() - textSize.height() - 6 - 4, textSize.width() + 12,
+    // Clear of a rounded corner.
+    const int inset = std::max(4, _cornerRadius / 2);
+    const QRect box(width() - textSize.width() - 12 - inset, height() - textSize.height() - 6 - 4, textSize.width() + 12,
                     textSize.height() + 6);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 210));
@@ -317,6 +330,12 @@ void SlippyMapWidget::_paintAttribution(QPainter &p)
 void SlippyMapWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (_cornerRadius > 0) {
+        p.fillRect(rect(), _outside);
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(rect()), _cornerRadius, _cornerRadius);
+        p.setClipPath(rounded);
+    }
     p.fillRect(rect(), _background);
     _paintTiles(p);
     _paintPolygons(p);
@@ -326,6 +345,10 @@ void SlippyMapWidget::paintEvent(QPaintEvent *)
 void SlippyMapWidget::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (_fit && !size().isEmpty()) {
+        const MapCamera camera = WebMercator::fit(_fit->bounds, size(), _fit->padding, kMinZoom, kMaxZoom);
+        _setCamera(camera.center, camera.zoom);
+    }
     _placeMarkers();
 }
 
@@ -359,6 +382,7 @@ void SlippyMapWidget::mouseMoveEvent(QMouseEvent *event)
     if (_pressAt && (event->buttons() & Qt::LeftButton)) {
         if (!_dragging && (pos - *_pressAt).manhattanLength() > kDragThreshold) {
             _dragging = true;
+            _fit.reset();
             setCursor(Qt::ClosedHandCursor);
         }
         if (_dragging) {
@@ -415,6 +439,7 @@ void SlippyMapWidget::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Minus: _zoomAround(rect().center(), std::round(_zoom) - 1.0); return;
     default: QWidget::keyPressEvent(event); return;
     }
+    _fit.reset();
     const QPointF world = WebMercator::project(_center, _zoom) + delta;
     _setCamera(WebMercator::unproject(world, _zoom), _zoom);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/map/tile_provider.h"
 #include "ui/map/web_mercator.h"
 
 #include <QColor>
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace velmora {
-
-class TileProvider;
 
 // One outline drawn over the tiles, with its id for hit testing.
 struct MapPolygon {
@@ -54,9 +53,13 @@ public:
     [[nodiscard]] MapCamera camera() const { return {_center, _zoom}; }
     void setCamera(MapCamera camera);
     // Shows the bounds as large as they fit with `padding` kept free (see WebMercator::fit).
+    // The fit holds through the widget's first layouts and later resizes until the user
+    // moves the map or the camera is set.
     void fitBounds(const LatLngBounds &bounds, QMargins padding = {});
 
     void setBackground(QColor colour);
+    // Rounded corners: outside them the map paints `outside` (the colour behind it).
+    void setCornerRadius(int radius, QColor outside);
     void setPolygons(QList<MapPolygon> polygons);
     [[nodiscard]] const QList<MapPolygon> &polygons() const { return _polygons; }
     // The cursor over the map while no drag is under way.
@@ -121,6 +124,8 @@ private:
     LatLng _center{35.6892, 51.3890};
     double _zoom = 11.0;
     QColor _background{0xE0, 0xE0, 0xE0};
+    int _cornerRadius = 0;
+    QColor _outside;
     QList<MapPolygon> _polygons;
     QList<Marker> _markers;
     Qt::CursorShape _cursor = Qt::ArrowCursor;
@@ -128,6 +133,11 @@ private:
     std::optional<QPointF> _pressAt;
     QPointF _lastDragAt;
     bool _dragging = false;
+    struct PendingFit {
+        LatLngBounds bounds;
+        QMargins padding;
+    };
+    std::optional<PendingFit> _fit;
 };
 
 } // namespace velmora
