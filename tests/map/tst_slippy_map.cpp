@@ -208,6 +208,22 @@ private Q_SLOTS:
         QVERIFY(qAbs(se.x() - nw.x() - (f.map->width() - 48)) < 0.5 || qAbs(se.y() - nw.y() - (f.map->height() - 230)) < 0.5);
     }
 
+    // The fit follows resizes until the user moves the map.
+    void keepsTheFitUntilMoved()
+    {
+        Fixture f;
+        const LatLngBounds bounds{35.72, 51.38, 35.78, 51.43};
+        f.map->fitBounds(bounds);
+        f.map->resize(800, 600);
+        const MapCamera expected = WebMercator::fit(bounds, QSize(800, 600), QMargins());
+        QVERIFY(qAbs(f.map->camera().zoom - expected.zoom) < 1e-9);
+        drag(f.map.get(), QPointF(100, 100), QPointF(150, 120));
+        const MapCamera moved = f.map->camera();
+        f.map->resize(600, 500);
+        QCOMPARE(f.map->camera().zoom, moved.zoom);
+        QVERIFY(f.map->camera().center == moved.center);
+    }
+
     // Hover and taps report the polygons under the pointer, the topmost first.
     void hitTestsPolygons()
     {
