@@ -46,8 +46,7 @@ QWidget *releaseItem(const WhatsNewItem &item, int index)
     box->setFixedSize(42, 42);
     box->setAlignment(Qt::AlignCenter);
     box->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(QColor::fromRgba(AppColors::surface).name()));
-    box->setPixmap(AppIcons::pixmap(item.icon, QColor::fromRgba(AppColors::brand), 22, 2.0).scaled(22, 22, Qt::KeepAspectRatio,
-                                                                                                Qt::SmoothTransformation));
+    box->setPixmap(AppIcons::pixmap(item.icon, QColor::fromRgba(AppColors::brand), 22, 2.0));
     layout->addWidget(box, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -77,8 +76,7 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewRelease &release, QWidget *parent)
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 32px; }")
                              .arg(AppColors::withOpacity(AppColors::brand, 0.12).name(QColor::HexArgb)));
-    badge->setPixmap(AppIcons::pixmap(QStringLiteral("auto_awesome"), QColor::fromRgba(AppColors::brand), 32, 2.0)
-                         .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    badge->setPixmap(AppIcons::pixmap(QStringLiteral("auto_awesome"), QColor::fromRgba(AppColors::brand), 32, 2.0));
     column->addWidget(badge, 0, Qt::AlignHCenter);
     column->addSpacing(14);
     auto *title = text(release.title, 20, AppColors::textPrimary, 700, Qt::AlignCenter);
@@ -103,8 +101,10 @@ WhatsNewDialog::WhatsNewDialog(const WhatsNewRelease &release, QWidget *parent)
     column->addWidget(ok);
 
     auto *scroll = new FittedScrollArea(content);
+    // Transparent (the scroll area paints its content otherwise), so the rounded corners show.
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     outer->addWidget(scroll);
 }
 
