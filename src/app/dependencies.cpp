@@ -7,7 +7,13 @@
 #include "core/services/websocket/websocket_auth_service.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/services/websocket/websocket_service.h"
+#include "features/app_banner/data/app_banner_repository.h"
+#include "features/app_banner/data/app_banner_service.h"
 #include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/bloc/delivery_coverage_cubit.h"
+#include "features/stores/bloc/store_schedule_cubit.h"
+#include "features/stores/data/delivery_coverage_repository_impl.h"
+#include "features/stores/data/store_schedule_repository_impl.h"
 #include "features/stores/data/stores_repository_impl.h"
 #include "core/services/cache/cache_manager.h"
 #include "core/services/cache/cache_store.h"
@@ -112,6 +118,14 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerFactory<AppBootstrapCubit>(
         [r] { return std::make_unique<AppBootstrapCubit>(r->get<AppBootstrapRepository>()); });
     sl.registerLazySingleton<StoresRepository>([r] { return std::make_unique<StoresRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<StoreScheduleRepository>(
+        [r] { return std::make_unique<StoreScheduleRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<DeliveryCoverageRepository>(
+        [r] { return std::make_unique<DeliveryCoverageRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<AppBannerRepository>(
+        [r, config] { return std::make_unique<AppBannerRepository>(r->get<ApiService>(), config.apiRootUrl()); });
+    sl.registerLazySingleton<AppBannerService>(
+        [r] { return std::make_unique<AppBannerService>(r->get<AppBannerRepository>()); });
     sl.registerLazySingleton<ActiveStoreCubit>([r] {
         ActiveStoreFollowUps follow;
         follow.subscribeToAllStores = [r](QStringList ids) { return r->get<WebSocketManager>().subscribeToAllStores(ids); };
@@ -121,6 +135,11 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         follow.clearCaches = [r] { return r->get<CacheManager>().clear(); };
         return std::make_unique<ActiveStoreCubit>(r->get<StoresRepository>(), std::move(follow));
     });
+    sl.registerFactoryParam<DeliveryCoverageCubit, qint64>([r](qint64 id) {
+        return std::make_unique<DeliveryCoverageCubit>(r->get<DeliveryCoverageRepository>(), id);
+    });
+    sl.registerFactoryParam<StoreScheduleCubit, qint64>(
+        [r](qint64 id) { return std::make_unique<StoreScheduleCubit>(r->get<StoreScheduleRepository>(), id); });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

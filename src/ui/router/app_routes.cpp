@@ -9,6 +9,9 @@
 #include "features/settings/view/settings_screen.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/view/delivery_coverage_screen.h"
+#include "features/stores/view/store_schedule_screen.h"
+#include "features/stores/view/store_screen.h"
 #include "ui/router/app_route_data.h"
 #include "ui/router/route_pages.h"
 #include "ui/router/texts.h"
@@ -148,6 +151,12 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     };
     RouteDefinition settingsStore = route("/settings/settings-store", "settingsStore", PageKind::standard, ShellKind::main);
     settingsStore.redirect = needsActiveStore;
+    settingsStore.builder = [holders](const RouteContext &c) -> QWidget * {
+        auto *page = new StoreScreen(*holders.activeStore);
+        AppRouter *router = &c.router;
+        QObject::connect(page, &StoreScreen::closeRequested, page, [router] { router->pop(); });
+        return page;
+    };
     table.push_back(std::move(settingsStore));
     RouteDefinition coverage =
         route("/settings/settings-delivery-coverage", "deliveryCoverage", PageKind::standard, ShellKind::main);
@@ -157,10 +166,23 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
             return std::nullopt;
         return QStringLiteral("/settings");
     };
+    coverage.builder = [holders](const RouteContext &c) -> QWidget * {
+        auto *page = DeliveryCoverageScreen::forStore(holders.activeStore->state().active->id);
+        AppRouter *router = &c.router;
+        QObject::connect(page, &DeliveryCoverageScreen::closeRequested, page, [router] { router->pop(); });
+        return page;
+    };
     table.push_back(std::move(coverage));
     RouteDefinition schedule =
         route("/settings/settings-store-schedule", "storeSchedule", PageKind::standard, ShellKind::main);
     schedule.redirect = needsActiveStore;
+    schedule.builder = [holders](const RouteContext &c) -> QWidget * {
+        const Store store = *holders.activeStore->state().active;
+        auto *page = StoreScheduleScreen::forStore(store.id, !store.isDeliveryByPlatform);
+        AppRouter *router = &c.router;
+        QObject::connect(page, &StoreScheduleScreen::closeRequested, page, [router] { router->pop(); });
+        return page;
+    };
     table.push_back(std::move(schedule));
     return table;
 }

@@ -1,6 +1,15 @@
 #include "features/main/view/main_shell_factory.h"
 
 #include "core/di/service_registry.h"
+#include "core/platform/secure_store.h"
+#include "core/services/logging/logger_service.h"
+#include "features/app_banner/data/app_banner_service.h"
+#include "features/app_banner/view/app_banner_dialog.h"
+#include "features/whats_new/view/whats_new_dialog.h"
+#include "ui/router/app_router.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
 #include "core/services/windows_update/version_service.h"
 #include "core/session/auth_session.h"
 #include "features/main/view/main_shell.h"
@@ -11,6 +20,24 @@ namespace {
 
 // The platform's web site as the version line names it.
 const QString kWebSiteName = QStringLiteral("velmora.app");
+
+QCoro::Task<void> whatsNewStep(QPointer<QWidget> shell, ServiceRegistry *registry)
+{
+    if (!shell)
+        co_return;
+    LoggerService *logger = registry->isRegistered<LoggerService>() ? &registry->get<LoggerService>() : nullptr;
+    co_await showWhatsNewIfNeeded(shell, registry->get<VersionService>(), registry->get<SecureStore>(), logger);
+}
+
+QCoro::Task<void> bannerStep(QPointer<QWidget> shell, ServiceRegistry *registry, AppRouter *router)
+{
+    if (!shell)
+        co_return;
+    AppBannerNavigation navigation;
+    navigation.goNamed = [router](const QString &name) { router->goNamed(name); };
+    co_await showAppBannerIfAvailable(shell, registry->get<AppBannerService>(), registry->get<QNetworkAccessManager>(),
+                                      navigation);
+}
 
 } // namespace
 
@@ -28,8 +55,17 @@ QWidget *makeMainShell(QWidget *navigator, AppRouter &router, ServiceRegistry &r
         deps.version = [versions] { return versions->getVersion(); };
     }
     deps.webSiteName = kWebSiteName;
-    // The campaign monitor, release notes and banner join the start-up steps as they land.
-    return new MainShell(navigator, router, std::move(deps));
+    // The campaign monitor joins the start-up steps when it lands.
+    auto shellSlot = std::make_shared<QPointer<QWidget>>();
+    ServiceRegistry *services = &registry;
+    AppRouter *routes = &router;
+    if (registry.isRegistered<VersionService>() && registry.isRegistered<SecureStore>())
+        deps.entrySteps.showWhatsNew = [shellSlot, services] { return whatsNewStep(*shellSlot, services); };
+    if (registry.isRegistered<AppBannerService>())
+        deps.entrySteps.showAppBanner = [shellSlot, services, routes] { return bannerStep(*shellSlot, services, routes); };
+    auto *shell = new MainShell(navigator, router, std::move(deps));
+    *shellSlot = shell;
+    return shell;
 }
 
 } // namespace velmora
