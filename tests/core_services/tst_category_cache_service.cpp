@@ -4,7 +4,7 @@
 #include "core/services/cache/category_cache_service.h"
 #include "core/services/realtime/realtime_ui_events.h"
 
-#include "sim_fixture.h"
+#include "support/sim_fixture.h"
 #include "task_helpers.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "core/services/device/device_registration_service.h"
 #include "core/version.h"
 
-#include "sim_fixture.h"
+#include "support/sim_fixture.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "core/services/logging/logger_service.h"
 #include "core/services/logging/remote_logger.h"
 
-#include "sim_fixture.h"
+#include "support/sim_fixture.h"
 #include "task_helpers.h"
 
 #include <QVariantMap>

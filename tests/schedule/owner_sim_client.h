@@ -3,6 +3,8 @@
 // The owner API client signed in to an in-process simulator, shared by the schedule,
 // coverage and banner tests.
 
+#include "support/sim_fixture.h"
+
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
@@ -22,30 +24,13 @@ using velmora::Json;
 inline constexpr qint64 kZoneStore = 101;
 inline constexpr qint64 kPlatformStore = 102;
 
-struct SimClient {
-    owner_sim::Simulator sim;
-    QNetworkAccessManager network;
-    velmora::MemorySecureStore secure;
-    velmora::TokenStorage tokens{secure};
-    velmora::AuthSession session;
-    std::unique_ptr<velmora::ApiService> api;
+struct SimClient : SimFixture {
+    SimClient() { signIn(); }
 
-    SimClient()
-    {
-        if (sim.start(0) == 0)
-            qFatal("the simulator could not start");
-        api = std::make_unique<velmora::ApiService>(network, sim.apiBaseUrl(), tokens, session);
-        secure.values[QString::fromLatin1(velmora::TokenStorage::kTokenKey)] = sim.signIn();
-        session.setHasToken(true);
-    }
-
+    // Paths are given below the owner API's "v4/".
     [[nodiscard]] QList<owner_sim::LoggedRequest> requests(const QByteArray &method, const QString &apiPath) const
     {
-        QList<owner_sim::LoggedRequest> out;
-        for (const auto &r : sim.requestLog())
-            if (r.method == method && r.path == QStringLiteral("/api/owner/v4/") + apiPath)
-                out.append(r);
-        return out;
+        return SimFixture::requests(method, QStringLiteral("/api/owner/v4/") + apiPath);
     }
 
     [[nodiscard]] static Json bodyOf(const owner_sim::LoggedRequest &r)
@@ -57,11 +42,7 @@ struct SimClient {
     void answerNext(const QByteArray &method, const QString &apiPath, int status, const QByteArray &body,
                     int delayMs = 0)
     {
-        owner_sim::ScriptedAnswer a;
-        a.status = status;
-        a.body = body;
-        a.delayMs = delayMs;
-        sim.pushAnswer(method, QStringLiteral("/api/owner/v4/") + apiPath, a);
+        SimFixture::answerNext(method, QStringLiteral("/api/owner/v4/") + apiPath, status, body, delayMs);
     }
     void answerNext(const QByteArray &method, const QString &apiPath, const Json &body)
     {

@@ -16,6 +16,8 @@
 #include "ui/widgets/section_form_widget.h"
 #include "core/utils/jalali.h"
 
+#include "support/task_outcome.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -101,26 +103,8 @@ void save(QWidget *w, const QString &name)
     QVERIFY2(w->grab().save(path), qPrintable(path));
 }
 
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    out->value = co_await std::move(task);
-    out->done = true;
-}
-
-template <typename T>
-std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Outcome<T>>();
-    fireAndForget(collect(std::move(task), out), QStringLiteral("test.collect"));
-    return out;
-}
+using velmora::test::Outcome;
+using velmora::test::start;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/fire_and_forget.h"
+#include "support/task_outcome.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
 
@@ -41,28 +42,6 @@ template <typename T>
 T *findIn(QWidget *root, const QString &name)
 {
     return root ? root->findChild<T *>(name) : nullptr;
-}
-
-// Collects the result of a task started now, for checks after the dialog closed.
-template <typename T>
-struct Outcome {
-    std::optional<T> value;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> collectInto(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
-{
-    out->value = co_await std::move(task);
-    out->done = true;
-}
-
-template <typename T>
-std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
-{
-    auto out = std::make_shared<Outcome<T>>();
-    fireAndForget(collectInto(std::move(task), out), QStringLiteral("test.collect"));
-    return out;
 }
 
 // Types text as key presses, one character at a time; QTest::keyClicks knows only ASCII.

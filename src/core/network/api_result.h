@@ -39,8 +39,6 @@ inline const QString kUnknownNetworkError = QStringLiteral("خطای نامشخ�
 
 // The payload of a result that carries none.
 using NoData = std::monostate;
-// Older name, kept until every caller says NoData (a catalogue `Unit` is coming).
-using Unit = NoData;
 
 // The result of every repository call. Repositories never throw to state holders.
 template <typename T>

@@ -13,6 +13,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -61,11 +62,7 @@ void passThrough(QWidget *w)
 
 QLabel *iconLabel(const char *name, QRgb colour, int size)
 {
-    auto *l = new QLabel;
-    l->setPixmap(AppIcons::pixmap(QString::fromLatin1(name), QColor::fromRgba(colour), size, 2.0));
-    l->setFixedSize(size, size);
-    l->setScaledContents(true);
-    return l;
+    return velmora::iconLabel(QString::fromLatin1(name), QColor::fromRgba(colour), size);
 }
 
 QLabel *textLabel(const QString &text, int size, int weight, QRgb colour)

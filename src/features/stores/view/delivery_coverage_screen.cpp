@@ -14,6 +14,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/fitted_scroll_area.h"
@@ -45,41 +46,13 @@ constexpr QRgb kMuted = 0xFF9E9E9E;
 
 QLabel *plainLabel(const QString &text, const AppTextStyle &style, bool wrap = true)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    AppTextStyles::apply(label, style);
-    return label;
+    return plainTextLabel(text, style, wrap);
 }
 
 QLabel *iconLabel(const char *name, QColor colour, int size)
 {
-    auto *label = new QLabel;
-    label->setFixedSize(size, size);
-    label->setPixmap(AppIcons::pixmap(QLatin1String(name), colour, size, 2.0));
-    label->setScaledContents(true);
-    return label;
+    return velmora::iconLabel(QLatin1String(name), colour, size);
 }
-
-// A rounded white frame that runs `action` when pressed and let go over it.
-class PressFrame final : public QFrame {
-public:
-    explicit PressFrame(std::function<void()> action)
-        : _action(std::move(action))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _action();
-    }
-
-private:
-    std::function<void()> _action;
-};
 
 QString feeText(const DeliveryZone &zone, const QString &noFee)
 {

@@ -10,6 +10,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/clock_time_picker.h"
@@ -45,41 +46,13 @@ QString messageOr(const std::optional<QString> &message, const QString &fallback
 
 QLabel *plainLabel(const QString &text, const AppTextStyle &style, bool wrap = true)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    AppTextStyles::apply(label, style);
-    return label;
+    return plainTextLabel(text, style, wrap);
 }
 
 QLabel *iconLabel(const char *name, QColor colour, int size = 20)
 {
-    auto *label = new QLabel;
-    label->setFixedSize(size, size);
-    label->setPixmap(AppIcons::pixmap(QLatin1String(name), colour, size, 2.0));
-    label->setScaledContents(true);
-    return label;
+    return velmora::iconLabel(QLatin1String(name), colour, size);
 }
-
-// A press anywhere on it (outside its buttons) runs `action`.
-class PressArea final : public QWidget {
-public:
-    explicit PressArea(std::function<void()> action)
-        : _action(std::move(action))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            _action();
-    }
-
-private:
-    std::function<void()> _action;
-};
 
 // One time of a shift: its small grey label above the time, on a white button 55 high.
 QPushButton *timeButton(const QString &label, const QString &time, const QString &objectName)
@@ -481,7 +454,7 @@ QWidget *StoreScheduleScreen::_buildDayCard(const StoreScheduleDay &day, int max
 
     auto *content = new QWidget;
     content->setObjectName(name + QStringLiteral("-content"));
-    auto *header = new PressArea([this, weekday, content, name, card] {
+    auto *header = new PressFrame([this, weekday, content, name, card] {
         _expanded[weekday] = !_expanded.value(weekday);
         content->setVisible(_expanded[weekday]);
         if (auto *arrow = card->findChild<QLabel *>(name + QStringLiteral("-arrow")))

@@ -52,4 +52,10 @@ struct SimFixture {
         a.delayMs = delayMs;
         return a;
     }
+
+    // The next answer to one path, instead of the simulator's own.
+    void answerNext(const QByteArray &method, const QString &path, int status, const QByteArray &body, int delayMs = 0)
+    {
+        sim.pushAnswer(method, path, answer(status, body, delayMs));
+    }
 };

@@ -1,0 +1,43 @@
+#include "ui/widgets/labels.h"
+
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_styles.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace velmora {
+
+QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    AppTextStyles::apply(label, style);
+    return label;
+}
+
+QLabel *iconLabel(const QString &name, QColor colour, int size)
+{
+    auto *label = new QLabel;
+    label->setFixedSize(size, size);
+    label->setPixmap(AppIcons::pixmap(name, colour, size, 2.0));
+    label->setScaledContents(true);
+    return label;
+}
+
+PressFrame::PressFrame(std::function<void()> action, QWidget *parent)
+    : QFrame(parent)
+    , _action(std::move(action))
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+void PressFrame::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _action)
+        _action();
+    QFrame::mouseReleaseEvent(event);
+}
+
+} // namespace velmora

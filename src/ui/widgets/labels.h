@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+
+namespace velmora {
+
+struct AppTextStyle;
+
+// A label for server, customer or product text: always plain text, never rich text.
+[[nodiscard]] QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap = true);
+
+// One of the kit's icons, tinted, at a fixed square size (drawn at twice the size, so it
+// stays sharp on high-density screens).
+[[nodiscard]] QLabel *iconLabel(const QString &name, QColor colour, int size);
+
+// A frame that runs `action` when pressed and released over it (not over its buttons).
+class PressFrame final : public QFrame {
+public:
+    explicit PressFrame(std::function<void()> action, QWidget *parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    std::function<void()> _action;
+};
+
+} // namespace velmora
