@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/models/category_model.h"
+#include "core/models/unit_model.h"
 #include "core/services/cache/cache_codec.h"
-#include "features/products/data/category_model.h"
-#include "features/products/data/unit_model.h"
 
 #include <vector>
 

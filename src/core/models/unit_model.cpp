@@ -1,6 +1,6 @@
-#include "features/products/data/unit_model.h"
+#include "core/models/unit_model.h"
 
-#include "features/products/data/id_name_json.h"
+#include "core/models/id_name_json.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "features/products/data/id_name_json.h"
+#include "core/models/id_name_json.h"
 
 #include <cstdint>
 #include <limits>
