@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 
+#include "app/app_routes.h"
 #include "app/my_app_texts.h"
 #include "core/async/fire_and_forget.h"
 #include "core/di/service_registry.h"
@@ -11,7 +12,6 @@
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
-#include "ui/router/app_routes.h"
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+#include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -7,7 +8,6 @@
 #include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_route_data.h"
 #include "ui/router/app_router.h"
-#include "ui/router/app_routes.h"
 #include "ui/router/route_pages.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+#include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -11,7 +12,6 @@
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_router.h"
-#include "ui/router/app_routes.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
 

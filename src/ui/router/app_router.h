@@ -69,12 +69,6 @@ struct RouteDefinition {
     PageBuilder builder;
 };
 
-// What the store pages' guards need of the active store, read at the moment of a redirect.
-struct ActiveStoreFacts {
-    bool hasActiveStore = false;
-    bool deliveredByPlatform = false;
-};
-
 struct AppRouterOptions {
     // Builds the main shell around its page navigator; by default a minimal frame that
     // shows the section's title above the page.

@@ -1,4 +1,4 @@
-#include "ui/router/app_routes.h"
+#include "app/app_routes.h"
 
 #include "core/di/service_registry.h"
 #include "core/services/device/device_registration_service.h"

@@ -9,6 +9,12 @@ class AuthBloc;
 class ProfileCubit;
 class ServiceRegistry;
 
+// What the store pages' guards need of the active store, read at the moment of a redirect.
+struct ActiveStoreFacts {
+    bool hasActiveStore = false;
+    bool deliveredByPlatform = false;
+};
+
 // The app-wide holders the pages share; owned above the router.
 struct AppRouteHolders {
     AuthBloc *auth = nullptr;
@@ -16,8 +22,10 @@ struct AppRouteHolders {
     ActiveStoreCubit *activeStore = nullptr;
 };
 
-// The program's route table, in order. Pages whose screens are not part of this build
-// have no builder yet.
+// The program's route table, in order: every route with its guard, its page builder and
+// the frame it shows in. It lives in the composition root because it names every
+// feature's screens; the router itself knows none of them. Pages whose screens are not
+// part of this build have no builder yet.
 [[nodiscard]] std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolders holders);
 
 // What the store pages' guards read, from the active-store holder.
