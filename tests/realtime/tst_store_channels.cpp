@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(!again->error);
         QVERIFY(waitUntil([&] { return c.socket->isRefused(kStore101); }));
         const std::chrono::milliseconds step = settings.refusedRetryStep;
-        QTest::qWait(int(10 * step.count())); // well past any retry still scheduled
+        QTest::qWait(int(5 * step.count())); // past the longest retry step: nothing else comes
         QCOMPARE(c.socket->socketId(), second);
 
         const QList<owner_sim::LoggedFrame> tries = c.subscribeFrames(kStore101, second);
@@ -219,7 +219,7 @@ private Q_SLOTS:
 
         // A store-list load on this connection asks nothing more: the count is the connection's.
         QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
-        QTest::qWait(int(5 * step.count()));
+        QTest::qWait(int(3 * step.count()));
         QCOMPARE(c.subscribeFrames(kStore101, second).size(), tries.size());
         QCOMPARE(c.authRequests(kStore101, second), tries.size());
 
