@@ -14,7 +14,9 @@
 
 #include "owner_sim/simulator.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
+#include <QPair>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -54,6 +56,16 @@ struct ManualClock {
     void advance(std::chrono::milliseconds by) { offsetMs += by.count(); }
 };
 
+// One channel authorisation as the client made it: its socket id, whether its cancel token
+// fired, and, when an answer came back, the socket the client held at that moment.
+struct AuthCall {
+    QString channel;
+    QString socketId;
+    std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+    bool answered = false;
+    std::optional<QString> socketAtAnswer;
+};
+
 // The real authorisation client, noting each request's cancel token (to see abandoned ones aborted).
 class RecordingGlobalApi final : public GlobalApiService {
 public:
@@ -61,14 +73,56 @@ public:
     QCoro::Task<HttpResponse> post(Json data, QPointer<CancelToken> cancelToken = nullptr) override
     {
         bodies.append(data);
-        auto cancelled = std::make_shared<bool>(false);
+        auto call = std::make_shared<AuthCall>();
+        call->channel = stringMember(data, "channel_name").value_or(QString());
+        call->socketId = stringMember(data, "socket_id").value_or(QString());
         if (cancelToken)
-            QObject::connect(cancelToken.data(), &CancelToken::cancelled, [cancelled] { *cancelled = true; });
-        aborted.append(cancelled);
-        return GlobalApiService::post(std::move(data), cancelToken);
+            QObject::connect(cancelToken.data(), &CancelToken::cancelled, [flag = call->cancelled] { *flag = true; });
+        aborted.append(call->cancelled);
+        calls.append(call);
+        HttpResponse response = co_await GlobalApiService::post(std::move(data), cancelToken);
+        call->answered = true;
+        if (currentSocket)
+            call->socketAtAnswer = currentSocket();
+        co_return response;
     }
     QList<Json> bodies;
     QList<std::shared_ptr<bool>> aborted; // per request: its cancel token fired
+    QList<std::shared_ptr<AuthCall>> calls;
+    std::function<std::optional<QString>()> currentSocket; // the client's socket id now
+};
+
+// Counts the log lines holding a text while it lives; every line still goes where it went.
+class LogCounter {
+public:
+    explicit LogCounter(QString text)
+        : _text(std::move(text))
+    {
+        s_current = this;
+        _previous = qInstallMessageHandler(&LogCounter::handle);
+    }
+    ~LogCounter()
+    {
+        qInstallMessageHandler(_previous);
+        s_current = nullptr;
+    }
+    Q_DISABLE_COPY_MOVE(LogCounter)
+    [[nodiscard]] int count() const { return _count; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (!s_current)
+            return;
+        if (message.contains(s_current->_text))
+            ++s_current->_count;
+        if (s_current->_previous)
+            s_current->_previous(type, context, message);
+    }
+    inline static LogCounter *s_current = nullptr;
+    QString _text;
+    int _count = 0;
+    QtMessageHandler _previous = nullptr;
 };
 
 // Every frame the socket passes on.
@@ -193,6 +247,7 @@ struct Realtime {
             reports.append(tag + QLatin1Char(' ') + message + QStringLiteral(": ") + error);
         };
         socket = std::make_unique<WebSocketService>(*auth, o);
+        global->currentSocket = [this] { return socket ? socket->socketId() : std::nullopt; };
     }
 
     // Frames the client sent (as the server logged them) with this event.
@@ -237,6 +292,55 @@ struct Realtime {
         for (const owner_sim::LoggedRequest &r : sim.requestLog())
             if (r.path == QLatin1String("/broadcasting/auth") && r.body.contains(channel.toUtf8()))
                 ++n;
+        return n;
+    }
+    // Subscribe frames the client sent for the channel on one socket.
+    [[nodiscard]] QList<owner_sim::LoggedFrame> subscribeFrames(const QString &channel, const QString &socketId) const
+    {
+        QList<owner_sim::LoggedFrame> out;
+        for (const owner_sim::LoggedFrame &f : sim.frameLog()) {
+            if (f.direction != owner_sim::LoggedFrame::Direction::In || f.socketId != socketId)
+                continue;
+            const std::optional<Json> j = parseJson(f.text.toUtf8());
+            if (j && j->is_object() && stringMember(*j, "event") == QLatin1String("pusher:subscribe")
+                && stringMember((*j)["data"], "channel") == channel)
+                out.append(f);
+        }
+        return out;
+    }
+    // Authorisation requests for the channel with that socket id that reached the server.
+    [[nodiscard]] int authRequests(const QString &channel, const QString &socketId) const
+    {
+        int n = 0;
+        for (const owner_sim::LoggedRequest &r : sim.requestLog()) {
+            if (r.path != QLatin1String("/broadcasting/auth"))
+                continue;
+            const std::optional<Json> body = parseJson(r.body);
+            if (body && stringMember(*body, "channel_name") == channel && stringMember(*body, "socket_id") == socketId)
+                ++n;
+        }
+        return n;
+    }
+    // Every (socket id, channel) pair the server was asked to sign, with how often.
+    [[nodiscard]] QHash<QPair<QString, QString>, int> authCounts() const
+    {
+        QHash<QPair<QString, QString>, int> counts;
+        for (const owner_sim::LoggedRequest &r : sim.requestLog()) {
+            if (r.path != QLatin1String("/broadcasting/auth"))
+                continue;
+            const std::optional<Json> body = parseJson(r.body);
+            if (body)
+                ++counts[{stringMember(*body, "socket_id").value_or(QString()),
+                          stringMember(*body, "channel_name").value_or(QString())}];
+        }
+        return counts;
+    }
+    // Refused-subscription reports that name the channel.
+    [[nodiscard]] int reportsFor(const QString &channel) const
+    {
+        int n = 0;
+        for (const QString &r : reports)
+            n += r.contains(channel) ? 1 : 0;
         return n;
     }
     [[nodiscard]] bool serverHas(const QString &channel) const { return sim.channelsOf().contains(channel); }

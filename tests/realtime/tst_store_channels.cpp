@@ -15,6 +15,7 @@ const QString kStore102 = QStringLiteral("private-orders.102");
 const QString kForeignStore = QStringLiteral("private-orders.301"); // owned by someone else: 403
 
 struct Channels : Realtime {
+    using Realtime::Realtime;
     WebSocketManager manager{*socket};
     PresenceManager presence{*socket};
 
@@ -32,6 +33,10 @@ struct Channels : Realtime {
         if (error)
             *error = load->error;
         return done;
+    }
+    bool connectedAnew(const QString &before)
+    {
+        return waitUntil([&] { return socket->socketId() && *socket->socketId() != before; });
     }
     [[nodiscard]] int unsubscribeFrames(const QString &channel) const
     {
@@ -166,6 +171,117 @@ private Q_SLOTS:
         for (const owner_sim::LoggedRequest &r : c.sim.requestLog())
             QVERIFY(r.body.contains(c.socket->socketId()->toUtf8()));
         QVERIFY(c.authRequests(kStore101) >= 1 && c.authRequests(kStore102) >= 1 && c.authRequests(kPresenceChannel) >= 1);
+        QVERIFY(c.received(QStringLiteral("pusher:subscription_error")).isEmpty());
+    }
+
+    // A channel the server refuses on every try, after a reconnection: the restoration, the
+    // store channels' own re-subscription, a request while a retry is scheduled and a later
+    // store-list load share one count, so the new socket sees the first try and three
+    // retries, 1, 2 and 4 steps apart, each signed and reported, and one give-up. The next
+    // connection counts afresh.
+    void refusedChannelAfterReconnection()
+    {
+        WebSocketSettings settings = fastSettings();
+        settings.refusedRetryStep = 100ms; // room for a request between refusal and retry
+        Channels c(quietSimulator(), settings);
+        QVERIFY(c.signIn());
+        QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
+        QVERIFY(waitUntil([&] { return c.serverHas(kStore101) && c.serverHas(kStore102) && c.serverHas(kPresenceChannel); }));
+        const LogCounter giveUps(QStringLiteral("no more retries for ") + kStore101);
+        c.sim.refuseSubscriptions(kStore101, -1);
+        c.reports.clear();
+        const QString first = *c.socket->socketId();
+        c.sim.closeAllSockets(4200, QStringLiteral("reconnect"));
+        QVERIFY(c.connectedAnew(first));
+        const QString second = *c.socket->socketId();
+        QVERIFY(waitUntil([&] { return c.reportsFor(kStore101) >= 1; }));
+        // asked again while the retry is scheduled, as the reconnection handler asks when the
+        // refusal beats it
+        auto again = start(c.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return again->done; }));
+        QVERIFY(!again->error);
+        QVERIFY(waitUntil([&] { return c.socket->isRefused(kStore101); }));
+        const std::chrono::milliseconds step = settings.refusedRetryStep;
+        QTest::qWait(int(5 * step.count())); // past the longest retry step: nothing else comes
+        QCOMPARE(c.socket->socketId(), second);
+
+        const QList<owner_sim::LoggedFrame> tries = c.subscribeFrames(kStore101, second);
+        QCOMPARE(tries.size(), 1 + fastSettings().refusedRetries);
+        for (int n = 1; n < tries.size(); ++n) {
+            const qint64 gap = tries[n - 1].time.msecsTo(tries[n].time);
+            const qint64 least = step.count() * (qint64(1) << (n - 1));
+            QVERIFY2(gap >= least * 9 / 10, qPrintable(QStringLiteral("retry %1 after %2 ms").arg(n).arg(gap)));
+        }
+        QCOMPARE(c.authRequests(kStore101, second), tries.size());
+        QCOMPARE(c.reportsFor(kStore101), tries.size());
+        QCOMPARE(giveUps.count(), 1);
+        QVERIFY(c.socket->isSubscribed(kStore102) && c.socket->isSubscribed(kPresenceChannel));
+
+        // A store-list load on this connection asks nothing more: the count is the connection's.
+        QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
+        QTest::qWait(int(3 * step.count()));
+        QCOMPARE(c.subscribeFrames(kStore101, second).size(), tries.size());
+        QCOMPARE(c.authRequests(kStore101, second), tries.size());
+
+        c.sim.refuseSubscriptions(kStore101, 0);
+        c.sim.dropAllSockets();
+        QVERIFY(c.connectedAnew(second));
+        QVERIFY(waitUntil([&] { return c.socket->isSubscribed(kStore101); }));
+        QCOMPARE(c.subscribeFrames(kStore101, *c.socket->socketId()).size(), 1);
+        QCOMPARE(giveUps.count(), 1);
+    }
+
+    // Signatures answered slowly while the server closes the socket twice, the second time
+    // while the first restoration is still signing: each socket asks once per channel, and
+    // every request still open when its socket goes is aborted, never answered on a later socket.
+    void slowSignaturesAcrossTwoCloses()
+    {
+        owner_sim::Options options = quietSimulator();
+        options.latencyMs = 120;
+        WebSocketSettings settings = fastSettings();
+        settings.authTryTimeout = 3s; // slow answers, not lost ones
+        Channels c(options, settings);
+        c.delay = [](qint64) { return 250ms; };
+        QVERIFY(c.signIn());
+        QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
+        QVERIFY(waitUntil([&] { return c.serverHas(kStore101) && c.serverHas(kStore102) && c.serverHas(kPresenceChannel); }));
+        c.sim.clearRequestLog();
+        c.global->calls.clear();
+
+        const QString first = *c.socket->socketId();
+        c.sim.closeAllSockets(4200, QStringLiteral("reconnect"));
+        QVERIFY(c.connectedAnew(first));
+        const QString second = *c.socket->socketId();
+        QVERIFY(waitUntil([&] { return c.authRequests(kPresenceChannel, second) == 1; }));
+        QTest::qWait(options.latencyMs / 3); // the restoration is still signing
+        c.sim.closeAllSockets(4200, QStringLiteral("reconnect"));
+        QVERIFY(c.connectedAnew(second));
+        const QString third = *c.socket->socketId();
+        QVERIFY(waitUntil([&] {
+            return c.socket->isSubscribed(kStore101) && c.socket->isSubscribed(kStore102)
+                   && c.socket->isSubscribed(kPresenceChannel) && c.presence.isJoined();
+        }));
+        QTest::qWait(2 * options.latencyMs); // any answer still on its way has come
+
+        const QHash<QPair<QString, QString>, int> counts = c.authCounts();
+        for (auto it = counts.begin(); it != counts.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(QStringLiteral("%1 signed %2 times for socket %3")
+                                                     .arg(it.key().second).arg(it.value()).arg(it.key().first)));
+        for (const QString &channel : {kStore101, kStore102, kPresenceChannel})
+            QCOMPARE(c.authRequests(channel, third), 1);
+        for (const std::shared_ptr<AuthCall> &call : std::as_const(c.global->calls)) {
+            if (call->socketId == third) {
+                QVERIFY(call->answered && !*call->cancelled);
+                continue;
+            }
+            // answered while its socket was live, or aborted with it
+            QVERIFY2(*call->cancelled != call->answered,
+                     qPrintable(QStringLiteral("%1 for %2: cancelled %3, answered %4")
+                                    .arg(call->channel, call->socketId).arg(*call->cancelled).arg(call->answered)));
+            if (call->answered)
+                QCOMPARE(call->socketAtAnswer, call->socketId);
+        }
+        QCOMPARE(c.subscribeFrames(kStore101, third).size(), 1);
         QVERIFY(c.received(QStringLiteral("pusher:subscription_error")).isEmpty());
     }
 

@@ -416,6 +416,63 @@ private Q_SLOTS:
         QCOMPARE(rt.global->bodies.last()["socket_id"].get<std::string>(), rt.socket->socketId()->toStdString());
     }
 
+    // Subscribe requests made while the socket waits to reconnect are the ones the next
+    // socket's restoration joins: one signature per channel per socket id, and a request still
+    // open when its socket goes is aborted with it.
+    void oneSignaturePerSocket_data()
+    {
+        QTest::addColumn<bool>("leaveBetween");
+        QTest::newRow("asked again") << false;
+        QTest::newRow("asked, left and asked again") << true;
+    }
+    void oneSignaturePerSocket()
+    {
+        QFETCH(bool, leaveBetween);
+        owner_sim::Options options = quietSimulator();
+        options.latencyMs = 200;
+        WebSocketSettings settings = fastSettings();
+        settings.authTryTimeout = 3s; // slow answers, not lost ones
+        Realtime rt(options, settings);
+        rt.delay = [](qint64) { return 100ms; };
+        QVERIFY(rt.connect());
+        QVERIFY(succeeds(rt.socket->subscribePrivate(kStore101)));
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        const QString first = *rt.socket->socketId();
+
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return rt.socket->isReconnectPending(); }));
+        // a store-list load, or a store change, while the socket is away
+        QList<std::shared_ptr<Outcome>> asked{start(rt.socket->subscribePrivate(kStore101))};
+        if (leaveBetween) {
+            rt.socket->unsubscribe(kStore101);
+            asked.append(start(rt.socket->subscribePrivate(kStore101)));
+        }
+        QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != first; }));
+        const QString second = *rt.socket->socketId();
+        QVERIFY(waitUntil([&] { return rt.authRequests(kStore101, second) >= 1; }));
+        QTest::qWait(50); // the answer is still 150 ms away
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != second; }));
+        const QString third = *rt.socket->socketId();
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QTest::qWait(2 * options.latencyMs); // any answer still on its way has come
+
+        QCOMPARE(rt.authRequests(kStore101, second), 1);
+        QCOMPARE(rt.authRequests(kStore101, third), 1);
+        for (const std::shared_ptr<AuthCall> &call : std::as_const(rt.global->calls)) {
+            if (call->socketId == second)
+                QVERIFY2(*call->cancelled && !call->answered, "a request of a replaced socket was left running");
+            if (call->socketId == third)
+                QVERIFY(call->answered && call->socketAtAnswer == third);
+        }
+        QCOMPARE(rt.subscribeFrames(kStore101, second).size(), 0);
+        QCOMPARE(rt.subscribeFrames(kStore101, third).size(), 1);
+        for (const std::shared_ptr<Outcome> &request : std::as_const(asked)) {
+            QVERIFY(request->done);
+            QVERIFY(!request->error);
+        }
+    }
+
     // The server refusing a subscription: not counted as subscribed, reported, retried with a
     // fresh signature; without a retry left it waits for the next request or connection.
     void refusedSubscription_data()
@@ -450,10 +507,16 @@ private Q_SLOTS:
         QTest::qWait(200);
         QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts); // bounded
         QVERIFY(!rt.socket->isSubscribed(kStore101));
-        // A new request asks again.
+        // A new request on this connection asks nothing more; the next connection asks again.
         rt.sim.refuseSubscriptions(kStore101, 0);
         QVERIFY(succeeds(rt.socket->subscribePrivate(kStore101)));
+        QTest::qWait(100);
+        QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts);
+        QCOMPARE(rt.authRequests(kStore101), attempts);
+        rt.sim.dropAllSockets();
         QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts + 1);
+        QVERIFY(!rt.socket->isRefused(kStore101));
     }
 
     void unsubscribeWhilePending_data()

@@ -39,13 +39,11 @@ QCoro::Task<void> WebSocketManager::subscribeToStore(QString storeId)
 {
     if (!_desiredStoreIds.contains(storeId))
         _desiredStoreIds.append(storeId);
-    const QString channel = channelName(storeId);
-    // A channel the server refused for good on this connection is asked for again.
-    if (_subscribedStoreIds.contains(storeId) && !_socket.isRefused(channel))
+    if (_subscribedStoreIds.contains(storeId))
         co_return;
     const qint64 generation = _generation;
     QPointer<WebSocketManager> self(this);
-    co_await _socket.subscribePrivate(channel);
+    co_await _socket.subscribePrivate(channelName(storeId));
     if (!self)
         co_return;
     if (generation == _generation && _desiredStoreIds.contains(storeId))

@@ -253,9 +253,17 @@ QCoro::Task<void> WebSocketService::_cleanUp()
     _socketId.reset();
     _subscribedChannels.clear();
     _awaitingConfirmation.clear();
-    _pendingSubscriptions.clear();
-    _refusals.clear();
+    // An attempt still waiting for a handshake serves the next socket and stays the one the
+    // restoration joins; the others belonged to this socket and end with it.
+    for (auto it = _pendingSubscriptions.begin(); it != _pendingSubscriptions.end();)
+        it = it->bound ? _pendingSubscriptions.erase(it) : std::next(it);
+    _tries.clear();
     _refusedChannels.clear();
+    for (QTimer *timer : std::as_const(_retryTimers)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    _retryTimers.clear();
     // Signatures asked for this socket are worthless now: abort their requests.
     const auto requests = std::exchange(_authRequests, {});
     for (const QPointer<CancelToken> &token : requests)
@@ -395,6 +403,7 @@ QCoro::Task<void> WebSocketService::disconnect()
     _desiredChannels.clear();
     if (!_stoppedSignal->isDone())
         _stoppedSignal->finish();
+    _pendingSubscriptions.clear(); // every attempt gives up on the stop
     co_await _cleanUp();
 }
 
@@ -481,10 +490,8 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
     if (!channel)
         return;
     if (event == QLatin1String("pusher_internal:subscription_succeeded")) {
-        if (_awaitingConfirmation.remove(*channel)) {
+        if (_awaitingConfirmation.remove(*channel))
             _subscribedChannels.insert(*channel);
-            _refusals.remove(*channel);
-        }
         return;
     }
 
@@ -497,19 +504,38 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
     const std::optional<ChannelKind> kind = _wantedKind(*channel);
     if (!ours || !kind)
         return;
-    const int refusals = ++_refusals[*channel];
-    if (refusals > _settings.refusedRetries) {
+    const int tries = std::max(_tries.value(*channel), 1);
+    if (tries > _settings.refusedRetries) {
         _refusedChannels.insert(*channel);
         qCWarning(lcSocket).noquote() << "no more retries for" << *channel << "on this connection";
         return;
     }
-    const auto delay = _settings.refusedRetryStep * (qint64(1) << (refusals - 1));
-    const qint64 generation = _connectionGeneration;
-    QTimer::singleShot(delay, this, [this, name = *channel, k = *kind, generation] {
-        if (generation != _connectionGeneration || _wantedKind(name) != k)
-            return;
-        runDetached(_retryRefused(name, k), QStringLiteral("websocket subscription retry"));
+    _scheduleRetry(*channel, *kind, _settings.refusedRetryStep * (qint64(1) << (tries - 1)));
+}
+
+void WebSocketService::_scheduleRetry(const QString &name, ChannelKind kind, std::chrono::milliseconds delay)
+{
+    if (_retryTimers.contains(name))
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, kind] {
+        if (_retryTimers.value(name) == timer)
+            _retryTimers.remove(name);
+        timer->deleteLater();
+        if (_wantedKind(name) == kind)
+            runDetached(_retryRefused(name, kind), QStringLiteral("websocket subscription retry"));
     });
+    _retryTimers.insert(name, timer);
+    timer->start(delay);
+}
+
+void WebSocketService::_cancelRetry(const QString &name)
+{
+    if (QTimer *timer = _retryTimers.take(name)) {
+        timer->stop();
+        timer->deleteLater();
+    }
 }
 
 QCoro::Task<void> WebSocketService::_retryRefused(QString name, ChannelKind kind)
@@ -558,9 +584,10 @@ QCoro::Task<void> WebSocketService::_ensureSubscribed(QString name, ChannelKind 
 {
     if (_subscribedChannels.contains(name) || _awaitingConfirmation.contains(name))
         co_return;
-    // A new request for a channel that ran out of retries starts counting afresh.
-    if (_refusedChannels.remove(name))
-        _refusals.remove(name);
+    // The tries of a refused channel are the connection's, whoever asks: the retry already
+    // scheduled asks in its time, and without one left the next connection asks.
+    if (_retryTimers.contains(name) || _refusedChannels.contains(name))
+        co_return;
     if (auto it = _pendingSubscriptions.find(name); it != _pendingSubscriptions.end()) {
         std::shared_ptr<Completion> running = it->done;
         co_await Completion::wait(running);
@@ -577,7 +604,7 @@ QCoro::Task<void> WebSocketService::_runAttempt(QString name, ChannelKind kind, 
     QPointer<WebSocketService> self(this);
     std::exception_ptr error;
     try {
-        co_await _subscriptionAttempt(name, kind);
+        co_await _subscriptionAttempt(name, kind, done);
     } catch (...) {
         error = std::current_exception();
     }
@@ -589,18 +616,22 @@ QCoro::Task<void> WebSocketService::_runAttempt(QString name, ChannelKind kind, 
     done->finish(error);
 }
 
-QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKind kind)
+QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKind kind,
+                                                         std::shared_ptr<Completion> attempt)
 {
     QPointer<WebSocketService> self(this);
     std::vector<std::shared_ptr<Completion>> waits{_connectedSignal, _stoppedSignal};
     const int first = co_await waitFirst(std::move(waits));
-    if (!self || first != 0)
+    // An attempt that was unsubscribed or replaced meanwhile leaves the channel to the one
+    // that took its place.
+    if (!self || first != 0 || !_isRunningAttempt(name, attempt))
         co_return;
     if (_wantedKind(name) != kind || _subscribedChannels.contains(name) || _awaitingConfirmation.contains(name)
         || !_channel || !_socketId)
         co_return;
     const QWebSocket *channel = _channel.data();
     const QString socketId = *_socketId;
+    _pendingSubscriptions[name].bound = true; // ends with this socket from now on
 
     std::optional<Json> answer;
     if (kind != ChannelKind::publicChannel) {
@@ -633,8 +664,7 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
                     token->cancel(); // abort the request that did not answer in time
                 token->deleteLater();
             }
-            if (_authRequests.value(name) == token)
-                _authRequests.remove(name);
+            _authRequests.remove(name, token);
             if (error)
                 std::rethrow_exception(error);
             if (abandoned)
@@ -642,7 +672,7 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
             if (authorization) {
                 // The signature belongs to the socket it was asked for; a socket that
                 // changed meanwhile gets a fresh one from its own restoration.
-                if (!_stillCurrent(channel, authorization->socketId, name, kind))
+                if (!_stillCurrent(channel, authorization->socketId, name, kind, attempt))
                     co_return;
                 answer = authorization->body;
                 break;
@@ -653,13 +683,15 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
             co_await sleepUnless(_authRetryStep * timeouts, _stoppedSignal);
             if (!self)
                 co_return;
-            if (!_stillCurrent(channel, socketId, name, kind))
+            if (!_stillCurrent(channel, socketId, name, kind, attempt))
                 co_return;
         }
     }
 
-    if (!_stillCurrent(channel, socketId, name, kind) || _subscribedChannels.contains(name)
+    if (!_stillCurrent(channel, socketId, name, kind, attempt) || _subscribedChannels.contains(name)
         || _awaitingConfirmation.contains(name))
+        co_return;
+    if (_tries.value(name) > _settings.refusedRetries)
         co_return;
     Json data = Json::object();
     data["channel"] = toStd(name);
@@ -675,6 +707,7 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
     frame["event"] = "pusher:subscribe";
     frame["data"] = std::move(data);
     _send(frame);
+    ++_tries[name];
     _awaitingConfirmation.insert(name);
 }
 
@@ -703,9 +736,13 @@ void WebSocketService::unsubscribe(const QString &channelName)
                                           [&](const auto &entry) { return entry.first == channelName; }),
                            _desiredChannels.end());
     _pendingSubscriptions.remove(channelName);
-    if (const QPointer<CancelToken> token = _authRequests.take(channelName))
-        token->cancel();
-    _refusals.remove(channelName);
+    const QList<QPointer<CancelToken>> tokens = _authRequests.values(channelName);
+    _authRequests.remove(channelName);
+    for (const QPointer<CancelToken> &token : tokens)
+        if (token)
+            token->cancel();
+    _cancelRetry(channelName);
+    _tries.remove(channelName);
     _refusedChannels.remove(channelName);
     const bool wasSubscribed = _subscribedChannels.remove(channelName) | _awaitingConfirmation.remove(channelName);
     if (!wasSubscribed || !_socketId || !_channel)
@@ -737,9 +774,16 @@ void WebSocketService::_want(const QString &name, ChannelKind kind)
 }
 
 bool WebSocketService::_stillCurrent(const QWebSocket *channel, const QString &socketId, const QString &name,
-                                     ChannelKind kind) const
+                                     ChannelKind kind, const std::shared_ptr<Completion> &attempt) const
 {
-    return _channel && _channel.data() == channel && _socketId == socketId && _wantedKind(name) == kind;
+    return _channel && _channel.data() == channel && _socketId == socketId && _wantedKind(name) == kind
+           && _isRunningAttempt(name, attempt);
+}
+
+bool WebSocketService::_isRunningAttempt(const QString &name, const std::shared_ptr<Completion> &attempt) const
+{
+    const auto it = _pendingSubscriptions.constFind(name);
+    return it != _pendingSubscriptions.constEnd() && it->done == attempt;
 }
 
 QStringList WebSocketService::desiredChannels() const

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMultiHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -53,7 +54,7 @@ struct WebSocketSettings {
     int authTries = 3;
     std::chrono::milliseconds authRetryStep{1000};
     // A subscription the server refused is tried again with a fresh signature, this many
-    // times per connection, the n-th time after 2^(n-1) retry steps.
+    // times per channel and connection whoever asks, the n-th time after 2^(n-1) retry steps.
     int refusedRetries = 3;
     std::chrono::milliseconds refusedRetryStep{1000};
 };
@@ -90,8 +91,10 @@ public:
 // `events`. Failures never reach the callers of connect(); they end in a reconnection.
 //
 // A channel counts as subscribed once the server has confirmed it. A refusal drops it,
-// is reported and is retried with a fresh signature a few times per connection; every
-// later connection, and every new subscribe request for it, tries again.
+// is reported and is retried with a fresh signature a few times per connection; the tries
+// are counted per channel and connection, whichever path asks, and the next connection
+// counts afresh. Each socket id gets at most one authorisation per channel at a time, and
+// every one still running is aborted when its socket goes.
 class WebSocketService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WebSocketService)
@@ -152,6 +155,9 @@ Q_SIGNALS:
 private:
     struct PendingSubscription {
         std::shared_ptr<Completion> done;
+        // Set once the attempt has noted a socket. Until then it waits for whichever
+        // handshake comes next, so it outlives the clean-ups on the way.
+        bool bound = false;
     };
     struct ReconnectEntry {
         QPointer<QObject> owner;
@@ -177,13 +183,16 @@ private:
     QCoro::Task<void> _subscribeWanted(QString name, ChannelKind kind);
     QCoro::Task<void> _ensureSubscribed(QString name, ChannelKind kind);
     QCoro::Task<void> _runAttempt(QString name, ChannelKind kind, std::shared_ptr<Completion> done);
-    QCoro::Task<void> _subscriptionAttempt(QString name, ChannelKind kind);
+    QCoro::Task<void> _subscriptionAttempt(QString name, ChannelKind kind, std::shared_ptr<Completion> attempt);
     QCoro::Task<void> _restoreChannels();
     QCoro::Task<void> _retryRefused(QString name, ChannelKind kind);
+    void _scheduleRetry(const QString &name, ChannelKind kind, std::chrono::milliseconds delay);
+    void _cancelRetry(const QString &name);
+    [[nodiscard]] bool _isRunningAttempt(const QString &name, const std::shared_ptr<Completion> &attempt) const;
     [[nodiscard]] std::optional<ChannelKind> _wantedKind(const QString &name) const;
     void _want(const QString &name, ChannelKind kind);
     [[nodiscard]] bool _stillCurrent(const QWebSocket *channel, const QString &socketId, const QString &name,
-                                     ChannelKind kind) const;
+                                     ChannelKind kind, const std::shared_ptr<Completion> &attempt) const;
 
     WebsocketAuthService &_authService;
     QString _url;
@@ -199,9 +208,10 @@ private:
     std::vector<std::pair<QString, ChannelKind>> _desiredChannels; // in the order first wanted
     QSet<QString> _subscribedChannels;                              // confirmed on the live socket
     QSet<QString> _awaitingConfirmation;                            // frame sent, no answer yet
-    QHash<QString, PendingSubscription> _pendingSubscriptions;
-    QHash<QString, QPointer<CancelToken>> _authRequests;           // the request under way per channel
-    QHash<QString, int> _refusals;                                  // per channel, this connection
+    QHash<QString, PendingSubscription> _pendingSubscriptions;      // the one attempt per channel
+    QMultiHash<QString, QPointer<CancelToken>> _authRequests;       // every request under way
+    QHash<QString, int> _tries;                                     // subscribe frames sent, this connection
+    QHash<QString, QTimer *> _retryTimers;                          // refused, tried again later
     QSet<QString> _refusedChannels;                                 // no retry left, this connection
     QPointer<QWebSocket> _channel;
     std::optional<QString> _socketId;
