@@ -105,7 +105,7 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
         if (state == Qt::ApplicationActive)
             _onResumed();
     });
-    connect(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted, this, &MyApp::_handleRealtimeEvent);
+    RealtimeUIEvents::listen(this, [this](const RealtimeUIEvent &event) { _handleRealtimeEvent(event); });
 
     _router->go(QString::fromLatin1(AppRouter::kInitialLocation));
 }

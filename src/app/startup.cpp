@@ -12,6 +12,7 @@
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "features/stores/bloc/active_store_cubit.h"
+#include "core/services/logging/console_logger.h"
 #include "core/services/logging/logger_service.h"
 #include "core/services/logging/remote_logger.h"
 #include "core/services/windows_update/version_service.h"
@@ -48,6 +49,10 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     if ((type != QtCriticalMsg && type != QtFatalMsg) || g_inMessageHandler)
         return;
+    // The console logger's error lines echo reports already on their way; taking them for
+    // toolkit errors would send every report twice.
+    if (context.category && qstrcmp(context.category, ConsoleLogger::kCategory) == 0)
+        return;
     g_inMessageHandler = true;
     ErrorInfo error{message, currentStackTrace(2), QStringLiteral("QtCriticalMessage")};
     reportFrameworkError({error, QStringLiteral("Qt"),
@@ -81,6 +86,11 @@ QCoro::Task<QVariantMap> reportContext(ServiceRegistry *registry)
         VersionService &versions = registry->get<VersionService>();
         context.insert(QStringLiteral("app_version"), co_await versions.getVersion());
         context.insert(QStringLiteral("build_number"), co_await versions.getBuildNumber());
+    }
+    // Core's reporter knows no feature; the store the owner was working in comes from here.
+    if (registry->isRegistered<ActiveStoreCubit>()) {
+        if (const std::optional<Store> &active = registry->get<ActiveStoreCubit>().state().active)
+            context.insert(QStringLiteral("active_store_id"), active->id);
     }
     co_return context;
 }

@@ -18,6 +18,8 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
+#include <deque>
+
 using namespace velmora;
 using namespace std::chrono_literals;
 
@@ -54,7 +56,11 @@ public:
                 }
             requests.append(seen);
             auto parked = std::make_shared<QHttpServerResponder>(std::move(responder));
-            const Answer a = answer;
+            Answer a = answer;
+            if (!queued.empty()) {
+                a = queued.front();
+                queued.pop_front();
+            }
             if (a.never) {
                 kept.push_back(parked);
                 return;
@@ -73,12 +79,23 @@ public:
         port = server.listen(QHostAddress::LocalHost, 0);
     }
 
+    // Spins the event loop until `count` requests have arrived (at most 5 s).
+    bool waitForRequests(qsizetype count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (requests.size() < count && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        return requests.size() >= count;
+    }
+
     QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/owner/").arg(port)); }
     QUrl root() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port)); }
 
     QHttpServer server;
     quint16 port = 0;
     Answer answer;
+    std::deque<Answer> queued; // used once each, in arrival order, before `answer`
     QList<Seen> requests;
     std::vector<std::shared_ptr<QHttpServerResponder>> kept;
 };
@@ -113,37 +130,42 @@ std::optional<TransportFailureKind> kindOf(QCoro::Task<HttpResponse> task)
     return QCoro::waitFor(failureKind(std::move(task)));
 }
 
-// Three requests at once, each noting whether the clean-up had finished when its result came.
-struct Concurrent {
-    std::vector<bool> cleanedWhenAnswered;
-    std::vector<EmptyResult> results;
-};
+// What happened, in order: "cleaned" when the sign-out clean-up ended, "answered" for each
+// caller when its result came.
+using Events = QStringList;
 
-QCoro::Task<EmptyResult> callOnce(ApiService *api, bool *cleaned, Concurrent *out)
+QCoro::Task<EmptyResult> callOnce(ApiService *api, Events *events)
 {
     auto result = co_await toApiResult<NoData>(api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; });
-    out->cleanedWhenAnswered.push_back(*cleaned);
-    out->results.push_back(result);
+    events->append(QStringLiteral("answered"));
     co_return result;
 }
 
-QCoro::Task<void> callThree(ApiService *api, bool *cleaned, Concurrent *out)
+QCoro::Task<std::vector<EmptyResult>> awaitAll(std::vector<QCoro::Task<EmptyResult>> calls)
 {
-    auto a = callOnce(api, cleaned, out);
-    auto b = callOnce(api, cleaned, out);
-    auto c = callOnce(api, cleaned, out);
-    co_await std::move(a);
-    co_await std::move(b);
-    co_await std::move(c);
+    std::vector<EmptyResult> results;
+    for (auto &call : calls)
+        results.push_back(co_await std::move(call));
+    co_return results;
 }
 
-QCoro::Task<void> slowCleanUp(int *runs, bool *cleaned)
+// As the real one does: the token goes at once, the rest of the clean-up takes a while.
+QCoro::Task<void> cleanUpDeletingTheToken(TokenStorage *tokens, int *runs, Events *events)
+{
+    ++*runs;
+    co_await tokens->deleteToken();
+    QTimer timer;
+    timer.start(60ms);
+    co_await timer;
+    events->append(QStringLiteral("cleaned"));
+}
+
+QCoro::Task<void> slowCleanUp(int *runs)
 {
     ++*runs;
     QTimer timer;
     timer.start(60ms);
     co_await timer;
-    *cleaned = true;
 }
 
 QCoro::Task<void> replaceTokenLater(MemorySecureStore *store)
@@ -273,27 +295,55 @@ private Q_SLOTS:
         QCOMPARE(*kindOf(api.get(QStringLiteral("v4/me"))), TransportFailureKind::badCertificate);
     }
 
+    void unauthorizedEndsTheSessionOnceBeforeCallersHear_data()
+    {
+        QTest::addColumn<QList<int>>("answerDelaysMs"); // one 401 per caller
+        QTest::addColumn<bool>("ownerSignsOut");        // the owner signs out as the requests leave
+        QTest::newRow("equal answers") << QList<int>{20, 20, 20} << false;
+        QTest::newRow("staggered answers") << QList<int>{10, 35, 60} << false;
+        QTest::newRow("last answer after the clean-up") << QList<int>{10, 40, 150} << false;
+        QTest::newRow("during the owner's sign-out") << QList<int>{30} << true;
+        QTest::newRow("three during the owner's sign-out") << QList<int>{5, 30, 50} << true;
+    }
     void unauthorizedEndsTheSessionOnceBeforeCallersHear()
     {
+        QFETCH(QList<int>, answerDelaysMs);
+        QFETCH(bool, ownerSignsOut);
         Fixture f;
         f.secure.values["auth_token"] = QStringLiteral("expired");
         f.session.setHasToken(true);
         int runs = 0;
-        bool cleaned = false;
-        f.session.onSignedOut = [&runs, &cleaned] { return slowCleanUp(&runs, &cleaned); };
-        f.server.answer = {401, R"({"message":"Unauthenticated."})", "application/json", 20};
+        Events events;
+        f.session.onSignedOut = [&f, &runs, &events] { return cleanUpDeletingTheToken(&f.tokens, &runs, &events); };
+        for (int delay : answerDelaysMs)
+            f.server.queued.push_back({401, R"({"message":"Unauthenticated."})", "application/json", delay});
 
-        Concurrent out;
-        QCoro::waitFor(callThree(f.api.get(), &cleaned, &out));
+        std::vector<QCoro::Task<EmptyResult>> calls;
+        for (qsizetype i = 0; i < answerDelaysMs.size(); ++i)
+            calls.push_back(callOnce(f.api.get(), &events));
+        // Once the requests are out with the token, the owner's sign-out may begin.
+        QVERIFY(f.server.waitForRequests(answerDelaysMs.size()));
+        std::optional<QCoro::Task<void>> signOut;
+        if (ownerSignsOut)
+            signOut.emplace(f.session.clear());
+        const std::vector<EmptyResult> results = QCoro::waitFor(awaitAll(std::move(calls)));
+        if (signOut)
+            QCoro::waitFor(std::move(*signOut));
 
         QCOMPARE(runs, 1);
-        QCOMPARE(out.results.size(), size_t(3));
-        for (size_t i = 0; i < 3; ++i) {
-            QVERIFY2(out.cleanedWhenAnswered[i], "a caller heard of the 401 before the clean-up finished");
-            QCOMPARE(*out.results[i].statusCode, 401);
-            QCOMPARE(*out.results[i].message, QStringLiteral("Unauthenticated."));
+        QCOMPARE(events.size(), answerDelaysMs.size() + 1);
+        QVERIFY2(events.front() == QLatin1String("cleaned"),
+                 qPrintable(QStringLiteral("a caller heard of the 401 before the clean-up finished: ") +
+                            events.join(QLatin1Char(' '))));
+        for (const EmptyResult &result : results) {
+            QVERIFY(!result.isSuccess);
+            QCOMPARE(*result.statusCode, 401);
+            QCOMPARE(*result.message, QStringLiteral("Unauthenticated."));
         }
         QVERIFY(!f.session.hasToken());
+        QVERIFY(!f.session.isCleaningUp());
+        for (const Seen &seen : f.server.requests)
+            QCOMPARE(seen.authorization, QByteArray("Bearer expired"));
     }
 
     void unauthorizedForAnEarlierTokenKeepsTheNewSession()
@@ -302,8 +352,7 @@ private Q_SLOTS:
         f.secure.values["auth_token"] = QStringLiteral("old-session-token");
         f.session.setHasToken(true);
         int runs = 0;
-        bool cleaned = false;
-        f.session.onSignedOut = [&runs, &cleaned] { return slowCleanUp(&runs, &cleaned); };
+        f.session.onSignedOut = [&runs] { return slowCleanUp(&runs); };
         f.server.answer = {401, R"({"message":"Unauthenticated."})", "application/json", 120};
 
         // The owner signs in again while the old request is still out.

@@ -63,6 +63,51 @@ private Q_SLOTS:
         QVERIFY(returned);
     }
 
+    void failingListenerDoesNotStopTheOnesAfterIt_data()
+    {
+        QTest::addColumn<bool>("standardException");
+        QTest::newRow("std::exception") << true;
+        QTest::newRow("anything else") << false;
+    }
+    void failingListenerDoesNotStopTheOnesAfterIt()
+    {
+        QFETCH(bool, standardException);
+        QObject context;
+        int firstCalls = 0;
+        QList<RealtimeUIEvent> second;
+        RealtimeUIEvents::listen(&context, [&firstCalls, standardException](const RealtimeUIEvent &) {
+            ++firstCalls;
+            if (standardException)
+                throw std::runtime_error("listener broke");
+            throw 42;
+        });
+        RealtimeUIEvents::listen(&context, [&second](const RealtimeUIEvent &e) { second.append(e); });
+
+        QTest::ignoreMessage(QtWarningMsg, standardException ? "UI event listener failed: listener broke"
+                                                             : "UI event listener failed: Unknown error");
+        QTest::ignoreMessage(QtWarningMsg, standardException ? "UI event listener failed: listener broke"
+                                                             : "UI event listener failed: Unknown error");
+        const RealtimeUIEvent first{RealtimeUIEventType::newOrder, Json{{"store_id", 7}}};
+        RealtimeUIEvents::emit(first);
+        RealtimeUIEvents::emit({RealtimeUIEventType::refreshOrders, std::nullopt});
+
+        QCOMPARE(firstCalls, 2);
+        QCOMPARE(second.size(), 2);
+        QCOMPARE(second[0], first);
+        QVERIFY(second[1].type == RealtimeUIEventType::refreshOrders);
+    }
+
+    void listenerEndsWithItsContext()
+    {
+        int calls = 0;
+        {
+            QObject context;
+            RealtimeUIEvents::listen(&context, [&calls](const RealtimeUIEvent &) { ++calls; });
+            RealtimeUIEvents::emit({RealtimeUIEventType::refreshCategories, std::nullopt});
+        }
+        RealtimeUIEvents::emit({RealtimeUIEventType::refreshCategories, std::nullopt});
+        QCOMPARE(calls, 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRealtimeUIEvents)

@@ -78,6 +78,31 @@ private Q_SLOTS:
         QCOMPARE(cleanUp.runs, 2);
     }
 
+    void joiningTheCleanUpSignsNothingOut()
+    {
+        AuthSession session;
+        GatedCleanUp cleanUp;
+        session.onSignedOut = [&cleanUp] { return cleanUp.run(); };
+        QVERIFY(session.cleanUpFinished().isReady()); // none runs: nothing to wait for
+
+        session.setHasToken(true);
+        int finished = 0;
+        auto signOut = awaitBoth(session.clear(), session.cleanUpFinished(), &finished);
+        // The owner signs in again before the old clean-up has ended; joining it must not end this session.
+        session.setHasToken(true);
+        QSignalSpy changed(&session, &AuthSession::changed);
+        auto late = session.cleanUpFinished();
+        QCOMPARE(finished, 0);
+        QVERIFY(!late.isReady());
+        cleanUp.gate->finish();
+        QCoro::waitFor(std::move(signOut));
+        QCoro::waitFor(std::move(late));
+        QCOMPARE(finished, 2);
+        QCOMPARE(cleanUp.runs, 1);
+        QVERIFY(session.hasToken());
+        QCOMPARE(changed.count(), 0);
+    }
+
     void signedInHookRunsOnceBeforeListeners()
     {
         AuthSession session;

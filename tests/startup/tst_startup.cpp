@@ -6,6 +6,9 @@
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
+#include "features/stores/bloc/active_store_cubit.h"
+
+#include <owner_sim/simulator.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,10 +73,15 @@ struct Run {
     AppWindow window;
     std::unique_ptr<Startup> startup;
 
-    explicit Run(StartupOptions options = {}, bool forceFailure = false)
+    explicit Run(StartupOptions options = {}, bool forceFailure = false, const owner_sim::Simulator *sim = nullptr)
     {
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         AppConfig config;
+        if (sim) {
+            config.apiHost = sim->baseUrl().toString();
+            config.socketUrl = sim->socketUrl().toString();
+            config.socketAppKey = sim->appKey();
+        }
         config.dataDir = dir.filePath(QStringLiteral("data"));
         config.secureStore = QStringLiteral("memory");
         config.forceStartupFailure = forceFailure;
@@ -102,6 +110,35 @@ QCoro::Task<void> failLater()
     timer.start(1ms);
     co_await qCoro(&timer, &QTimer::timeout);
     throw std::runtime_error("lost in a detached task");
+}
+
+// The bodies of the error reports the simulator received, oldest first, once `count` arrived
+// (at most 5 s), and after a short grace for any that should not come.
+QList<Json> sentReports(const owner_sim::Simulator &sim, qsizetype count)
+{
+    auto collect = [&sim] {
+        QList<Json> bodies;
+        for (const owner_sim::LoggedRequest &r : sim.requestLog())
+            if (r.method == "POST" && r.path == QLatin1String("/api/owner/v4/log"))
+                bodies.append(Json::parse(r.body.toStdString()));
+        return bodies;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (collect().size() < count && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    QTest::qWait(100);
+    return collect();
+}
+
+QStringList keysOf(const Json &object)
+{
+    QStringList keys;
+    if (object.is_object())
+        for (const auto &[key, value] : object.items())
+            keys.append(QString::fromStdString(key));
+    keys.sort();
+    return keys;
 }
 
 } // namespace
@@ -197,6 +234,45 @@ private Q_SLOTS:
         const QString log = readLog(run.dir);
         QVERIFY(log.contains(QStringLiteral("startup failed")));
         QVERIFY(log.contains(QStringLiteral("force_startup_failure")));
+    }
+
+    void errorReportsNameTheActiveStore()
+    {
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        Run run(withToken(sim.signIn()), false, &sim);
+        run.start();
+        ActiveStoreCubit &stores = run.registry.get<ActiveStoreCubit>();
+        QVERIFY(QCoro::waitFor(stores.fetchStores()).isSuccess);
+        QVERIFY(stores.state().active);
+        const qint64 activeId = stores.state().active->id;
+
+        const ErrorInfo failure{QStringLiteral("the printer went away"), QStringLiteral("#0 print()"),
+                                QStringLiteral("std::runtime_error")};
+        const QString message = QStringLiteral("خطای آزمایشی");
+        run.startup->reportUnhandledError(message, failure, QStringLiteral("app.test"),
+                                          {{QStringLiteral("library"), QStringLiteral("printing")}});
+        // One report: the console line the logger writes for it is not a second failure.
+        QList<Json> reports = sentReports(sim, 1);
+        QCOMPARE(reports.size(), 1);
+        const Json &context = reports[0]["context"];
+        QCOMPARE(keysOf(context), (QStringList{QStringLiteral("active_store_id"), QStringLiteral("app_version"),
+                                               QStringLiteral("build_number"), QStringLiteral("library"),
+                                               QStringLiteral("platform")}));
+        QVERIFY(context["active_store_id"].is_number_integer());
+        QCOMPARE(context["active_store_id"].get<qint64>(), activeId);
+        QCOMPARE(context["platform"].get<std::string>(), std::string("windows"));
+        QVERIFY(context["build_number"].is_number_integer());
+
+        // With the holder back to no store, the key is left out rather than sent empty.
+        stores.clear();
+        const ErrorInfo later{QStringLiteral("the socket went away"), {}, QStringLiteral("std::runtime_error")};
+        run.startup->reportUnhandledError(message, later, QStringLiteral("app.test"));
+        reports = sentReports(sim, 2);
+        QCOMPARE(reports.size(), 2);
+        QCOMPARE(keysOf(reports[1]["context"]), (QStringList{QStringLiteral("app_version"),
+                                                             QStringLiteral("build_number"),
+                                                             QStringLiteral("platform")}));
     }
 
     void unhandledTaskFailuresReachTheLog()

@@ -71,15 +71,24 @@ QCoro::Task<HttpResponse> ApiService::_send(QByteArray method, QString path, Que
     }
 
     if (failure->response && failure->response->statusCode == 401) {
-        // An answer to a request made with an older token must not end the session that
-        // replaced it: clean up only while the token sent is still the stored one.
-        const std::optional<QString> stored = co_await readTokenQuietly(_tokens);
-        const QString sent = token.value_or(QString());
-        if (stored.value_or(QString()) == sent) {
-            co_await _session.clear();
-            qWarning().noquote() << "owner API answered 401, session ended:" << method << path;
-        } else {
+        // A 401 reaches its caller only after the sign-out clean-up has finished. While one
+        // runs (started by an earlier 401 or by the owner), every 401 joins it: the clean-up
+        // deletes the token first, so comparing tokens would let the later ones through early.
+        // Otherwise an answer to a request made with an older token must not end the session
+        // that replaced it: clean up only while the token sent is still the stored one.
+        bool earlierSession = false;
+        if (!_session.isCleaningUp()) {
+            const std::optional<QString> stored = co_await readTokenQuietly(_tokens);
+            earlierSession = !_session.isCleaningUp() && stored.value_or(QString()) != token.value_or(QString());
+        }
+        if (earlierSession) {
             qWarning().noquote() << "owner API answered 401 to a request of an earlier session:" << method << path;
+        } else {
+            if (_session.isCleaningUp())
+                co_await _session.cleanUpFinished();
+            else
+                co_await _session.clear();
+            qWarning().noquote() << "owner API answered 401, session ended:" << method << path;
         }
     } else {
         qWarning().noquote() << "owner API request failed:" << method << path << failure->detail;

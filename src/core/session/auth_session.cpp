@@ -48,6 +48,13 @@ QCoro::Task<void> AuthSession::clear()
     co_await Completion::wait(_logout);
 }
 
+QCoro::Task<void> AuthSession::cleanUpFinished()
+{
+    if (!_logout)
+        co_return;
+    co_await Completion::wait(_logout);
+}
+
 void AuthSession::_startLogout()
 {
     _logout = std::make_shared<Completion>();

@@ -37,6 +37,10 @@ public:
 
     // True while a clean-up runs.
     [[nodiscard]] bool isCleaningUp() const { return static_cast<bool>(_logout); }
+    // Waits for the clean-up that runs now, if any, and signs nothing out itself: how a
+    // late party joins a sign-out already under way without touching a session begun
+    // since. Completes at once when none runs.
+    QCoro::Task<void> cleanUpFinished();
 
     SignedInHook onSignedIn;
     SignedOutHook onSignedOut;

@@ -4,10 +4,13 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QStringList>
 
 namespace velmora {
 namespace {
+
+Q_LOGGING_CATEGORY(lcConsole, ConsoleLogger::kCategory)
 
 constexpr bool kEnabledByDefault =
 #ifdef QT_NO_DEBUG
@@ -82,16 +85,16 @@ void ConsoleLogger::write(Level level, const QString &text)
 {
     switch (level) {
     case Level::debug:
-        qDebug().noquote() << text;
+        qCDebug(lcConsole).noquote() << text;
         break;
     case Level::info:
-        qInfo().noquote() << text;
+        qCInfo(lcConsole).noquote() << text;
         break;
     case Level::warning:
-        qWarning().noquote() << text;
+        qCWarning(lcConsole).noquote() << text;
         break;
     case Level::error:
-        qCritical().noquote() << text;
+        qCCritical(lcConsole).noquote() << text;
         break;
     }
 }

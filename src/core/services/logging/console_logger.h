@@ -14,6 +14,10 @@ class ConsoleLogger {
 public:
     enum class Level { debug, info, warning, error };
 
+    // The logging category of every line: the Qt message hook tells the program's own
+    // lines (whose errors are reported already) from the toolkit's.
+    static constexpr const char kCategory[] = "velmora.log";
+
     ConsoleLogger();
     explicit ConsoleLogger(bool enabled);
     virtual ~ConsoleLogger() = default;
