@@ -8,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -137,6 +138,25 @@ private Q_SLOTS:
             }
         QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), 5000);
         f.save(QStringLiteral("coverage-zones"));
+
+        // The hint is a white pill: white across the middle of both round ends, the page (and
+        // the soft shadow) showing at its four corners.
+        QWidget *hint = f.find<QWidget>(QStringLiteral("coverage-map-hint"));
+        const QImage shot = f.window->grab().toImage();
+        const QRect r(hint->mapTo(f.window.get(), QPoint(0, 0)), hint->size());
+        const auto lightness = [&shot](QPoint p) {
+            return QColor(shot.pixel((QPointF(p) * shot.devicePixelRatio()).toPoint())).lightness();
+        };
+        for (QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            QVERIFY2(lightness(corner) < 250, qPrintable(QStringLiteral("corner %1,%2: %3").arg(corner.x()).arg(corner.y()).arg(lightness(corner))));
+        for (QPoint end : {QPoint(r.left() + 2, r.center().y()), QPoint(r.right() - 2, r.center().y())})
+            QVERIFY2(lightness(end) >= 252, qPrintable(QStringLiteral("end %1,%2: %3").arg(end.x()).arg(end.y()).arg(lightness(end))));
+        // Its shadow shows below it, uncut, and the zones' heading stands 20 below it.
+        const QPoint below(r.center().x(), r.bottom() + 2);
+        QVERIFY2(lightness(below) < lightness(below + QPoint(0, 8)),
+                 qPrintable(QStringLiteral("%1 below, %2 further").arg(lightness(below)).arg(lightness(below + QPoint(0, 8)))));
+        QWidget *heading = f.find<QWidget>(QStringLiteral("coverage-zones-heading"));
+        QCOMPARE(heading->mapTo(f.window.get(), QPoint(0, 0)).y() - (r.bottom() + 1), 20);
     }
 
     // Over a zone the fee box follows the pointer, 10 pixels below it; taps open the zone.

@@ -8,6 +8,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QCoro/QCoroTask>
 
@@ -36,6 +38,34 @@ struct SheetFixture : ViewFixture {
     }
     [[nodiscard]] const DeliveryZone &zone(qint64 id) const { return *cubit.state().coverage->zone(id); }
 };
+
+QRect windowRect(const QWidget *w)
+{
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+
+// The part of `w` its parents leave visible, each cutting its children at its edges.
+QRect shownRect(const QWidget *w)
+{
+    QRect r = windowRect(w);
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        r &= windowRect(p);
+    return r;
+}
+
+QLabel *fieldLabel(const AppTextField *field)
+{
+    for (QLabel *l : field->findChildren<QLabel *>())
+        if (l->property("fieldLabel").toBool())
+            return l;
+    return nullptr;
+}
+
+// The free space between one field's box and the next field's label.
+int gapBetween(const AppTextField *above, const AppTextField *below)
+{
+    return windowRect(fieldLabel(below)).top() - windowRect(above->lineEdit()).bottom() - 1;
+}
 
 Json zone(qint64 id, bool enabled, bool required, Json fee = nullptr)
 {
@@ -153,6 +183,45 @@ private Q_SLOTS:
         QCOMPARE(z.deliveryFee, std::optional<qint64>(35000));
         QCOMPARE(z.minimumOrderAmount, std::optional<qint64>(200000));
         QCOMPARE(z.estimatedDeliveryMinutes, std::optional<qint64>(0));
+    }
+
+    // The fields stand 12 apart; messages make room for themselves, and the sheet grows
+    // with them rather than scrolling while the window has room.
+    void growsWithItsMessages_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("dialog") << QSize(1280, 800);
+        QTest::newRow("bottom sheet") << QSize(420, 800);
+    }
+    void growsWithItsMessages()
+    {
+        QFETCH(QSize, window);
+        SheetFixture f(window);
+        ZoneSettingsSheet *sheet = f.open(14); // off, without a fee
+        sheet->enabledSwitch()->click();
+        auto *scroll = sheet->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWidget *panel = f.surface()->panel();
+        QTRY_VERIFY(sheet->minutesField()->isVisible() && shownRect(sheet->applyButton()) == windowRect(sheet->applyButton()));
+        QCOMPARE(gapBetween(sheet->feeField(), sheet->minimumField()), 12);
+        QCOMPARE(gapBetween(sheet->minimumField(), sheet->minutesField()), 12);
+        const int before = panel->height();
+
+        sheet->minutesField()->setText(QStringLiteral("0"));
+        sheet->applyButton()->click();
+        QVERIFY(!sheet->feeField()->errorText().isEmpty());
+        QVERIFY(!sheet->minutesField()->errorText().isEmpty());
+        QTRY_VERIFY(panel->height() > before);
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        // Everything shows whole, the button at the bottom too.
+        for (QWidget *w : std::initializer_list<QWidget *>{sheet->feeField(), sheet->minimumField(),
+                                                           sheet->minutesField(), sheet->applyButton()})
+            QCOMPARE(shownRect(w), windowRect(w));
+        // The fee's message stands between its box and the next label, and a field without
+        // a message keeps its 12.
+        QVERIFY(gapBetween(sheet->feeField(), sheet->minimumField()) > 12);
+        QCOMPARE(gapBetween(sheet->minimumField(), sheet->minutesField()), 12);
+        f.save(QStringLiteral("zone-sheet-grown-") + (window.width() < 900 ? QStringLiteral("narrow") : QStringLiteral("wide")));
     }
 
     void dismissingChangesNothing()

@@ -180,6 +180,30 @@ struct ShellFixture {
     }
 };
 
+// Where `w` lies in its window, and the part of that left by the parents, each of which cuts
+// its children at its own edges.
+QRect windowRect(const QWidget *w)
+{
+    return {w->mapTo(w->window(), QPoint(0, 0)), w->size()};
+}
+QRect shownRect(const QWidget *w)
+{
+    QRect r = windowRect(w);
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        r &= windowRect(p);
+    return r;
+}
+
+// The version line reads left to right: its text says so itself, as the direction of a
+// label's text follows its first strong letter whatever the label's own direction.
+void checkVersionLine(const QLabel *line, const QString &expected)
+{
+    QVERIFY(line);
+    QCOMPARE(line->toolTip(), QChar(0x200E) + expected);
+    QVERIFY(!line->toolTip().isRightToLeft());
+    QVERIFY(!line->text().isRightToLeft());
+}
+
 owner_sim::ScriptedAnswer scripted(int status, const QByteArray &body)
 {
     owner_sim::ScriptedAnswer a;
@@ -238,9 +262,8 @@ private Q_SLOTS:
             // The compact tiles carry their label as a tooltip.
             auto *orders = f.window->findChild<QPushButton *>(QStringLiteral("navigation-orders"));
             QCOMPARE(orders->toolTip().isEmpty(), sidebar == 264);
-            auto *version = f.window->findChild<QLabel *>(QStringLiteral("version-line"));
-            QCOMPARE(version->toolTip(), sidebar == 264 ? QStringLiteral("نسخه 1.4.2  •  velmora.app")
-                                                        : QStringLiteral("1.4.2"));
+            checkVersionLine(f.window->findChild<QLabel *>(QStringLiteral("version-line")),
+                             sidebar == 264 ? QStringLiteral("نسخه 1.4.2  •  velmora.app") : QStringLiteral("1.4.2"));
             QVERIFY(f.window->findChild<QWidget *>(sidebar == 264 ? "store-status-card" : "store-status-button"));
         } else {
             QVERIFY(!shell->isDrawerOpen());
@@ -250,6 +273,8 @@ private Q_SLOTS:
             QCOMPARE(drawer->width(), 320);
             QCOMPARE(drawer->mapTo(f.window.get(), QPoint(0, 0)).x() + 320, width);
             QCOMPARE(f.tileNames(QStringLiteral("mobile-navigation-items")), allSections());
+            checkVersionLine(drawer->findChild<QLabel *>(QStringLiteral("version-line")),
+                             QStringLiteral("نسخه 1.4.2  •  velmora.app"));
         }
         // Growing past 900 and shrinking below it switch the form in place.
         f.window->resize(wide ? 640 : 1400, 760);
@@ -338,6 +363,21 @@ private Q_SLOTS:
                 QCOMPARE(badge->accessibleName(),
                          QString(text == QStringLiteral("۹۹+") ? QStringLiteral("۱۰۰") : text) + QStringLiteral(" دعوت مشاهده نشده"));
                 QCOMPARE(badge->minimumWidth(), width == 900 ? 20 : 26);
+                // Shown whole: nothing of it cut by the icon box, the tile or the sidebar.
+                const int side = width == 900 ? 20 : 26;
+                QVERIFY(badge->isVisible());
+                QVERIFY2(badge->width() >= side && badge->height() >= side,
+                         qPrintable(QStringLiteral("%1x%2").arg(badge->width()).arg(badge->height())));
+                QCOMPARE(shownRect(badge), windowRect(badge));
+                QCOMPARE(badge->visibleRegion(), QRegion(badge->rect()));
+                if (width == 900) {
+                    // Over the icon box's top corner on the start side: the right one here.
+                    const QRect box = windowRect(tile->findChild<QWidget *>(QStringLiteral("navigation-icon-promotions")));
+                    const QRect b = windowRect(badge);
+                    QVERIFY2(b.contains(box.topRight()), qPrintable(QStringLiteral("badge %1,%2 %3x%4, box corner %5,%6")
+                                                                        .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())
+                                                                        .arg(box.right()).arg(box.top())));
+                }
             }
             QTest::mouseClick(tile, Qt::LeftButton);
             QTRY_COMPARE(f.router->location(), target);

@@ -3,6 +3,7 @@
 
 #include "sim_test_support.h"
 
+#include <QColor>
 #include <QImage>
 #include <QTest>
 
@@ -455,6 +456,17 @@ private Q_SLOTS:
         QCOMPARE(r.contentType, QByteArray("image/png"));
         const QImage img = QImage::fromData(r.body, "PNG");
         QCOMPARE(img.size(), QSize(256, 256));
+        // The address is written small in the top left corner, so zones drawn over the map
+        // stay readable: every dark pixel lies there.
+        int ink = 0;
+        const QRect corner(0, 0, 120, 24);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (QColor(img.pixel(x, y)).lightness() < 140) {
+                    QVERIFY2(corner.contains(x, y), qPrintable(QStringLiteral("ink at %1,%2").arg(x).arg(y)));
+                    ++ink;
+                }
+        QVERIFY(ink > 0);
         QCOMPARE(_http->get(QStringLiteral("/tiles/2/9/0.png")).status, 404);
         QCOMPARE(_http->get(QStringLiteral("/images/products/1001.png")).status, 200);
     }

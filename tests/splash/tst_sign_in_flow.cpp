@@ -54,6 +54,14 @@ void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
+// Types as a user does: key presses to the window, which hands them to whichever widget
+// holds the keyboard focus (nothing, when no widget does).
+void typeIntoWindow(QWidget *window, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
 // One run of the program's interface: the registry as start-up fills it, the window, and
 // the root application over them.
 struct App {
@@ -354,6 +362,43 @@ private Q_SLOTS:
         QTest::mouseClick(a.find<QPushButton>(QStringLiteral("snack-bar-action")), Qt::LeftButton);
         QTRY_COMPARE(a.location(), QStringLiteral("/login"));
         QCOMPARE(a.requests("GET", kBootstrap).size(), 2);
+    }
+
+    // The sign-in fields take the keyboard whenever their screen is shown, also when the
+    // splash's retry button held the focus before them.
+    void signInScreensTakeTheKeyboard()
+    {
+        App a;
+        owner_sim::ScriptedAnswer down;
+        down.status = 500;
+        down.body = "<html>down</html>";
+        down.contentType = "text/html";
+        a.sim.pushAnswer("GET", kBootstrap, down);
+        a.start();
+        QVERIFY(QTest::qWaitForWindowActive(a.window.get()));
+        QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("مشکل در اتصال به سرور"));
+        QTest::mouseClick(a.find<QPushButton>(QStringLiteral("snack-bar-action")), Qt::LeftButton);
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+
+        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
+        QTRY_VERIFY(phone->hasFocus());
+        typeIntoWindow(a.window.get(), QStringLiteral("۰۹۱۲۱۲۳۴۵۶۷"));
+        QCOMPARE(phone->text(), QStringLiteral("09121234567"));
+        QTest::keyClick(a.window->windowHandle(), Qt::Key_Return);
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY((code = a.find<QLineEdit>(QStringLiteral("otp-code"))) && code->hasFocus());
+        typeIntoWindow(a.window.get(), QStringLiteral("12"));
+        QCOMPARE(code->text(), QStringLiteral("12"));
+
+        // Back on the phone screen, the keyboard goes to the number again.
+        QTest::mouseClick(a.find<QWidget>(QStringLiteral("otp-back")), Qt::LeftButton);
+        QCOMPARE(a.location(), QStringLiteral("/login"));
+        QTRY_VERIFY(phone->hasFocus());
+        QTest::keyClick(a.window->windowHandle(), Qt::Key_End);
+        QTest::keyClick(a.window->windowHandle(), Qt::Key_Backspace);
+        QCOMPARE(phone->text(), QStringLiteral("0912123456"));
     }
 
     void forcedUpdateKeepsTheSplash()

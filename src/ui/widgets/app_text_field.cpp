@@ -55,6 +55,14 @@ void AppTextField::setHelperText(const QString &help)
     refreshHelp();
 }
 
+void AppTextField::setHelpLineReserved(bool reserved)
+{
+    if (_helpReserved == reserved)
+        return;
+    _helpReserved = reserved;
+    refreshHelp();
+}
+
 void AppTextField::refreshHelp()
 {
     const bool hasError = !_error.isEmpty();
@@ -63,8 +71,9 @@ void AppTextField::refreshHelp()
     _edit->setProperty("hasError", hasError);
     repolish(_help);
     repolish(_edit);
-    // The line keeps its height so that a field does not jump when an error appears.
-    _help->setMinimumHeight(_help->fontMetrics().height());
+    // Reserved, the line keeps its height so that a field does not jump when an error appears.
+    _help->setMinimumHeight(_helpReserved ? _help->fontMetrics().height() : 0);
+    _help->setVisible(_helpReserved || !_help->text().isEmpty());
 }
 
 } // namespace velmora

@@ -22,6 +22,10 @@ public:
     void setErrorText(const QString &error);
     [[nodiscard]] QString errorText() const { return _error; }
     void setHelperText(const QString &help);
+    // By default the line under the field keeps its room even when empty, so that the
+    // field does not move when a message appears. Not reserved, the line takes room only
+    // while it has a text: fields stand closer and their form grows with a message.
+    void setHelpLineReserved(bool reserved);
 
 private:
     void refreshHelp();
@@ -31,6 +35,7 @@ private:
     QLabel *_help;
     QString _error;
     QString _helper;
+    bool _helpReserved = true;
 };
 
 } // namespace velmora

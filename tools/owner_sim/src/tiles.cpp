@@ -76,9 +76,25 @@ QByteArray drawBanner(int seed)
     return png(img);
 }
 
-} // namespace
+// Writes `label` in the 3x5 glyphs, each glyph pixel `scale` pixels wide, from (x, y).
+void drawLabel(QImage &img, const QString &label, int x, int y, int scale, QRgb ink)
+{
+    for (QChar c : label) {
+        const char *g = glyph(c);
+        for (int row = 0; row < 5; ++row)
+            for (int col = 0; col < 3; ++col)
+                if (g[row] & (4 >> col))
+                    fill(img, x + col * scale, y + row * scale, scale, scale, ink);
+        x += 4 * scale;
+    }
+}
 
-QByteArray drawTile(const QString &label, QColor background, QColor ink)
+int labelWidth(const QString &label, int scale)
+{
+    return label.size() * 4 * scale;
+}
+
+QImage tileGround(QColor background)
 {
     QImage img(256, 256, QImage::Format_RGB32);
     img.fill(background);
@@ -90,23 +106,25 @@ QByteArray drawTile(const QString &label, QColor background, QColor ink)
     const QRgb border = background.darker(140).rgb();
     fill(img, 0, 0, 256, 2, border);
     fill(img, 0, 0, 2, 256, border);
+    return img;
+}
+
+} // namespace
+
+QByteArray drawTile(const QString &label, QColor background, QColor ink)
+{
+    QImage img = tileGround(background);
     const int scale = label.size() > 12 ? 3 : 5;
-    const int width = label.size() * 4 * scale;
-    int x = (256 - width) / 2;
-    const int y = (256 - 5 * scale) / 2;
-    for (QChar c : label) {
-        const char *g = glyph(c);
-        for (int row = 0; row < 5; ++row)
-            for (int col = 0; col < 3; ++col)
-                if (g[row] & (4 >> col))
-                    fill(img, x + col * scale, y + row * scale, scale, scale, ink.rgb());
-        x += 4 * scale;
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "PNG");
-    return png;
+    drawLabel(img, label, (256 - labelWidth(label, scale)) / 2, (256 - 5 * scale) / 2, scale, ink.rgb());
+    return png(img);
+}
+
+QByteArray drawMapTile(const QString &address, QColor background, QColor ink)
+{
+    QImage img = tileGround(background);
+    // Small, in the top left corner inside the border: the zones drawn over the map stay readable.
+    drawLabel(img, address, 6, 6, 2, ink.rgb());
+    return png(img);
 }
 
 void registerTileRoutes(Simulator::Impl &sim)
@@ -125,7 +143,7 @@ void registerTileRoutes(Simulator::Impl &sim)
         if (!okZ || !okX || !okY || z < 0 || z > 19 || x < 0 || y < 0 || x >= (qint64(1) << z) || y >= (qint64(1) << z))
             return Answer::json({{"message", "Not Found"}}, 404);
         const QColor background = QColor::fromHsl(int((x * 37 + y * 17) % 40) + 80, 60, 232);
-        return Answer::raw(200, drawTile(QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y), background, QColor(90, 90, 90)),
+        return Answer::raw(200, drawMapTile(QStringLiteral("%1/%2/%3").arg(z).arg(x).arg(y), background, QColor(120, 120, 120)),
                            "image/png");
     });
 

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSvgWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +80,14 @@ void LoginScreen::_onState()
     } else if (const auto *error = std::get_if<AuthError>(&state)) {
         MySnackBar(this).show(error->message);
     }
+}
+
+void LoginScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The window coming back from the task bar keeps its own focus.
+    if (!event->spontaneous())
+        focusWhenShown(_phone);
 }
 
 void LoginScreen::resizeEvent(QResizeEvent *event)

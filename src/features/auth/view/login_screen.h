@@ -24,6 +24,7 @@ public:
     [[nodiscard]] QLineEdit *phoneField() const { return _phone; }
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

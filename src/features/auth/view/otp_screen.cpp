@@ -15,8 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSvgWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -155,14 +155,9 @@ void OtpScreen::_onState()
 void OtpScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (_focused)
-        return;
-    _focused = true;
-    // After the page is on screen, or the focus goes nowhere.
-    QTimer::singleShot(0, _code, [code = QPointer<QLineEdit>(_code)] {
-        if (code)
-            code->setFocus(Qt::OtherFocusReason);
-    });
+    // The window coming back from the task bar keeps its own focus.
+    if (!event->spontaneous())
+        focusWhenShown(_code);
 }
 
 void OtpScreen::resizeEvent(QResizeEvent *event)

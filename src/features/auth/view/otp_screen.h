@@ -43,7 +43,6 @@ private:
     FabPlacer *_placer;
     QToolButton *_back;
     AuthState _previous;
-    bool _focused = false;
 };
 
 } // namespace velmora

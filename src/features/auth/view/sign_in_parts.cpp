@@ -47,6 +47,15 @@ QWidget *makeDigitField(const QString &label, int width, int height, int maxLeng
     return box;
 }
 
+void focusWhenShown(QLineEdit *field)
+{
+    // After the show has finished: a focus set while the screen is still hidden goes nowhere.
+    QTimer::singleShot(0, field, [field = QPointer<QLineEdit>(field)] {
+        if (field && field->isVisible())
+            field->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 FabPlacer::FabPlacer(QWidget *fab, QWidget *page)
     : QObject(page)
     , _fab(fab)

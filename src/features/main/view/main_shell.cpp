@@ -54,6 +54,9 @@ QString hex(QRgb c)
     return QColor::fromRgba(c).name();
 }
 
+// How far the compact badge stands out over the icon box's top and start edges.
+constexpr int kBadgeOverhang = 6;
+
 // Children of a tap area let presses through to it.
 void passThrough(QWidget *w)
 {
@@ -501,18 +504,26 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
         if (count > 0)
             row->addWidget(_buildBadge(count, false), 0, Qt::AlignVCenter);
     } else {
-        row->addStretch(1);
-        row->addWidget(box);
-        row->addStretch(1);
+        // The badge stands out over the icon box's corner, so box and badge share a frame
+        // with room around the box: a child of the box itself would be cut at its edges.
+        auto *stack = new QWidget;
+        stack->setObjectName(QStringLiteral("navigation-icon-frame-") + item.routeName);
+        stack->setFixedSize(box->width() + 2 * kBadgeOverhang, box->height() + 2 * kBadgeOverhang);
+        passThrough(stack);
+        box->setParent(stack);
+        box->move(kBadgeOverhang, kBadgeOverhang);
         if (count > 0) {
             // On the icon box's top corner on the start side (the right here).
             QWidget *badge = _buildBadge(count, true);
-            badge->setParent(box);
+            badge->setParent(stack);
+            badge->ensurePolished();
             badge->adjustSize();
-            badge->move(box->width() - badge->width() + 6, -6);
-            box->setStyleSheet(box->styleSheet());
+            badge->move(stack->width() - badge->width(), 0);
             badge->raise();
         }
+        row->addStretch(1);
+        row->addWidget(stack);
+        row->addStretch(1);
     }
     QPointer<MainShell> self(this);
     connect(tap, &QPushButton::clicked, this, [self, item, fromDrawer] {
@@ -737,8 +748,11 @@ QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fro
 QWidget *MainShell::_buildVersionLine(bool longForm)
 {
     const QString version = _version.isEmpty() ? main_texts::versionUnknown : _version;
-    const QString text = longForm ? main_texts::versionPrefix + version + QStringLiteral("  •  ") + _deps.webSiteName
-                                  : version;
+    // The line runs left to right. A label takes its text's direction from the first strong
+    // letter, the Persian one here, so the mark in front sets it.
+    const QString text = QChar(0x200E)
+                         + (longForm ? main_texts::versionPrefix + version + QStringLiteral("  •  ") + _deps.webSiteName
+                                     : version);
     auto *line = new ElidedLabel(text, 11, 400, AppColors::description);
     line->setObjectName(QStringLiteral("version-line"));
     line->setLayoutDirection(Qt::LeftToRight);

@@ -190,6 +190,9 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     _hint = new QFrame;
     _hint->setObjectName(QStringLiteral("coverage-map-hint"));
     _hint->setStyleSheet(QStringLiteral("QFrame#coverage-map-hint { background: rgba(255, 255, 255, 240); border-radius: 16px; }"));
+    // Twice the corner radius high: a pill. A style sheet draws square corners whenever the
+    // radius is more than half the height.
+    _hint->setFixedHeight(kHintHeight);
     auto *hintShadow = new QGraphicsDropShadowEffect(_hint);
     hintShadow->setBlurRadius(6);
     hintShadow->setOffset(0, 1);
@@ -203,14 +206,16 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     // Each optional part brings its own gap, so a hidden one leaves none.
     _hintBox = new QWidget;
     auto *hintBox = new QVBoxLayout(_hintBox);
-    hintBox->setContentsMargins(0, 12, 0, 0);
+    // Room below the pill for its shadow, which a parent would cut at its edge; the zone
+    // list's gap above is shorter by as much.
+    hintBox->setContentsMargins(0, 12, 0, kHintShadowRoom);
     hintBox->addWidget(_hint, 0, Qt::AlignLeading);
     panel->addWidget(_hintBox);
 
     _zoneList = new QWidget;
     _zoneList->setObjectName(QStringLiteral("coverage-zone-list"));
     auto *listColumn = new QVBoxLayout(_zoneList);
-    listColumn->setContentsMargins(0, 20, 0, 0);
+    listColumn->setContentsMargins(0, 20 - kHintShadowRoom, 0, 0);
     listColumn->setSpacing(12);
     _zonesHeading = plainLabel(T::kZonesHeading, AppTextStyles::title);
     _zonesHeading->setObjectName(QStringLiteral("coverage-zones-heading"));

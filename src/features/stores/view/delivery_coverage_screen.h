@@ -35,6 +35,10 @@ public:
     static constexpr int kWideFrom = 900;
     static constexpr int kPanelWidth = 340;
     static inline const QMargins kFitPadding{24, 120, 24, 110};
+    // The map hint pill's height, twice its corner radius, and the room kept below it for
+    // its shadow.
+    static constexpr int kHintHeight = 32;
+    static constexpr int kHintShadowRoom = 4;
 
     DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvider *tiles, QWidget *parent = nullptr);
 

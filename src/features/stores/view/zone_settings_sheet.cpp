@@ -45,6 +45,8 @@ AppTextField *numberField(const ZoneNumberField &spec, const std::optional<qint6
     edit->setLayoutDirection(Qt::LeftToRight);
     edit->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     edit->setInputMethodHints(Qt::ImhDigitsOnly);
+    // The fields stand 12 apart; a message, when there is one, makes room for itself.
+    field->setHelpLineReserved(false);
     field->setText(decimal(value));
     return field;
 }
@@ -137,7 +139,13 @@ void ZoneSettingsSheet::_refresh()
     // A required zone may be switched on, never off.
     _switch->setEnabled(!(_zone.isRequiredForDelivery && _enabled));
     _fields->setVisible(_enabled);
-    // The sheet grows and shrinks with its fields.
+    _fit();
+}
+
+void ZoneSettingsSheet::_fit()
+{
+    // The sheet grows and shrinks with its fields and their messages; it scrolls only once
+    // the window leaves no more room.
     _fields->parentWidget()->layout()->activate();
     _scroll->updateGeometry();
     if (ModalSurface *surface = ModalSurface::of(this))
@@ -153,6 +161,7 @@ bool ZoneSettingsSheet::_validate()
         field->setErrorText(error.value_or(QString()));
         ok = ok && !error;
     }
+    _fit();
     return ok;
 }
 

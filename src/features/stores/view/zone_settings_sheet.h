@@ -38,6 +38,7 @@ public:
 
 private:
     void _refresh();
+    void _fit();
     bool _validate();
 
     DeliveryCoverageCubit &_cubit;
