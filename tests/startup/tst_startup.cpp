@@ -49,6 +49,9 @@ public:
     void setMinimumSize(const QSizeF &) override {}
     void center() override {}
     void maximize() override {}
+    QCoro::Task<void> show() override { co_return; }
+    QCoro::Task<void> restore() override { co_return; }
+    QCoro::Task<void> focus() override { co_return; }
     bool isMaximized() const override { return false; }
     bool isFullScreen() const override { return false; }
     bool isMinimized() const override { return false; }
