@@ -5,8 +5,10 @@
 // it was asked to do.
 
 #include "core/async/completion.h"
+#include "core/async/fire_and_forget.h"
 #include "core/services/audio/order_audio_service.h"
 #include "core/services/notification/app_notification_service.h"
+#include "core/services/order_banner/order_banner_channel.h"
 #include "core/services/realtime/realtime_event.h"
 #include "core/utils/clock.h"
 #include "core/utils/error_info.h"
@@ -19,6 +21,18 @@
 
 #include <functional>
 #include <memory>
+
+// For the checks on real services (a sound server, a notification daemon): without the
+// service the test is skipped on a developer's machine and fails in CI, where
+// scripts/setup installs every package.
+#define VELMORA_REQUIRE_SERVICE(available, what)                                                         \
+    do {                                                                                                 \
+        if (!(available)) {                                                                              \
+            if (qEnvironmentVariableIsSet("CI"))                                                         \
+                QFAIL(what " is not available (scripts/setup installs it)");                             \
+            QSKIP(what " is not available here; scripts/setup installs it");                             \
+        }                                                                                                \
+    } while (false)
 
 namespace alerts_test {
 
@@ -180,6 +194,43 @@ public:
     QList<ShownNotification> shown;
     TapHandler tap;
     bool fail = false;
+
+private:
+    QStringList &_log;
+};
+
+// The host's end of the channel: writes "host:<method> <orderId>" to the log and can be
+// made to refuse a show.
+class FakeHost final : public OrderBannerChannel {
+public:
+    explicit FakeHost(QStringList &log)
+        : _log(log)
+    {
+    }
+    QCoro::Task<void> invokeMethod(QString method, TextMap arguments) override
+    {
+        _log << (QStringLiteral("host:") + method + QLatin1Char(' ') + arguments.value(QStringLiteral("orderId"))).trimmed();
+        calls.append({method, arguments});
+        if (method == QLatin1String("show") && failShow)
+            return failWith(QStringLiteral("the banner window did not become visible"));
+        return done();
+    }
+    void setMethodCallHandler(CallHandler h) override { handler = std::move(h); }
+
+    // One call of the host, as the host makes it; the outcome is the program's answer.
+    std::shared_ptr<Completion> call(const QString &method, const QVariant &arguments)
+    {
+        if (!handler) {
+            auto answer = std::make_shared<Completion>();
+            answer->finish(std::make_exception_ptr(AppError(QStringLiteral("no handler"))));
+            return answer;
+        }
+        return startTask(handler(method, arguments));
+    }
+
+    QList<QPair<QString, TextMap>> calls;
+    CallHandler handler;
+    bool failShow = false;
 
 private:
     QStringList &_log;

@@ -15,43 +15,6 @@ using namespace alerts_test;
 
 namespace {
 
-// The host's end of the channel: writes "host:<method> <orderId>" to the log and can be
-// made to refuse a show.
-class FakeHost final : public OrderBannerChannel {
-public:
-    explicit FakeHost(QStringList &log)
-        : _log(log)
-    {
-    }
-    QCoro::Task<void> invokeMethod(QString method, TextMap arguments) override
-    {
-        _log << (QStringLiteral("host:") + method + QLatin1Char(' ') + arguments.value(QStringLiteral("orderId"))).trimmed();
-        calls.append({method, arguments});
-        if (method == QLatin1String("show") && failShow)
-            return failWith(QStringLiteral("the banner window did not become visible"));
-        return done();
-    }
-    void setMethodCallHandler(CallHandler h) override { handler = std::move(h); }
-
-    // One call of the host, as the host makes it; the outcome is the program's answer.
-    std::shared_ptr<Completion> call(const QString &method, const QVariant &arguments)
-    {
-        if (!handler) {
-            auto answer = std::make_shared<Completion>();
-            answer->finish(std::make_exception_ptr(AppError(QStringLiteral("no handler"))));
-            return answer;
-        }
-        return startTask(handler(method, arguments));
-    }
-
-    QList<QPair<QString, TextMap>> calls;
-    CallHandler handler;
-    bool failShow = false;
-
-private:
-    QStringList &_log;
-};
-
 QVariantMap order(const QString &id)
 {
     return {{QStringLiteral("orderId"), id}};

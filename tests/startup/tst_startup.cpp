@@ -3,6 +3,7 @@
 #include "app/startup_failure_app.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/app_config.h"
+#include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
@@ -127,6 +128,8 @@ private Q_SLOTS:
         Run run(withToken(token == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(token)));
         run.start();
         QCOMPARE(run.registry.get<AuthSession>().hasToken(), hasToken);
+        // Realtime (and with it the order alerts) starts only for a saved session.
+        QCOMPARE(run.registry.get<RealtimeEventHandler>().isInitialized(), hasToken);
         QVERIFY(!qobject_cast<StartupFailureApp *>(run.window.root()));
         QVERIFY(run.window.isVisible());
         QVERIFY(readLog(run.dir).isEmpty());

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -13,6 +14,8 @@
 
 namespace velmora {
 namespace {
+
+Q_LOGGING_CATEGORY(lcNotify, "velmora.notification")
 
 const QString kDefaultAction = QStringLiteral("default");
 
@@ -114,11 +117,12 @@ QCoro::Task<void> FreedesktopNotificationClient::initialize(NotificationRegistra
     registration.iconPath = notificationIconFile(registration.iconPath);
     _registration = std::move(registration);
     _onTap = std::move(onTap);
-    const bool trayAvailable = _options.tray && _options.tray->isAvailable();
     if (!_options.connection.isConnected()) {
-        if (!trayAvailable)
-            throw AppError(QStringLiteral("no desktop notifications: no session bus (%1) and no system tray")
-                               .arg(_options.connection.lastError().message()));
+        // Nothing to listen to; a server cannot appear without a bus, so every show goes to
+        // the tray, or fails and says why.
+        if (!_options.tray || !_options.tray->isAvailable())
+            qCWarning(lcNotify).noquote() << "desktop notifications unavailable: no session bus ("
+                                          << _options.connection.lastError().message() << ") and no system tray";
         co_return;
     }
     if (!_listening) {
@@ -153,9 +157,13 @@ QCoro::Task<void> FreedesktopNotificationClient::show(qint64 id, QString title, 
         co_await _showOnServer(self, std::move(title), std::move(body), std::move(payload));
         co_return;
     }
-    if (!self->_options.tray || !self->_options.tray->isAvailable())
+    if (!self->_options.tray || !self->_options.tray->isAvailable()) {
+        if (!self->_options.connection.isConnected())
+            throw AppError(QStringLiteral("no session bus for desktop notifications (%1) and no system tray")
+                               .arg(self->_options.connection.lastError().message()));
         throw AppError(QStringLiteral("no notification server owns %1 and there is no system tray")
                            .arg(QString::fromLatin1(kService)));
+    }
     self->_showOnTray(title, body, payload);
 }
 

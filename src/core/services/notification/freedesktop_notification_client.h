@@ -28,7 +28,8 @@ struct FreedesktopNotificationOptions {
 // of each notification maps to its payload until the server reports it closed; the
 // default action of a known id is a tap. Signals are taken only from the owner of the
 // notification name. Where no server owns the name, the tray's message balloon stands in;
-// where neither exists, show fails.
+// where neither exists, show fails (initialising never needs either: nothing registers
+// with a freedesktop server beforehand).
 class FreedesktopNotificationClient final : public QObject, public DesktopNotificationClient {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FreedesktopNotificationClient)
