@@ -3,6 +3,12 @@
 #include "core/config/app_config.h"
 #include "core/network/api_service.h"
 #include "core/services/realtime/realtime_core.h"
+#include "app/order_alerts.h"
+#include "core/services/audio/audio_service.h"
+#include "core/services/notification/native_notification_service.h"
+#include "core/services/order_banner/windows_order_interaction_controller.h"
+#include "core/services/realtime/realtime_event_handler.h"
+#include "core/services/window/window_activation_service.h"
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_auth_service.h"
 #include "core/services/websocket/websocket_manager.h"
@@ -78,7 +84,20 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<CacheStore>([r] { return std::make_unique<CacheStore>(r->get<PreferenceStore>()); });
     sl.registerLazySingleton<CacheManager>([r] { return std::make_unique<CacheManager>(r->get<CacheStore>()); });
     sl.registerLazySingleton<VersionService>([] { return std::make_unique<VersionService>(); });
+    // Order alerts: sounds, window activation, the banner's interactions, notifications.
+    sl.registerLazySingleton<AudioService>([] { return AudioService::create(); });
+    auto windowControl = options.windowControl;
+    sl.registerLazySingleton<WindowActivationService>([windowControl] {
+        return std::make_unique<WindowActivationService>(WindowActivationService::windowControlSteps(windowControl));
+    });
+    sl.registerLazySingleton<WindowsOrderInteractionController>([r] {
+        return std::make_unique<WindowsOrderInteractionController>(r->get<AudioService>(), r->get<WindowActivationService>());
+    });
+    sl.registerLazySingleton<DesktopNotificationClient>([] { return makeDesktopNotificationClient(); });
     sl.registerLazySingleton<ConsoleLogger>([] { return std::make_unique<ConsoleLogger>(); });
+    sl.registerLazySingleton<AppNotificationService>([r, config] {
+        return getNotificationService(r->get<DesktopNotificationClient>(), notificationRegistration(config));
+    });
     sl.registerLazySingleton<RemoteLogger>([r] { return std::make_unique<RemoteLogger>(r->get<ApiService>()); });
     sl.registerLazySingleton<LoggerService>(
         [r] { return std::make_unique<LoggerService>(r->get<ConsoleLogger>(), r->get<RemoteLogger>()); });
@@ -89,6 +108,10 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         return std::make_unique<RealtimeCore>(r->get<WebSocketService>(), [r](std::optional<qint64> version) {
             return r->get<CategoryCacheService>().synchronize(version);
         });
+    });
+    sl.registerLazySingleton<RealtimeEventHandler>([r] {
+        return std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
+                                                      r->get<AppNotificationService>());
     });
     // The one network access manager every HTTP client shares.
     sl.registerLazySingleton<QNetworkAccessManager>([] { return std::make_unique<QNetworkAccessManager>(); });

@@ -11,11 +11,15 @@
 
 namespace velmora {
 
+class WindowControl;
+
 struct DependencyOptions {
     // The process-wide preference store (start-up opened it for the window already).
     std::function<std::shared_ptr<PreferenceStore>()> preferences;
     // The encrypted store; by default the one AppConfig names.
     std::function<std::unique_ptr<SecureStore>()> secureStore;
+    // The main window's control, for bringing the window to the front (start-up makes it).
+    std::function<WindowControl *()> windowControl;
 };
 
 // Fills the registry once, in the documented order; a second call does nothing.

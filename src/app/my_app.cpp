@@ -2,8 +2,10 @@
 
 #include "app/app_routes.h"
 #include "app/my_app_texts.h"
+#include "app/order_alerts.h"
 #include "core/async/fire_and_forget.h"
 #include "core/di/service_registry.h"
+#include "core/services/notification/notification_destination.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/session/auth_session.h"
 #include "core/theme/theme_bloc.h"
@@ -16,7 +18,6 @@
 
 #include <QGuiApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,40 +25,6 @@
 
 namespace velmora {
 namespace {
-
-// Where a tapped notification leads: the orders, or one campaign invitation.
-struct NotificationDestination {
-    std::optional<qint64> invitationId;
-    std::optional<qint64> storeId;
-
-    [[nodiscard]] bool isCampaign() const { return invitationId && storeId; }
-};
-
-std::optional<qint64> positiveWholeNumber(const Json *value)
-{
-    if (!value || value->is_null())
-        return std::nullopt;
-    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
-    const QString text = jsonText(*value).trimmed();
-    if (!pattern.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const qint64 number = text.toLongLong(&ok);
-    return ok && number > 0 ? std::optional<qint64>(number) : std::nullopt;
-}
-
-// None, "orders" and anything unreadable lead to the orders.
-NotificationDestination destinationFromPayload(const std::optional<QString> &payload)
-{
-    if (!payload || *payload == QLatin1String("orders"))
-        return {};
-    const std::optional<Json> json = parseJson(payload->toUtf8());
-    if (!json || !json->is_object() || stringMember(*json, "type") != QStringLiteral("timed_discount_campaign"))
-        return {};
-    NotificationDestination destination{positiveWholeNumber(member(*json, "invitation_id")),
-                                        positiveWholeNumber(member(*json, "store_id"))};
-    return destination.isCampaign() ? destination : NotificationDestination{};
-}
 
 std::optional<Json> presentMember(const std::optional<Json> &data, const char *key)
 {
@@ -105,6 +72,8 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
         if (state == Qt::ApplicationActive)
             _onResumed();
     });
+    // The order banner's interactions at once, the notification taps after the first frame.
+    wireOrderAlerts(*this, registry);
     RealtimeUIEvents::listen(this, [this](const RealtimeUIEvent &event) { _handleRealtimeEvent(event); });
 
     _router->go(QString::fromLatin1(AppRouter::kInitialLocation));
@@ -215,7 +184,7 @@ void MyApp::openNotification(std::optional<QString> payload)
 
 QCoro::Task<void> MyApp::_openNotification(QPointer<MyApp> self, std::optional<QString> payload)
 {
-    const NotificationDestination destination = destinationFromPayload(payload);
+    const NotificationDestination destination = NotificationDestination::fromPayload(payload);
     if (!destination.isCampaign()) {
         if (self->_session.can(QStringLiteral("orders")) && self->_dialogContext())
             co_await _openPendingOrders(self, std::nullopt);

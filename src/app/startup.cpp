@@ -8,7 +8,8 @@
 #include "core/async/when_all.h"
 #include "core/config/app_config.h"
 #include "core/services/cache/cache_manager.h"
-#include "core/services/realtime/realtime_core.h"
+#include "core/services/notification/app_notification_service.h"
+#include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -151,6 +152,8 @@ QCoro::Task<void> Startup::bootstrap()
     DependencyOptions deps = _options.dependencies;
     if (!deps.preferences)
         deps.preferences = [this] { return _openPreferences(); };
+    if (!deps.windowControl)
+        deps.windowControl = [this] { return _windowControl.get(); };
     co_await initDependencies(_registry, deps);
 
     const std::optional<QString> token = co_await _readTokenSafely();
@@ -161,6 +164,7 @@ QCoro::Task<void> Startup::bootstrap()
     // Created here, before the interface exists, so both hooks find them.
     (void)_registry.get<WebSocketManager>();
     (void)_registry.get<PresenceManager>();
+    (void)_registry.get<RealtimeEventHandler>();
     (void)_registry.get<ActiveStoreCubit>();
 
     // The first-frame task (the updater's hand-shake) is set here once updates exist.
@@ -174,6 +178,7 @@ QCoro::Task<void> Startup::bootstrap()
     if (!_window.isVisible())
         _window.show();
 
+    runStartupTask(_registry.get<AppNotificationService>().init(), startup_texts::kNotifications);
     if (session.hasToken())
         _startRealtime();
 }
@@ -182,9 +187,8 @@ void Startup::_startRealtime()
 {
     runStartupTask(_registry.get<WebSocketManager>().init(), startup_texts::kWebSocket);
     runStartupTask(_registry.get<PresenceManager>().init(), startup_texts::kPresence);
-    // The order-event handler starts the realtime core; until alerts exist the core is
-    // started directly, so catalogue changes still reach the caches.
-    runStartupTask(_registry.get<RealtimeCore>().init(), startup_texts::kWebSocket);
+    // The order-event handler starts the realtime core.
+    _registry.get<RealtimeEventHandler>().init();
 }
 
 void Startup::_attachInterface()
@@ -290,6 +294,7 @@ QCoro::Task<void> Startup::_onSignedOut()
     // once all have ended.
     _registry.get<ActiveStoreCubit>().clear();
     std::vector<QCoro::Task<void>> steps;
+    steps.push_back(_registry.get<RealtimeEventHandler>().dispose());
     steps.push_back(_registry.get<PresenceManager>().reset());
     steps.push_back(_registry.get<WebSocketManager>().dispose());
     steps.push_back(_registry.get<CacheManager>().clear());

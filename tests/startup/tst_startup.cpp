@@ -3,6 +3,7 @@
 #include "app/startup_failure_app.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/app_config.h"
+#include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
@@ -52,6 +53,9 @@ public:
     void setMinimumSize(const QSizeF &) override {}
     void center() override {}
     void maximize() override {}
+    QCoro::Task<void> show() override { co_return; }
+    QCoro::Task<void> restore() override { co_return; }
+    QCoro::Task<void> focus() override { co_return; }
     bool isMaximized() const override { return false; }
     bool isFullScreen() const override { return false; }
     bool isMinimized() const override { return false; }
@@ -161,6 +165,8 @@ private Q_SLOTS:
         Run run(withToken(token == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(token)));
         run.start();
         QCOMPARE(run.registry.get<AuthSession>().hasToken(), hasToken);
+        // Realtime (and with it the order alerts) starts only for a saved session.
+        QCOMPARE(run.registry.get<RealtimeEventHandler>().isInitialized(), hasToken);
         QVERIFY(!qobject_cast<StartupFailureApp *>(run.window.root()));
         QVERIFY(run.window.isVisible());
         QVERIFY(readLog(run.dir).isEmpty());

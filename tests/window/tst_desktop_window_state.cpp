@@ -86,6 +86,10 @@ public:
         calls << QStringLiteral("maximize");
         maximized = true;
     }
+    // The controller never brings the window to the front.
+    QCoro::Task<void> show() override { co_return; }
+    QCoro::Task<void> restore() override { co_return; }
+    QCoro::Task<void> focus() override { co_return; }
     bool isMaximized() const override
     {
         ++const_cast<FakeWindowControl *>(this)->stateQueries;

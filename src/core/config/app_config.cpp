@@ -27,6 +27,7 @@ const Field kFields[] = {
     {"notification_app_name", &AppConfig::notificationAppName},
     {"notification_app_id", &AppConfig::notificationAppId},
     {"notification_activator_guid", &AppConfig::notificationActivatorGuid},
+    {"order_banner", &AppConfig::orderBanner},
     {"update_channel", &AppConfig::updateChannel},
     {"platform", &AppConfig::platform},
     {"data_dir", &AppConfig::dataDir},

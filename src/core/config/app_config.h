@@ -20,7 +20,10 @@ struct AppConfig {
     QString tileUserAgent = QStringLiteral("app.velmora.owner");
     QString notificationAppName = QStringLiteral("Velmora Owner");
     QString notificationAppId = QStringLiteral("app.velmora.owner");
-    QString notificationActivatorGuid = QStringLiteral("5b0f7a2e-3c41-4b8e-9d6a-1f2e3d4c5b6a");
+    QString notificationActivatorGuid = QStringLiteral("a7b9c2d1-e4f6-4a88-9c11-2b3d5e7f8a90");
+    // The host's order banner: "window" (the banner window) or "none" (no banner, so new
+    // orders fall back to desktop notifications).
+    QString orderBanner = QStringLiteral("window");
     QString updateChannel = QStringLiteral("standard");
     QString platform = QStringLiteral("windows");
 

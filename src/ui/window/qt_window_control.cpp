@@ -113,6 +113,30 @@ void QtWindowControl::maximize()
     w.setWindowState((w.windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
 }
 
+QCoro::Task<void> QtWindowControl::show()
+{
+    QWidget &w = _widget();
+    if (!w.isVisible())
+        w.show();
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::restore()
+{
+    QWidget &w = _widget();
+    if (w.isMinimized())
+        w.setWindowState(w.windowState() & ~Qt::WindowMinimized);
+    co_return;
+}
+
+QCoro::Task<void> QtWindowControl::focus()
+{
+    QWidget &w = _widget();
+    w.raise();
+    w.activateWindow();
+    co_return;
+}
+
 bool QtWindowControl::isMaximized() const { return _widget().isMaximized(); }
 bool QtWindowControl::isFullScreen() const { return _widget().isFullScreen(); }
 bool QtWindowControl::isMinimized() const { return _widget().isMinimized(); }

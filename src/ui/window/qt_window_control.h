@@ -29,6 +29,9 @@ public:
     void setMinimumSize(const QSizeF &size) override;
     void center() override;
     void maximize() override;
+    QCoro::Task<void> show() override;
+    QCoro::Task<void> restore() override;
+    QCoro::Task<void> focus() override;
 
     [[nodiscard]] bool isMaximized() const override;
     [[nodiscard]] bool isFullScreen() const override;

@@ -58,6 +58,12 @@ public:
     virtual void center() = 0;
     virtual void maximize() = 0;
 
+    // Bringing the window to the front: shown when hidden, restored when minimised (to the
+    // maximised or normal state it had), then given the keyboard focus.
+    virtual QCoro::Task<void> show() = 0;
+    virtual QCoro::Task<void> restore() = 0;
+    virtual QCoro::Task<void> focus() = 0;
+
     [[nodiscard]] virtual bool isMaximized() const = 0;
     [[nodiscard]] virtual bool isFullScreen() const = 0;
     [[nodiscard]] virtual bool isMinimized() const = 0;

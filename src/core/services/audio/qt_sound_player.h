@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/services/audio/sound_player.h"
+
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
+
+namespace velmora {
+
+// A SoundPlayer over QMediaPlayer and its QAudioOutput, both made in the constructor: the
+// first audio device query of a process takes a noticeable part of a second, which must
+// not fall on the first order. Started means PlayingState, completed means EndOfMedia.
+// Only the GStreamer backend is used (Qt's FFmpeg backend of this Qt version crashes on
+// machines without an audio device).
+class QtSoundPlayer final : public SoundPlayer {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QtSoundPlayer)
+public:
+    explicit QtSoundPlayer(QObject *parent = nullptr);
+    ~QtSoundPlayer() override;
+
+    QCoro::Task<void> play(QUrl source) override;
+    QCoro::Task<void> stop() override;
+
+    [[nodiscard]] bool isPlaying() const;
+
+private:
+    std::unique_ptr<QAudioOutput> _output;
+    std::unique_ptr<QMediaPlayer> _player;
+};
+
+} // namespace velmora

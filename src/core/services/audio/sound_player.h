@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+namespace velmora {
+
+// One audio player for short sounds. The Qt one plays through QMediaPlayer; tests give
+// their own.
+class SoundPlayer : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Plays the sound from its beginning; resolves once it is playing and throws when it
+    // cannot start. A player that neither starts nor fails leaves the task pending:
+    // callers bound their wait.
+    virtual QCoro::Task<void> play(QUrl source) = 0;
+    virtual QCoro::Task<void> stop() = 0;
+
+Q_SIGNALS:
+    // The player began to play (after play()).
+    void started();
+    // The sound played to its end.
+    void completed();
+};
+
+} // namespace velmora

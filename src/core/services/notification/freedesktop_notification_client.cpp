@@ -1,0 +1,220 @@
+#include "core/services/notification/freedesktop_notification_client.h"
+
+#include "core/utils/error_info.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <QCoro/QCoroSignal>
+
+namespace velmora {
+namespace {
+
+Q_LOGGING_CATEGORY(lcNotify, "velmora.notification")
+
+const QString kDefaultAction = QStringLiteral("default");
+
+QCoro::Task<QDBusMessage> call(QDBusConnection connection, QDBusMessage message, int timeoutMs)
+{
+    QDBusPendingCallWatcher watcher(connection.asyncCall(message, timeoutMs));
+    if (!watcher.isFinished())
+        co_await qCoro(&watcher, &QDBusPendingCallWatcher::finished);
+    QDBusMessage reply = watcher.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage)
+        throw AppError(reply.errorName() + QStringLiteral(": ") + reply.errorMessage());
+    co_return reply;
+}
+
+QCoro::Task<bool> nameHasOwner(QDBusConnection connection, int timeoutMs)
+{
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    ask << QString::fromLatin1(FreedesktopNotificationClient::kService);
+    const QDBusMessage reply = co_await call(connection, ask, timeoutMs);
+    co_return !reply.arguments().isEmpty() && reply.arguments().first().toBool();
+}
+
+QDBusMessage notificationCall(const QString &method)
+{
+    return QDBusMessage::createMethodCall(QString::fromLatin1(FreedesktopNotificationClient::kService),
+                                          QString::fromLatin1(FreedesktopNotificationClient::kPath),
+                                          QString::fromLatin1(FreedesktopNotificationClient::kInterface), method);
+}
+
+} // namespace
+
+QString notificationIconFile(const QString &source)
+{
+    if (source.isEmpty() || !source.startsWith(QLatin1Char(':')))
+        return source;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    const QString target = dir + QStringLiteral("/notification-icon.") + QFileInfo(source).suffix();
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.readAll();
+    QFile existing(target);
+    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return target;
+    existing.close();
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        return {};
+    return target;
+}
+
+FreedesktopNotificationClient::FreedesktopNotificationClient(FreedesktopNotificationOptions options, QObject *parent)
+    : QObject(parent)
+    , _options(std::move(options))
+{
+    if (_options.tray)
+        connect(_options.tray.get(), &NotificationTray::messageClicked, this, [this] {
+            if (_trayPayload && _onTap)
+                _onTap(_trayPayload);
+        });
+}
+
+FreedesktopNotificationClient::~FreedesktopNotificationClient()
+{
+    if (_listening) {
+        const QString service = QString::fromLatin1(kService);
+        const QString path = QString::fromLatin1(kPath);
+        const QString iface = QString::fromLatin1(kInterface);
+        _options.connection.disconnect(service, path, iface, QStringLiteral("ActionInvoked"), this,
+                                       SLOT(_onActionInvoked(uint, QString)));
+        _options.connection.disconnect(service, path, iface, QStringLiteral("NotificationClosed"), this,
+                                       SLOT(_onNotificationClosed(uint, uint)));
+    }
+}
+
+QString FreedesktopNotificationClient::escapeMarkup(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('&'))
+            out += QStringLiteral("&amp;");
+        else if (c == QLatin1Char('<'))
+            out += QStringLiteral("&lt;");
+        else if (c == QLatin1Char('>'))
+            out += QStringLiteral("&gt;");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QCoro::Task<void> FreedesktopNotificationClient::initialize(NotificationRegistration registration, TapCallback onTap)
+{
+    registration.iconPath = notificationIconFile(registration.iconPath);
+    _registration = std::move(registration);
+    _onTap = std::move(onTap);
+    if (!_options.connection.isConnected()) {
+        // Nothing to listen to; a server cannot appear without a bus, so every show goes to
+        // the tray, or fails and says why.
+        if (!_options.tray || !_options.tray->isAvailable())
+            qCWarning(lcNotify).noquote() << "desktop notifications unavailable: no session bus ("
+                                          << _options.connection.lastError().message() << ") and no system tray";
+        co_return;
+    }
+    if (!_listening) {
+        // The well-known name as the sender: the bus delivers these signals only from the
+        // name's current owner, so no other program on the bus can fake a tap.
+        const QString service = QString::fromLatin1(kService);
+        const QString path = QString::fromLatin1(kPath);
+        const QString iface = QString::fromLatin1(kInterface);
+        const bool actions = _options.connection.connect(service, path, iface, QStringLiteral("ActionInvoked"), this,
+                                                         SLOT(_onActionInvoked(uint, QString)));
+        const bool closed = _options.connection.connect(service, path, iface, QStringLiteral("NotificationClosed"), this,
+                                                        SLOT(_onNotificationClosed(uint, uint)));
+        if (!actions || !closed)
+            throw AppError(QStringLiteral("the notification signals could not be connected: ")
+                           + _options.connection.lastError().message());
+        _listening = true;
+    }
+    co_return;
+}
+
+QCoro::Task<void> FreedesktopNotificationClient::show(qint64 id, QString title, QString body, QString payload)
+{
+    // The server numbers its notifications itself; the program's id is not sent.
+    Q_UNUSED(id)
+    QPointer<FreedesktopNotificationClient> self(this);
+    bool server = false;
+    if (_options.connection.isConnected())
+        server = co_await nameHasOwner(_options.connection, _options.callTimeoutMs);
+    if (!self)
+        throw AppError(QStringLiteral("the notification client is gone"));
+    if (server) {
+        co_await _showOnServer(self, std::move(title), std::move(body), std::move(payload));
+        co_return;
+    }
+    if (!self->_options.tray || !self->_options.tray->isAvailable()) {
+        if (!self->_options.connection.isConnected())
+            throw AppError(QStringLiteral("no session bus for desktop notifications (%1) and no system tray")
+                               .arg(self->_options.connection.lastError().message()));
+        throw AppError(QStringLiteral("no notification server owns %1 and there is no system tray")
+                           .arg(QString::fromLatin1(kService)));
+    }
+    self->_showOnTray(title, body, payload);
+}
+
+QCoro::Task<void> FreedesktopNotificationClient::_showOnServer(QPointer<FreedesktopNotificationClient> self, QString title,
+                                                               QString body, QString payload)
+{
+    const QDBusConnection connection = self->_options.connection;
+    const int timeout = self->_options.callTimeoutMs;
+    const QDBusMessage ask = notificationCall(QStringLiteral("GetCapabilities"));
+    const QDBusMessage capabilities = co_await call(connection, ask, timeout);
+    if (!self)
+        throw AppError(QStringLiteral("the notification client is gone"));
+    const QStringList caps = capabilities.arguments().isEmpty() ? QStringList() : capabilities.arguments().first().toStringList();
+    if (caps.contains(QStringLiteral("body-markup")))
+        body = escapeMarkup(body);
+
+    QDBusMessage notify = notificationCall(QStringLiteral("Notify"));
+    notify << self->_registration.appName << uint(0) << self->_registration.iconPath << title << body
+           << QStringList{kDefaultAction, self->_options.defaultActionLabel}
+           << QVariantMap{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}} << int(-1);
+    const QDBusMessage reply = co_await call(connection, notify, timeout);
+    if (!self)
+        co_return;
+    if (reply.arguments().isEmpty())
+        throw AppError(QStringLiteral("the notification server gave no id"));
+    self->_payloads.insert(reply.arguments().first().toUInt(), payload);
+}
+
+void FreedesktopNotificationClient::_showOnTray(const QString &title, const QString &body, const QString &payload)
+{
+    // The balloon shows one message at a time: a click is for the last one.
+    _trayPayload = payload;
+    _options.tray->showMessage(title, body);
+}
+
+void FreedesktopNotificationClient::_onActionInvoked(uint id, const QString &action)
+{
+    if (action != kDefaultAction)
+        return;
+    const auto it = _payloads.constFind(id);
+    if (it == _payloads.constEnd())
+        return; // another program's notification
+    const QString payload = *it;
+    if (_onTap)
+        _onTap(payload);
+}
+
+void FreedesktopNotificationClient::_onNotificationClosed(uint id, uint reason)
+{
+    Q_UNUSED(reason)
+    _payloads.remove(id);
+}
+
+} // namespace velmora

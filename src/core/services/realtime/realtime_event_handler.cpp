@@ -1,0 +1,265 @@
+#include "core/services/realtime/realtime_event_handler.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/services/audio/order_audio_service.h"
+#include "core/services/notification/app_notification_service.h"
+#include "core/services/realtime/realtime_core.h"
+#include "core/services/realtime/realtime_texts.h"
+#include "core/utils/error_info.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <chrono>
+
+namespace velmora {
+namespace {
+
+Q_LOGGING_CATEGORY(lcHandler, "velmora.realtime.handler")
+
+// A member in its text form; none when absent or null.
+std::optional<QString> textForm(const Json &data, const char *key)
+{
+    const Json *value = member(data, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    return jsonText(*value);
+}
+
+std::optional<QString> orderIdOf(const Json &data)
+{
+    if (std::optional<QString> id = textForm(data, "id"))
+        return id;
+    return textForm(data, "order_id");
+}
+
+// An ISO 8601 date-time; without a zone offset it is local time. A blank between date and
+// time is taken as the "T".
+std::optional<QDateTime> parseIsoDateTime(QString text)
+{
+    text = text.trimmed();
+    static const QRegularExpression spaced(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d)"));
+    text.replace(spaced, QStringLiteral("\\1T\\2"));
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed;
+}
+
+// Runs one step of an alert: true when it succeeded, false (after logging) when it threw.
+QCoro::Task<bool> guarded(QCoro::Task<void> step, QString what)
+{
+    try {
+        co_await std::move(step);
+        co_return true;
+    } catch (...) {
+        qCWarning(lcHandler).noquote() << what << "failed:" << describeException(std::current_exception()).text;
+        co_return false;
+    }
+}
+
+// A step that may already have thrown while being made.
+QCoro::Task<bool> guardedCall(const std::function<QCoro::Task<void>()> &make, QString what)
+{
+    std::optional<QCoro::Task<void>> step;
+    try {
+        if (!make)
+            throw AppError(QStringLiteral("not available"));
+        step.emplace(make());
+    } catch (...) {
+        qCWarning(lcHandler).noquote() << what << "failed:" << describeException(std::current_exception()).text;
+        return [](bool ok) -> QCoro::Task<bool> { co_return ok; }(false);
+    }
+    return guarded(std::move(*step), std::move(what));
+}
+
+void logFailure(const QString &label, const ErrorInfo &error)
+{
+    qCWarning(lcHandler).noquote() << label << "failed:" << error.text;
+}
+
+} // namespace
+
+RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudioService &audio,
+                                           AppNotificationService &notifications, RealtimeEventHandlerOptions options,
+                                           QObject *parent)
+    : QObject(parent)
+    , _core(core)
+    , _audio(audio)
+    , _notifications(notifications)
+    , _options(std::move(options))
+{
+    if (!_options.showBanner)
+        _options.showBanner = [](OrderBannerRequest request) { return WindowsOrderBanner::show(std::move(request)); };
+    if (!_options.dismissBanner)
+        _options.dismissBanner = [] { return WindowsOrderBanner::dismiss(); };
+    if (!_options.emitUiEvent)
+        _options.emitUiEvent = [](const RealtimeUIEvent &event) { RealtimeUIEvents::emit(event); };
+    if (!_options.now)
+        _options.now = systemClock();
+    if (!_options.startSource) {
+        if (auto *realtimeCore = qobject_cast<RealtimeCore *>(&core)) {
+            QPointer<RealtimeCore> guard(realtimeCore);
+            _options.startSource = [guard]() -> QCoro::Task<void> {
+                if (!guard)
+                    throw AppError(QStringLiteral("the realtime core is gone"));
+                return guard->init();
+            };
+        }
+    }
+}
+
+void RealtimeEventHandler::init()
+{
+    if (_initialized)
+        return;
+    _initialized = true;
+    ++_generation;
+    // Listening first: the source may deliver as soon as it runs.
+    _subscription = connect(&_core, &RealtimeEventSource::orderStream, this, &RealtimeEventHandler::_dispatch);
+    if (_options.startSource)
+        fireAndForget(_options.startSource(), QStringLiteral("starting the realtime core"), logFailure);
+}
+
+QCoro::Task<void> RealtimeEventHandler::dispose()
+{
+    return _dispose(QPointer<RealtimeEventHandler>(this));
+}
+
+QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> self)
+{
+    self->_initialized = false;
+    ++self->_generation;
+    disconnect(self->_subscription);
+    self->_subscription = {};
+    self->_recentEvents.clear();
+    OrderAudioService &audio = self->_audio;
+    const std::function<QCoro::Task<void>()> stopWarning = [&audio] { return audio.stopWarning(); };
+    const QString stopping = QStringLiteral("stopping the warning sound");
+    co_await guardedCall(stopWarning, stopping);
+    if (!self)
+        co_return;
+    const std::function<QCoro::Task<void>()> dismiss = self->_options.dismissBanner;
+    const QString dismissing = QStringLiteral("dismissing the order banner");
+    co_await guardedCall(dismiss, dismissing);
+}
+
+void RealtimeEventHandler::_emit(RealtimeUIEventType type, const Json &data)
+{
+    try {
+        _options.emitUiEvent(RealtimeUIEvent{type, data});
+    } catch (...) {
+        logFailure(QStringLiteral("a UI event"), describeException(std::current_exception()));
+    }
+}
+
+void RealtimeEventHandler::_dispatch(const RealtimeEvent &event)
+{
+    if (!_initialized)
+        return;
+    switch (event.type) {
+    case RealtimeEventType::orderStatusUpdated:
+    case RealtimeEventType::orderChanged:
+    case RealtimeEventType::orderCourierChanged:
+    case RealtimeEventType::orderFulfillmentUpdated:
+    case RealtimeEventType::connectionRestored:
+        _emit(RealtimeUIEventType::refreshOrders, event.data);
+        return;
+    case RealtimeEventType::newOrder:
+    case RealtimeEventType::orderPlaced:
+    case RealtimeEventType::orderConfirm:
+    case RealtimeEventType::phoneOrderPlaced:
+        if (_isDuplicate(event))
+            return;
+        // Every new order reaches the orders page at once, banner or not (the page's own
+        // coalescing absorbs the extra loads).
+        _emit(RealtimeUIEventType::refreshOrders, event.data);
+        fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), event.data, _generation),
+                      QStringLiteral("the new-order alert"), logFailure);
+        return;
+    }
+}
+
+bool RealtimeEventHandler::_isDuplicate(const RealtimeEvent &event)
+{
+    const std::optional<QString> orderId = orderIdOf(event.data);
+    if (!orderId || orderId->isEmpty())
+        return false;
+    const QDateTime now = _options.now();
+    const qint64 windowMs = _options.duplicateWindow.count();
+    for (auto it = _recentEvents.begin(); it != _recentEvents.end();) {
+        if (it.value().msecsTo(now) >= windowMs)
+            it = _recentEvents.erase(it);
+        else
+            ++it;
+    }
+    const QString key = realtimeEventTypeName(event.type) + QLatin1Char(':') + notificationKey(event.data);
+    if (_recentEvents.contains(key))
+        return true;
+    _recentEvents.insert(key, now);
+    return false;
+}
+
+QString RealtimeEventHandler::notificationKey(const Json &data)
+{
+    QString orderId;
+    if (const std::optional<QString> id = orderIdOf(data))
+        orderId = *id;
+    else {
+        using namespace std::chrono;
+        orderId = QStringLiteral("event-")
+                  + QString::number(duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
+    }
+    return textForm(data, "store_id").value_or(QString()) + QLatin1Char(':')
+           + textForm(data, "source").value_or(QStringLiteral("online")) + QLatin1Char(':') + orderId;
+}
+
+bool RealtimeEventHandler::isUpcomingPreOrder(const Json &data, const QDateTime &now)
+{
+    if (textForm(data, "delivery_method") != QStringLiteral("pre_order"))
+        return false;
+    const std::optional<QString> startsAt = textForm(data, "preparation_starts_at");
+    if (!startsAt)
+        return false;
+    const std::optional<QDateTime> moment = parseIsoDateTime(*startsAt);
+    return moment && now < *moment;
+}
+
+QCoro::Task<void> RealtimeEventHandler::_alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation)
+{
+    if (isUpcomingPreOrder(data, self->_options.now()))
+        co_return;
+
+    // Every step is a named value: g++ 12 mishandles temporaries inside co_await expressions.
+    OrderAudioService &audio = self->_audio;
+    const std::function<QCoro::Task<void>()> play = [&audio] { return audio.playNewOrder(); };
+    const QString sound = QStringLiteral("the new-order sound");
+    co_await guardedCall(play, sound);
+    if (!self || !self->_initialized || self->_generation != generation)
+        co_return;
+
+    OrderBannerRequest request;
+    request.orderId = notificationKey(data);
+    request.title = realtime_texts::title;
+    request.storeName = textForm(data, "store_name").value_or(QString());
+    request.body = realtime_texts::bannerBody;
+    request.eventData = data;
+    const auto showBanner = self->_options.showBanner;
+    const std::function<QCoro::Task<void>()> show = [showBanner, request] { return showBanner(request); };
+    const QString banner = QStringLiteral("the order banner");
+    const bool shown = co_await guardedCall(show, banner);
+    if (shown || !self)
+        co_return;
+
+    self->_emit(RealtimeUIEventType::newOrder, data);
+    const QString body = textForm(data, "source") == QStringLiteral("phone") ? realtime_texts::phoneOrderNotificationBody
+                                                                             : realtime_texts::orderNotificationBody;
+    AppNotificationService &notifications = self->_notifications;
+    const std::function<QCoro::Task<void>()> notify = [&notifications, body] {
+        return notifications.show(body, realtime_texts::title);
+    };
+    const QString notification = QStringLiteral("the new-order notification");
+    co_await guardedCall(notify, notification);
+}
+
+} // namespace velmora

@@ -1,0 +1,322 @@
+// The road of a new order over 127.0.0.1: the simulator places an order, the real socket
+// client, realtime core and event handler carry it to the banner (or, without one, to the
+// UI bus and a notification); then the whole program as start-up builds it: the handler
+// follows the session, a banner click brings the window up and opens the pending orders,
+// and without a banner the root application offers the store switch. Writes
+// screens/new_order_fallback_dialog.png.
+
+#include "app/app_window.h"
+#include "app/startup.h"
+#include "core/config/app_config.h"
+#include "core/services/order_banner/windows_order_banner.h"
+#include "core/services/realtime/realtime_core.h"
+#include "core/services/realtime/realtime_event_handler.h"
+#include "core/services/realtime/realtime_ui_events.h"
+#include "core/services/websocket/websocket_manager.h"
+#include "core/session/auth_session.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "host/order_banner_host.h"
+#include "host/order_banner_window.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+
+#include "alerts_test_support.h"
+#include "realtime/realtime_test_support.h"
+
+#include "app/my_app.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace alerts_test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
+
+QCoro::Task<void> noSync(std::optional<qint64>)
+{
+    co_return;
+}
+
+// Every event on the UI bus.
+struct BusRecorder {
+    QList<RealtimeUIEvent> events;
+    QMetaObject::Connection connection;
+    BusRecorder()
+    {
+        connection = QObject::connect(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted,
+                                      [this](const RealtimeUIEvent &e) { events.append(e); });
+    }
+    ~BusRecorder() { QObject::disconnect(connection); }
+    [[nodiscard]] int count(RealtimeUIEventType type, qint64 orderId = 0) const
+    {
+        int n = 0;
+        for (const RealtimeUIEvent &e : events)
+            if (e.type == type && (orderId == 0 || (e.data && e.data->value("id", Json()) == orderId)))
+                ++n;
+        return n;
+    }
+    [[nodiscard]] std::optional<Json> last(RealtimeUIEventType type) const
+    {
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            if (it->type == type)
+                return it->data;
+        return std::nullopt;
+    }
+};
+
+// The socket client, the store channels, the realtime core and the handler, as the registry
+// makes them, with stand-ins for the sounds and notifications.
+struct Chain : rt_test::Realtime {
+    QStringList log;
+    FakeHost host{log};
+    FakeAudio audio{log};
+    FakeNotifications notifications{log};
+    WebSocketManager manager{*socket};
+    RealtimeCore core{*socket, noSync};
+    RealtimeEventHandler handler{core, audio, notifications};
+
+    Chain() { WindowsOrderBanner::attachChannel(&host); }
+    ~Chain() { WindowsOrderBanner::attachChannel(nullptr); }
+
+    bool start()
+    {
+        fireAndForget(manager.init(), QStringLiteral("test socket"));
+        handler.init();
+        fireAndForget(manager.subscribeToAllStores({QStringLiteral("101"), QStringLiteral("102")}), QStringLiteral("test stores"));
+        return rt_test::waitUntil([this] {
+            return socket->isSubscribed(kCatalogChannel) && socket->isSubscribed(WebSocketManager::channelName(QStringLiteral("101")))
+                   && socket->isSubscribed(WebSocketManager::channelName(QStringLiteral("102")));
+        });
+    }
+    [[nodiscard]] QList<OrderBannerChannel::TextMap> shows() const
+    {
+        QList<OrderBannerChannel::TextMap> out;
+        for (const auto &call : host.calls)
+            if (call.first == QLatin1String("show"))
+                out.append(call.second);
+        return out;
+    }
+};
+
+qint64 idOf(const Json &order)
+{
+    return order["id"].get<qint64>();
+}
+
+// The program as start-up builds it, pointed at the simulator, with a saved session.
+struct Program {
+    owner_sim::Simulator sim;
+    QTemporaryDir dir;
+    ServiceRegistry registry;
+    std::unique_ptr<AppWindow> window = std::make_unique<AppWindow>();
+    std::unique_ptr<OrderBannerHost> banner;
+    std::unique_ptr<Startup> startup;
+
+    explicit Program(bool withBanner)
+    {
+        if (sim.start(0) == 0)
+            qFatal("the simulator could not start");
+        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        AppConfig config;
+        config.apiHost = sim.baseUrl().toString();
+        config.socketUrl = sim.socketUrl().toString();
+        config.socketAppKey = sim.appKey();
+        config.dataDir = dir.filePath(QStringLiteral("data"));
+        config.secureStore = QStringLiteral("memory");
+        AppConfig::setCurrent(config);
+        if (withBanner) {
+            OrderBannerHostOptions options;
+            options.warningAfter = 60s;
+            banner = std::make_unique<OrderBannerHost>(options);
+        }
+        WindowsOrderBanner::attachChannel(banner.get());
+        StartupOptions options;
+        const QString token = sim.signIn();
+        options.dependencies.secureStore = [token]() -> std::unique_ptr<SecureStore> {
+            auto store = std::make_unique<MemorySecureStore>();
+            store->values["auth_token"] = token;
+            return store;
+        };
+        window->resize(1100, 720);
+        startup = std::make_unique<Startup>(*window, registry, std::move(options));
+    }
+    ~Program()
+    {
+        WindowsOrderBanner::attachChannel(nullptr);
+        // The pages go first: they read the registry's holders until they are gone.
+        window.reset();
+        startup.reset();
+        registry.reset();
+    }
+
+    bool run()
+    {
+        QCoro::waitFor(startup->run());
+        return rt_test::waitUntil(
+            [this] {
+                ActiveStoreCubit &stores = registry.get<ActiveStoreCubit>();
+                WebSocketService &socket = registry.get<WebSocketService>();
+                return app() && app()->router().location() == QLatin1String("/orders") && stores.state().active
+                       && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101")))
+                       && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("102")));
+            },
+            15000);
+    }
+    MyApp *app() const { return qobject_cast<MyApp *>(window->root()); }
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+};
+
+} // namespace
+
+class TstOrderAlertsFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    // An order placed on the platform reaches the banner with its key, title, store name and
+    // body; the orders were told to refresh before, and while, the banner is up.
+    void placedOrderShowsTheBanner_data()
+    {
+        QTest::addColumn<int>("store");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("online order of the first store") << 101 << "online";
+        QTest::newRow("phone order of the second store") << 102 << "phone";
+    }
+    void placedOrderShowsTheBanner()
+    {
+        QFETCH(int, store);
+        QFETCH(QString, source);
+        Chain c;
+        QVERIFY(c.start());
+        BusRecorder bus;
+        const Json order = c.sim.placeOrder(store, Json::object(), source);
+        QTRY_COMPARE(c.shows().size(), 1);
+        const OrderBannerChannel::TextMap shown = c.shows().first();
+        const QString key = QStringLiteral("%1:%2:%3").arg(store).arg(source).arg(idOf(order));
+        QCOMPARE(shown.value(QStringLiteral("orderId")), key);
+        QCOMPARE(shown.value(QStringLiteral("title")), QStringLiteral("ولمورا"));
+        QCOMPARE(shown.value(QStringLiteral("storeName")), QString::fromStdString(order["store_name"].get<std::string>()));
+        QVERIFY(!shown.value(QStringLiteral("storeName")).isEmpty());
+        QCOMPARE(shown.value(QStringLiteral("body")), QStringLiteral("یک سفارش جدید دارید؛ برای مشاهده کلیک کنید"));
+        QCOMPARE(WindowsOrderBanner::currentOrderId(), key);
+
+        // The pending list hears of the order without a click (the orders page's own check
+        // comes with that page).
+        QCOMPARE(bus.count(RealtimeUIEventType::refreshOrders, idOf(order)), 1);
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder), 0);
+        QCOMPARE(c.log.indexOf(QStringLiteral("sound")) < c.log.indexOf(QStringLiteral("host:show ") + key), true);
+        QVERIFY(c.notifications.shown.isEmpty());
+
+        // The same event again (a repeated delivery) is silent; a status change only refreshes.
+        c.sim.publish(QStringLiteral("private-orders.%1").arg(store),
+                      source == QLatin1String("phone") ? QStringLiteral("owner.phone-order.placed") : QStringLiteral("order.placed"),
+                      Json{{"id", idOf(order)}, {"store_id", store}, {"source", source.toStdString()}});
+        c.sim.publish(QStringLiteral("private-orders.%1").arg(store), QStringLiteral("order.status.updated"),
+                      Json{{"id", idOf(order)}, {"store_id", store}});
+        QTRY_COMPARE(bus.count(RealtimeUIEventType::refreshOrders, idOf(order)), 2);
+        QTest::qWait(50);
+        QCOMPARE(c.shows().size(), 1);
+    }
+
+    // A pre-order whose preparation starts later is silent over the wire too.
+    void upcomingPreOrderIsSilent()
+    {
+        Chain c;
+        QVERIFY(c.start());
+        BusRecorder bus;
+        const QString later = QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate);
+        const Json order = c.sim.placeOrder(101, Json{{"delivery_method", "pre_order"}, {"preparation_starts_at", later.toStdString()}});
+        QTRY_COMPARE(bus.count(RealtimeUIEventType::refreshOrders, idOf(order)), 1);
+        QTest::qWait(50);
+        QVERIFY(c.shows().isEmpty());
+        QVERIFY(!c.log.contains(QStringLiteral("sound")));
+    }
+
+    // Without a banner host (order_banner=none) the order goes on the bus as newOrder and a
+    // desktop notification is shown.
+    void withoutABannerTheBusAndANotification()
+    {
+        Chain c;
+        QVERIFY(c.start());
+        WindowsOrderBanner::attachChannel(nullptr);
+        BusRecorder bus;
+        const Json order = c.sim.placeOrder(101);
+        QTRY_COMPARE(c.notifications.shown.size(), 1);
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder, idOf(order)), 1);
+        const std::optional<Json> data = bus.last(RealtimeUIEventType::newOrder);
+        QVERIFY(data && (*data)["store_id"] == 101 && (*data)["source"] == "online");
+        QCOMPARE(c.notifications.shown.first().body, QStringLiteral("یک سفارش جدید ثبت شد"));
+        QCOMPARE(c.notifications.shown.first().title, QStringLiteral("ولمورا"));
+    }
+
+    // The whole program: the handler starts with the saved session; a banner click raises
+    // the minimised main window and opens the pending orders; sign-out stops the handler
+    // and takes the banner down.
+    void bannerClickInTheProgram()
+    {
+        Program p(/*withBanner=*/true);
+        QVERIFY(p.run());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        QVERIFY(handler.isInitialized());
+        p.window->showMinimized();
+        BusRecorder bus;
+        const Json order = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(p.banner->window().isVisible(), 5000);
+        QCOMPARE(p.banner->shownOrderId(), QStringLiteral("101:online:%1").arg(idOf(order)));
+        // The orders were told to refresh while the banner waits for its click.
+        QCOMPARE(bus.count(RealtimeUIEventType::refreshOrders, idOf(order)), 1);
+        QCOMPARE(bus.count(RealtimeUIEventType::openPendingOrders), 0);
+
+        QTest::mouseClick(p.banner->window().findChild<QLabel *>(QStringLiteral("order-banner-body")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.count(RealtimeUIEventType::openPendingOrders), 1, 5000);
+        QCOMPARE(p.app()->router().location(), QStringLiteral("/orders"));
+        QVERIFY(!p.window->isMinimized());
+        QVERIFY(!p.banner->window().isVisible());
+
+        // A second order's banner is taken down at sign-out.
+        p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(p.banner->window().isVisible(), 5000);
+        QVERIFY(!errorOf(p.registry.get<AuthSession>().clear(), 10000));
+        QVERIFY(!handler.isInitialized());
+        QTRY_VERIFY(!p.banner->window().isVisible());
+        QVERIFY(!WindowsOrderBanner::currentOrderId());
+    }
+
+    // Without a banner the root application reacts to the bus: an order of the other store
+    // offers the switch.
+    void withoutABannerTheProgramOffersTheSwitch()
+    {
+        Program p(/*withBanner=*/false);
+        QVERIFY(p.run());
+        QCOMPARE(p.registry.get<ActiveStoreCubit>().state().active->id, qint64(101));
+        p.sim.placeOrder(102);
+        QTRY_VERIFY_WITH_TIMEOUT(p.find(QStringLiteral("confirm-dialog")), 5000);
+        auto *message = p.find<QLabel>(QStringLiteral("confirm-dialog-message"));
+        QVERIFY(message);
+        QVERIFY2(message->text().startsWith(QStringLiteral("یک سفارش جدید در ")), qPrintable(message->text()));
+        QVERIFY(message->text().endsWith(QStringLiteral(" ثبت شده است. مایلید به آن فروشگاه تغییر وضعیت دهید؟")));
+        QApplication::processEvents();
+        QDir().mkpath(kScreens);
+        QVERIFY(p.window->grab().save(kScreens + QStringLiteral("/new_order_fallback_dialog.png")));
+    }
+};
+
+QTEST_MAIN(TstOrderAlertsFlow)
+#include "tst_order_alerts_flow.moc"

@@ -1,0 +1,324 @@
+// The realtime event handler with stand-ins and a clock the test moves: which events
+// alert, which only refresh the orders, the 30 s repeat rule, upcoming pre-orders, the
+// fallback when the banner cannot be shown, and sign-out during a starting sound.
+
+#include "core/services/realtime/realtime_event_handler.h"
+#include "core/services/realtime/realtime_texts.h"
+
+#include "alerts_test_support.h"
+
+#include <QRegularExpression>
+
+using namespace alerts_test;
+
+namespace {
+
+struct Step {
+    QString event; // frame name, or "reconnected"
+    QString data;  // JSON; "{in1h}" and "{ago1h}" become local ISO times around the clock
+    int atSecond = 0;
+};
+
+// The handler over stand-ins; every outward action is written to one log, in order:
+// "refresh:<id>", "newOrder:<id>", "sound", "banner:<order key>", "notify:<body>".
+struct Handler {
+    QStringList log;
+    ManualClock clock;
+    FakeSource source;
+    FakeAudio audio{log};
+    FakeNotifications notifications{log};
+    QList<OrderBannerRequest> banners;
+    QList<RealtimeUIEvent> uiEvents;
+    bool bannerFails = false;
+    int dismissals = 0;
+    int sourceStarts = 0;
+    std::unique_ptr<RealtimeEventHandler> handler;
+
+    Handler()
+    {
+        RealtimeEventHandlerOptions options;
+        options.now = clock.clock();
+        options.showBanner = [this](OrderBannerRequest request) {
+            static const QRegularExpression generated(QStringLiteral("event-\\d+$"));
+            log << QStringLiteral("banner:") + QString(request.orderId).replace(generated, QStringLiteral("event-*"));
+            banners.append(request);
+            return bannerFails ? failWith(QStringLiteral("the host has no handler")) : done();
+        };
+        options.dismissBanner = [this] {
+            ++dismissals;
+            log << QStringLiteral("dismiss");
+            return done();
+        };
+        options.emitUiEvent = [this](const RealtimeUIEvent &event) {
+            uiEvents.append(event);
+            const QString tag = event.type == RealtimeUIEventType::refreshOrders ? QStringLiteral("refresh:")
+                                : event.type == RealtimeUIEventType::newOrder    ? QStringLiteral("newOrder:")
+                                                                                 : QStringLiteral("other:");
+            const Json data = event.data.value_or(Json::object());
+            const Json *id = member(data, "id");
+            const Json *reason = member(data, "reason");
+            log << tag + (id ? jsonText(*id) : reason ? jsonText(*reason) : QString());
+        };
+        options.startSource = [this] {
+            ++sourceStarts;
+            return done();
+        };
+        handler = std::make_unique<RealtimeEventHandler>(source, audio, notifications, options);
+        handler->init();
+    }
+
+    QString expand(QString data) const
+    {
+        data.replace(QStringLiteral("{in1h}"), clock.now().addSecs(3600).toString(Qt::ISODate));
+        data.replace(QStringLiteral("{ago1h}"), clock.now().addSecs(-3600).toString(Qt::ISODate));
+        return data;
+    }
+
+    void send(const Step &step)
+    {
+        clock.offsetMs = qint64(step.atSecond) * 1000;
+        const std::optional<Json> data = parseJson(expand(step.data).toUtf8());
+        QVERIFY2(data, qPrintable(step.data));
+        if (step.event == QLatin1String("reconnected")) {
+            source.send(RealtimeEventType::connectionRestored, *data);
+            return;
+        }
+        const std::optional<RealtimeEventType> type = realtimeEventTypeForFrame(step.event);
+        QVERIFY2(type, qPrintable(step.event));
+        source.send(*type, *data);
+    }
+};
+
+const QString kPlaced = QStringLiteral("order.placed");
+const QString kOrder345 = QStringLiteral(R"({"id":345,"store_id":12})");
+const QStringList kAlert345{"refresh:345", "sound", "banner:12:online:345"};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TstRealtimeEventHandler : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dispatch_data()
+    {
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<QStringList>("log");
+
+        QTest::newRow("same order again after 29 s: one alert")
+            << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 29}} << kAlert345;
+        QTest::newRow("same order again after 30 s: a second alert")
+            << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 30}} << kAlert345 + kAlert345;
+        QTest::newRow("a repeat does not renew the record")
+            << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 20}, {kPlaced, kOrder345, 30}}
+            << kAlert345 + kAlert345;
+        QTest::newRow("order_id when there is no id")
+            << QList<Step>{{kPlaced, R"({"order_id":"77","store_id":12,"source":"online"})", 0},
+                           {kPlaced, R"({"order_id":"77","store_id":12})", 5}}
+            << QStringList{"refresh:", "sound", "banner:12:online:77"};
+        QTest::newRow("two types for one order: two alerts")
+            << QList<Step>{{QStringLiteral("new_order"), kOrder345, 0}, {kPlaced, kOrder345, 1}}
+            << kAlert345 + kAlert345;
+        QTest::newRow("order.confirm is a new order too")
+            << QList<Step>{{QStringLiteral("order.confirm"), kOrder345, 0}} << kAlert345;
+        QTest::newRow("no id: every event alerts")
+            << QList<Step>{{kPlaced, R"({"store_id":12})", 0}, {kPlaced, R"({"store_id":12})", 1}}
+            << QStringList{"refresh:", "sound", "banner:12:online:event-*", "refresh:", "sound", "banner:12:online:event-*"};
+        QTest::newRow("pre-order whose preparation starts in an hour: silent")
+            << QList<Step>{{kPlaced, R"({"id":1,"store_id":12,"delivery_method":"pre_order","preparation_starts_at":"{in1h}"})", 0}}
+            << QStringList{"refresh:1"};
+        QTest::newRow("pre-order with a zone offset, an hour ahead: silent")
+            << QList<Step>{{kPlaced,
+                            QStringLiteral(R"({"id":1,"store_id":12,"delivery_method":"pre_order","preparation_starts_at":")")
+                                + QDateTime::currentDateTimeUtc().addSecs(3600).toString(Qt::ISODate)
+                                + QStringLiteral(R"("})"),
+                            0}}
+            << QStringList{"refresh:1"};
+        QTest::newRow("pre-order whose preparation started: alert")
+            << QList<Step>{{kPlaced, R"({"id":2,"store_id":12,"delivery_method":"pre_order","preparation_starts_at":"{ago1h}"})", 0}}
+            << QStringList{"refresh:2", "sound", "banner:12:online:2"};
+        QTest::newRow("pre-order without a preparation time: alert")
+            << QList<Step>{{kPlaced, R"({"id":3,"store_id":12,"delivery_method":"pre_order"})", 0}}
+            << QStringList{"refresh:3", "sound", "banner:12:online:3"};
+        QTest::newRow("pre-order with an unreadable time: alert")
+            << QList<Step>{{kPlaced, R"({"id":4,"store_id":12,"delivery_method":"pre_order","preparation_starts_at":"soon"})", 0}}
+            << QStringList{"refresh:4", "sound", "banner:12:online:4"};
+        QTest::newRow("a delivery order with a future time is no pre-order")
+            << QList<Step>{{kPlaced, R"({"id":5,"store_id":12,"delivery_method":"delivery","preparation_starts_at":"{in1h}"})", 0}}
+            << QStringList{"refresh:5", "sound", "banner:12:online:5"};
+        QTest::newRow("phone order: refresh, then the alert; a repeat within 30 s nothing")
+            << QList<Step>{{QStringLiteral("owner.phone-order.placed"), R"({"id":7,"store_id":12,"source":"phone"})", 0},
+                           {QStringLiteral("owner.phone-order.placed"), R"({"id":7,"store_id":12,"source":"phone"})", 10}}
+            << QStringList{"refresh:7", "sound", "banner:12:phone:7"};
+        QTest::newRow("status change: only a refresh")
+            << QList<Step>{{QStringLiteral("order.status.updated"), kOrder345, 0},
+                           {QStringLiteral("order.status.updated"), kOrder345, 1}}
+            << QStringList{"refresh:345", "refresh:345"};
+        QTest::newRow("other changes: only refreshes")
+            << QList<Step>{{QStringLiteral("owner.order.changed"), kOrder345, 0},
+                           {QStringLiteral("order.courier.changed"), kOrder345, 0},
+                           {QStringLiteral("order.courier.fulfillment.updated"), kOrder345, 0}}
+            << QStringList{"refresh:345", "refresh:345", "refresh:345"};
+        QTest::newRow("reconnection: a refresh with the reason")
+            << QList<Step>{{QStringLiteral("reconnected"), R"({"reason":"reconnected"})", 0}}
+            << QStringList{"refresh:reconnected"};
+    }
+    void dispatch()
+    {
+        QFETCH(QList<Step>, steps);
+        QFETCH(QStringList, log);
+        Handler h;
+        for (const Step &step : steps)
+            h.send(step);
+        QTRY_COMPARE(h.log, log);
+        QTest::qWait(20);
+        QCOMPARE(h.log, log);
+        QVERIFY(h.notifications.shown.isEmpty());
+    }
+
+    // The banner carries the order key, the title, the store name and the body, and the
+    // whole order data for the click.
+    void bannerRequest_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("orderId");
+        QTest::addColumn<QString>("storeName");
+        QTest::newRow("store name") << R"({"id":345,"store_id":12,"store_name":"نارنج"})" << "12:online:345" << "نارنج";
+        QTest::newRow("no store name") << R"({"id":"A-9","store_id":3,"source":"phone"})" << "3:phone:A-9" << "";
+        QTest::newRow("no store id") << R"({"id":8})" << ":online:8" << "";
+    }
+    void bannerRequest()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, orderId);
+        QFETCH(QString, storeName);
+        Handler h;
+        h.source.send(RealtimeEventType::orderPlaced, *parseJson(data.toUtf8()));
+        QTRY_COMPARE(h.banners.size(), 1);
+        const OrderBannerRequest &shown = h.banners.first();
+        QCOMPARE(shown.orderId, orderId);
+        QCOMPARE(shown.title, QStringLiteral("ولمورا"));
+        QCOMPARE(shown.storeName, storeName);
+        QCOMPARE(shown.body, QStringLiteral("یک سفارش جدید دارید؛ برای مشاهده کلیک کنید"));
+        QVERIFY2(shown.eventData == *parseJson(data.toUtf8()), shown.eventData.dump().c_str());
+    }
+
+    // Without a banner the bus gets newOrder with the order and a notification follows;
+    // the sound has already played.
+    void bannerUnavailableFallsBack_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("online order") << R"({"id":345,"store_id":12})" << "یک سفارش جدید ثبت شد";
+        QTest::newRow("phone order") << R"({"id":346,"store_id":12,"source":"phone"})"
+                                     << "یک سفارش تلفنی جدید از طرف ادمین ثبت شد";
+    }
+    void bannerUnavailableFallsBack()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, body);
+        Handler h;
+        h.bannerFails = true;
+        const Json order = *parseJson(data.toUtf8());
+        const QString id = jsonText(order["id"]);
+        const QString key = QStringLiteral("12:") + (order.contains("source") ? QStringLiteral("phone") : QStringLiteral("online"));
+        h.source.send(RealtimeEventType::orderPlaced, order);
+        QTRY_COMPARE(h.log, (QStringList{"refresh:" + id, "sound", "banner:" + key + ":" + id, "newOrder:" + id,
+                                         "notify:" + body}));
+        QCOMPARE(h.uiEvents.last().type, RealtimeUIEventType::newOrder);
+        QVERIFY(*h.uiEvents.last().data == order);
+        QCOMPARE(h.notifications.shown.size(), 1);
+        QCOMPARE(h.notifications.shown.first().title, QStringLiteral("ولمورا"));
+        QVERIFY(!h.notifications.shown.first().payload);
+    }
+
+    // Neither a failing sound nor a failing notification stops what follows, nor the next order.
+    void failuresAreContained()
+    {
+        Handler h;
+        h.audio.failPlay = true;
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 1}, {"store_id", 12}});
+        QTRY_COMPARE(h.banners.size(), 1);
+        h.audio.failPlay = false;
+        h.bannerFails = true;
+        h.notifications.fail = true;
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 2}, {"store_id", 12}});
+        QTRY_COMPARE(h.notifications.shown.size(), 1);
+        h.bannerFails = false;
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 3}, {"store_id", 12}});
+        QTRY_COMPARE(h.banners.size(), 3);
+        QCOMPARE(h.banners.last().orderId, QStringLiteral("12:online:3"));
+    }
+
+    // A sign-out while the sound is starting: no banner and no notification follow; the
+    // warning is silenced and the banner dismissed; the next session alerts the same order again.
+    void signOutWhileTheSoundStarts()
+    {
+        Handler h;
+        h.audio.gate = std::make_shared<Completion>();
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 345}, {"store_id", 12}});
+        QCOMPARE(h.log, (QStringList{"refresh:345", "sound"}));
+        QVERIFY(!errorOf(h.handler->dispose()));
+        QVERIFY(!h.handler->isInitialized());
+        h.audio.gate->finish();
+        QTest::qWait(20);
+        QCOMPARE(h.log, (QStringList{"refresh:345", "sound", "stop-warning", "dismiss"}));
+        QVERIFY(h.banners.isEmpty());
+        QVERIFY(h.notifications.shown.isEmpty());
+
+        // Nothing is heard between the sessions.
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 345}, {"store_id", 12}});
+        QCOMPARE(h.log.size(), 4);
+
+        // A new session forgets the recent events and listens once.
+        h.audio.gate.reset();
+        h.handler->init();
+        h.handler->init();
+        QCOMPARE(h.sourceStarts, 2);
+        h.log.clear();
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 345}, {"store_id", 12}});
+        QTRY_COMPARE(h.log, kAlert345);
+    }
+
+    // dispose goes on to the banner when silencing the warning fails.
+    void disposeFailuresAreLogged()
+    {
+        Handler h;
+        h.audio.failStop = true;
+        QVERIFY(!errorOf(h.handler->dispose()));
+        QCOMPARE(h.log, (QStringList{"stop-warning", "dismiss"}));
+    }
+
+    // Alerts run side by side: a second order's alert starts while the first one's sound is
+    // still starting.
+    void alertsAreNotAwaitedByTheStream()
+    {
+        Handler h;
+        h.audio.gate = std::make_shared<Completion>();
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 1}, {"store_id", 12}});
+        h.source.send(RealtimeEventType::orderPlaced, Json{{"id", 2}, {"store_id", 12}});
+        QCOMPARE(h.log, (QStringList{"refresh:1", "sound", "refresh:2", "sound"}));
+        h.audio.gate->finish();
+        QTRY_COMPARE(h.banners.size(), 2);
+    }
+
+    void notificationKey_data()
+    {
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("the example") << R"({"store_id":12,"id":345})" << "12:online:345";
+        QTest::newRow("text store and source") << R"({"store_id":"12","id":"345","source":"phone"})" << "12:phone:345";
+        QTest::newRow("null id falls to order_id") << R"({"store_id":12,"id":null,"order_id":9})" << "12:online:9";
+        QTest::newRow("null source is online") << R"({"store_id":12,"id":1,"source":null})" << "12:online:1";
+    }
+    void notificationKey()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, key);
+        QCOMPARE(RealtimeEventHandler::notificationKey(*parseJson(data.toUtf8())), key);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstRealtimeEventHandler)
+#include "tst_realtime_event_handler.moc"
