@@ -4,7 +4,26 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <ctime>
+
 namespace velmora {
+
+namespace {
+
+// For start-up measurements (bench/bench_startup): with VELMORA_REPORT_FIRST_FRAME set, the
+// moment of the first paint, on the monotonic clock in nanoseconds, goes to stderr.
+void reportFirstFrame()
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_REPORT_FIRST_FRAME"))
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "velmora-first-frame %lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+    std::fflush(stderr);
+}
+
+} // namespace
 
 AppWindow::AppWindow(QWidget *parent)
     : QWidget(parent)
@@ -47,6 +66,7 @@ bool AppWindow::event(QEvent *event)
     const bool handled = QWidget::event(event);
     if (event->type() == QEvent::Paint && !_painted) {
         _painted = true;
+        reportFirstFrame();
         if (_firstFrame) {
             auto run = std::move(_firstFrame);
             _firstFrame = nullptr;

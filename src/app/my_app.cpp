@@ -14,12 +14,16 @@
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <QCoro/QCoroTimer>
 
@@ -75,6 +79,9 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
     // The order banner's interactions at once, the notification taps after the first frame.
     wireOrderAlerts(*this, registry);
     RealtimeUIEvents::listen(this, [this](const RealtimeUIEvent &event) { _handleRealtimeEvent(event); });
+    if (_holders.theme)
+        connect(_holders.theme.get(), &CubitBase::changed, this, &MyApp::_followTheme);
+    _followTheme();
 
     _router->go(QString::fromLatin1(AppRouter::kInitialLocation));
 }
@@ -230,6 +237,40 @@ void MyApp::_tryPendingCampaign()
 void MyApp::_onResumed()
 {
     _tryPendingCampaign();
+}
+
+void MyApp::_followTheme()
+{
+    const bool dark = _holders.theme && _holders.theme->state().mode == ThemeMode::dark;
+    const AppTheme &theme = dark ? darkTheme() : lightTheme();
+    if (&theme == &currentTheme())
+        return;
+    // The old look, laid over the window, fades out linearly while the new one is already
+    // in place underneath: each pixel goes straight from its old colour to its new one.
+    QWidget *host = window();
+    QPixmap before;
+    if (host && host->isVisible() && _options.themeAnimation.count() > 0)
+        before = host->grab();
+    useTheme(theme);
+    if (before.isNull())
+        return;
+    auto *cover = new QLabel(host);
+    cover->setObjectName(QStringLiteral("theme-change-cover"));
+    cover->setAttribute(Qt::WA_TransparentForMouseEvents);
+    cover->setPixmap(before);
+    cover->setGeometry(host->rect());
+    auto *fade = new QGraphicsOpacityEffect(cover);
+    cover->setGraphicsEffect(fade);
+    cover->show();
+    cover->raise();
+    auto *animation = new QVariantAnimation(cover);
+    animation->setDuration(int(_options.themeAnimation.count()));
+    animation->setEasingCurve(QEasingCurve::Linear);
+    animation->setStartValue(1.0);
+    animation->setEndValue(0.0);
+    connect(animation, &QVariantAnimation::valueChanged, fade, [fade](const QVariant &v) { fade->setOpacity(v.toDouble()); });
+    connect(animation, &QVariantAnimation::finished, cover, &QObject::deleteLater);
+    animation->start();
 }
 
 } // namespace velmora

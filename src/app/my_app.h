@@ -26,12 +26,15 @@ struct RealtimeUIEvent;
 struct MyAppOptions {
     // Between opening the orders and asking them to show today's pending orders.
     std::chrono::milliseconds pendingOrdersDelay{300};
+    // How long the old look fades into the new one when the theme mode changes.
+    std::chrono::milliseconds themeAnimation{200};
 };
 
 // The root of the interface: the router, and the program-wide reactions that belong to
 // no single page (a new order announced on the UI event bus, a click on the order
 // banner, a tapped desktop notification, the return to the foreground). Every one of
-// them is gated by the user's permissions and stops quietly without them.
+// them is gated by the user's permissions and stops quietly without them. The look follows
+// the theme holder's mode: the light theme, or the dark one.
 class MyApp final : public QWidget {
     Q_OBJECT
 public:
@@ -70,6 +73,7 @@ private:
     void _handleRealtimeEvent(const RealtimeUIEvent &event);
     void _tryPendingCampaign();
     void _onResumed();
+    void _followTheme();
     static QCoro::Task<void> _handleNewOrder(QPointer<MyApp> self, std::optional<Json> data, bool openOrdersDirectly);
     static QCoro::Task<void> _openPendingOrders(QPointer<MyApp> self, std::optional<Json> data);
     static QCoro::Task<void> _openNotification(QPointer<MyApp> self, std::optional<QString> payload);

@@ -1,6 +1,7 @@
 #include "app/startup_failure_app.h"
 
 #include "app/startup_failure_texts.h"
+#include "ui/theme/app_theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -54,6 +55,10 @@ StartupFailureApp::StartupFailureApp(QString errorText, QWidget *parent)
     : QWidget(parent)
     , _errorText(std::move(errorText))
 {
+    // A failed start-up may have left the program's look half made: the screen stands on
+    // the toolkit's own instead.
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        usePlainLook(*app);
     setObjectName(QStringLiteral("startupFailureApp"));
     setWindowTitle(startup_failure_texts::title);
     setLayoutDirection(Qt::RightToLeft);

@@ -7,7 +7,8 @@ namespace velmora {
 
 // The screen left when start-up failed: a plain right-to-left window, independent of the
 // program's theme, routes and services, that shows what went wrong so the owner can send
-// it to support. It has no buttons; closing it ends the program.
+// it to support. It has no buttons; closing it ends the program. Making it puts the
+// toolkit's own look back (usePlainLook): no program style sheet, palette or font.
 class StartupFailureApp final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StartupFailureApp)

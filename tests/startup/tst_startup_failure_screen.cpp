@@ -1,5 +1,6 @@
 #include "app/startup_failure_app.h"
 #include "app/startup_failure_texts.h"
+#include "ui/theme/app_theme.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
+#include <QStyle>
 #include <QTest>
 
 using namespace velmora;
@@ -114,6 +116,38 @@ private Q_SLOTS:
 
         screen->close();
         QTRY_VERIFY(screen.isNull());
+    }
+
+    // Start-up failed after the program's look was put in place: the screen does without
+    // it, on the toolkit's own style, palette and font, and no style sheet.
+    void standsOnTheToolkitsOwnLook()
+    {
+        const QString plainStyle = QApplication::style()->name();
+        const QFont plainFont = QApplication::font();
+        applyAppTheme(*qApp);
+        QVERIFY(!qApp->styleSheet().isEmpty());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), QColor(Qt::white));
+        QVERIFY(QApplication::font() != plainFont);
+
+        StartupFailureApp screen(kError);
+        screen.resize(720, 520);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QVERIFY(qApp->styleSheet().isEmpty());
+        QCOMPARE(QApplication::style()->name(), plainStyle);
+        QCOMPARE(QApplication::font(), plainFont);
+        const QColor window = QApplication::style()->standardPalette().color(QPalette::Window);
+        QCOMPARE(QApplication::palette().color(QPalette::Window), window);
+        QVERIFY(window != QColor::fromRgba(lightTheme().colors.page));
+        QCOMPARE(screen.palette().color(QPalette::Window), window);
+        QCOMPARE(label(screen, "startupFailureAdvice")->font().family(), plainFont.family());
+        // What shows around the texts is the toolkit's window colour, not the theme's white.
+        const QImage picture = screen.grab().toImage();
+        QCOMPARE(picture.pixelColor(4, 4), window);
+
+        const QString dir = QStringLiteral(VELMORA_SCREENS_DIR);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(screen.grab().save(dir + QStringLiteral("/startup_failure_plain.png")));
     }
 };
 

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <optional>
+
 namespace velmora {
 
 namespace {
@@ -29,9 +31,10 @@ QImage render(const QString &name, QColor colour, QSize size)
 
 class TintedSvgEngine final : public QIconEngine {
 public:
-    TintedSvgEngine(QString name, QColor colour)
+    TintedSvgEngine(QString name, QColor colour, std::optional<AppColors::Role> role = std::nullopt)
         : _name(std::move(name))
         , _colour(colour)
+        , _role(role)
     {
     }
 
@@ -48,20 +51,21 @@ public:
         return QPixmap::fromImage(render(_name, colourFor(mode), size));
     }
 
-    QIconEngine *clone() const override { return new TintedSvgEngine(_name, _colour); }
+    QIconEngine *clone() const override { return new TintedSvgEngine(_name, _colour, _role); }
 
 private:
     QColor colourFor(QIcon::Mode mode) const
     {
+        QColor c = _role ? QColor::fromRgba(*_role) : _colour;
         if (mode != QIcon::Disabled)
-            return _colour;
-        QColor c = _colour;
+            return c;
         c.setAlphaF(c.alphaF() * 0.38f);
         return c;
     }
 
     QString _name;
     QColor _colour;
+    std::optional<AppColors::Role> _role;
 };
 
 } // namespace
@@ -69,6 +73,11 @@ private:
 QIcon AppIcons::icon(const QString &name, QColor colour)
 {
     return QIcon(new TintedSvgEngine(name, colour));
+}
+
+QIcon AppIcons::icon(const QString &name, AppColors::Role colour)
+{
+    return QIcon(new TintedSvgEngine(name, QColor(), colour));
 }
 
 QPixmap AppIcons::pixmap(const QString &name, QColor colour, int size, qreal devicePixelRatio)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_colors.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -21,6 +23,8 @@ inline constexpr const char *chevronLeft = "chevron_left";
 
 // An icon that renders `name` in `colour` at any size and device pixel ratio.
 [[nodiscard]] QIcon icon(const QString &name, QColor colour);
+// The same in a role of the theme: drawn each time in the colour of the theme in use.
+[[nodiscard]] QIcon icon(const QString &name, AppColors::Role colour);
 [[nodiscard]] QPixmap pixmap(const QString &name, QColor colour, int size, qreal devicePixelRatio = 1.0);
 } // namespace AppIcons
 

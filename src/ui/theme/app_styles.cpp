@@ -1,6 +1,7 @@
 #include "ui/theme/app_styles.h"
 
 #include "ui/theme/app_colors.h"
+#include "ui/theme/app_theme.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QStyle>
@@ -24,7 +25,7 @@ QString rgba(QRgb c)
     return rgba(c, qAlpha(c) / 255.0);
 }
 
-QString tonalButton(const AppButtonStyle &s)
+QString tonalButton(const AppButtonStyle &s, const ThemeColors &c)
 {
     const QString sel = QStringLiteral("QAbstractButton[appButtonStyle=\"%1\"]").arg(QLatin1String(s.name));
     return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 12px; color: %4;"
@@ -34,7 +35,7 @@ QString tonalButton(const AppButtonStyle &s)
                           "%1:focus { border: 1px solid %7; }\n"
                           "%1:disabled { color: %8; }\n")
         .arg(sel, rgba(s.colour, 0.10), rgba(s.colour, 0.20), rgba(s.colour, 1.0), rgba(s.colour, 0.14),
-             rgba(s.colour, 0.20), rgba(s.colour, 0.55), rgba(AppColors::disabledText));
+             rgba(s.colour, 0.20), rgba(s.colour, 0.55), rgba(c.disabledText));
 }
 
 void setStyleProperty(QWidget *widget, const char *property, const char *value)
@@ -45,10 +46,10 @@ void setStyleProperty(QWidget *widget, const char *property, const char *value)
     repolish(widget);
 }
 
-QGraphicsDropShadowEffect *shadow(QWidget *parent, QRgb colour, double blur, QPointF offset)
+QGraphicsDropShadowEffect *shadow(QWidget *parent, AppColors::Role colour, double blur, QPointF offset)
 {
     auto *effect = new QGraphicsDropShadowEffect(parent);
-    effect->setColor(QColor::fromRgba(colour));
+    onThemeChange(effect, [effect, colour] { effect->setColor(QColor::fromRgba(colour)); });
     effect->setBlurRadius(blur);
     effect->setOffset(offset);
     return effect;
@@ -68,11 +69,11 @@ void AppButtonStyles::apply(QWidget *button, const AppButtonStyle &style)
     setStyleProperty(button, "appButtonStyle", style.name);
 }
 
-QString AppButtonStyles::styleSheet()
+QString AppButtonStyles::styleSheet(const ThemeColors &c)
 {
     QString css;
     for (const AppButtonStyle &s : {primary, muted, active, secondary})
-        css += tonalButton(s);
+        css += tonalButton(s, c);
 
     const QString brand = rgba(AppColors::brand);
     css += QStringLiteral(
@@ -81,24 +82,24 @@ QString AppButtonStyles::styleSheet()
                "QAbstractButton[appButtonStyle=\"text\"]:hover { background: %2; }\n"
                "QAbstractButton[appButtonStyle=\"text\"]:pressed { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"text\"]:disabled { color: %4; }\n")
-               .arg(brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12), rgba(AppColors::disabledText));
+               .arg(brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12), rgba(c.disabledText));
     css += QStringLiteral(
-               "QAbstractButton[appButtonStyle=\"filled\"] { background: %1; border: none; color: white;"
+               "QAbstractButton[appButtonStyle=\"filled\"] { background: %1; border: none; color: %6;"
                " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
                "QAbstractButton[appButtonStyle=\"filled\"]:hover { background: %2; }\n"
                "QAbstractButton[appButtonStyle=\"filled\"]:pressed { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"filled\"]:disabled { background: %4; color: %5; }\n")
                .arg(brand, QColor::fromRgba(AppColors::brand).darker(108).name(),
-                    QColor::fromRgba(AppColors::brand).darker(118).name(), rgba(0xFF000000, 0.12),
-                    rgba(AppColors::disabledText));
+                    QColor::fromRgba(AppColors::brand).darker(118).name(), rgba(c.overlay, 0.12),
+                    rgba(c.disabledText), rgba(c.onBrand));
     css += QStringLiteral(
-               "QAbstractButton[appButtonStyle=\"outlined\"] { background: white; border: 1px solid %1; color: %2;"
+               "QAbstractButton[appButtonStyle=\"outlined\"] { background: %7; border: 1px solid %1; color: %2;"
                " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
                "QAbstractButton[appButtonStyle=\"outlined\"]:hover { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"outlined\"]:pressed { background: %4; }\n"
                "QAbstractButton[appButtonStyle=\"outlined\"]:disabled { color: %5; border-color: %6; }\n")
-               .arg(rgba(AppColors::outline), brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12),
-                    rgba(AppColors::disabledText), rgba(0xFF000000, 0.12));
+               .arg(rgba(c.outline), brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12),
+                    rgba(c.disabledText), rgba(c.overlay, 0.12), rgba(c.card));
     return css;
 }
 
@@ -114,7 +115,7 @@ void AppDecorations::apply(QWidget *widget, const AppDecoration &decoration)
         widget->setGraphicsEffect(shadow(widget, AppColors::softShadow, 3, {0, 0}));
 }
 
-QString AppDecorations::styleSheet()
+QString AppDecorations::styleSheet(const ThemeColors &c)
 {
     const auto frame = [](const char *name, const QString &background, const QString &borderColour, int radius) {
         return QStringLiteral("*[appDecoration=\"%1\"] { background: %2; border: 1px solid %3; border-radius: %4px; }\n")
@@ -122,10 +123,10 @@ QString AppDecorations::styleSheet()
             .arg(radius);
     };
     QString css;
-    css += frame(box.name, QStringLiteral("white"), rgba(AppColors::outline), 12);
-    css += frame(card.name, QStringLiteral("white"), rgba(AppColors::border), 12);
-    css += frame(button.name, QStringLiteral("white"), rgba(AppColors::border), 10);
-    css += frame(label.name, rgba(AppColors::labelFill), rgba(AppColors::border), 12);
+    css += frame(box.name, rgba(c.card), rgba(c.outline), 12);
+    css += frame(card.name, rgba(c.card), rgba(c.border), 12);
+    css += frame(button.name, rgba(c.card), rgba(c.border), 10);
+    css += frame(label.name, rgba(c.labelFill), rgba(c.border), 12);
     css += frame(primary.name, rgba(AppColors::brand, 0.05), rgba(AppColors::brand, 0.15), 12);
     css += frame(active.name, rgba(AppColors::green, 0.10), rgba(AppColors::green, 0.20), 12);
 
@@ -133,14 +134,14 @@ QString AppDecorations::styleSheet()
     css += QStringLiteral(
                "QLineEdit[appDecoration=\"input\"], QPlainTextEdit[appDecoration=\"input\"],"
                " QTextEdit[appDecoration=\"input\"] {"
-               " background: %1; border: 1px solid %2; border-radius: 12px; padding: 8px 10px;"
+               " background: %1; border: 1px solid %2; border-radius: 12px; padding: 20px 10px;"
                " color: %3; font-size: 14px; selection-background-color: %4; }\n"
                "QLineEdit[appDecoration=\"input\"]:focus, QPlainTextEdit[appDecoration=\"input\"]:focus,"
                " QTextEdit[appDecoration=\"input\"]:focus { border: 1px solid %3; }\n"
                "QLineEdit[appDecoration=\"input\"]:disabled { color: %5; }\n"
                "QLineEdit[appDecoration=\"input\"][hasError=\"true\"] { border: 1px solid %6; }\n")
-               .arg(rgba(AppColors::surface), rgba(AppColors::outline), rgba(AppColors::textPrimary),
-                    rgba(AppColors::brand, 0.35), rgba(AppColors::disabledText), rgba(AppColors::error));
+               .arg(rgba(c.surface), rgba(c.outline), rgba(c.textPrimary), rgba(AppColors::brand, 0.35),
+                    rgba(c.disabledText), rgba(c.error));
     return css;
 }
 
@@ -149,7 +150,7 @@ void AppTextStyles::apply(QWidget *widget, const AppTextStyle &style)
     setStyleProperty(widget, "appTextStyle", style.name);
 }
 
-QString AppTextStyles::styleSheet()
+QString AppTextStyles::styleSheet(const ThemeColors &c)
 {
     QString css;
     for (const AppTextStyle &s : {title, label, body, description})
@@ -157,7 +158,7 @@ QString AppTextStyles::styleSheet()
                    .arg(QLatin1String(s.name))
                    .arg(s.pixelSize)
                    .arg(s.weight)
-                   .arg(rgba(s.colour));
+                   .arg(rgba(s.colour.in(c)));
     return css;
 }
 

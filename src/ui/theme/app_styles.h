@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_colors.h"
+
 #include <QColor>
 #include <QString>
 
@@ -9,7 +11,7 @@ namespace velmora {
 
 // The shared style pieces. Each is a named rule of the application style sheet, bound to
 // a widget by a dynamic property, so that a screen says which piece it uses and never
-// copies style sheet text. All rules are built once, with the theme.
+// copies style sheet text. The rules are built once per theme, from its colours.
 
 // A flat button family: fill = the colour at 10 %, border = the colour at 20 %, corner
 // radius 12, text and icon in the full colour.
@@ -19,17 +21,17 @@ struct AppButtonStyle {
 };
 
 struct AppButtonStyles {
-    static constexpr AppButtonStyle primary{"primary", 0xFFFD5E63};
-    static constexpr AppButtonStyle muted{"muted", 0xFF9E9E9E};
-    static constexpr AppButtonStyle active{"active", 0xFF4CAF50};
-    static constexpr AppButtonStyle secondary{"secondary", 0xFF2196F3};
+    static constexpr AppButtonStyle primary{"primary", AppColors::brand};
+    static constexpr AppButtonStyle muted{"muted", AppColors::grey};
+    static constexpr AppButtonStyle active{"active", AppColors::green};
+    static constexpr AppButtonStyle secondary{"secondary", AppColors::blue};
     // The toolkit's three plain buttons in the theme's colours.
-    static constexpr AppButtonStyle text{"text", 0xFFFD5E63};
-    static constexpr AppButtonStyle filled{"filled", 0xFFFD5E63};
-    static constexpr AppButtonStyle outlined{"outlined", 0xFFFD5E63};
+    static constexpr AppButtonStyle text{"text", AppColors::brand};
+    static constexpr AppButtonStyle filled{"filled", AppColors::brand};
+    static constexpr AppButtonStyle outlined{"outlined", AppColors::brand};
 
     static void apply(QWidget *button, const AppButtonStyle &style);
-    [[nodiscard]] static QString styleSheet();
+    [[nodiscard]] static QString styleSheet(const ThemeColors &colors);
 };
 
 struct AppDecoration {
@@ -37,7 +39,8 @@ struct AppDecoration {
 };
 
 struct AppDecorations {
-    // Dense filled text field: fill F5F5F5, border BDBDBD, radius 12, dark when focused.
+    // Dense filled text field: fill F5F5F5, border BDBDBD, radius 12, dark when focused,
+    // 10 px of inner spacing at the sides and 20 px above and below the text.
     static constexpr AppDecoration input{"input"};
     // White, border BDBDBD, radius 12: form sections.
     static constexpr AppDecoration box{"box"};
@@ -54,7 +57,7 @@ struct AppDecorations {
 
     // Sets the rule and, for the decorations with a shadow, the shadow effect.
     static void apply(QWidget *widget, const AppDecoration &decoration);
-    [[nodiscard]] static QString styleSheet();
+    [[nodiscard]] static QString styleSheet(const ThemeColors &colors);
 };
 
 // Text styles, all in the "Yekan" family.
@@ -62,17 +65,17 @@ struct AppTextStyle {
     const char *name;
     int pixelSize;
     int weight; // QFont::Weight
-    QRgb colour;
+    AppColors::Role colour;
 };
 
 struct AppTextStyles {
-    static constexpr AppTextStyle title{"title", 16, 600, 0xDE000000};
-    static constexpr AppTextStyle label{"label", 13, 500, 0xFF212121};
-    static constexpr AppTextStyle body{"body", 12, 400, 0xFF424242};
-    static constexpr AppTextStyle description{"description", 12, 400, 0xFF757575};
+    static constexpr AppTextStyle title{"title", 16, 600, AppColors::textPrimary};
+    static constexpr AppTextStyle label{"label", 13, 500, AppColors::label};
+    static constexpr AppTextStyle body{"body", 12, 400, AppColors::body};
+    static constexpr AppTextStyle description{"description", 12, 400, AppColors::description};
 
     static void apply(QWidget *widget, const AppTextStyle &style);
-    [[nodiscard]] static QString styleSheet();
+    [[nodiscard]] static QString styleSheet(const ThemeColors &colors);
 };
 
 // Re-applies the style sheet rules after a widget's style property changed.

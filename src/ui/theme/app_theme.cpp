@@ -4,12 +4,14 @@
 #include "ui/theme/app_styles.h"
 
 #include <QApplication>
+#include <QStyle>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStyleFactory>
 #include <QTranslator>
+#include <QWidget>
 
 // The assets live in a static library, whose resource registration the linker would drop
 // unless something names it.
@@ -21,6 +23,19 @@ static void initAssets()
 namespace velmora {
 
 namespace {
+
+constexpr QRgb kBlack87 = 0xDE000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
+
+// The theme in use; none before applyAppTheme, which reads as the light one.
+const AppTheme *g_theme = nullptr;
+
+// What the toolkit had before the program's look replaced it.
+struct PlainLook {
+    QString style;
+    QFont font;
+};
+PlainLook *g_plain = nullptr;
 
 QString css(QRgb c, double opacity = -1)
 {
@@ -43,13 +58,13 @@ void installTranslations(QApplication &app, const QLocale &locale)
 }
 
 // The kit's own controls; their shapes live here so that no screen copies them.
-QString kitStyleSheet()
+QString kitStyleSheet(const ThemeColors &c)
 {
     const QString brand = css(AppColors::brand);
     QString s;
-    s += QStringLiteral("QToolTip { color: white; background: %1; border: none; border-radius: 6px; padding: 4px 8px;"
+    s += QStringLiteral("QToolTip { color: %2; background: %1; border: none; border-radius: 6px; padding: 4px 8px;"
                         " font-size: 12px; }\n")
-             .arg(css(0xFF616161, 0.92));
+             .arg(css(c.tooltip, 0.92), css(c.onInverseSurface));
     // MyButton
     s += QStringLiteral("QPushButton[myButton=\"true\"] { background: transparent; border: none; border-radius: 10px;"
                         " padding: 16px 24px; font-size: 13px; font-weight: 500; color: %1; }\n"
@@ -57,45 +72,46 @@ QString kitStyleSheet()
                         "QPushButton[myButton=\"true\"]:pressed { background: %3; }\n"
                         "QPushButton[myButton=\"true\"]:disabled { color: %4; }\n"
                         "QPushButton[myButton=\"true\"][loading=\"true\"] { color: transparent; }\n")
-             .arg(css(AppColors::label), css(0xFF000000, 0.04), css(0xFF000000, 0.08), css(AppColors::disabledText));
+             .arg(css(c.label), css(c.overlay, 0.04), css(c.overlay, 0.08), css(c.disabledText));
     // AppTabSwitcher, both looks
-    s += QStringLiteral("QFrame[tabSwitcher=\"regular\"] { background: white; border: 1px solid %1; border-radius: 18px; }\n"
+    s += QStringLiteral("QFrame[tabSwitcher=\"regular\"] { background: %3; border: 1px solid %1; border-radius: 18px; }\n"
                         "QFrame[tabSwitcher=\"compact\"] { background: %2; border: none; border-radius: 14px; }\n")
-             .arg(css(AppColors::outline, 0.5), css(0xFF000000, 0.87 * 0.035));
+             .arg(css(c.outline, 0.5), css(c.overlay, 0.87 * 0.035), css(c.card));
     s += QStringLiteral("QPushButton[tabSwitcherTab=\"regular\"], QPushButton[tabSwitcherTab=\"compact\"] {"
                         " background: transparent; border: none; padding: 0 12px; font-size: 13px; font-weight: 500;"
                         " color: %1; }\n"
                         "QPushButton[tabSwitcherTab=\"regular\"] { border-radius: 14px; }\n"
                         "QPushButton[tabSwitcherTab=\"compact\"] { border-radius: 10px; }\n"
-                        "QPushButton[tabSwitcherTab=\"regular\"]:checked { background: %2; color: white; font-weight: 600; }\n"
+                        "QPushButton[tabSwitcherTab=\"regular\"]:checked { background: %2; color: %4; font-weight: 600; }\n"
                         "QPushButton[tabSwitcherTab=\"compact\"]:checked { background: %3; color: %2; font-weight: 600; }\n")
-             .arg(css(0xFF000000, 0.60), brand, css(AppColors::brand, 0.12));
+             .arg(css(c.overlay, 0.60), brand, css(AppColors::brand, 0.12), css(c.onBrand));
     // LableWidget
-    s += QStringLiteral("QWidget[lableChip=\"true\"] { background: %1; border-radius: 15px; }\n").arg(css(AppColors::surface));
+    s += QStringLiteral("QWidget[lableChip=\"true\"] { background: %1; border-radius: 15px; }\n").arg(css(c.surface));
     // MySnackBar
-    s += QStringLiteral("QLabel[snackBarText=\"true\"] { color: white; font-size: 12px; }\n"
-                        "QPushButton#snack-bar-action { color: white; }\n");
+    s += QStringLiteral("QLabel[snackBarText=\"true\"] { color: %1; font-size: 12px; }\n"
+                        "QPushButton#snack-bar-action { color: %1; }\n")
+             .arg(css(c.onInverseSurface));
     // AppTextField
     s += QStringLiteral("QLabel[fieldLabel=\"true\"] { font-size: 14px; color: %1; }\n"
                         "QLabel[fieldHelp=\"true\"] { font-size: 12px; color: %2; }\n"
                         "QLabel[fieldHelp=\"true\"][hasError=\"true\"] { color: %3; }\n")
-             .arg(css(AppColors::body), css(AppColors::description), css(AppColors::error));
+             .arg(css(c.body), css(c.description), css(c.error));
     // PersianDatePickerButton
-    s += QStringLiteral("QPushButton[datePicker=\"prominent\"] { background: white; color: %1; border: 1px solid %2;"
+    s += QStringLiteral("QPushButton[datePicker=\"prominent\"] { background: %5; color: %1; border: 1px solid %2;"
                         " border-radius: 14px; padding: 0 12px; text-align: right; }\n"
                         "QPushButton[datePicker=\"prominent\"]:hover { background: %3; }\n"
                         "QPushButton[datePicker=\"plain\"] { font-size: 12px; font-weight: 400; }\n"
                         "QToolButton[dateClear=\"true\"] { background: transparent; border: none; border-radius: 13px; }\n"
                         "QToolButton[dateClear=\"true\"]:hover { background: %4; }\n")
-             .arg(css(AppColors::body), css(0xFFEEEEEE), css(0xFFFAFAFA), css(0xFF000000, 0.08));
+             .arg(css(c.body), css(c.softShadow), css(c.labelFill), css(c.overlay, 0.08), css(c.card));
     s += QStringLiteral("QLabel#date-picker-badge { background: %1; border-radius: 10px; }\n"
                         "QLabel#date-picker-caption { font-size: 11px; color: %2; }\n"
                         "QPushButton[datePicker=\"prominent\"] QLabel#date-picker-text { font-size: 12px; font-weight: 500;"
                         " color: %3; }\n"
                         "QPushButton[datePicker=\"plain\"] QLabel#date-picker-text { font-size: 12px; color: %4; }\n")
-             .arg(css(AppColors::brand, 0.075), css(AppColors::description), css(AppColors::body), css(AppColors::blue));
+             .arg(css(AppColors::brand, 0.075), css(c.description), css(c.body), css(AppColors::blue));
     // The Jalali month calendar's navigation bar
-    s += QStringLiteral("QWidget#qt_calendar_navigationbar { background: white; }\n"
+    s += QStringLiteral("QWidget#qt_calendar_navigationbar { background: %3; }\n"
                         "QToolButton#qt_calendar_prevmonth, QToolButton#qt_calendar_nextmonth { background: transparent;"
                         " border: none; border-radius: 16px; min-width: 32px; min-height: 32px; qproperty-iconSize: 20px; }\n"
                         "QToolButton#qt_calendar_prevmonth:hover, QToolButton#qt_calendar_nextmonth:hover { background: %2; }\n"
@@ -103,17 +119,173 @@ QString kitStyleSheet()
                         " border: none; border-radius: 8px; padding: 4px 6px; color: %1; font-size: 15px; font-weight: 600; }\n"
                         "QToolButton#qt_calendar_monthbutton:hover, QToolButton#qt_calendar_yearbutton:hover { background: %2; }\n"
                         "QToolButton#qt_calendar_monthbutton::menu-indicator { image: none; width: 0px; }\n"
-                        "QCalendarWidget QAbstractItemView { background: white; selection-background-color: transparent;"
+                        "QCalendarWidget QAbstractItemView { background: %3; selection-background-color: transparent;"
                         " selection-color: %1; outline: none; }\n")
-             .arg(css(AppColors::textPrimary), css(0xFF000000, 0.06));
+             .arg(css(c.textPrimary), css(c.overlay, 0.06), css(c.card));
     // Time pickers
     s += QStringLiteral("QLabel[timeColon=\"true\"] { font-size: 22px; color: %1; padding-top: 28px; }\n"
                         "QLabel[clockColon=\"true\"] { font-size: 40px; color: %1; }\n"
                         "QPushButton[clockPart=\"true\"] { background: %2; border: none; border-radius: 10px;"
                         " font-size: 40px; color: %1; }\n"
                         "QPushButton[clockPart=\"true\"]:checked { background: %3; color: %4; }\n")
-             .arg(css(AppColors::textPrimary), css(0xFF000000, 0.06), css(AppColors::brand, 0.12), brand);
+             .arg(css(c.textPrimary), css(c.overlay, 0.06), css(AppColors::brand, 0.12), brand);
     return s;
+}
+
+// The light scheme as given; the roles it leaves open take the toolkit's defaults for them.
+ColorScheme lightScheme()
+{
+    ColorScheme s;
+    s.dark = false;
+    s.primary = s.primaryContainer = AppColors::brand;
+    s.onPrimary = s.onPrimaryContainer = kWhite;
+    s.secondary = s.secondaryContainer = 0xFF03DAC6;
+    s.onSecondary = s.onSecondaryContainer = 0xFF000000;
+    s.tertiary = s.secondary;
+    s.onTertiary = s.onSecondary;
+    s.error = s.errorContainer = 0xFFB00020;
+    s.onError = s.onErrorContainer = kWhite;
+    s.surface = s.surfaceVariant = 0xFFF5F5F5;
+    s.onSurface = s.onSurfaceVariant = 0xFF000000;
+    s.background = kWhite;
+    s.onBackground = 0xFF000000;
+    s.outline = 0xFFBDBDBD;
+    s.outlineVariant = s.onBackground;
+    s.shadow = 0xFF9E9E9E;
+    s.scrim = 0xFF000000;
+    s.inverseSurface = s.onSurface;
+    s.onInverseSurface = s.surface;
+    s.inversePrimary = s.onPrimary;
+    return s;
+}
+
+ThemeColors lightColors()
+{
+    ThemeColors c{};
+    c.page = kWhite;
+    c.card = kWhite;
+    c.surface = 0xFFF5F5F5;
+    c.labelFill = 0xFFFAFAFA;
+    c.mutedFill = 0xFFF1F1F1;
+    c.placeholder = 0xFFE0E0E0;
+    c.appBar = kWhite;
+    c.onAppBar = kBlack87;
+    c.inverseSurface = 0xFF212121;
+    c.onInverseSurface = kWhite;
+    c.tooltip = 0xFF616161;
+    c.outline = 0xFFBDBDBD;
+    c.divider = 0xFFBDBDBD;
+    c.border = 0xFFE0E0E0;
+    c.textPrimary = kBlack87;
+    c.label = 0xFF212121;
+    c.body = 0xFF424242;
+    c.description = 0xFF757575;
+    c.disabledText = 0x61000000; // black at 38 %
+    c.icon = 0xFF616161;
+    c.muted = 0xFF9E9E9E;
+    c.onBrand = kWhite;
+    c.error = 0xFFB00020;
+    c.positive = 0xFF2E7D32;
+    c.danger = 0xFFE25D32;
+    c.badgeText = 0xFFC62828;
+    c.night = 0xFF5C6BC0;
+    c.notice = 0xFFFFF8E1;
+    c.noticeBorder = 0xFFFFE082;
+    c.noticeText = 0xFF7A4F01;
+    c.noticeIcon = 0xFFE65100;
+    c.overlay = 0xFF000000;
+    c.scrim = 0x52000000; // black at 32 %
+    c.dropShadow = 0xFF000000;
+    c.softShadow = 0xFFEEEEEE;
+    c.shadow = 0xFF9E9E9E;
+    return c;
+}
+
+// The colours of the light theme carried over: surfaces and texts from the scheme's
+// neutrals, the meaning colours kept in their hue at a tone that reads on a dark page.
+ThemeColors darkColors(const ColorScheme &s)
+{
+    const TonalPalette neutral = ColorScheme::neutralOf(AppColors::brand);
+    const TonalPalette neutralVariant = ColorScheme::neutralVariantOf(AppColors::brand);
+    const auto toneOf = [](QRgb colour, double tone) { return TonalPalette::of(colour).tone(tone); };
+    const auto withAlpha = [](QRgb colour, double opacity) { return AppColors::withOpacity(colour, opacity).rgba(); };
+    const ThemeColors light = lightColors();
+    ThemeColors c{};
+    // Black at 87 % as it shows over white; kept opaque so nothing behind a page shows through.
+    c.page = 0xFF212121;
+    c.card = neutral.tone(17);
+    c.surface = neutral.tone(22);
+    c.labelFill = neutral.tone(20);
+    c.mutedFill = neutral.tone(24);
+    c.placeholder = neutral.tone(30);
+    c.appBar = c.page;
+    c.onAppBar = kWhite;
+    c.inverseSurface = s.inverseSurface;
+    c.onInverseSurface = s.onInverseSurface;
+    c.tooltip = neutral.tone(80);
+    c.outline = s.outline;
+    c.divider = s.outlineVariant;
+    c.border = s.outlineVariant;
+    c.textPrimary = s.onSurface;
+    c.label = s.onSurface;
+    c.body = s.onSurfaceVariant;
+    c.description = neutralVariant.tone(70);
+    c.disabledText = withAlpha(s.onSurface, 0.38);
+    c.icon = s.onSurfaceVariant;
+    c.muted = neutralVariant.tone(60);
+    c.onBrand = kWhite;
+    c.error = s.error;
+    c.positive = toneOf(light.positive, 80);
+    c.danger = toneOf(light.danger, 70);
+    c.badgeText = toneOf(light.badgeText, 80);
+    c.night = toneOf(light.night, 75);
+    c.notice = toneOf(light.noticeBorder, 20);
+    c.noticeBorder = toneOf(light.noticeBorder, 40);
+    c.noticeText = toneOf(light.noticeBorder, 90);
+    c.noticeIcon = toneOf(light.noticeIcon, 80);
+    c.overlay = kWhite;
+    c.scrim = light.scrim;
+    c.dropShadow = 0xFF000000;
+    c.softShadow = withAlpha(0xFF000000, 0.4);
+    c.shadow = s.shadow;
+    return c;
+}
+
+QPalette paletteOf(const ThemeColors &c)
+{
+    QPalette p;
+    const auto colour = [](QRgb rgba) { return QColor::fromRgba(rgba); };
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = g == QPalette::Disabled;
+        const QColor fg = colour(disabled ? c.disabledText : c.textPrimary);
+        p.setColor(g, QPalette::Window, colour(c.page));
+        p.setColor(g, QPalette::WindowText, fg);
+        p.setColor(g, QPalette::Base, colour(c.card));
+        p.setColor(g, QPalette::AlternateBase, colour(c.surface));
+        p.setColor(g, QPalette::Text, fg);
+        p.setColor(g, QPalette::Button, colour(c.card));
+        p.setColor(g, QPalette::ButtonText, fg);
+        p.setColor(g, QPalette::BrightText, colour(kWhite));
+        p.setColor(g, QPalette::Highlight, colour(disabled ? c.outline : AppColors::brand));
+        p.setColor(g, QPalette::HighlightedText, colour(c.onBrand));
+        p.setColor(g, QPalette::PlaceholderText, colour(c.description));
+        p.setColor(g, QPalette::ToolTipBase, colour(c.tooltip));
+        p.setColor(g, QPalette::ToolTipText, colour(c.onInverseSurface));
+        p.setColor(g, QPalette::Link, colour(AppColors::brand));
+        p.setColor(g, QPalette::LinkVisited, colour(AppColors::brand));
+        p.setColor(g, QPalette::Light, colour(c.card));
+        p.setColor(g, QPalette::Midlight, colour(c.surface));
+        p.setColor(g, QPalette::Mid, colour(c.outline));
+        p.setColor(g, QPalette::Dark, colour(c.shadow));
+        p.setColor(g, QPalette::Shadow, colour(c.shadow));
+    }
+    return p;
+}
+
+QString styleSheetOf(const ThemeColors &c)
+{
+    return AppButtonStyles::styleSheet(c) + AppDecorations::styleSheet(c) + AppTextStyles::styleSheet(c)
+        + kitStyleSheet(c);
 }
 
 } // namespace
@@ -136,47 +308,82 @@ QString registerAppFonts()
     return family;
 }
 
-QPalette lightPalette()
+const AppTheme &lightTheme()
 {
-    QPalette p;
-    const QColor white(Qt::white);
-    const QColor text = QColor::fromRgba(AppColors::textPrimary);
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        const bool disabled = g == QPalette::Disabled;
-        const QColor fg = disabled ? QColor::fromRgba(AppColors::disabledText) : text;
-        p.setColor(g, QPalette::Window, white);
-        p.setColor(g, QPalette::WindowText, fg);
-        p.setColor(g, QPalette::Base, white);
-        p.setColor(g, QPalette::AlternateBase, QColor::fromRgba(AppColors::surface));
-        p.setColor(g, QPalette::Text, fg);
-        p.setColor(g, QPalette::Button, white);
-        p.setColor(g, QPalette::ButtonText, fg);
-        p.setColor(g, QPalette::BrightText, white);
-        p.setColor(g, QPalette::Highlight, disabled ? QColor::fromRgba(AppColors::outline) : QColor::fromRgba(AppColors::brand));
-        p.setColor(g, QPalette::HighlightedText, white);
-        p.setColor(g, QPalette::PlaceholderText, QColor::fromRgba(AppColors::description));
-        p.setColor(g, QPalette::ToolTipBase, QColor(0xFF616161));
-        p.setColor(g, QPalette::ToolTipText, white);
-        p.setColor(g, QPalette::Link, QColor::fromRgba(AppColors::brand));
-        p.setColor(g, QPalette::LinkVisited, QColor::fromRgba(AppColors::brand));
-        p.setColor(g, QPalette::Light, white);
-        p.setColor(g, QPalette::Midlight, QColor::fromRgba(AppColors::surface));
-        p.setColor(g, QPalette::Mid, QColor::fromRgba(AppColors::outline));
-        p.setColor(g, QPalette::Dark, QColor::fromRgba(AppColors::shadow));
-        p.setColor(g, QPalette::Shadow, QColor::fromRgba(AppColors::shadow));
-    }
-    return p;
+    static const AppTheme theme = [] {
+        AppTheme t;
+        t.dark = false;
+        t.fontFamily = QString::fromLatin1(appFontFamily);
+        t.scheme = lightScheme();
+        t.primaryColour = kBlack87;
+        t.colors = lightColors();
+        t.palette = paletteOf(t.colors);
+        t.styleSheet = styleSheetOf(t.colors);
+        return t;
+    }();
+    return theme;
 }
 
-QString lightStyleSheet()
+const AppTheme &darkTheme()
 {
-    static const QString sheet = AppButtonStyles::styleSheet() + AppDecorations::styleSheet()
-        + AppTextStyles::styleSheet() + kitStyleSheet();
-    return sheet;
+    static const AppTheme theme = [] {
+        AppTheme t;
+        t.dark = true;
+        t.fontFamily = QString::fromLatin1(appFontFamily);
+        t.scheme = ColorScheme::fromSeed(AppColors::brand, true);
+        t.primaryColour = kBlack87;
+        t.colors = darkColors(t.scheme);
+        t.palette = paletteOf(t.colors);
+        t.styleSheet = styleSheetOf(t.colors);
+        return t;
+    }();
+    return theme;
+}
+
+const AppTheme &currentTheme()
+{
+    return g_theme ? *g_theme : lightTheme();
+}
+
+const ThemeColors &themeColors()
+{
+    return currentTheme().colors;
+}
+
+ThemeNotifier &ThemeNotifier::instance()
+{
+    static ThemeNotifier notifier;
+    return notifier;
+}
+
+void useTheme(const AppTheme &theme)
+{
+    if (g_theme == &theme)
+        return;
+    g_theme = &theme;
+    QApplication::setPalette(theme.palette);
+    // Setting the sheet again polishes every widget afresh, with the new palette.
+    qApp->setStyleSheet(theme.styleSheet);
+    Q_EMIT ThemeNotifier::instance().changed();
+}
+
+void onThemeChange(QObject *context, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, context, std::move(apply));
+}
+
+void setThemedStyleSheet(QWidget *widget, std::function<QString()> sheet)
+{
+    onThemeChange(widget, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet()); });
 }
 
 void applyAppTheme(QApplication &app)
 {
+    // The toolkit's own look, for a screen that must do without the program's.
+    if (!g_plain) {
+        g_plain = new PlainLook{app.style() ? app.style()->name() : QString(), QApplication::font()};
+    }
     const QString family = registerAppFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
@@ -191,8 +398,21 @@ void applyAppTheme(QApplication &app)
     QLocale::setDefault(persian);
     installTranslations(app, persian);
 
-    app.setPalette(lightPalette());
-    app.setStyleSheet(lightStyleSheet());
+    g_theme = nullptr;
+    useTheme(lightTheme());
+}
+
+void usePlainLook(QApplication &app)
+{
+    app.setStyleSheet(QString());
+    if (g_plain) {
+        if (QStyle *style = QStyleFactory::create(g_plain->style))
+            app.setStyle(style);
+        QApplication::setFont(g_plain->font);
+    }
+    // An empty palette resolves to the style's own.
+    QApplication::setPalette(QPalette());
+    g_theme = nullptr;
 }
 
 } // namespace velmora

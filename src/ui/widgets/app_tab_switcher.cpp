@@ -18,7 +18,7 @@ AppTabSwitcher::AppTabSwitcher(const QStringList &tabs, bool compact, QWidget *p
     setProperty("tabSwitcher", compact ? QStringLiteral("compact") : QStringLiteral("regular"));
     if (!compact) {
         auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor(0, 0, 0, 8));
+        shadow->setColor(AppColors::withOpacity(AppColors::dropShadow, 8 / 255.0));
         shadow->setOffset(0, 4);
         shadow->setBlurRadius(14);
         setGraphicsEffect(shadow);

@@ -133,7 +133,7 @@ void ClockDial::paintEvent(QPaintEvent *)
     const QPointF c = centre();
     const qreal face = outerRadius() + 22.0;
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 20));
+    p.setBrush(AppColors::withOpacity(AppColors::overlay, 20 / 255.0));
     p.drawEllipse(c, face, face);
 
     const QColor brand = QColor::fromRgba(AppColors::brand);
@@ -151,7 +151,7 @@ void ClockDial::paintEvent(QPaintEvent *)
         f.setPixelSize(pixelSize);
         p.setFont(f);
         const QPointF at = pointFor(value, _mode);
-        p.setPen(value == selected ? Qt::white : QColor::fromRgba(AppColors::textPrimary));
+        p.setPen(QColor::fromRgba(value == selected ? AppColors::onBrand : AppColors::textPrimary));
         p.drawText(QRectF(at.x() - 18, at.y() - 18, 36, 36), Qt::AlignCenter, text);
     };
     if (_mode == Mode::hours) {
@@ -162,7 +162,7 @@ void ClockDial::paintEvent(QPaintEvent *)
             label(m, twoDigits(m), 14);
         if (selected % 5 != 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(Qt::white);
+            p.setBrush(QColor::fromRgba(AppColors::onBrand));
             p.drawEllipse(hand, 2.5, 2.5);
         }
     }

@@ -30,7 +30,7 @@ QWidget *buildContent(const QString &message, const QString &title, const Confir
     auto *icon = new QLabel;
     icon->setObjectName(QStringLiteral("confirm-dialog-icon"));
     icon->setFixedWidth(20);
-    const QIcon glyph = o.icon.isNull() ? AppIcons::icon(AppIcons::warningAmber, QColor::fromRgba(AppColors::textPrimary))
+    const QIcon glyph = o.icon.isNull() ? AppIcons::icon(AppIcons::warningAmber, AppColors::textPrimary)
                                         : o.icon;
     icon->setPixmap(glyph.pixmap(QSize(20, 20), content->devicePixelRatioF()));
     header->addWidget(icon, 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
 
@@ -34,18 +35,20 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
 
     // Qt marks Saturday and Sunday whatever the locale says; the Persian week has one
     // weekend day, Friday.
-    QTextCharFormat header;
-    QFont font = this->font();
-    font.setPixelSize(13);
-    font.setWeight(QFont::Medium);
-    header.setFont(font);
-    header.setForeground(QColor::fromRgba(AppColors::textPrimary));
-    header.setBackground(Qt::white);
-    setHeaderTextFormat(header);
-    QTextCharFormat red = header;
-    red.setForeground(QColor::fromRgba(fridayColour));
-    for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
-        setWeekdayTextFormat(Qt::DayOfWeek(d), d == Qt::Friday ? red : header);
+    onThemeChange(this, [this] {
+        QTextCharFormat header;
+        QFont font = this->font();
+        font.setPixelSize(13);
+        font.setWeight(QFont::Medium);
+        header.setFont(font);
+        header.setForeground(QColor::fromRgba(AppColors::textPrimary));
+        header.setBackground(QColor::fromRgba(AppColors::card));
+        setHeaderTextFormat(header);
+        QTextCharFormat red = header;
+        red.setForeground(QColor::fromRgba(fridayColour));
+        for (int d = Qt::Monday; d <= Qt::Sunday; ++d)
+            setWeekdayTextFormat(Qt::DayOfWeek(d), d == Qt::Friday ? red : header);
+    });
 
     applyArrows();
 
@@ -68,7 +71,7 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
 // Qt puts its own arrows back on every style or direction change, so this runs again then.
 void JalaliCalendarWidget::applyArrows()
 {
-    const QColor arrow = QColor::fromRgba(AppColors::body);
+    const AppColors::Role arrow = AppColors::body;
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     if (auto *prev = findChild<QToolButton *>(QStringLiteral("qt_calendar_prevmonth")))
         prev->setIcon(AppIcons::icon(rtl ? AppIcons::chevronRight : AppIcons::chevronLeft, arrow));
@@ -115,7 +118,7 @@ void JalaliCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate
             _cells.removeAt(i--);
 
     painter->save();
-    painter->fillRect(rect, Qt::white);
+    painter->fillRect(rect, QColor::fromRgba(AppColors::card));
     if (!inShownMonth(date)) {
         painter->restore();
         return;
@@ -140,7 +143,7 @@ void JalaliCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate
         painter->setPen(Qt::NoPen);
         painter->setBrush(QColor::fromRgba(AppColors::brand));
         painter->drawEllipse(disc);
-        text = Qt::white;
+        text = QColor::fromRgba(AppColors::onBrand);
         font.setWeight(QFont::Medium);
     } else if (date == _today) {
         text = QColor::fromRgba(todayColour);

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +25,20 @@ QLabel *iconLabel(const QString &name, QColor colour, int size)
     label->setPixmap(AppIcons::pixmap(name, colour, size, 2.0));
     label->setScaledContents(true);
     return label;
+}
+
+QLabel *iconLabel(const QString &name, AppColors::Role colour, int size)
+{
+    auto *label = new QLabel;
+    label->setFixedSize(size, size);
+    label->setScaledContents(true);
+    setThemedIcon(label, name, colour, size);
+    return label;
+}
+
+void setThemedIcon(QLabel *label, const QString &name, AppColors::Role colour, int size)
+{
+    onThemeChange(label, [label, name, colour, size] { label->setPixmap(AppIcons::pixmap(name, QColor::fromRgba(colour), size, 2.0)); });
 }
 
 PressFrame::PressFrame(std::function<void()> action, QWidget *parent)

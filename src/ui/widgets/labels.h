@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_colors.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -18,6 +20,10 @@ struct AppTextStyle;
 // One of the kit's icons, tinted, at a fixed square size (drawn at twice the size, so it
 // stays sharp on high-density screens).
 [[nodiscard]] QLabel *iconLabel(const QString &name, QColor colour, int size);
+// The same in a role of the theme, drawn again when another theme is put in use.
+[[nodiscard]] QLabel *iconLabel(const QString &name, AppColors::Role colour, int size);
+// Shows `name` in `colour` on `label` now and again after each theme change.
+void setThemedIcon(QLabel *label, const QString &name, AppColors::Role colour, int size);
 
 // A frame that runs `action` when pressed and released over it (not over its buttons).
 class PressFrame final : public QFrame {

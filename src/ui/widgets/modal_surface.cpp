@@ -1,5 +1,7 @@
 #include "ui/widgets/modal_surface.h"
 
+#include "ui/theme/app_colors.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -95,7 +97,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(shape(QRectF(rect())), Qt::white);
+        p.fillPath(shape(QRectF(rect())), QColor::fromRgba(AppColors::card));
     }
 
 private:
@@ -120,7 +122,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 40));
+        p.setBrush(AppColors::withOpacity(AppColors::overlay, 40 / 255.0));
         const QRectF bar(width() / 2.0 - 18, 9, 36, 4);
         p.drawRoundedRect(bar, 2, 2);
     }
@@ -477,13 +479,13 @@ bool ModalSurface::eventFilter(QObject *watched, QEvent *event)
 void ModalSurface::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(255 * _options.barrierOpacity * _progress)));
+    p.fillRect(rect(), AppColors::withOpacity(AppColors::dropShadow, _options.barrierOpacity * _progress));
     // A soft shadow under the panel.
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF panel = _panel->geometry();
     const qreal radius = _form == ModalForm::dialog ? _options.dialogRadius : 16;
     for (int i = 1; i <= 6; ++i) {
-        QColor c(0, 0, 0, int(10 * _progress));
+        const QColor c = AppColors::withOpacity(AppColors::dropShadow, 10 * _progress / 255.0);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawRoundedRect(panel.adjusted(-i, -i + 2, i, i + 2), radius + i, radius + i);

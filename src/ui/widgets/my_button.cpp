@@ -1,6 +1,7 @@
 #include "ui/widgets/my_button.h"
 
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 
 #include <QPushButton>
@@ -11,7 +12,7 @@ namespace velmora {
 MyButton::MyButton(const QString &label, int width, QWidget *parent)
     : QWidget(parent)
     , _button(new QPushButton(label))
-    , _ring(new CircularProgress(20, 2.5, Qt::black))
+    , _ring(new CircularProgress(20, 2.5))
 {
     setObjectName(QStringLiteral("my-button"));
     setAttribute(Qt::WA_StyledBackground);
@@ -29,6 +30,7 @@ MyButton::MyButton(const QString &label, int width, QWidget *parent)
 
     _ring->setParent(this);
     _ring->hide();
+    onThemeChange(_ring, [ring = _ring] { ring->setColour(QColor::fromRgba(AppColors::textPrimary)); });
     connect(_button, &QPushButton::clicked, this, [this] {
         if (!_loading)
             Q_EMIT pressed();

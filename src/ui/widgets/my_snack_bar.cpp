@@ -43,7 +43,7 @@ public:
 
         auto *icon = new QLabel;
         icon->setObjectName(QStringLiteral("snack-bar-icon"));
-        const QIcon glyph = o.icon.isNull() ? AppIcons::icon(AppIcons::errorOutline, Qt::white) : o.icon;
+        const QIcon glyph = o.icon.isNull() ? AppIcons::icon(AppIcons::errorOutline, AppColors::onInverseSurface) : o.icon;
         icon->setPixmap(glyph.pixmap(QSize(22, 22), devicePixelRatioF()));
         row->addWidget(icon, 0, Qt::AlignVCenter);
 
@@ -117,7 +117,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(AppColors::textPrimary));
+        p.setBrush(QColor::fromRgba(AppColors::inverseSurface));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 

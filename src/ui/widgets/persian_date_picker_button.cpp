@@ -73,7 +73,7 @@ PersianDatePickerButton::PersianDatePickerButton(const QString &label, bool prom
 
     _clear->setObjectName(QStringLiteral("date-picker-clear"));
     _clear->setProperty("dateClear", true);
-    _clear->setIcon(AppIcons::icon(AppIcons::close, QColor::fromRgba(prominent ? AppColors::body : AppColors::blue)));
+    _clear->setIcon(prominent ? AppIcons::icon(AppIcons::close, AppColors::body) : AppIcons::icon(AppIcons::close, QColor::fromRgba(AppColors::blue)));
     _clear->setIconSize(QSize(18, 18));
     _clear->setFixedSize(26, 26);
     _clear->setCursor(Qt::PointingHandCursor);

@@ -51,12 +51,15 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
     close->setObjectName(QStringLiteral("app-banner-close"));
     close->setToolTip(T::kClose);
     close->setAccessibleName(T::kClose);
-    close->setIcon(AppIcons::icon(AppIcons::close, Qt::white));
+    // Over the picture, whatever the theme: a dark disc with a light cross.
+    close->setIcon(AppIcons::icon(AppIcons::close, QColor::fromRgba(AppColors::onBrand)));
     close->setIconSize(QSize(18, 18));
     close->setFixedSize(34, 34);
     close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0, 0, 0, 110); border: none; border-radius: 17px; }"
-                                        "QToolButton:hover { background: rgba(0, 0, 0, 150); }"));
+    close->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 17px; }"
+                                        "QToolButton:hover { background: %2; }")
+                             .arg(AppColors::withOpacity(AppColors::dropShadow, 110 / 255.0).name(QColor::HexArgb),
+                                  AppColors::withOpacity(AppColors::dropShadow, 150 / 255.0).name(QColor::HexArgb)));
     connect(close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this, false); });
     _close = close;
     if (banner.hasAction()) {
@@ -68,11 +71,12 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
         action->setToolTip(banner.actionLabel);
         // The button is the banner's bottom edge: it carries the bottom corners.
         const int r = roundBottom ? cornerRadius : 0;
-        action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; font-weight: 600;"
+        action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: none; font-weight: 600;"
                                              " padding: 0 16px; border-bottom-left-radius: %3px; border-bottom-right-radius: %3px; }"
                                              "QPushButton:hover { background: %2; }")
                                   .arg(QColor::fromRgba(AppColors::brand).name(), QColor::fromRgba(AppColors::brand).darker(108).name())
-                                  .arg(r));
+                                  .arg(r)
+                                  .arg(QColor::fromRgba(AppColors::onBrand).name()));
         // One line, cut with an ellipsis, set again on every resize.
         action->setProperty("fullLabel", banner.actionLabel);
         action->setText(banner.actionLabel);

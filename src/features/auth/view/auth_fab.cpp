@@ -16,7 +16,7 @@ AuthFab::AuthFab(const QString &iconName, bool mirrored, QWidget *parent)
     : QPushButton(parent)
     , _iconName(iconName)
     , _mirrored(mirrored)
-    , _ring(new CircularProgress(kRing, 2.0, Qt::white, this))
+    , _ring(new CircularProgress(kRing, 2.0, QColor::fromRgba(AppColors::onBrand), this))
 {
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
@@ -48,7 +48,7 @@ void AuthFab::_refreshIcon()
         setIcon(QIcon());
         return;
     }
-    QPixmap pixmap = AppIcons::pixmap(_iconName, Qt::white, 24, devicePixelRatioF());
+    QPixmap pixmap = AppIcons::pixmap(_iconName, QColor::fromRgba(AppColors::onBrand), 24, devicePixelRatioF());
     if (_mirrored && layoutDirection() == Qt::RightToLeft)
         pixmap = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
     setIcon(QIcon(pixmap));

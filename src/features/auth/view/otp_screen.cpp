@@ -9,6 +9,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QApplication>
@@ -78,11 +79,13 @@ OtpScreen::OtpScreen(QString phone, AuthBloc &bloc, AppRouter &router, QWidget *
     _back->setFixedSize(44, 44);
     _back->setCursor(Qt::PointingHandCursor);
     _back->setAccessibleName(QStringLiteral("بازگشت"));
-    QPixmap arrow = AppIcons::pixmap(QStringLiteral("login/arrow_back"), QColor::fromRgba(AppColors::label), 24,
-                                     devicePixelRatioF());
-    if (QApplication::layoutDirection() == Qt::RightToLeft)
-        arrow = QPixmap::fromImage(arrow.toImage().mirrored(true, false));
-    _back->setIcon(QIcon(arrow));
+    onThemeChange(_back, [back = _back] {
+        QPixmap arrow = AppIcons::pixmap(QStringLiteral("login/arrow_back"), QColor::fromRgba(AppColors::label), 24,
+                                         back->devicePixelRatioF());
+        if (QApplication::layoutDirection() == Qt::RightToLeft)
+            arrow = QPixmap::fromImage(arrow.toImage().mirrored(true, false));
+        back->setIcon(QIcon(arrow));
+    });
     bar->addWidget(_back, 0, Qt::AlignLeading);
     bar->addStretch(1);
     page->addLayout(bar);

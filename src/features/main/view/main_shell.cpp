@@ -13,6 +13,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -36,13 +37,6 @@
 
 namespace velmora {
 namespace {
-
-constexpr QRgb kDanger = 0xFFE25D32;
-constexpr QRgb kClosedGrey = 0xFF757575;
-constexpr QRgb kOpenGreen = 0xFF2E7D32;
-constexpr QRgb kDarkGrey = 0xFF616161;
-constexpr QRgb kLightGrey = 0xFFF1F1F1;
-constexpr QRgb kBadgeText = 0xFFC62828;
 
 QString rgba(QColor c)
 {
@@ -113,7 +107,7 @@ private:
 QPixmap placeholderLogo()
 {
     QPixmap pm(QSize(104, 104));
-    pm.fill(Qt::white);
+    pm.fill(QColor::fromRgba(AppColors::card));
     QPainter p(&pm);
     p.drawPixmap(QRect(16, 16, 72, 72), AppIcons::pixmap(QStringLiteral("logo"), QColor::fromRgba(AppColors::brand), 72));
     return pm;
@@ -122,14 +116,14 @@ QPixmap placeholderLogo()
 QPixmap fallbackLogo()
 {
     QPixmap pm(QSize(104, 104));
-    pm.fill(QColor::fromRgba(0xFFE0E0E0));
+    pm.fill(QColor::fromRgba(AppColors::placeholder));
     QPainter p(&pm);
     p.drawPixmap(QRect(28, 28, 48, 48),
-                 AppIcons::pixmap(QString::fromLatin1(StoreIcons::storefront), QColor::fromRgba(kClosedGrey), 48));
+                 AppIcons::pixmap(QString::fromLatin1(StoreIcons::storefront), QColor::fromRgba(AppColors::description), 48));
     return pm;
 }
 
-// The coloured dot of the store's status; with a white ring on the compact card's logo.
+// The coloured dot of the store's status; ringed in the card's colour on the compact card's logo.
 class StatusDot final : public QWidget {
 public:
     StatusDot(QRgb colour, int size, bool ring)
@@ -146,7 +140,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         if (_ring) {
-            p.setBrush(Qt::white);
+            p.setBrush(QColor::fromRgba(AppColors::card));
             p.setPen(Qt::NoPen);
             p.drawEllipse(rect());
             p.setBrush(QColor::fromRgba(_colour));
@@ -203,8 +197,8 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _sidebar->setObjectName(QStringLiteral("desktop-navigation"));
     _sidebar->setAttribute(Qt::WA_StyledBackground);
     // The line is on the edge facing the page: the left one in this layout.
-    _sidebar->setStyleSheet(QStringLiteral("#desktop-navigation { background: white; border-left: 1px solid %1; }")
-                                .arg(hex(AppColors::border)));
+    setThemedStyleSheet(_sidebar, [] { return QStringLiteral("#desktop-navigation { background: %2; border-left: 1px solid %1; }")
+                                .arg(hex(AppColors::border), hex(AppColors::card)); });
     auto *sideLayout = new QVBoxLayout(_sidebar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_sidebar);
@@ -217,8 +211,8 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _appBar = new QFrame;
     _appBar->setObjectName(QStringLiteral("main-app-bar"));
     _appBar->setAttribute(Qt::WA_StyledBackground);
-    _appBar->setStyleSheet(QStringLiteral("#main-app-bar { background: white; border-bottom: 1px solid %1; }")
-                               .arg(hex(AppColors::border)));
+    setThemedStyleSheet(_appBar, [] { return QStringLiteral("#main-app-bar { background: %2; border-bottom: 1px solid %1; }")
+                               .arg(hex(AppColors::border), hex(AppColors::appBar)); });
     _appBar->setFixedHeight(56);
     auto *barLayout = new QHBoxLayout(_appBar);
     barLayout->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +224,7 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _drawerLayer = new QWidget(this);
     _drawerLayer->setObjectName(QStringLiteral("mobile-drawer-layer"));
     _drawerLayer->setAttribute(Qt::WA_StyledBackground);
-    _drawerLayer->setStyleSheet(QStringLiteral("#mobile-drawer-layer { background: rgba(0,0,0,0.32); }"));
+    setThemedStyleSheet(_drawerLayer, [] { return QStringLiteral("#mobile-drawer-layer { background: %1; }").arg(rgba(QColor::fromRgba(AppColors::scrim))); });
     _drawerLayer->hide();
     auto *scrim = new QPushButton(_drawerLayer);
     scrim->setObjectName(QStringLiteral("mobile-drawer-scrim"));
@@ -244,8 +238,8 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _drawer->setObjectName(QStringLiteral("mobile-navigation-drawer"));
     _drawer->setAttribute(Qt::WA_StyledBackground);
     // Rounded on the corners that face the page: the left ones here.
-    _drawer->setStyleSheet(QStringLiteral("#mobile-navigation-drawer { background: white; border-top-left-radius: 16px;"
-                                          " border-bottom-left-radius: 16px; }"));
+    setThemedStyleSheet(_drawer, [] { return QStringLiteral("#mobile-navigation-drawer { background: %1; border-top-left-radius: 16px;"
+                                          " border-bottom-left-radius: 16px; }").arg(hex(AppColors::card)); });
     auto *drawerLayout = new QVBoxLayout(_drawer);
     drawerLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -262,6 +256,8 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     if (_campaigns)
         connect(_campaigns, &CampaignBadgeSource::changed, this, &MainShell::_campaignChanged);
     connect(&_router, &AppRouter::locationChanged, this, &MainShell::_rebuild);
+    // The contents are built with the theme's colours: another theme builds them again.
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, &MainShell::_rebuild);
 
     _applyWidth(false);
 }
@@ -447,7 +443,7 @@ QWidget *MainShell::_buildSidebarContent(bool expanded)
 QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bool expanded, bool fromDrawer)
 {
     const QColor brand = QColor::fromRgba(AppColors::brand);
-    const QRgb fg = selected ? AppColors::brand : kDarkGrey;
+    const QRgb fg = selected ? AppColors::brand : QRgb(AppColors::icon);
 
     auto *tap = new QPushButton;
     tap->setObjectName(QStringLiteral("navigation-") + item.routeName);
@@ -485,7 +481,7 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
                            .arg(box->objectName(), selected ? rgba(AppColors::withOpacity(AppColors::brand, 0.14))
-                                                            : hex(kLightGrey)));
+                                                            : hex(AppColors::mutedFill)));
     passThrough(box);
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
@@ -549,11 +545,11 @@ QWidget *MainShell::_buildBadge(int count, bool compact)
     badge->setMinimumSize(side, side);
     badge->setFixedHeight(side);
     badge->setStyleSheet(
-        compact ? QStringLiteral("QLabel { background: %1; color: white; border: 2px solid white; border-radius: 10px;"
+        compact ? QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; border-radius: 10px;"
                                  " padding: 0 4px; }")
-                      .arg(hex(AppColors::brand))
+                      .arg(hex(AppColors::brand), hex(AppColors::onBrand), hex(AppColors::card))
                 : QStringLiteral("QLabel { background: %1; color: %2; border-radius: 13px; padding: 0 6px; }")
-                      .arg(rgba(AppColors::withOpacity(AppColors::brand, 0.14)), hex(kBadgeText)));
+                      .arg(rgba(AppColors::withOpacity(AppColors::brand, 0.14)), hex(AppColors::badgeText)));
     return badge;
 }
 
@@ -563,7 +559,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
     const std::optional<Store> &active = state.active;
     const QString name = active ? active->name : main_texts::storeFallbackName;
     const bool closed = active && active->isClosed();
-    const QRgb status = closed ? kClosedGrey : kOpenGreen;
+    const QRgb status = closed ? AppColors::description : AppColors::positive;
     const bool several = state.stores.size() > 1;
     const bool tappable = several && !state.isSwitchLoading;
 
@@ -585,8 +581,8 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
     frame->setObjectName(QStringLiteral("store-logo-frame"));
     frame->setFixedSize(logoSide, logoSide);
     frame->setAttribute(Qt::WA_StyledBackground);
-    frame->setStyleSheet(QStringLiteral("#store-logo-frame { background: white; border: 1px solid %1; border-radius: 10px; }")
-                             .arg(hex(AppColors::border)));
+    frame->setStyleSheet(QStringLiteral("#store-logo-frame { background: %2; border: 1px solid %1; border-radius: 10px; }")
+                             .arg(hex(AppColors::border), hex(AppColors::card)));
     passThrough(frame);
     auto *logo = new NetworkImage(placeholderLogo(), fallbackLogo(), frame);
     logo->setObjectName(QStringLiteral("store-logo"));
@@ -630,7 +626,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
             spinner->setObjectName(QStringLiteral("store-switch-progress"));
             row->addWidget(spinner);
         } else if (several) {
-            QLabel *unfold = iconLabel("unfold_more", kDarkGrey, 20);
+            QLabel *unfold = iconLabel("unfold_more", QRgb(AppColors::icon), 20);
             unfold->setObjectName(QStringLiteral("store-switch-arrow"));
             row->addWidget(unfold);
         }
@@ -671,7 +667,7 @@ QWidget *MainShell::_buildStatusCard()
     passThrough(title);
     col->addWidget(title);
     QLabel *value = textLabel(closed ? main_texts::statusClosed : main_texts::statusActive, 12, 700,
-                              closed ? kClosedGrey : kOpenGreen);
+                              closed ? AppColors::description : AppColors::positive);
     value->setObjectName(QStringLiteral("store-status-value"));
     passThrough(value);
     col->addWidget(value);
@@ -691,7 +687,7 @@ QWidget *MainShell::_buildStatusCard()
 
 QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fromDrawer)
 {
-    const QColor danger = QColor::fromRgba(kDanger);
+    const QColor danger = QColor::fromRgba(AppColors::danger);
     auto *tile = new QWidget;
     tile->setObjectName(key);
     auto *tileLayout = new QHBoxLayout(tile);
@@ -705,7 +701,7 @@ QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fro
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(main_texts::logoutTitle);
     button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 10px; }")
-                              .arg(rgba(AppColors::withOpacity(kDanger, 0.12))));
+                              .arg(rgba(AppColors::withOpacity(AppColors::danger, 0.12))));
     QPointer<MainShell> self(this);
     auto run = [self, fromDrawer] {
         if (self)
@@ -724,7 +720,7 @@ QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fro
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(60);
     card->setStyleSheet(QStringLiteral("QPushButton#logout-card { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                            .arg(rgba(AppColors::withOpacity(kDanger, 0.05)), rgba(AppColors::withOpacity(kDanger, 0.25))));
+                            .arg(rgba(AppColors::withOpacity(AppColors::danger, 0.05)), rgba(AppColors::withOpacity(AppColors::danger, 0.25))));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 8, 8);
     auto *texts = new QWidget;
@@ -732,7 +728,7 @@ QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fro
     auto *col = new QVBoxLayout(texts);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    QLabel *title = textLabel(main_texts::logoutTitle, 13, 700, kDanger);
+    QLabel *title = textLabel(main_texts::logoutTitle, 13, 700, AppColors::danger);
     passThrough(title);
     col->addWidget(title);
     QLabel *subtitle = textLabel(main_texts::logoutSubtitle, 11, 400, AppColors::description);
@@ -809,7 +805,7 @@ QWidget *MainShell::_buildAppBarContent()
         passThrough(name);
         titleRow->addWidget(name);
         if (several) {
-            QLabel *arrow = iconLabel("arrow_drop_down", AppColors::label, 22);
+            QLabel *arrow = iconLabel("arrow_drop_down", QRgb(AppColors::label), 22);
             arrow->setObjectName(QStringLiteral("store-switch-arrow"));
             passThrough(arrow);
             titleRow->addWidget(arrow);
@@ -1010,7 +1006,7 @@ QCoro::Task<void> MainShell::_ensureProfile(QPointer<MainShell> self)
         }
         SnackBarOptions options;
         options.unlimited = true;
-        options.icon = AppIcons::icon(QStringLiteral("wifi_off"), Qt::white);
+        options.icon = AppIcons::icon(QStringLiteral("wifi_off"), AppColors::onInverseSurface);
         options.callback = [self] {
             if (self)
                 fireAndForget(_ensureProfile(self), QStringLiteral("shell.profile"));

@@ -8,6 +8,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,10 +38,10 @@ QWidget *entryCard(const Entry &e, AppRouter &router)
     card->setEnabled(e.enabled);
     card->setCursor(e.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     card->setMinimumHeight(72);
-    card->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; }"
+    card->setStyleSheet(QStringLiteral("QPushButton { background: %3; border: 1px solid %1; border-radius: 12px; }"
                                        " QPushButton:hover { border-color: %2; }")
                             .arg(QColor::fromRgba(AppColors::border).name(),
-                                 QColor::fromRgba(AppColors::outline).name()));
+                                 QColor::fromRgba(AppColors::outline).name(), QColor::fromRgba(AppColors::card).name()));
     const QRgb fg = e.enabled ? AppColors::label : AppColors::grey;
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 12, 12, 12);
@@ -106,6 +107,8 @@ SettingsScreen::SettingsScreen(AppRouter &router, ProfileCubit *profile, ActiveS
         connect(_profile, &CubitBase::changed, this, &SettingsScreen::_rebuild);
     if (_activeStore)
         connect(_activeStore, &CubitBase::changed, this, &SettingsScreen::_rebuild);
+    // The cards are built with the theme's colours: another theme builds them again.
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, &SettingsScreen::_rebuild);
     _rebuild();
 }
 

@@ -14,6 +14,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -38,11 +39,6 @@ namespace velmora {
 namespace {
 
 namespace T = coverage_texts;
-
-constexpr QRgb kPageBackground = 0xFFF5F5F5;
-constexpr QRgb kMapBackground = 0xFFE0E0E0;
-constexpr QRgb kSegmentText = 0xFF424242;
-constexpr QRgb kMuted = 0xFF9E9E9E;
 
 QLabel *plainLabel(const QString &text, const AppTextStyle &style, bool wrap = true)
 {
@@ -90,9 +86,9 @@ public:
     void refresh()
     {
         const bool on = isChecked();
-        _icon->setPixmap(AppIcons::pixmap(_iconName, on ? QColor(Qt::white) : QColor::fromRgba(kMuted), 18, 2.0));
+        _icon->setPixmap(AppIcons::pixmap(_iconName, QColor::fromRgba(on ? AppColors::onBrand : AppColors::muted), 18, 2.0));
         _text->setStyleSheet(QStringLiteral("background: transparent; font-weight: 600; color: %1;")
-                                 .arg(on ? QStringLiteral("white") : QColor::fromRgba(kSegmentText).name()));
+                                 .arg(QColor::fromRgba(on ? AppColors::onBrand : AppColors::body).name()));
     }
 
 private:
@@ -135,9 +131,11 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
 
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("coverage-type-card"));
-    card->setStyleSheet(QStringLiteral("QFrame#coverage-type-card { background: rgba(255, 255, 255, 245);"
-                                       " border: 1px solid %1; border-radius: 20px; }")
-                            .arg(QColor::fromRgba(AppColors::border).name()));
+    setThemedStyleSheet(card, [] {
+        return QStringLiteral("QFrame#coverage-type-card { background: %2;"
+                              " border: 1px solid %1; border-radius: 20px; }")
+            .arg(QColor::fromRgba(AppColors::border).name(), AppColors::withOpacity(AppColors::card, 245 / 255.0).name(QColor::HexArgb));
+    });
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(16, 14, 16, 16);
     cardColumn->setSpacing(12);
@@ -156,7 +154,7 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     segmentRow->setContentsMargins(0, 0, 0, 0);
     segmentRow->setSpacing(0);
     const QString segmentStyle = QStringLiteral(
-        "QPushButton { background: white; border: 1px solid %1; }"
+        "QPushButton { background: %3; border: 1px solid %1; }"
         "QPushButton:checked { background: %2; border-color: %2; }");
     auto *group = new QButtonGroup(segments);
     _radiusSegment = new SegmentButton(T::kRadiusSegment, ScheduleIcons::radar);
@@ -168,10 +166,16 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
         segmentRow->addWidget(b, 1);
     }
     // The first segment stands on the right in the right-to-left page.
-    _radiusSegment->setStyleSheet(segmentStyle.arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::brand).name())
-                                  + QStringLiteral("QPushButton { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }"));
-    _zoneSegment->setStyleSheet(segmentStyle.arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::brand).name())
-                                + QStringLiteral("QPushButton { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }"));
+    const auto segmentColours = [segmentStyle] {
+        return segmentStyle.arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::brand).name(),
+                                QColor::fromRgba(AppColors::card).name());
+    };
+    setThemedStyleSheet(_radiusSegment, [segmentColours] {
+        return segmentColours() + QStringLiteral("QPushButton { border-top-right-radius: 12px; border-bottom-right-radius: 12px; }");
+    });
+    setThemedStyleSheet(_zoneSegment, [segmentColours] {
+        return segmentColours() + QStringLiteral("QPushButton { border-top-left-radius: 12px; border-bottom-left-radius: 12px; }");
+    });
     connect(_radiusSegment, &QPushButton::clicked, this, [this] { _cubit.setType(DeliveryCoverageType::radius); });
     connect(_zoneSegment, &QPushButton::clicked, this, [this] { _cubit.setType(DeliveryCoverageType::zone); });
     cardColumn->addWidget(segments);
@@ -189,14 +193,14 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
 
     _hint = new QFrame;
     _hint->setObjectName(QStringLiteral("coverage-map-hint"));
-    _hint->setStyleSheet(QStringLiteral("QFrame#coverage-map-hint { background: rgba(255, 255, 255, 240); border-radius: 16px; }"));
+    setThemedStyleSheet(_hint, [] { return QStringLiteral("QFrame#coverage-map-hint { background: %1; border-radius: 16px; }").arg(AppColors::withOpacity(AppColors::card, 240 / 255.0).name(QColor::HexArgb)); });
     // Twice the corner radius high: a pill. A style sheet draws square corners whenever the
     // radius is more than half the height.
     _hint->setFixedHeight(kHintHeight);
     auto *hintShadow = new QGraphicsDropShadowEffect(_hint);
     hintShadow->setBlurRadius(6);
     hintShadow->setOffset(0, 1);
-    hintShadow->setColor(QColor(0, 0, 0, 50));
+    hintShadow->setColor(AppColors::withOpacity(AppColors::dropShadow, 50 / 255.0));
     _hint->setGraphicsEffect(hintShadow);
     auto *hintRow = new QHBoxLayout(_hint);
     hintRow->setContentsMargins(12, 6, 12, 6);
@@ -244,11 +248,13 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     auto *empty = new QWidget;
     empty->setObjectName(QStringLiteral("coverage-empty-zones"));
     empty->setAttribute(Qt::WA_StyledBackground);
-    empty->setStyleSheet(QStringLiteral("QWidget#coverage-empty-zones { background: %1; border-radius: 22px; }")
-                             .arg(QColor::fromRgba(kPageBackground).name()));
+    setThemedStyleSheet(empty, [] {
+        return QStringLiteral("QWidget#coverage-empty-zones { background: %1; border-radius: 22px; }")
+            .arg(QColor::fromRgba(AppColors::surface).name());
+    });
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(iconLabel(ScheduleIcons::locationOff, QColor::fromRgba(kMuted), 64), 0, Qt::AlignHCenter);
+    emptyColumn->addWidget(velmora::iconLabel(QLatin1String(ScheduleIcons::locationOff), AppColors::muted, 64), 0, Qt::AlignHCenter);
     _emptyText = plainLabel(QString(), AppTextStyles::body);
     _emptyText->setObjectName(QStringLiteral("coverage-empty-text"));
     _emptyText->setAlignment(Qt::AlignCenter);
@@ -259,6 +265,15 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     root->addWidget(_panelScroll);
     root->addWidget(_mapArea, 1);
     _relayout();
+
+    // The segments, the zone list and the map's edges are drawn in the theme's colours.
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, [this] {
+        _refreshPanel();
+        if (_map) {
+            _map->setBackground(QColor::fromRgba(AppColors::placeholder));
+            _map->setCornerRadius(22, QColor::fromRgba(AppColors::surface));
+        }
+    });
 }
 
 QColor DeliveryCoverageMap::zoneColor(const DeliveryZone &zone)
@@ -357,13 +372,13 @@ void DeliveryCoverageMap::_refreshPanel()
         const qint64 id = zone.id;
         auto *tile = new PressFrame([this, id] { _openZone(id); });
         tile->setObjectName(QStringLiteral("coverage-zone-%1").arg(id));
-        tile->setStyleSheet(QStringLiteral("QFrame#coverage-zone-%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
+        tile->setStyleSheet(QStringLiteral("QFrame#coverage-zone-%1 { background: %3; border: 1px solid %2; border-radius: 14px; }")
                                 .arg(id)
-                                .arg(QColor::fromRgba(AppColors::border).name()));
+                                .arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::card).name()));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        row->addWidget(iconLabel(ScheduleIcons::locationOn, zone.enabled ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(kMuted), 22));
+        row->addWidget(iconLabel(ScheduleIcons::locationOn, zone.enabled ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::muted), 22));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto *name = plainLabel(zone.name, AppTextStyles::label);
@@ -395,8 +410,8 @@ void DeliveryCoverageMap::_refreshMap()
     }
     if (!_map) {
         _map = new SlippyMapWidget(_tiles);
-        _map->setBackground(QColor::fromRgba(kMapBackground));
-        _map->setCornerRadius(22, QColor::fromRgba(kPageBackground));
+        _map->setBackground(QColor::fromRgba(AppColors::placeholder));
+        _map->setCornerRadius(22, QColor::fromRgba(AppColors::surface));
         _mapStack->addWidget(_map);
         connect(_map, &SlippyMapWidget::hoverChanged, this, &DeliveryCoverageMap::_hover);
         connect(_map, &SlippyMapWidget::tapped, this, &DeliveryCoverageMap::_tap);
@@ -406,12 +421,14 @@ void DeliveryCoverageMap::_refreshMap()
         _tooltip->setAlignment(Qt::AlignCenter);
         _tooltip->setWordWrap(true);
         _tooltip->setFixedSize(190, 48);
-        _tooltip->setStyleSheet(QStringLiteral("QLabel#coverage-fee-tooltip { background: rgba(33, 33, 33, 235); color: white;"
-                                               " border-radius: 8px; padding: 4px 8px; font-weight: 600; }"));
+        setThemedStyleSheet(_tooltip, [] { return QStringLiteral("QLabel#coverage-fee-tooltip { background: %1; color: %2;"
+                                               " border-radius: 8px; padding: 4px 8px; font-weight: 600; }")
+                                                   .arg(AppColors::withOpacity(AppColors::inverseSurface, 235 / 255.0).name(QColor::HexArgb),
+                                                        QColor::fromRgba(AppColors::onInverseSurface).name()); });
         auto *shadow = new QGraphicsDropShadowEffect(_tooltip);
         shadow->setBlurRadius(8);
         shadow->setOffset(0, 2);
-        shadow->setColor(QColor(0, 0, 0, 90));
+        shadow->setColor(AppColors::withOpacity(AppColors::dropShadow, 90 / 255.0));
         _tooltip->setGraphicsEffect(shadow);
         _map->addMarker(_tooltip, points.first(), Qt::AlignTop | Qt::AlignHCenter, QPoint(0, 10));
         _tooltip->hide();
@@ -488,7 +505,9 @@ DeliveryCoverageScreen::DeliveryCoverageScreen(std::unique_ptr<DeliveryCoverageC
 {
     setObjectName(QStringLiteral("delivery-coverage-screen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#delivery-coverage-screen { background: %1; }").arg(QColor::fromRgba(kPageBackground).name()));
+    setThemedStyleSheet(this, [] {
+        return QStringLiteral("QWidget#delivery-coverage-screen { background: %1; }").arg(QColor::fromRgba(AppColors::surface).name());
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -30,7 +30,6 @@ namespace velmora {
 
 namespace {
 
-constexpr QRgb warningColour = 0xFFE25D32;
 constexpr int fadeMs = 160;
 
 QString rgba(QRgb c, double opacity)
@@ -69,13 +68,13 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumHeight(72);
         const QString border = tinted ? rgba(colour, 0.35) : rgba(AppColors::border, 1.0);
-        setStyleSheet(QStringLiteral("QPushButton#%1 { background: white; border: 1px solid %2; border-radius: 12px;"
+        setStyleSheet(QStringLiteral("QPushButton#%1 { background: %7; border: 1px solid %2; border-radius: 12px;"
                                      " padding: 0px; text-align: right; }"
                                      "QPushButton#%1:hover { background: %3; }"
                                      "QPushButton#%1:focus { border: 1px solid %4; }"
                                      "QPushButton#%1:disabled { background: %5; border: 1px solid %6; }")
                           .arg(key, border, rgba(colour, 0.04), rgba(colour, 0.6), rgba(AppColors::surface, 1.0),
-                               rgba(AppColors::border, 1.0)));
+                               rgba(AppColors::border, 1.0), rgba(AppColors::card, 1.0)));
 
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
@@ -144,7 +143,7 @@ QToolButton *headerButton(const QString &key, const QString &tooltip)
 
 ProgressButton *footerButton(const QString &text, bool filled)
 {
-    auto *b = new ProgressButton(text, filled ? QColor(Qt::white) : QColor::fromRgba(AppColors::brand));
+    auto *b = new ProgressButton(text, QColor::fromRgba(filled ? QRgb(AppColors::onBrand) : AppColors::brand));
     AppButtonStyles::apply(b, filled ? AppButtonStyles::filled : AppButtonStyles::outlined);
     b->setMinimumHeight(48);
     b->setCursor(Qt::PointingHandCursor);
@@ -273,7 +272,7 @@ QWidget *StoreCloseBottomSheet::_buildOptions()
     auto *until = new OptionTile(QStringLiteral("close-store-until-date"), QLatin1String(AppIcons::calendar),
                                  store_texts::kUntilDateTitle, store_texts::kUntilDateSubtitle, brand, false);
     auto *forever = new OptionTile(QStringLiteral("close-store-forever"), QLatin1String(StoreIcons::block),
-                                   store_texts::kForeverTitle, store_texts::kForeverSubtitle, warningColour, true);
+                                   store_texts::kForeverTitle, store_texts::kForeverSubtitle, AppColors::danger, true);
     for (QWidget *tile : {static_cast<QWidget *>(today), static_cast<QWidget *>(until), static_cast<QWidget *>(forever)}) {
         column->addWidget(tile);
         _tiles << tile;
@@ -314,7 +313,7 @@ QWidget *StoreCloseBottomSheet::_buildForever()
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(10);
-    auto *icon = iconLabel(QLatin1String(AppIcons::warningAmber), QColor::fromRgba(warningColour), 48);
+    auto *icon = iconLabel(QLatin1String(AppIcons::warningAmber), QColor::fromRgba(AppColors::danger), 48);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(textLabel(store_texts::kCloseForeverQuestion, AppTextStyles::title, Qt::AlignHCenter));
     column->addWidget(textLabel(store_texts::kCloseForeverBody, AppTextStyles::body, Qt::AlignHCenter));

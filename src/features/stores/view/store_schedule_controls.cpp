@@ -3,6 +3,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 
 #include <QHBoxLayout>
@@ -34,8 +35,8 @@ void ScheduleToggleSwitch::paintEvent(QPaintEvent *)
     const qreal d = height() - 4;
     const bool atLeft = isChecked() == (layoutDirection() == Qt::RightToLeft);
     const qreal x = atLeft ? 2 : width() - d - 2;
-    p.setBrush(Qt::white);
-    p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    p.setBrush(QColor::fromRgba(AppColors::onBrand));
+    p.setPen(QPen(AppColors::withOpacity(AppColors::dropShadow, 40 / 255.0), 1));
     p.drawEllipse(QRectF(x, 2, d, d));
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
@@ -49,8 +50,10 @@ SettingsPageBar::SettingsPageBar(const QString &title, const QString &prefix, QW
 {
     setObjectName(prefix + QStringLiteral("-app-bar"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#%1 { background: white; border-bottom: 1px solid %2; }")
-                      .arg(objectName(), QColor::fromRgba(AppColors::border).name()));
+    setThemedStyleSheet(this, [this] {
+        return QStringLiteral("QWidget#%1 { background: %3; border-bottom: 1px solid %2; }")
+            .arg(objectName(), QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::appBar).name());
+    });
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(8, 6, 16, 6);
     row->setSpacing(4);
@@ -60,7 +63,7 @@ SettingsPageBar::SettingsPageBar(const QString &title, const QString &prefix, QW
     _back->setIconSize(QSize(22, 22));
     _back->setFixedSize(40, 40);
     // Points right: "back" in a right-to-left page.
-    _back->setIcon(AppIcons::icon(QLatin1String(ScheduleIcons::arrowForward), QColor::fromRgba(AppColors::textPrimary)));
+    _back->setIcon(AppIcons::icon(QLatin1String(ScheduleIcons::arrowForward), AppColors::onAppBar));
     _back->setCursor(Qt::PointingHandCursor);
     row->addWidget(_back);
     auto *label = new QLabel(title);
@@ -75,7 +78,7 @@ IconProgressButton::IconProgressButton(const QString &label, const QString &icon
     : QPushButton(parent)
     , _icon(new QLabel)
     , _text(new QLabel(label))
-    , _ring(new CircularProgress(18, 2.5, Qt::white))
+    , _ring(new CircularProgress(18, 2.5, QColor::fromRgba(AppColors::onBrand)))
 {
     AppButtonStyles::apply(this, AppButtonStyles::filled);
     setFixedHeight(52);
@@ -85,11 +88,12 @@ IconProgressButton::IconProgressButton(const QString &label, const QString &icon
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    _icon->setPixmap(AppIcons::pixmap(iconName, Qt::white, 20, devicePixelRatioF()));
+    _icon->setPixmap(AppIcons::pixmap(iconName, QColor::fromRgba(AppColors::onBrand), 20, devicePixelRatioF()));
     _icon->setFixedSize(20, 20);
     for (QWidget *w : {static_cast<QWidget *>(_icon), static_cast<QWidget *>(_ring), static_cast<QWidget *>(_text)})
         w->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _text->setStyleSheet(QStringLiteral("color: white; font-weight: 600; background: transparent;"));
+    _text->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; background: transparent;")
+                             .arg(QColor::fromRgba(AppColors::onBrand).name()));
     row->addWidget(_icon);
     row->addWidget(_ring);
     row->addWidget(_text);
@@ -114,8 +118,10 @@ QWidget *bottomButtonBar(QWidget *button, const QString &objectName)
     auto *bar = new QWidget;
     bar->setObjectName(objectName);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QWidget#%1 { background: white; border-top: 1px solid %2; }")
-                           .arg(objectName, QColor::fromRgba(AppColors::border).name()));
+    setThemedStyleSheet(bar, [bar, objectName] {
+        return QStringLiteral("QWidget#%1 { background: %3; border-top: 1px solid %2; }")
+            .arg(objectName, QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::card).name());
+    });
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 12);
     row->addWidget(button);

@@ -10,6 +10,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/circular_progress.h"
@@ -54,7 +55,7 @@ QLabel *iconLabel(const char *name, QColor colour, int size = 20)
     return velmora::iconLabel(QLatin1String(name), colour, size);
 }
 
-// One time of a shift: its small grey label above the time, on a white button 55 high.
+// One time of a shift: its small grey label above the time, on a card-coloured button 55 high.
 QPushButton *timeButton(const QString &label, const QString &time, const QString &objectName)
 {
     auto *button = new QPushButton;
@@ -62,9 +63,10 @@ QPushButton *timeButton(const QString &label, const QString &time, const QString
     button->setFixedHeight(55);
     button->setMinimumWidth(96);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: white; border: 1px solid %1; border-radius: 12px; }"
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %3; border: 1px solid %1; border-radius: 12px; }"
                                          "QPushButton:hover { background: %2; }")
-                              .arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::labelFill).name()));
+                              .arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::labelFill).name(),
+                                   QColor::fromRgba(AppColors::card).name()));
     auto *column = new QVBoxLayout(button);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(0);
@@ -130,8 +132,9 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
 {
     setObjectName(QStringLiteral("store-schedule-screen"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#store-schedule-screen { background: %1; }")
-                      .arg(QColor::fromRgba(AppColors::surface).name()));
+    setThemedStyleSheet(this, [] {
+        return QStringLiteral("QWidget#store-schedule-screen { background: %1; }").arg(QColor::fromRgba(AppColors::surface).name());
+    });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -200,12 +203,17 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
         auto *noticeRow = new QHBoxLayout(_notice);
         noticeRow->setContentsMargins(14, 12, 14, 12);
         noticeRow->setSpacing(10);
-        noticeRow->addWidget(iconLabel(ScheduleIcons::info, QColor(0xE6, 0x51, 0x00)), 0, Qt::AlignTop);
+        noticeRow->addWidget(velmora::iconLabel(QLatin1String(ScheduleIcons::info), AppColors::noticeIcon, 20), 0, Qt::AlignTop);
         auto *text = plainLabel(T::kPlatformNotice, AppTextStyles::body);
-        text->setStyleSheet(QStringLiteral("color: #7A4F01; background: transparent;"));
+        setThemedStyleSheet(text, [] {
+            return QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(AppColors::noticeText).name());
+        });
         noticeRow->addWidget(text, 1);
-        _notice->setStyleSheet(QStringLiteral("QLabel#store-schedule-platform-notice { background: #FFF8E1;"
-                                              " border: 1px solid #FFE082; border-radius: 12px; }"));
+        setThemedStyleSheet(_notice, [] {
+            return QStringLiteral("QLabel#store-schedule-platform-notice { background: %1;"
+                                  " border: 1px solid %2; border-radius: 12px; }")
+                .arg(QColor::fromRgba(AppColors::notice).name(), QColor::fromRgba(AppColors::noticeBorder).name());
+        });
     }
     columnLayout->addWidget(_notice);
 
@@ -243,14 +251,15 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
     _savingCover = new QWidget(_bodyHost);
     _savingCover->setObjectName(QStringLiteral("store-schedule-saving"));
     _savingCover->setAttribute(Qt::WA_StyledBackground);
-    _savingCover->setStyleSheet(QStringLiteral("QWidget#store-schedule-saving { background: rgba(0, 0, 0, 51); }"));
+    _savingCover->setStyleSheet(QStringLiteral("QWidget#store-schedule-saving { background: %1; }")
+                                    .arg(AppColors::withOpacity(AppColors::dropShadow, 0.2).name(QColor::HexArgb)));
     auto *coverLayout = new QVBoxLayout(_savingCover);
     coverLayout->addWidget(new CircularProgress(36, 4.0, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignCenter);
     _savingCover->hide();
     _bodyHost->installEventFilter(this);
     _scroll->viewport()->installEventFilter(this);
 
-    _saveButton = new ProgressButton(T::kSave, Qt::white, 20);
+    _saveButton = new ProgressButton(T::kSave, QColor::fromRgba(AppColors::onBrand), 20);
     _saveButton->setObjectName(QStringLiteral("store-schedule-save"));
     AppButtonStyles::apply(_saveButton, AppButtonStyles::filled);
     _saveButton->setFixedHeight(52);
@@ -263,6 +272,14 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
         _render();
         if (const auto &error = _cubit->state().error)
             _showError(*error);
+    });
+    // The cards are built with the theme's colours: another theme builds them again.
+    connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, [this] {
+        _maxShown = -1;
+        _activeShown.reset();
+        _exceptionsShown.reset();
+        if (_shown.schedule)
+            _renderSchedule(_shown.schedule);
     });
     _render();
     fireAndForget(_cubit->load(), QStringLiteral("schedule.load"));
@@ -561,7 +578,7 @@ QWidget *StoreScheduleScreen::_buildIntervalRow(int weekday, int index, const St
         auto *nightRow = new QHBoxLayout(night);
         nightRow->setContentsMargins(0, 0, 0, 0);
         nightRow->setSpacing(6);
-        nightRow->addWidget(iconLabel(ScheduleIcons::bedtime, QColor(0x5C, 0x6B, 0xC0), 16), 0, Qt::AlignTop);
+        nightRow->addWidget(iconLabel(ScheduleIcons::bedtime, QColor::fromRgba(AppColors::night), 16), 0, Qt::AlignTop);
         nightRow->addWidget(plainLabel(T::kNightShift, AppTextStyles::description), 1);
         column->addWidget(night);
     }

@@ -11,6 +11,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/section_form_widget.h"
@@ -68,8 +69,8 @@ protected:
         // "On" is the trailing end, as reading goes: the left in a right-to-left page.
         const bool atLeft = isChecked() == (layoutDirection() == Qt::RightToLeft);
         const qreal x = atLeft ? 2 : width() - d - 2;
-        p.setBrush(Qt::white);
-        p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+        p.setBrush(QColor::fromRgba(AppColors::onBrand));
+        p.setPen(QPen(AppColors::withOpacity(AppColors::dropShadow, 40 / 255.0), 1));
         p.drawEllipse(QRectF(x, 2, d, d));
         if (hasFocus()) {
             p.setBrush(Qt::NoBrush);
@@ -142,8 +143,9 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
 {
     setObjectName(QStringLiteral("store-settings-screen"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#store-settings-screen { background: %1; }")
-                      .arg(QColor::fromRgba(AppColors::background).name()));
+    setThemedStyleSheet(this, [] {
+        return QStringLiteral("QWidget#store-settings-screen { background: %1; }").arg(QColor::fromRgba(AppColors::page).name());
+    });
     const Store store = cubit.state().active.value_or(Store{});
     _name = store.name;
 
@@ -162,7 +164,7 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
     _back->setAutoRaise(true);
     _back->setIconSize(QSize(22, 22));
     _back->setFixedSize(40, 40);
-    _back->setIcon(AppIcons::icon(QLatin1String(StoreIcons::arrowForward), QColor::fromRgba(AppColors::textPrimary)));
+    _back->setIcon(AppIcons::icon(QLatin1String(StoreIcons::arrowForward), AppColors::textPrimary));
     _back->setCursor(Qt::PointingHandCursor);
     barRow->addWidget(_back);
     auto *title = new QLabel(store_texts::kSettingsTitle);
@@ -281,12 +283,13 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
     auto *bottom = new QWidget;
     bottom->setObjectName(QStringLiteral("store-settings-bottom-bar"));
     bottom->setAttribute(Qt::WA_StyledBackground, true);
-    bottom->setStyleSheet(QStringLiteral("QWidget#store-settings-bottom-bar { background: white;"
-                                         " border-top: 1px solid %1; }")
-                              .arg(QColor::fromRgba(AppColors::border).name()));
+    setThemedStyleSheet(bottom, [] {
+        return QStringLiteral("QWidget#store-settings-bottom-bar { background: %2; border-top: 1px solid %1; }")
+            .arg(QColor::fromRgba(AppColors::border).name(), QColor::fromRgba(AppColors::card).name());
+    });
     auto *bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(16, 10, 16, 12);
-    _save = new ProgressButton(store_texts::kSave, Qt::white, 20);
+    _save = new ProgressButton(store_texts::kSave, QColor::fromRgba(AppColors::onBrand), 20);
     _save->setObjectName(QStringLiteral("store-settings-save"));
     AppButtonStyles::apply(_save, AppButtonStyles::filled);
     _save->setFixedHeight(52);

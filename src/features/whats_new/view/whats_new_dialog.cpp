@@ -8,6 +8,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
 #include "ui/widgets/fitted_scroll_area.h"
 #include "ui/widgets/modal_surface.h"
 
@@ -21,16 +22,18 @@ namespace velmora {
 
 namespace {
 
-QLabel *text(const QString &value, int pixelSize, QRgb colour, int weight, Qt::Alignment align)
+QLabel *text(const QString &value, int pixelSize, AppColors::Role colour, int weight, Qt::Alignment align)
 {
     auto *label = new QLabel(value);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(align);
-    label->setStyleSheet(QStringLiteral("QLabel { font-size: %1px; color: %2; font-weight: %3; background: transparent; }")
-                             .arg(pixelSize)
-                             .arg(QColor::fromRgba(colour).name(QColor::HexArgb))
-                             .arg(weight));
+    setThemedStyleSheet(label, [pixelSize, colour, weight] {
+        return QStringLiteral("QLabel { font-size: %1px; color: %2; font-weight: %3; background: transparent; }")
+            .arg(pixelSize)
+            .arg(QColor::fromRgba(colour).name(QColor::HexArgb))
+            .arg(weight);
+    });
     return label;
 }
 
@@ -45,7 +48,7 @@ QWidget *releaseItem(const WhatsNewItem &item, int index)
     auto *box = new QLabel;
     box->setFixedSize(42, 42);
     box->setAlignment(Qt::AlignCenter);
-    box->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(QColor::fromRgba(AppColors::surface).name()));
+    setThemedStyleSheet(box, [] { return QStringLiteral("QLabel { background: %1; border-radius: 12px; }").arg(QColor::fromRgba(AppColors::surface).name()); });
     box->setPixmap(AppIcons::pixmap(item.icon, QColor::fromRgba(AppColors::brand), 22, 2.0));
     layout->addWidget(box, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;

@@ -1,0 +1,275 @@
+// The root application follows the theme holder's mode: a switch to dark reaches the shell
+// and the page on screen, and a switch back restores the light look. Against the
+// simulator, signed in; writes pictures of both looks to screens/ in the build folder.
+
+#include "app/app_window.h"
+#include "app/dependencies.h"
+#include "app/my_app.h"
+#include "core/async/fire_and_forget.h"
+#include "core/config/app_config.h"
+#include "core/di/service_registry.h"
+#include "core/network/api_service.h"
+#include "core/services/websocket/websocket_manager.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
+#include "core/theme/theme_bloc.h"
+#include "features/auth/bloc/auth_bloc.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/data/stores_repository_impl.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+
+#include <owner_sim/simulator.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
+
+struct App {
+    owner_sim::Simulator sim;
+    QTemporaryDir dir;
+    // The program's own registry: some pages take their holders from it.
+    ServiceRegistry &registry = sl;
+    std::unique_ptr<AppWindow> window;
+    QPointer<MyApp> app;
+
+    explicit App(bool signedIn = true)
+    {
+        if (sim.start(0) == 0)
+            qFatal("the simulator could not start");
+        AppConfig config;
+        config.apiHost = sim.baseUrl().toString();
+        config.socketUrl = sim.socketUrl().toString();
+        config.socketAppKey = sim.appKey();
+        config.dataDir = dir.filePath(QStringLiteral("data"));
+        config.secureStore = QStringLiteral("memory");
+        AppConfig::setCurrent(config);
+        DependencyOptions options;
+        options.preferences = [this] {
+            return std::shared_ptr<PreferenceStore>(new PreferenceStore(dir.filePath(QStringLiteral("prefs.ini"))));
+        };
+        QCoro::waitFor(initDependencies(registry, options));
+        ServiceRegistry *r = &registry;
+        if (!registry.isRegistered<StoresRepository>())
+            registry.registerLazySingleton<StoresRepository>(
+                [r] { return std::make_unique<StoresRepositoryImpl>(r->get<ApiService>()); });
+        if (!registry.isRegistered<ActiveStoreCubit>())
+            registry.registerLazySingleton<ActiveStoreCubit>(
+                [r] { return std::make_unique<ActiveStoreCubit>(r->get<StoresRepository>()); });
+        if (!signedIn)
+            return;
+        // Signed in, as a previous run left it.
+        QCoro::waitFor(registry.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn()));
+        registry.get<AuthSession>().setHasToken(true);
+        fireAndForget(registry.get<WebSocketManager>().init(), QStringLiteral("test socket"));
+    }
+
+    ~App()
+    {
+        window.reset();
+        registry.reset();
+    }
+
+    void start(MyAppOptions options = {})
+    {
+        window = std::make_unique<AppWindow>();
+        window->resize(1300, 780);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        MyApp::Holders holders;
+        holders.theme = std::make_unique<ThemeBloc>();
+        holders.auth = registry.create<AuthBloc>();
+        holders.profile = registry.create<ProfileCubit>();
+        holders.activeStore = &registry.get<ActiveStoreCubit>();
+        app = new MyApp(std::move(holders), registry, options);
+        window->setRoot(app);
+    }
+
+    ThemeBloc &theme() { return *app->holders().theme; }
+
+    template <typename T = QWidget>
+    T *find(const QString &name)
+    {
+        return window ? window->findChild<T *>(name) : nullptr;
+    }
+
+    // The colour the window shows at a point of `w`.
+    QColor shownAt(QWidget *w, QPoint at)
+    {
+        const QImage image = window->grab().toImage();
+        const QPoint p = w->mapTo(window.get(), at) * image.devicePixelRatio();
+        return image.pixelColor(p);
+    }
+
+    void save(const QString &name)
+    {
+        QApplication::processEvents();
+        QDir().mkpath(kScreens);
+        const QString path = kScreens + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(window->grab().save(path), qPrintable(path));
+    }
+};
+
+bool near(QColor a, QColor b, int tolerance = 3)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The mean lightness (0..255) of what the window shows of `w`.
+int meanLightness(QWidget *w)
+{
+    const QImage image = w->window()->grab(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size())).toImage();
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4, ++count)
+            sum += image.pixelColor(x, y).lightness();
+    return count ? int(sum / count) : 0;
+}
+
+QString describe(QColor shown, QRgb expected)
+{
+    return QStringLiteral("shown %1, expected %2").arg(shown.name(), QColor(expected).name());
+}
+
+} // namespace
+
+class TestThemeMode : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void cleanup() { useTheme(lightTheme()); }
+
+    void darkModeReachesTheShownShellAndPage()
+    {
+        App a;
+        a.start();
+        QTRY_COMPARE_WITH_TIMEOUT(a.app->router().location(), QStringLiteral("/orders"), 10000);
+        a.app->router().go(QStringLiteral("/settings"));
+        QTRY_VERIFY(a.find(QStringLiteral("settings-store")) && a.find(QStringLiteral("settings-store"))->isVisible());
+        QCOMPARE(&currentTheme(), &lightTheme());
+
+        // Points that show only a background: inside the side bar below its last line, and
+        // inside a settings card above its texts.
+        const auto sidebarPoint = [&a] {
+            QWidget *sidebar = a.find(QStringLiteral("desktop-navigation"));
+            return std::pair{sidebar, QPoint(sidebar->width() / 2, sidebar->height() - 3)};
+        };
+        const auto cardPoint = [&a] {
+            QWidget *card = a.find(QStringLiteral("settings-store"));
+            return std::pair{card, QPoint(card->width() / 2, 4)};
+        };
+        const auto colourAt = [&a](const std::pair<QWidget *, QPoint> &where) { return a.shownAt(where.first, where.second); };
+        // Once the page has faded in.
+        QTRY_VERIFY2(near(colourAt(cardPoint()), Qt::white), qPrintable(describe(colourAt(cardPoint()), 0xFFFFFFFF)));
+        QVERIFY(near(colourAt(sidebarPoint()), Qt::white));
+        a.save(QStringLiteral("theme_light_settings"));
+
+        a.theme().add(SetTheme{ThemeMode::dark});
+        QCOMPARE(&currentTheme(), &darkTheme());
+        const ThemeColors &dark = darkTheme().colors;
+        const QPalette palette = QApplication::palette();
+        QCOMPARE(palette.color(QPalette::Window), QColor::fromRgba(dark.page));
+        QCOMPARE(palette.color(QPalette::WindowText), QColor::fromRgba(dark.textPrimary));
+        QCOMPARE(palette.color(QPalette::Base), QColor::fromRgba(dark.card));
+        QCOMPARE(palette.color(QPalette::Highlight), QColor::fromRgba(AppColors::brand));
+        // The old look fades away over 200 ms, then leaves.
+        QVERIFY(a.find<QLabel>(QStringLiteral("theme-change-cover")));
+        QTRY_VERIFY_WITH_TIMEOUT(!a.find<QLabel>(QStringLiteral("theme-change-cover")), 3000);
+
+        const QColor sidebar = colourAt(sidebarPoint());
+        QVERIFY2(near(sidebar, QColor::fromRgba(dark.card)), qPrintable(describe(sidebar, dark.card)));
+        const QColor card = colourAt(cardPoint());
+        QVERIFY2(near(card, QColor::fromRgba(dark.card)), qPrintable(describe(card, dark.card)));
+        auto *title = a.find<QLabel>(QStringLiteral("settings-store-title"));
+        QVERIFY(title);
+        QCOMPARE(title->palette().color(QPalette::WindowText), QColor::fromRgba(dark.label));
+        a.save(QStringLiteral("theme_dark_settings"));
+
+        // The shell and the page were not rebuilt from scratch: the same page is showing.
+        QCOMPARE(a.app->router().location(), QStringLiteral("/settings"));
+
+        a.theme().add(ToggleTheme{});
+        QCOMPARE(&currentTheme(), &lightTheme());
+        QTRY_VERIFY_WITH_TIMEOUT(!a.find<QLabel>(QStringLiteral("theme-change-cover")), 3000);
+        QVERIFY(near(colourAt(sidebarPoint()), Qt::white));
+        QVERIFY(near(colourAt(cardPoint()), Qt::white));
+        // The cards were made again, in the light colours.
+        title = a.find<QLabel>(QStringLiteral("settings-store-title"));
+        QTRY_COMPARE(title->palette().color(QPalette::WindowText), QColor::fromRgba(lightTheme().colors.label));
+        a.save(QStringLiteral("theme_light_again_settings"));
+    }
+
+    // Each page, opened while the dark theme is in use, is dark too.
+    void pagesOpenedInTheDarkAreDark_data()
+    {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("part"); // what is looked at: the map's tiles are light in any theme
+        QTest::newRow("sign-in") << "/login" << "login-screen" << "login-screen";
+        QTest::newRow("settings") << "/settings" << "settings-screen" << "settings-screen";
+        QTest::newRow("store settings") << "/settings/settings-store" << "store-settings-screen" << "store-settings-screen";
+        QTest::newRow("schedule") << "/settings/settings-store-schedule" << "store-schedule-screen" << "store-schedule-screen";
+        QTest::newRow("coverage") << "/settings/settings-delivery-coverage" << "delivery-coverage-screen" << "coverage-panel";
+    }
+    void pagesOpenedInTheDarkAreDark()
+    {
+        QFETCH(QString, location);
+        QFETCH(QString, page);
+        QFETCH(QString, part);
+        const bool signIn = location != QLatin1String("/login");
+        App a(signIn);
+        MyAppOptions options;
+        options.themeAnimation = 0ms;
+        a.start(options);
+        QTRY_COMPARE_WITH_TIMEOUT(a.app->router().location(), signIn ? QStringLiteral("/orders") : QStringLiteral("/login"), 10000);
+        a.theme().add(SetTheme{ThemeMode::dark});
+        if (signIn)
+            a.app->router().go(location);
+        QTRY_VERIFY(a.find(page) && a.find(page)->isVisible());
+        // Loaded and faded in.
+        QTest::qWait(600);
+        a.save(QStringLiteral("theme_dark_") + page);
+        QVERIFY(a.find(part));
+        const int lightness = meanLightness(a.find(part));
+        QVERIFY2(lightness < 70, qPrintable(QStringLiteral("mean lightness %1").arg(lightness)));
+    }
+
+    void withoutAnimationTheSwitchIsImmediate()
+    {
+        App a;
+        MyAppOptions options;
+        options.themeAnimation = 0ms;
+        a.start(options);
+        QTRY_COMPARE_WITH_TIMEOUT(a.app->router().location(), QStringLiteral("/orders"), 10000);
+        a.theme().add(ToggleTheme{});
+        QCOMPARE(&currentTheme(), &darkTheme());
+        QVERIFY(!a.find<QLabel>(QStringLiteral("theme-change-cover")));
+        QWidget *sidebar = a.find(QStringLiteral("desktop-navigation"));
+        QTRY_VERIFY(near(a.shownAt(sidebar, QPoint(sidebar->width() / 2, sidebar->height() - 3)),
+                         QColor::fromRgba(darkTheme().colors.card)));
+        a.save(QStringLiteral("theme_dark_orders"));
+    }
+};
+
+QTEST_MAIN(TestThemeMode)
+#include "tst_theme_mode.moc"
