@@ -39,6 +39,10 @@
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/profile/data/profile_repository_impl.h"
+#include "core/data/seen_queue_storage.h"
+#include "features/orders/bloc/orders_cubit.h"
+#include "features/orders/data/order_repository_impl.h"
+#include "features/phone_orders/data/phone_order_repository_impl.h"
 
 #include <QNetworkAccessManager>
 
@@ -123,6 +127,7 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerInstance<PreferenceStore>(preferences);
     sl.registerLazySingleton<DeviceRegistrationService>(
         [r] { return std::make_unique<DeviceRegistrationService>(r->get<ApiService>(), r->get<PreferenceStore>()); });
+    sl.registerLazySingleton<SeenQueueStorage>([r] { return std::make_unique<SeenQueuePrefs>(r->get<PreferenceStore>()); });
 
     auto makeSecure = options.secureStore;
     sl.registerLazySingleton<SecureStore>([makeSecure] { return makeSecure(); });
@@ -163,6 +168,17 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     });
     sl.registerFactoryParam<StoreScheduleCubit, qint64>(
         [r](qint64 id) { return std::make_unique<StoreScheduleCubit>(r->get<StoreScheduleRepository>(), id); });
+    // Orders: the holder reads which store the server answers for from the app-wide store holder.
+    sl.registerLazySingleton<OrderRepository>([r] { return std::make_unique<OrderRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<PhoneOrderRepository>(
+        [r] { return std::make_unique<PhoneOrderRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerFactory<OrdersCubit>([r] {
+        OrdersStoreReader store = [r] {
+            const ActiveStoreState &s = r->get<ActiveStoreCubit>().state();
+            return OrdersStoreContext{s.active ? std::optional<qint64>(s.active->id) : std::nullopt, s.isSwitchLoading};
+        };
+        return std::make_unique<OrdersCubit>(r->get<OrderRepository>(), r->get<SeenQueueStorage>(), std::move(store));
+    });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

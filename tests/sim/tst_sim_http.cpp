@@ -262,7 +262,7 @@ private Q_SLOTS:
         // the platform-delivered store
         _http->patch(api("stores/102/switch"));
         const Json other = _http->get(api("orders/today/accepted")).json();
-        JCOMPARE(other["data"].size(), 1u);
+        JCOMPARE(other["data"].size(), 2u);
         JCOMPARE(other["data"][0]["is_delivery_by_platform"], true);
         QVERIFY(other["data"][0]["courier"]["arrival_at"].is_string());
     }

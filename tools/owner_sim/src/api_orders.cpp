@@ -187,6 +187,60 @@ Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source)
     return order;
 }
 
+Json Simulator::Impl::updateOrder(const QString &source, qint64 id, const Json &fields, const QString &event)
+{
+    Json *order = data.order(source, id);
+    if (!order || !fields.is_object())
+        return nullptr;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.key() == "_age_minutes") {
+            // Moves the order in time, out of today's lists when old enough.
+            const QDateTime created = QDateTime::currentDateTime().addSecs(-60 * asInt(it.value()).value_or(0));
+            (*order)["_created_ms"] = created.toMSecsSinceEpoch();
+            (*order)["created_at"] = ss(displayDateTime(created));
+        } else {
+            (*order)[it.key()] = it.value();
+        }
+    }
+    const QString name = event.isEmpty() ? QStringLiteral("owner.order.changed") : event;
+    pusher->publish(QStringLiteral("private-orders.%1").arg((*order)["_store_id"].get<int>()), name, orderEventPayload(*order));
+    return publicView(*order);
+}
+
+int Simulator::Impl::seedOrders(int count, int storeId, const Json &overrides, int spreadDays)
+{
+    if (storeId == 0) {
+        const Json *o = data.db["owners"].empty() ? nullptr : &data.db["owners"][0];
+        storeId = o && (*o)["active_store_id"].is_number() ? (*o)["active_store_id"].get<int>() : 0;
+    }
+    if (!data.store(storeId) || count < 0)
+        return -1;
+    auto *rng = QRandomGenerator::global();
+    const QDateTime now = QDateTime::currentDateTime();
+    const qint64 minutesToday = std::max<qint64>(1, QTime(0, 0).secsTo(now.time()) / 60);
+    for (int i = 0; i < count; ++i) {
+        Json order = buildRandomOrder(*this, storeId, QStringLiteral("online"));
+        // Today's orders stay within today; a spread reaches that many days back.
+        const qint64 span = spreadDays > 0 ? qint64(spreadDays) * 1440 : minutesToday;
+        const QDateTime created = now.addSecs(-60 * qint64(rng->bounded(quint32(span))));
+        order["_created_ms"] = created.toMSecsSinceEpoch();
+        order["created_at"] = ss(displayDateTime(created));
+        if (created.date() != now.date()) {
+            order["status"] = rng->bounded(10) == 0 ? "rejected" : "delivered";
+            order["seen_at"] = ss(isoUtc(created.addSecs(30)));
+            if (order["status"] == "delivered") {
+                order["confirmed_at"] = ss(isoUtc(created.addSecs(120)));
+                order["seller_confirmed_at"] = order["confirmed_at"];
+            }
+        }
+        if (overrides.is_object())
+            for (auto it = overrides.begin(); it != overrides.end(); ++it)
+                order[it.key()] = it.value();
+        data.db["orders"].push_back(std::move(order));
+    }
+    return count;
+}
+
 void registerOrderRoutes(Simulator::Impl &sim)
 {
     auto todayList = [&sim](const std::vector<std::string> &statuses) {
@@ -275,10 +329,17 @@ void registerOrderRoutes(Simulator::Impl &sim)
         const std::string action = body.value("action", "");
         if (action != "confirm" && action != "reject")
             return Answer::invalid(QStringLiteral("action"), QStringLiteral("عملیات نامعتبر است."));
-        if (order->value("status", "") != "pending")
+        // The store decides a pending order; an order the platform accepted for its own
+        // courier still waits for the store's confirmation (never its rejection).
+        const bool pending = order->value("status", "") == "pending";
+        const bool awaitsStore = order->value("status", "") == "accepted" && action == "confirm"
+                                 && (*order)["seller_confirmed_at"].is_null();
+        if (!pending && !awaitsStore)
             return Answer::message(409, QStringLiteral("وضعیت این سفارش قبلاً تغییر کرده است."));
         const QString now = isoUtc(QDateTime::currentDateTime());
         if (action == "confirm") {
+            if (!body.contains("minutes") && !order->value("is_delivery_by_platform", false))
+                return Answer::invalid(QStringLiteral("minutes"), QStringLiteral("زمان آماده‌سازی الزامی است."));
             if (body.contains("minutes")) {
                 if (!isIntegerNumber(body["minutes"]) || body["minutes"].get<int>() < 1 || body["minutes"].get<int>() > 180)
                     return Answer::invalid(QStringLiteral("minutes"), QStringLiteral("زمان آماده‌سازی نامعتبر است."));
@@ -286,7 +347,8 @@ void registerOrderRoutes(Simulator::Impl &sim)
             }
             (*order)["status"] = "accepted";
             (*order)["seller_confirmed_at"] = ss(now);
-            (*order)["confirmed_at"] = ss(now);
+            if ((*order)["confirmed_at"].is_null())
+                (*order)["confirmed_at"] = ss(now);
             if ((*order)["seen_at"].is_null())
                 (*order)["seen_at"] = ss(now);
         } else {
@@ -427,7 +489,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
             return Answer::invalid(QStringLiteral("address_id"), QStringLiteral("آدرس انتخاب‌شده یافت نشد."));
         if (!isIntegerNumber(body["price"]) || body["price"].get<qint64>() <= 0)
             return Answer::invalid(QStringLiteral("price"), QStringLiteral("مبلغ سفارش باید عدد صحیح مثبت باشد."));
-        if (!isIntegerNumber(body["delivery_time"]) || body["delivery_time"].get<int>() < 1 || body["delivery_time"].get<int>() > 180)
+        if (!isIntegerNumber(body["delivery_time"]) || body["delivery_time"].get<int>() < 1 || body["delivery_time"].get<int>() > 240)
             return Answer::invalid(QStringLiteral("delivery_time"), QStringLiteral("زمان آماده‌سازی نامعتبر است."));
         const QString name = body["name"].is_string() ? qs(body["name"].get<std::string>()) : qs((*c).value("name", ""));
         if (!name.isEmpty())
@@ -447,6 +509,12 @@ void registerOrderRoutes(Simulator::Impl &sim)
         order["payment_status"] = "unpaid";
         order["delivery_method"] = "delivery";
         order["delivery_time"] = body["delivery_time"];
+        // The store took the order itself: it is accepted, confirmed and seen from the start.
+        const QString now = isoUtc(QDateTime::currentDateTime());
+        order["status"] = "accepted";
+        order["seen_at"] = ss(now);
+        order["confirmed_at"] = ss(now);
+        order["seller_confirmed_at"] = ss(now);
         if (const auto n = asInt(body["order_number"]))
             order["order_number"] = *n;
         sim.data.db["orders"].push_back(order);

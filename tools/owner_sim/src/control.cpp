@@ -52,6 +52,31 @@ void registerControlRoutes(Simulator::Impl &sim)
         return Answer::json(ok({{"order", order}}));
     });
 
+    c.add("POST", QStringLiteral("/__sim/orders/bulk"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object())
+            return bad(QStringLiteral("body must be a JSON object"));
+        const int count = int(asInt(body.value("count", Json(0))).value_or(0));
+        if (count < 1 || count > 100000)
+            return bad(QStringLiteral("count must be between 1 and 100000"));
+        const int made = q.seedOrders(count, int(asInt(body.value("store_id", Json(0))).value_or(0)),
+                                      body.value("order", Json::object()),
+                                      int(asInt(body.value("spread_days", Json(0))).value_or(0)));
+        if (made < 0)
+            return bad(QStringLiteral("unknown store"));
+        return Answer::json(ok({{"count", made}}));
+    });
+    c.add("POST", QStringLiteral("/__sim/orders/{source}/{id}"), [&q](const HttpRequest &r, const Params &p) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("fields", Json()).is_object())
+            return bad(QStringLiteral("fields (an object) is required"));
+        const Json order = q.updateOrder(p.value(0), p.value(1).toLongLong(), body["fields"],
+                                         asText(body.value("event", Json())));
+        if (order.is_null())
+            return bad(QStringLiteral("unknown order"));
+        return Answer::json(ok({{"order", order}}));
+    });
+
     c.add("POST", QStringLiteral("/__sim/events"), [&q](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         if (!body.is_object() || !body.value("channel", Json()).is_string() || !body.value("event", Json()).is_string())

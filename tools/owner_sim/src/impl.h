@@ -68,6 +68,8 @@ struct Simulator::Impl {
     [[nodiscard]] Json publicView(const Json &value) const;
     [[nodiscard]] Json orderEventPayload(const Json &order) const;
     Json placeOrder(int storeId, const Json &overrides, const QString &source);
+    Json updateOrder(const QString &source, qint64 id, const Json &fields, const QString &event);
+    int seedOrders(int count, int storeId, const Json &overrides, int spreadDays);
     int bumpCategoriesVersion();
     QString issueToken(int ownerId);
 };

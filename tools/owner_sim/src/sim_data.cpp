@@ -95,10 +95,15 @@ void SimData::normaliseSeedTimes()
         o["created_at"] = ss(displayDateTime(created));
         const std::string status = o.value("status", "pending");
         if (status != "pending" && status != "rejected") {
+            // Accepted by the platform two minutes in; confirmed by the store too unless the
+            // seed says "_seller_confirmed": false (a platform-delivered order still waiting
+            // for the store's own confirmation).
             const QDateTime confirmed = created.addSecs(120);
-            if (!o.contains("confirmed_at"))
+            if (o.value("confirmed_at", Json()).is_null())
                 o["confirmed_at"] = ss(isoUtc(confirmed));
-            if (!o.contains("seller_confirmed_at"))
+            if (!o.value("_seller_confirmed", true))
+                o["seller_confirmed_at"] = nullptr;
+            else if (o.value("seller_confirmed_at", Json()).is_null())
                 o["seller_confirmed_at"] = ss(isoUtc(confirmed));
         } else if (!o.contains("seller_confirmed_at")) {
             o["seller_confirmed_at"] = nullptr;

@@ -338,6 +338,16 @@ Json Simulator::placeOrder(int storeId, const Json &overrides, const QString &so
     return _impl->placeOrder(storeId, overrides, source);
 }
 
+Json Simulator::updateOrder(const QString &source, qint64 id, const Json &fields, const QString &event)
+{
+    return _impl->updateOrder(source, id, fields, event);
+}
+
+int Simulator::seedOrders(int count, int storeId, const Json &overrides, int spreadDays)
+{
+    return _impl->seedOrders(count, storeId, overrides, spreadDays);
+}
+
 int Simulator::bumpCategoriesVersion() { return _impl->bumpCategoriesVersion(); }
 
 void Simulator::setBanner(const Json &banner) { _impl->data.db["banner"] = banner.is_object() ? banner : Json(); }

@@ -116,6 +116,16 @@ public:
 
     // Orders. storeId 0 = the owner's active store. `overrides` are merged over the generated order.
     Json placeOrder(int storeId = 0, const Json &overrides = Json::object(), const QString &source = {});
+    // Changes an order as the platform does (sent, a courier, seen elsewhere...) by merging
+    // `fields` into it ("_age_minutes" moves it in time, out of today when old enough), then
+    // publishes `event` (default owner.order.changed) on its store's channel. Gives the
+    // order as the API sends it, or null when there is no such order.
+    Json updateOrder(const QString &source, qint64 id, const Json &fields, const QString &event = {});
+    // Adds `count` online orders to a store (0 = the active one) without any event: today's
+    // are pending, spread over the last `spreadDays` days (0 = today only) older ones are
+    // delivered or rejected; `overrides` are merged over each. Gives count, or -1 for an
+    // unknown store.
+    int seedOrders(int count, int storeId = 0, const Json &overrides = Json::object(), int spreadDays = 0);
     // Catalogue: bump the categories version and publish owner.categories.changed.
     int bumpCategoriesVersion();
     // Stores: from now on a switch to the store is refused (HTTP 403) with `message`; an empty

@@ -1,0 +1,57 @@
+#include "features/orders/bloc/orders_state.h"
+
+namespace velmora {
+
+OrdersState OrdersState::copyWith(Changes c) const
+{
+    OrdersState next = *this;
+    if (c.isLoadingMore)
+        next.isLoadingMore = *c.isLoadingMore;
+    if (c.isLoadingConfirm)
+        next.isLoadingConfirm = *c.isLoadingConfirm;
+    if (c.isLoadingReject)
+        next.isLoadingReject = *c.isLoadingReject;
+    if (c.orders)
+        next.orders = std::move(c.orders);
+    if (c.pendingOrders)
+        next.pendingOrders = std::move(c.pendingOrders);
+    if (c.acceptedOrders)
+        next.acceptedOrders = std::move(c.acceptedOrders);
+    if (c.filterType)
+        next.filterType = *c.filterType;
+    if (c.error)
+        next.error = std::move(c.error);
+    if (c.markSeenError)
+        next.markSeenError = std::move(c.markSeenError);
+    if (c.pendingSeenIds)
+        next.pendingSeenIds = std::move(*c.pendingSeenIds);
+    if (c.failedSeenIds)
+        next.failedSeenIds = std::move(*c.failedSeenIds);
+    if (c.from)
+        next.from = std::move(c.from);
+    if (c.to)
+        next.to = std::move(c.to);
+    if (c.orderStatus)
+        next.orderStatus = c.orderStatus;
+    if (c.stateStatus)
+        next.stateStatus = *c.stateStatus;
+    if (c.currentPage)
+        next.currentPage = *c.currentPage;
+    if (c.lastPage)
+        next.lastPage = *c.lastPage;
+    if (c.uiMessage)
+        next.uiMessage = std::move(c.uiMessage);
+    if (c.clearError)
+        next.error.reset();
+    if (c.clearUiMessage)
+        next.uiMessage.reset();
+    if (c.clearFrom)
+        next.from.reset();
+    if (c.clearTo)
+        next.to.reset();
+    if (c.clearStatus)
+        next.orderStatus.reset();
+    return next;
+}
+
+} // namespace velmora

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/phone_orders/domain/phone_order_repository.h"
+
+namespace velmora {
+
+class ApiService;
+
+class PhoneOrderRepositoryImpl final : public PhoneOrderRepository {
+public:
+    explicit PhoneOrderRepositoryImpl(ApiService &api);
+
+    QCoro::Task<ApiResult<PhoneOrderCustomer>> findCustomer(QString phone, qint64 storeId) override;
+    QCoro::Task<ApiResult<PhoneOrderAddress>> addAddress(QString body, std::optional<QString> name, QString phone,
+                                                         qint64 storeId) override;
+    QCoro::Task<EmptyResult> deleteAddress(qint64 addressId, QString phone, qint64 storeId) override;
+    QCoro::Task<ApiResult<qint64>> create(PhoneOrderDraft draft) override;
+
+private:
+    ApiService &_api;
+};
+
+} // namespace velmora
