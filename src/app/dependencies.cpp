@@ -38,6 +38,9 @@
 #include "features/auth/bloc/auth_bloc.h"
 #include "features/auth/data/auth_repository_impl.h"
 #include "features/profile/bloc/profile_cubit.h"
+#include "features/products/bloc/product_form_cubit.h"
+#include "features/products/bloc/products_cubit.h"
+#include "features/products/data/product_repository_impl.h"
 #include "features/profile/data/profile_repository_impl.h"
 #include "core/data/seen_queue_storage.h"
 #include "features/orders/bloc/orders_cubit.h"
@@ -179,6 +182,10 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         };
         return std::make_unique<OrdersCubit>(r->get<OrderRepository>(), r->get<SeenQueueStorage>(), std::move(store));
     });
+    sl.registerLazySingleton<ProductRepository>(
+        [r] { return std::make_unique<ProductRepositoryImpl>(r->get<ApiService>(), r->get<CacheManager>()); });
+    sl.registerFactory<ProductsCubit>([r] { return std::make_unique<ProductsCubit>(r->get<ProductRepository>()); });
+    sl.registerFactory<ProductFormCubit>([r] { return std::make_unique<ProductFormCubit>(r->get<ProductRepository>()); });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

@@ -4,6 +4,7 @@
 #include "sim_test_support.h"
 
 #include <QColor>
+#include <QBuffer>
 #include <QImage>
 #include <QTest>
 
@@ -339,6 +340,15 @@ private Q_SLOTS:
     {
         _http->token = signIn(*_http);
         const QByteArray boundary = "----simboundary";
+        // The platform takes only pictures that decode.
+        QByteArray jpeg;
+        {
+            QImage square(32, 32, QImage::Format_RGB32);
+            square.fill(Qt::red);
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(square.save(&buffer, "JPEG"));
+        }
         auto field = [&](const QByteArray &name, const QByteArray &value) {
             return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
         };
@@ -348,7 +358,7 @@ private Q_SLOTS:
                           + field("addons[0][name]", "زیتون") + field("addons[0][price]", "20000") + field("addons[0][max]", "1")
                           + field("addons[0][is_active]", "true");
         body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"product-1.jpg\"\r\nContent-Type: image/jpeg\r\n\r\n"
-                + QByteArray("\xff\xd8\xff\xe0JFIF", 8) + "\r\n--" + boundary + "--\r\n";
+                + jpeg + "\r\n--" + boundary + "--\r\n";
         Reply r = _http->send("POST", api("products"), body, "multipart/form-data; boundary=" + boundary);
         QCOMPARE(r.status, 201);
         const Json p = r.json()["product"];

@@ -3,6 +3,7 @@
 
 #include "impl.h"
 
+#include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -10,56 +11,7 @@ namespace owner_sim {
 namespace {
 
 const QString kApi = QStringLiteral("/api/owner/v4");
-
-struct Part {
-    QString name;
-    QString filename;
-    QByteArray contentType;
-    QByteArray data;
-};
-
-// multipart/form-data, as the client's HTTP layer writes it.
-std::optional<std::vector<Part>> parseMultipart(const HttpRequest &r)
-{
-    const QByteArray type = r.header("content-type");
-    const int at = type.indexOf("boundary=");
-    if (!type.toLower().startsWith("multipart/form-data") || at < 0)
-        return std::nullopt;
-    QByteArray boundary = type.mid(at + 9);
-    if (boundary.startsWith('"'))
-        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
-    const QByteArray delimiter = "--" + boundary;
-    std::vector<Part> parts;
-    qsizetype pos = r.body.indexOf(delimiter);
-    while (pos >= 0) {
-        pos += delimiter.size();
-        if (r.body.mid(pos, 2) == "--")
-            break;
-        if (r.body.mid(pos, 2) == "\r\n")
-            pos += 2;
-        const qsizetype headerEnd = r.body.indexOf("\r\n\r\n", pos);
-        const qsizetype next = r.body.indexOf("\r\n" + delimiter, pos);
-        if (headerEnd < 0 || next < 0 || headerEnd > next)
-            return std::nullopt;
-        Part part;
-        for (const QByteArray &line : r.body.mid(pos, headerEnd - pos).split('\n')) {
-            const QByteArray l = line.trimmed();
-            if (l.toLower().startsWith("content-disposition:")) {
-                static const QRegularExpression nameRe(QStringLiteral(R"re(\bname="([^"]*)")re"));
-                static const QRegularExpression fileRe(QStringLiteral(R"re(\bfilename="([^"]*)")re"));
-                const QString text = QString::fromUtf8(l);
-                part.name = nameRe.match(text).captured(1);
-                part.filename = fileRe.match(text).captured(1);
-            } else if (l.toLower().startsWith("content-type:")) {
-                part.contentType = l.mid(13).trimmed();
-            }
-        }
-        part.data = r.body.mid(headerEnd + 4, next - headerEnd - 4);
-        parts.push_back(std::move(part));
-        pos = next + 2;
-    }
-    return parts;
-}
+constexpr qsizetype kMaxUploadBytes = 2 * 1024 * 1024;
 
 int activeStoreOf(Simulator::Impl &sim, int ownerId)
 {
@@ -92,16 +44,16 @@ Answer productAnswer(Simulator::Impl &sim, const Json &product, const QString &m
 }
 
 // Applies the product save form to a product; gives an error answer when a field is invalid.
-std::optional<Answer> applyForm(Simulator::Impl &sim, const std::vector<Part> &parts, Json &product)
+std::optional<Answer> applyForm(Simulator::Impl &sim, const QList<FormPart> &parts, Json &product)
 {
     std::map<QString, QString> f;
     QList<qint64> days;
     std::map<int, std::map<QString, QString>> times;
     std::map<int, std::map<QString, QString>> addons;
-    const Part *image = nullptr;
+    const FormPart *image = nullptr;
     static const QRegularExpression indexed(QStringLiteral(R"(^(times|addons)\[(\d+)\]\[([a-z_]+)\]$)"));
-    for (const Part &p : parts) {
-        if (!p.filename.isEmpty() || p.name == QLatin1String("image")) {
+    for (const FormPart &p : parts) {
+        if (!p.fileName.isEmpty() || p.name == QLatin1String("image")) {
             image = &p;
             continue;
         }
@@ -187,14 +139,23 @@ std::optional<Answer> applyForm(Simulator::Impl &sim, const std::vector<Part> &p
     product["times"] = f[QStringLiteral("clear_times")] == QLatin1String("true") ? Json::array() : timeList;
     product["addons"] = addonList; // the form always sends the whole list: none sent = none kept
     if (image) {
+        // The platform takes JPEG or PNG pictures of at most 2 MB that decode.
         if (image->data.isEmpty())
             return Answer::invalid(QStringLiteral("image"), QStringLiteral("فایل تصویر خالی است."));
+        if (image->data.size() > kMaxUploadBytes)
+            return Answer::invalid(QStringLiteral("image"), QStringLiteral("حجم تصویر نباید بیشتر از ۲ مگابایت باشد."));
+        const bool jpeg = image->data.startsWith("\xFF\xD8\xFF");
+        const bool png = image->data.startsWith("\x89PNG\r\n\x1A\n");
+        if (!jpeg && !png)
+            return Answer::invalid(QStringLiteral("image"), QStringLiteral("تصویر باید از نوع JPEG یا PNG باشد."));
+        if (QImage::fromData(image->data, jpeg ? "JPEG" : "PNG").isNull())
+            return Answer::invalid(QStringLiteral("image"), QStringLiteral("فایل تصویر خراب است."));
         Json &uploads = sim.data.db["_uploads"];
         if (!uploads.is_object())
             uploads = Json::object();
         const qint64 n = sim.data.nextId("upload", 0);
-        const std::string key = std::to_string(n) + ".jpg";
-        uploads[key] = {{"content_type", image->contentType.isEmpty() ? "image/jpeg" : image->contentType.toStdString()},
+        const std::string key = std::to_string(n) + (jpeg ? ".jpg" : ".png");
+        uploads[key] = {{"content_type", jpeg ? "image/jpeg" : "image/png"},
                         {"data", image->data.toBase64().toStdString()}};
         product["pending_image"] = "{base}/uploads/" + key;
         product["is_image_pending"] = true;
@@ -203,6 +164,48 @@ std::optional<Answer> applyForm(Simulator::Impl &sim, const std::vector<Part> &p
 }
 
 } // namespace
+
+std::optional<QList<FormPart>> parseMultipart(const HttpRequest &r)
+{
+    const QByteArray type = r.header("content-type");
+    const int at = type.indexOf("boundary=");
+    if (!type.toLower().startsWith("multipart/form-data") || at < 0)
+        return std::nullopt;
+    QByteArray boundary = type.mid(at + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.indexOf('"', 1) - 1);
+    const QByteArray delimiter = "--" + boundary;
+    QList<FormPart> parts;
+    qsizetype pos = r.body.indexOf(delimiter);
+    while (pos >= 0) {
+        pos += delimiter.size();
+        if (r.body.mid(pos, 2) == "--")
+            break;
+        if (r.body.mid(pos, 2) == "\r\n")
+            pos += 2;
+        const qsizetype headerEnd = r.body.indexOf("\r\n\r\n", pos);
+        const qsizetype next = r.body.indexOf("\r\n" + delimiter, pos);
+        if (headerEnd < 0 || next < 0 || headerEnd > next)
+            return std::nullopt;
+        FormPart part;
+        for (const QByteArray &line : r.body.mid(pos, headerEnd - pos).split('\n')) {
+            const QByteArray l = line.trimmed();
+            if (l.toLower().startsWith("content-disposition:")) {
+                static const QRegularExpression nameRe(QStringLiteral(R"re(\bname="([^"]*)")re"));
+                static const QRegularExpression fileRe(QStringLiteral(R"re(\bfilename="([^"]*)")re"));
+                const QString text = QString::fromUtf8(l);
+                part.name = nameRe.match(text).captured(1);
+                part.fileName = fileRe.match(text).captured(1);
+            } else if (l.toLower().startsWith("content-type:")) {
+                part.contentType = l.mid(13).trimmed();
+            }
+        }
+        part.data = r.body.mid(headerEnd + 4, next - headerEnd - 4);
+        parts.append(std::move(part));
+        pos = next + 2;
+    }
+    return parts;
+}
 
 void registerCatalogRoutes(Simulator::Impl &sim)
 {
@@ -309,7 +312,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                     if (!parts)
                         return Answer::invalid(QStringLiteral("name"), QStringLiteral("فرم محصول باید multipart باشد."));
                     bool patch = false;
-                    for (const Part &p : *parts)
+                    for (const FormPart &p : *parts)
                         patch = patch || (p.name == QLatin1String("_method") && p.data.toUpper() == "PATCH");
                     if (!patch)
                         return Answer::json({{"message", "The POST method is not supported for this route."}}, 405);
@@ -385,6 +388,84 @@ void registerCatalogRoutes(Simulator::Impl &sim)
         return Answer::raw(200, QByteArray::fromBase64(QByteArray::fromStdString(u["data"].get<std::string>())),
                            QByteArray::fromStdString(u["content_type"].get<std::string>()));
     });
+}
+
+} // namespace owner_sim
+
+namespace owner_sim {
+
+QList<qint64> Simulator::generateProducts(int storeId, int count, const QList<qint64> &categoryIds)
+{
+    SimData &data = _impl->data;
+    QList<Json> categories;
+    for (const Json &c : data.db["categories"])
+        if (categoryIds.isEmpty() || categoryIds.contains(c.value("id", qint64(0))))
+            categories.append(c);
+    QList<qint64> ids;
+    if (categories.isEmpty() || count <= 0 || !data.store(storeId))
+        return ids;
+    const Json unit = data.db["units"].empty() ? Json{{"id", 1}, {"name", "عدد"}} : data.db["units"][0];
+    qint64 maxId = 0;
+    qint64 maxAddon = 0;
+    for (const Json &p : data.db["products"]) {
+        maxId = std::max(maxId, p.value("id", qint64(0)));
+        for (const Json &a : p.value("addons", Json::array()))
+            maxAddon = std::max(maxAddon, a.value("id", qint64(0)));
+    }
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = data.nextId("product", maxId);
+        Json addons = Json::array();
+        for (int k = 0; k < 2; ++k)
+            addons.push_back({{"id", data.nextId("addon", maxAddon)},
+                              {"name", ss(QStringLiteral("افزودنی %1").arg(k + 1))},
+                              {"price", 10000 * (k + 1)},
+                              {"max", 1},
+                              {"is_active", k == 0}});
+        data.db["products"].push_back({{"_store_id", storeId},
+                                       {"id", id},
+                                       {"name", ss(QStringLiteral("محصول آزمایشی %1").arg(id))},
+                                       {"description", "توضیح کوتاه محصول آزمایشی با چند کلمه"},
+                                       {"price", 50000 + 1000 * (i % 300)},
+                                       {"category", categories[i % categories.size()]},
+                                       {"unit", unit},
+                                       {"image", ""},
+                                       {"pending_image", ""},
+                                       {"is_image_pending", false},
+                                       {"is_active", i % 5 != 0},
+                                       {"days", i % 3 == 0 ? Json::array({0, 1, 2}) : Json::array()},
+                                       {"times", Json::array({{{"start", "09:00"}, {"end", 1320}}})},
+                                       {"addons", addons}});
+        ids.append(id);
+    }
+    return ids;
+}
+
+bool Simulator::updateProduct(qint64 id, const Json &fields)
+{
+    for (Json &p : _impl->data.db["products"]) {
+        if (p.value("id", qint64(-1)) != id)
+            continue;
+        for (auto it = fields.begin(); it != fields.end(); ++it)
+            p[it.key()] = it.value();
+        return true;
+    }
+    return false;
+}
+
+bool Simulator::decideProductImage(qint64 id, bool approve)
+{
+    for (Json &p : _impl->data.db["products"]) {
+        if (p.value("id", qint64(-1)) != id)
+            continue;
+        if (!p.value("is_image_pending", false))
+            return false;
+        if (approve)
+            p["image"] = p.value("pending_image", "");
+        p["pending_image"] = "";
+        p["is_image_pending"] = false;
+        return true;
+    }
+    return false;
 }
 
 } // namespace owner_sim

@@ -26,6 +26,22 @@ Json headersJson(const QList<QPair<QByteArray, QByteArray>> &headers)
     return out;
 }
 
+// Plain fields with their text; files with their name, type and size.
+Json formJson(const QList<FormPart> &form)
+{
+    Json out = Json::array();
+    for (const FormPart &p : form) {
+        if (p.fileName.isEmpty())
+            out.push_back({{"name", ss(p.name)}, {"value", ss(QString::fromUtf8(p.data))}});
+        else
+            out.push_back({{"name", ss(p.name)},
+                           {"file_name", ss(p.fileName)},
+                           {"content_type", p.contentType.toStdString()},
+                           {"size", p.data.size()}});
+    }
+    return out;
+}
+
 } // namespace
 
 void registerControlRoutes(Simulator::Impl &sim)
@@ -161,6 +177,40 @@ void registerControlRoutes(Simulator::Impl &sim)
         return Answer::json(ok({{"categories_version", q.bumpCategoriesVersion()}}));
     });
 
+    c.add("POST", QStringLiteral("/__sim/catalog/products"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !asInt(body.value("store_id", Json())) || !asInt(body.value("count", Json())))
+            return bad(QStringLiteral("store_id and count are required"));
+        QList<qint64> categories;
+        for (const Json &c : body.value("category_ids", Json::array()))
+            if (auto id = asInt(c))
+                categories.append(*id);
+        const QList<qint64> ids = q.generateProducts(int(*asInt(body["store_id"])), int(*asInt(body["count"])), categories);
+        if (ids.isEmpty())
+            return bad(QStringLiteral("unknown store, no category or no count"));
+        Json list = Json::array();
+        for (qint64 id : ids)
+            list.push_back(id);
+        return Answer::json(ok({{"ids", list}}));
+    });
+    c.add("POST", QStringLiteral("/__sim/products/{id}"), [&q](const HttpRequest &r, const Params &p) {
+        const Json body = parseBody(r);
+        if (!body.is_object() || !body.value("fields", Json()).is_object())
+            return bad(QStringLiteral("fields (an object) is required"));
+        if (!q.updateProduct(p.value(0).toLongLong(), body["fields"]))
+            return bad(QStringLiteral("unknown product"));
+        return Answer::json(ok());
+    });
+    c.add("POST", QStringLiteral("/__sim/products/{id}/image"), [&q](const HttpRequest &r, const Params &p) {
+        const Json body = parseBody(r);
+        const std::string decision = body.is_object() ? body.value("decision", "") : "";
+        if (decision != "approve" && decision != "reject")
+            return bad(QStringLiteral("decision must be approve or reject"));
+        if (!q.decideProductImage(p.value(0).toLongLong(), decision == "approve"))
+            return bad(QStringLiteral("no pending picture"));
+        return Answer::json(ok());
+    });
+
     c.add("GET", QStringLiteral("/__sim/sockets"), [&sim](const HttpRequest &, const Params &) {
         return Answer::json(ok({{"sockets", sim.pusher->describe()}}));
     });
@@ -226,6 +276,7 @@ void registerControlRoutes(Simulator::Impl &sim)
                             {"query", ss(r.query)},
                             {"headers", headersJson(r.headers)},
                             {"body", ss(QString::fromUtf8(r.body))},
+                            {"form", formJson(r.form)},
                             {"time", ss(r.time.toString(Qt::ISODateWithMs))}});
         return Answer::json(ok({{"requests", list}}));
     });

@@ -86,6 +86,9 @@ void registerControlRoutes(Simulator::Impl &sim);
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);
 
+// multipart/form-data as a client writes it; none when the body is not such a form.
+[[nodiscard]] std::optional<QList<FormPart>> parseMultipart(const HttpRequest &request);
+
 // Small JSON readers used by the handlers.
 [[nodiscard]] std::optional<qint64> asInt(const Json &value); // integer number or integer text
 [[nodiscard]] QString asText(const Json &value);              // text or number as text; "" otherwise

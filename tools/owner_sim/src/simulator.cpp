@@ -108,7 +108,7 @@ void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder
     }
 
     LoggedRequest logged{request.method, request.path, request.rawQuery, request.headers, request.body,
-                         QDateTime::currentDateTime()};
+                         QDateTime::currentDateTime(), parseMultipart(request).value_or(QList<FormPart>())};
     requests.append(logged);
     if (options.verbose)
         info(QStringLiteral("%1 %2%3 %4").arg(QString::fromLatin1(request.method), request.path,

@@ -52,6 +52,14 @@ struct Options {
     bool verbose = false;                    // one stderr line per request and frame
 };
 
+// One part of a multipart/form-data body as the simulator parsed it.
+struct FormPart {
+    QString name;
+    QString fileName;      // "" for a plain field
+    QByteArray contentType; // "" when the part named none
+    QByteArray data;
+};
+
 struct LoggedRequest {
     QByteArray method;
     QString path;   // without the query
@@ -59,6 +67,7 @@ struct LoggedRequest {
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     QDateTime time;
+    QList<FormPart> form; // the parts of a multipart/form-data body, in the order sent; empty otherwise
     [[nodiscard]] QByteArray header(const QByteArray &name) const; // case-insensitive, "" when absent
 };
 
@@ -128,6 +137,13 @@ public:
     int seedOrders(int count, int storeId = 0, const Json &overrides = Json::object(), int spreadDays = 0);
     // Catalogue: bump the categories version and publish owner.categories.changed.
     int bumpCategoriesVersion();
+    // Catalogue: `count` generated products (with add-ons and times) for the store, spread over
+    // `categoryIds` (empty = every category); gives their ids.
+    QList<qint64> generateProducts(int storeId, int count, const QList<qint64> &categoryIds = {});
+    // Merges `fields` into a product of any store (a null value is sent as null). False when unknown.
+    bool updateProduct(qint64 id, const Json &fields);
+    // The administrator's decision on a product's pending picture. False when there is none.
+    bool decideProductImage(qint64 id, bool approve);
     // Stores: from now on a switch to the store is refused (HTTP 403) with `message`; an empty
     // message lets switches through again. False when there is no such store.
     bool refuseSwitch(int storeId, const QString &message);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "core/json/json.h"
+#include "features/products/data/product_model.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// The content of the product save form (the repository turns it into the
+// multipart form).
+struct ProductRequest {
+  QString name;
+  qint64 price = 0;
+  bool status = false;
+  qint64 categoryId = 0;
+  qint64 unitId = 0;
+  QString description;
+  std::optional<QString> imagePath;
+  QList<qint64> selectDays; // empty = every day
+  QList<ActivityTimePtr> times;
+  QList<AddOnModel> addons;
+
+  // The entries in form order; "image" has no value (the form puts the file in
+  // its place).
+  [[nodiscard]] Json toJson() const;
+
+  // A price change resends the listed product whole, name untouched, without a
+  // picture.
+  [[nodiscard]] static ProductRequest forNewPrice(const Product &product,
+                                                  qint64 price);
+};
+
+// Seven selected days are every day, which the server knows as no day at all.
+[[nodiscard]] QList<qint64> normalisedSelectDays(const QList<qint64> &days);
+
+} // namespace velmora
