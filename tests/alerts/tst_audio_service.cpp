@@ -276,6 +276,31 @@ private Q_SLOTS:
         QVERIFY(completed.wait(8000));
         QVERIFY(!player.isPlaying());
     }
+
+    // Stop and play again (how an alert restarts) rewinds the playing sound: it ends a whole
+    // sound's length after the restart. A stop alone silences it.
+    void restartRewindsAndStopSilences()
+    {
+        QtSoundPlayer player;
+        QSignalSpy completed(&player, &SoundPlayer::completed);
+        const QUrl alert(QStringLiteral("qrc:/assets/sounds/alert.mp3"));
+        QVERIFY(!errorOf(player.play(alert)));
+        QTest::qWait(400);
+        QElapsedTimer sinceRestart;
+        sinceRestart.start();
+        QVERIFY(!errorOf(player.stop()));
+        QVERIFY(!errorOf(player.play(alert)));
+        QVERIFY(player.isPlaying());
+        QVERIFY(completed.wait(5000));
+        QVERIFY2(sinceRestart.elapsed() >= 600, qPrintable(QString::number(sinceRestart.elapsed())));
+        QCOMPARE(completed.count(), 1);
+
+        QVERIFY(!errorOf(player.play(alert)));
+        QVERIFY(!errorOf(player.stop()));
+        QTRY_VERIFY(!player.isPlaying());
+        QTest::qWait(1200);
+        QCOMPARE(completed.count(), 1);
+    }
 };
 
 QTEST_MAIN(TstAudioService)

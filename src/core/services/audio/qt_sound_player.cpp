@@ -5,6 +5,7 @@
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QTimer>
 
 namespace velmora {
 namespace {
@@ -49,6 +50,19 @@ bool QtSoundPlayer::isPlaying() const
 
 QCoro::Task<void> QtSoundPlayer::play(QUrl source)
 {
+    // A play right after stop() (how every alert restarts its sound) takes back the stop that
+    // has not run yet and rewinds the playing sound: stopping and starting a GStreamer
+    // pipeline costs tens of milliseconds each time, and a stop that meets a pipeline still
+    // changing state blocks the event loop for up to a second.
+    const bool restart = _stopPending && _player->source() == source
+                         && _player->playbackState() == QMediaPlayer::PlayingState;
+    _stopPending = false;
+    if (restart) {
+        _player->setPosition(0);
+        Q_EMIT started();
+        co_return;
+    }
+
     auto outcome = std::make_shared<Completion>();
     Completion *raw = outcome.get();
     // Connected before play(): GStreamer reports PlayingState from inside the call.
@@ -62,10 +76,10 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     connect(_player.get(), &QObject::destroyed, raw, [raw] {
         raw->finish(std::make_exception_ptr(AppError(QStringLiteral("the sound player is gone"))));
     });
+    if (_player->playbackState() != QMediaPlayer::StoppedState)
+        _player->stop();
     if (_player->source() != source)
         _player->setSource(source);
-    else
-        _player->setPosition(0);
     _player->play();
     if (_player->playbackState() == QMediaPlayer::PlayingState)
         raw->finish();
@@ -74,8 +88,34 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
 
 QCoro::Task<void> QtSoundPlayer::stop()
 {
-    _player->stop();
+    // Silenced on the next turn of the event loop, unless a play comes first (above).
+    if (_player->playbackState() == QMediaPlayer::StoppedState || _stopPending)
+        co_return;
+    _stopPending = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_stopPending)
+            _stopNow();
+    });
     co_return;
+}
+
+void QtSoundPlayer::_stopNow()
+{
+    _stopPending = false;
+    if (_player->mediaStatus() != QMediaPlayer::LoadingMedia) {
+        _player->stop();
+        return;
+    }
+    // Still loading its media: stopping now would block inside GStreamer; stop once loaded.
+    auto *once = new QObject(this);
+    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, once, [this, once] {
+        once->deleteLater();
+        _player->stop();
+    });
+    QTimer::singleShot(1000, once, [this, once] {
+        once->deleteLater();
+        _player->stop();
+    });
 }
 
 } // namespace velmora
