@@ -2,6 +2,7 @@
 
 #include "core/async/completion.h"
 #include "core/utils/error_info.h"
+#include "core/utils/resource_file.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -54,7 +55,7 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     // has not run yet and rewinds the playing sound: stopping and starting a GStreamer
     // pipeline costs tens of milliseconds each time, and a stop that meets a pipeline still
     // changing state blocks the event loop for up to a second.
-    const bool restart = _stopPending && _player->source() == source
+    const bool restart = _stopPending && _player->source() == _playable(source)
                          && _player->playbackState() == QMediaPlayer::PlayingState;
     _stopPending = false;
     if (restart) {
@@ -78,8 +79,9 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     });
     if (_player->playbackState() != QMediaPlayer::StoppedState)
         _player->stop();
-    if (_player->source() != source)
-        _player->setSource(source);
+    const QUrl playable = _playable(source);
+    if (_player->source() != playable)
+        _player->setSource(playable);
     _player->play();
     if (_player->playbackState() == QMediaPlayer::PlayingState)
         raw->finish();
@@ -99,23 +101,39 @@ QCoro::Task<void> QtSoundPlayer::stop()
     co_return;
 }
 
+QUrl QtSoundPlayer::_playable(const QUrl &source)
+{
+    // A resource plays from a file copy: GStreamer reads a resource as a stream, and
+    // rewinding such a stream while it plays ends the sound at once.
+    if (source.scheme() != QLatin1String("qrc"))
+        return source;
+    auto it = _files.constFind(source);
+    if (it == _files.constEnd()) {
+        const QString file = resourceAsFile(QLatin1Char(':') + source.path());
+        it = _files.insert(source, file.isEmpty() ? source : QUrl::fromLocalFile(file));
+    }
+    return *it;
+}
+
 void QtSoundPlayer::_stopNow()
 {
-    _stopPending = false;
     if (_player->mediaStatus() != QMediaPlayer::LoadingMedia) {
+        _stopPending = false;
         _player->stop();
         return;
     }
-    // Still loading its media: stopping now would block inside GStreamer; stop once loaded.
+    // Still loading its media: stopping now would block inside GStreamer, so the stop waits
+    // (still pending, so that a play meanwhile takes it back) until the media has loaded.
     auto *once = new QObject(this);
-    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, once, [this, once] {
+    auto finish = [this, once] {
         once->deleteLater();
-        _player->stop();
-    });
-    QTimer::singleShot(1000, once, [this, once] {
-        once->deleteLater();
-        _player->stop();
-    });
+        if (_stopPending) {
+            _stopPending = false;
+            _player->stop();
+        }
+    };
+    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, once, finish);
+    QTimer::singleShot(1000, once, finish);
 }
 
 } // namespace velmora

@@ -2,6 +2,9 @@
 
 #include "core/services/audio/sound_player.h"
 
+#include <QHash>
+#include <QUrl>
+
 #include <memory>
 
 class QAudioOutput;
@@ -29,11 +32,13 @@ public:
     [[nodiscard]] bool isPlaying() const;
 
 private:
+    [[nodiscard]] QUrl _playable(const QUrl &source);
     void _stopNow();
 
     std::unique_ptr<QAudioOutput> _output;
     std::unique_ptr<QMediaPlayer> _player;
     bool _stopPending = false;
+    QHash<QUrl, QUrl> _files;
 };
 
 } // namespace velmora
