@@ -5,7 +5,7 @@
 // order (players and window warming up) is reported apart; then median, 99th percentile
 // and maximum over --orders orders (default 200). Budget 50 ms at the 99th percentile.
 //
-// Usage: bench_alerts [--orders N]     (offscreen unless QT_QPA_PLATFORM says otherwise;
+// Usage: bench_alerts [--orders N] [--gap MS]     (offscreen unless QT_QPA_PLATFORM says otherwise;
 //        run it under tests/support/pulse-run.sh for a real sound server)
 
 #include "core/network/api_service.h"
@@ -29,6 +29,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -59,16 +61,28 @@ public:
     void setOnNotificationTap(TapHandler) override {}
 };
 
+// Runs the event loop as the program does (exec, not a busy processEvents loop) until the
+// condition holds; it is checked every millisecond.
 bool waitUntil(const std::function<bool()> &condition, int ms)
 {
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
     QElapsedTimer t;
     t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            met = true;
+            loop.quit();
+        } else if (t.elapsed() > ms) {
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    loop.exec();
+    return met;
 }
 
 void runDetached(QCoro::Task<void> task)
@@ -100,8 +114,12 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("orders"), QStringLiteral("Orders measured (after the first)."), QStringLiteral("N"),
                       QStringLiteral("200")});
+    parser.addOption({QStringLiteral("gap"),
+                      QStringLiteral("Pause between orders in ms (longer than the sound: each alert starts a stopped player)."),
+                      QStringLiteral("MS"), QStringLiteral("0")});
     parser.process(app);
     const int orders = std::max(1, parser.value(QStringLiteral("orders")).toInt());
+    const int gapMs = std::max(0, parser.value(QStringLiteral("gap")).toInt());
 
     owner_sim::Options options;
     options.pingIntervalMs = 0;
@@ -161,6 +179,8 @@ int main(int argc, char **argv)
     std::vector<double> millis;
     double first = -1;
     for (int i = 0; i <= orders; ++i) {
+        if (gapMs > 0 && i > 0)
+            waitUntil([] { return false; }, gapMs);
         playingAt = -1;
         shownAt = -1;
         placedAt = clock.nsecsElapsed();
@@ -178,8 +198,8 @@ int main(int argc, char **argv)
     }
     std::printf("players made in %lld ms, banner window in %lld ms; first order %.2f ms\n", qlonglong(playersMs),
                 qlonglong(windowMs), first);
-    std::printf("order placed -> alert playing and banner shown, %d orders: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
-                orders, percentile(millis, 0.5), percentile(millis, 0.99), *std::max_element(millis.begin(), millis.end()));
+    std::printf("order placed -> alert playing and banner shown, %d orders %d ms apart: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
+                orders, gapMs, percentile(millis, 0.5), percentile(millis, 0.99), *std::max_element(millis.begin(), millis.end()));
     WindowsOrderBanner::attachChannel(nullptr);
     return percentile(millis, 0.99) <= 50.0 ? 0 : 2;
 }

@@ -276,6 +276,47 @@ private Q_SLOTS:
         QVERIFY(completed.wait(8000));
         QVERIFY(!player.isPlaying());
     }
+
+    // Stop and play again (how an alert restarts) rewinds the playing sound: it ends a whole
+    // sound's length after the restart. A stop alone silences it.
+    void restartRewindsAndStopSilences()
+    {
+        QtSoundPlayer player;
+        QSignalSpy completed(&player, &SoundPlayer::completed);
+        const QUrl alert(QStringLiteral("qrc:/assets/sounds/alert.mp3"));
+        // The restart must come well inside the 0.9 s sound; a busy machine may oversleep,
+        // and then the round is played again.
+        QElapsedTimer sinceRestart;
+        bool restarted = false;
+        for (int round = 0; round < 5 && !restarted; ++round) {
+            QTRY_VERIFY(!player.isPlaying());
+            completed.clear();
+            QElapsedTimer sincePlay;
+            sincePlay.start();
+            QVERIFY(!errorOf(player.play(alert)));
+            QTest::qWait(200);
+            if (sincePlay.elapsed() > 450 || !player.isPlaying()) {
+                QVERIFY(!completed.isEmpty() || completed.wait(5000));
+                continue;
+            }
+            sinceRestart.start();
+            QVERIFY(!errorOf(player.stop()));
+            QVERIFY(!errorOf(player.play(alert)));
+            restarted = true;
+        }
+        QVERIFY(restarted);
+        QVERIFY(player.isPlaying());
+        QVERIFY(completed.wait(5000));
+        QVERIFY2(sinceRestart.elapsed() >= 600, qPrintable(QString::number(sinceRestart.elapsed())));
+        QCOMPARE(completed.count(), 1);
+        completed.clear();
+
+        QVERIFY(!errorOf(player.play(alert)));
+        QVERIFY(!errorOf(player.stop()));
+        QTRY_VERIFY(!player.isPlaying());
+        QTest::qWait(1200);
+        QCOMPARE(completed.count(), 0);
+    }
 };
 
 QTEST_MAIN(TstAudioService)

@@ -229,8 +229,8 @@ private Q_SLOTS:
         QVERIFY(!errorOf(n.service->show(QStringLiteral("b"), QStringLiteral("t"), QStringLiteral("second"))));
         Q_EMIT server.ActionInvoked(41, QStringLiteral("default"));
         Q_EMIT server.ActionInvoked(42, QStringLiteral("default"));
-        QTRY_VERIFY(n.service->hasPendingTap());
-        QTest::qWait(50);
+        QTRY_COMPARE(n.service->pendingPayload().value_or(QString()), QStringLiteral("second"));
+        QVERIFY(n.service->hasPendingTap());
         n.listen();
         QCOMPARE(n.taps, (QList<std::optional<QString>>{QStringLiteral("second")}));
         n.listen();

@@ -2,6 +2,9 @@
 
 #include "core/services/audio/sound_player.h"
 
+#include <QHash>
+#include <QUrl>
+
 #include <memory>
 
 class QAudioOutput;
@@ -11,7 +14,9 @@ namespace velmora {
 
 // A SoundPlayer over QMediaPlayer and its QAudioOutput, both made in the constructor: the
 // first audio device query of a process takes a noticeable part of a second, which must
-// not fall on the first order. Started means PlayingState, completed means EndOfMedia.
+// not fall on the first order. Started means PlayingState, completed means EndOfMedia. A
+// stop takes effect on the next turn of the event loop, so that stop-then-play rewinds the
+// sound that plays instead of rebuilding the pipeline.
 // Only the GStreamer backend is used (Qt's FFmpeg backend of this Qt version crashes on
 // machines without an audio device).
 class QtSoundPlayer final : public SoundPlayer {
@@ -27,8 +32,13 @@ public:
     [[nodiscard]] bool isPlaying() const;
 
 private:
+    [[nodiscard]] QUrl _playable(const QUrl &source);
+    void _stopNow();
+
     std::unique_ptr<QAudioOutput> _output;
     std::unique_ptr<QMediaPlayer> _player;
+    bool _stopPending = false;
+    QHash<QUrl, QUrl> _files;
 };
 
 } // namespace velmora

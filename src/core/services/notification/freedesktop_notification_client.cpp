@@ -1,14 +1,11 @@
 #include "core/services/notification/freedesktop_notification_client.h"
 
 #include "core/utils/error_info.h"
+#include "core/utils/resource_file.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDir>
 #include <QLoggingCategory>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
 
 #include <QCoro/QCoroSignal>
 
@@ -48,28 +45,6 @@ QDBusMessage notificationCall(const QString &method)
 }
 
 } // namespace
-
-QString notificationIconFile(const QString &source)
-{
-    if (source.isEmpty() || !source.startsWith(QLatin1Char(':')))
-        return source;
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
-        return {};
-    const QString target = dir + QStringLiteral("/notification-icon.") + QFileInfo(source).suffix();
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = in.readAll();
-    QFile existing(target);
-    if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
-        return target;
-    existing.close();
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
-        return {};
-    return target;
-}
 
 FreedesktopNotificationClient::FreedesktopNotificationClient(FreedesktopNotificationOptions options, QObject *parent)
     : QObject(parent)
@@ -114,7 +89,7 @@ QString FreedesktopNotificationClient::escapeMarkup(const QString &text)
 
 QCoro::Task<void> FreedesktopNotificationClient::initialize(NotificationRegistration registration, TapCallback onTap)
 {
-    registration.iconPath = notificationIconFile(registration.iconPath);
+    registration.iconPath = resourceAsFile(registration.iconPath);
     _registration = std::move(registration);
     _onTap = std::move(onTap);
     if (!_options.connection.isConnected()) {

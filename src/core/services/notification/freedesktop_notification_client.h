@@ -67,8 +67,4 @@ private:
     std::optional<QString> _trayPayload;
 };
 
-// Copies a bundled icon (a Qt resource) to a file a notification server can read; a path
-// that is already a file comes back as it is. Empty when it cannot be written.
-[[nodiscard]] QString notificationIconFile(const QString &source);
-
 } // namespace velmora

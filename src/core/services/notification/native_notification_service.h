@@ -30,6 +30,7 @@ public:
     // The current time in microseconds modulo 2147483647: a non-negative 32-bit id.
     [[nodiscard]] qint64 nextId() const;
     [[nodiscard]] bool hasPendingTap() const { return _hasPendingTap; }
+    [[nodiscard]] const std::optional<QString> &pendingPayload() const { return _pendingPayload; }
 
 private:
     DesktopNotificationClient &_plugin;
