@@ -26,6 +26,8 @@
 
 #include "owner_sim/simulator.h"
 
+#include "bench_support.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -40,6 +42,7 @@
 #include <vector>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
 
@@ -60,47 +63,6 @@ public:
     }
     void setOnNotificationTap(TapHandler) override {}
 };
-
-// Runs the event loop as the program does (exec, not a busy processEvents loop) until the
-// condition holds; it is checked every millisecond.
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer t;
-    t.start();
-    bool met = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition()) {
-            met = true;
-            loop.quit();
-        } else if (t.elapsed() > ms) {
-            loop.quit();
-        }
-    });
-    poll.start(1);
-    loop.exec();
-    return met;
-}
-
-void runDetached(QCoro::Task<void> task)
-{
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 } // namespace
 
@@ -158,7 +120,7 @@ int main(int argc, char **argv)
     runDetached(manager.init());
     handler.init();
     runDetached(manager.subscribeToAllStores({QStringLiteral("101")}));
-    if (!waitUntil([&] { return socket.isSubscribed(kCatalogChannel) && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))); },
+    if (!waitUntilIdle([&] { return socket.isSubscribed(kCatalogChannel) && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))); },
                    10000)) {
         std::fprintf(stderr, "client did not subscribe\n");
         return 1;
@@ -180,13 +142,13 @@ int main(int argc, char **argv)
     double first = -1;
     for (int i = 0; i <= orders; ++i) {
         if (gapMs > 0 && i > 0)
-            waitUntil([] { return false; }, gapMs);
+            waitUntilIdle([] { return false; }, gapMs);
         playingAt = -1;
         shownAt = -1;
         placedAt = clock.nsecsElapsed();
         const owner_sim::Json order = sim.placeOrder(101);
         expected = QStringLiteral("101:online:%1").arg(order["id"].get<qint64>());
-        if (!waitUntil([&] { return playingAt >= placedAt && shownAt >= 0 && host.window().isVisible(); }, 5000)) {
+        if (!waitUntilIdle([&] { return playingAt >= placedAt && shownAt >= 0 && host.window().isVisible(); }, 5000)) {
             std::fprintf(stderr, "order %d: %s\n", i, playingAt < placedAt ? "the alert did not start" : "no banner");
             return 1;
         }

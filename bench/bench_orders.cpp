@@ -23,6 +23,8 @@
 
 #include "owner_sim/simulator.h"
 
+#include "bench_support.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -41,44 +43,9 @@
 #include <functional>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
-
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
-void pause(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A blocking request of the simulator's, with the bearer token when one is given.
 QByteArray fetch(QNetworkAccessManager &nam, const QUrl &url, const QByteArray &method = "GET",
@@ -144,12 +111,12 @@ int memory(int orders, const QString &simPath)
         // Warm-up with the short accepted list: the connection and the first allocations.
         QCoro::waitFor(client.cubit->fetchTodayAccepted());
         pause(300);
-        const qint64 before = residentKiB();
+        const qint64 before = residentKiB().value_or(-1);
         QCoro::waitFor(client.cubit->fetchTodayOrders());
         const bool loaded = client.cubit->state().stateStatus == StateStatus::success
                             && client.cubit->state().pendingCount() + client.cubit->state().acceptedCount() >= orders;
         pause(300);
-        const qint64 after = residentKiB();
+        const qint64 after = residentKiB().value_or(-1);
         std::printf("memory: %d today orders in the holder (%d pending, %d accepted): RSS %lld KiB "
                     "(%lld KiB before the load, %+lld KiB for the orders)%s\n",
                     client.cubit->state().pendingCount() + client.cubit->state().acceptedCount(),
@@ -195,7 +162,7 @@ int parsing(int runs)
                 ms.push_back(elapsed);
         }
         std::printf("parse %s: %lld orders, %lld bytes: median %.3f ms, max %.3f ms over %d runs\n", what,
-                    qlonglong(count), qlonglong(bytes.size()), median(ms), *std::max_element(ms.begin(), ms.end()), runs);
+                    qlonglong(count), qlonglong(bytes.size()), percentile(ms, 0.5), *std::max_element(ms.begin(), ms.end()), runs);
         return count;
     };
     const qsizetype todayCount = measure("today answer", today, false);

@@ -21,6 +21,8 @@
 
 #include "owner_sim/simulator.h"
 
+#include "bench_support.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,6 +41,7 @@
 #include <functional>
 
 using namespace velmora;
+using namespace velmora::bench;
 using namespace std::chrono_literals;
 
 namespace {
@@ -48,46 +51,12 @@ public:
     [[nodiscard]] QList<ConnectionKind> current() const override { return {ConnectionKind::ethernet}; }
 };
 
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void runDetached(QCoro::Task<void> task)
-{
-    // Failures show up as a missing connection, which the waits below report.
-    [](QCoro::Task<void> t) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-        }
-    }(std::move(task));
-}
-
 double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
            + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-qint64 residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 // The client as the registry builds it, pointed at one simulator.
@@ -135,13 +104,6 @@ struct Client {
             10000);
     }
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
 
 int latency(int events)
 {
@@ -237,18 +199,18 @@ int idle(double minutes, int scale, const QString &simPath)
         QTimer::singleShot(500, &settle, &QEventLoop::quit);
         settle.exec();
     }
-    const qint64 rssBefore = residentKiB();
+    const qint64 rssBefore = residentKiB().value_or(-1);
     const double cpuBefore = cpuSeconds();
     const qint64 wallMs = qint64(minutes * 60000.0 / scale);
     qint64 rssPeak = rssBefore;
     QEventLoop loop;
     QTimer sample;
-    QObject::connect(&sample, &QTimer::timeout, [&rssPeak] { rssPeak = std::max(rssPeak, residentKiB()); });
+    QObject::connect(&sample, &QTimer::timeout, [&rssPeak] { rssPeak = std::max(rssPeak, residentKiB().value_or(-1)); });
     sample.start(1000);
     QTimer::singleShot(wallMs, &loop, &QEventLoop::quit);
     loop.exec(); // sleeps between the client's own timers and frames
     const double cpu = cpuSeconds() - cpuBefore;
-    const qint64 rssAfter = residentKiB();
+    const qint64 rssAfter = residentKiB().value_or(-1);
     std::printf("idle %.0f simulated minutes (%lld ms at %dx): CPU %.3f s (%.4f s per simulated minute), "
                 "RSS %lld KiB before, %lld KiB after, %lld KiB peak, same socket: %s\n",
                 minutes, qlonglong(wallMs), scale, cpu, cpu / minutes, qlonglong(rssBefore), qlonglong(rssAfter),

@@ -19,6 +19,8 @@
 
 #include "owner_sim/simulator.h"
 
+#include "bench_support.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -41,6 +43,7 @@
 #include <optional>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
 
@@ -60,28 +63,11 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Resident set of a process, in MiB, from /proc.
+// Resident set of a process, in MiB.
 std::optional<double> residentMiB(qint64 pid)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return std::nullopt;
-}
-
-bool waitUntil(const std::function<bool()> &condition, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
+    const std::optional<qint64> kib = residentKiB(pid);
+    return kib ? std::optional<double>(double(*kib) / 1024.0) : std::nullopt;
 }
 
 // Sees top-level windows being mapped on the X server.

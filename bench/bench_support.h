@@ -1,0 +1,99 @@
+#pragma once
+
+// Small helpers every benchmark needs: waiting on the event loop, detaching a task whose
+// failure the waits report, percentiles and the resident memory of a process.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace velmora::bench {
+
+// Spins the event loop until the condition holds or ms pass.
+inline bool waitUntil(const std::function<bool()> &condition, int ms, int sliceMs = 2)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
+    }
+    return true;
+}
+
+// Runs the event loop as the program does (exec, not a busy processEvents loop) until the
+// condition holds or ms pass; it is checked every millisecond. For timings where a busy loop
+// would hide the cost of going back to sleep.
+inline bool waitUntilIdle(const std::function<bool()> &condition, int ms)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer t;
+    t.start();
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            met = true;
+            loop.quit();
+        } else if (t.elapsed() > ms) {
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    loop.exec();
+    return met;
+}
+
+inline void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Failures show up as a missing result, which the waits report.
+inline void runDetached(QCoro::Task<void> task)
+{
+    [](QCoro::Task<void> t) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+        }
+    }(std::move(task));
+}
+
+// The value at fraction p of the sorted values, nearest rank (0.5 = the median).
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+// Resident set of a process in KiB (this process by default), from /proc.
+inline std::optional<qint64> residentKiB(qint64 pid = 0)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return std::nullopt;
+}
+
+} // namespace velmora::bench
