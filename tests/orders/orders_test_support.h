@@ -6,6 +6,7 @@
 // temporary folder.
 
 #include "json_compare.h"
+#include "support/operation_gates.h"
 #include "support/sim_fixture.h"
 
 #include "core/async/completion.h"
@@ -134,63 +135,38 @@ public:
     {
     }
 
-    void hold(Op op) { _gates[op] = std::make_shared<Completion>(); }
-    void release(Op op)
-    {
-        if (auto it = _gates.find(op); it != _gates.end()) {
-            auto gate = it->second;
-            _gates.erase(it);
-            gate->finish();
-        }
-    }
-    [[nodiscard]] bool isWaiting(Op op) const { return _waiting.contains(int(op)); }
-    [[nodiscard]] int calls(Op op) const { return _calls.value(int(op)); }
+    void hold(Op op) { _gates.hold(op); }
+    void release(Op op) { _gates.release(op); }
+    [[nodiscard]] bool isWaiting(Op op) const { return _gates.isWaiting(op); }
+    [[nodiscard]] int calls(Op op) const { return _gates.calls(op); }
 
     QCoro::Task<ApiResult<QList<OrderSummary>>> getOrdersTodayPending() override
     {
-        return _wrap(Op::pending, _real.getOrdersTodayPending());
+        return _gates.pass(Op::pending, _real.getOrdersTodayPending());
     }
     QCoro::Task<ApiResult<QList<OrderSummary>>> getOrdersTodayAccepted() override
     {
-        return _wrap(Op::accepted, _real.getOrdersTodayAccepted());
+        return _gates.pass(Op::accepted, _real.getOrdersTodayAccepted());
     }
     QCoro::Task<ApiResult<PaginatedResponse<OrderSummary>>> getOrders(int page, std::optional<QDateTime> from,
                                                                       std::optional<QString> status,
                                                                       std::optional<QDateTime> to, QString type) override
     {
-        return _wrap(Op::history, _real.getOrders(page, from, status, to, type));
+        return _gates.pass(Op::history, _real.getOrders(page, from, status, to, type));
     }
     QCoro::Task<ApiResult<bool>> updateStatus(OrderAction action, std::optional<int> minutes, QString id,
                                               std::optional<RejectReason> reason, QString source) override
     {
-        return _wrap(Op::status, _real.updateStatus(action, minutes, id, reason, source));
+        return _gates.pass(Op::status, _real.updateStatus(action, minutes, id, reason, source));
     }
     QCoro::Task<ApiResult<bool>> markSeen(QString id, QString source) override
     {
-        return _wrap(Op::seen, _real.markSeen(id, source));
+        return _gates.pass(Op::seen, _real.markSeen(id, source));
     }
 
 private:
-    template <typename R>
-    QCoro::Task<R> _wrap(Op op, QCoro::Task<R> request)
-    {
-        _calls[int(op)]++;
-        std::shared_ptr<Completion> gate;
-        if (auto it = _gates.find(op); it != _gates.end())
-            gate = it->second;
-        R result = co_await std::move(request);
-        if (gate) {
-            _waiting.insert(int(op));
-            co_await Completion::wait(gate);
-            _waiting.remove(int(op));
-        }
-        co_return result;
-    }
-
     OrderRepository &_real;
-    std::map<Op, std::shared_ptr<Completion>> _gates;
-    QSet<int> _waiting;
-    QHash<int, int> _calls;
+    test_support::OperationGates<Op> _gates;
 };
 
 } // namespace orders_test

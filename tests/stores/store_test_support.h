@@ -4,6 +4,8 @@
 // a repository wrapper that can hold an answer back or replace it, probes for the
 // realtime and cache follow-ups, and a log of every state the holder published.
 
+#include "support/operation_gates.h"
+
 #include "core/async/completion.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -94,18 +96,11 @@ public:
     {
     }
 
-    void hold(Op op) { _gates[op] = std::make_shared<Completion>(); }
-    void release(Op op)
-    {
-        if (auto it = _gates.find(op); it != _gates.end()) {
-            auto gate = it->second;
-            _gates.erase(it);
-            gate->finish();
-        }
-    }
+    void hold(Op op) { _gates.hold(op); }
+    void release(Op op) { _gates.release(op); }
     // True while a held operation has its answer and waits for release().
-    [[nodiscard]] bool isWaiting(Op op) const { return _waiting.contains(int(op)); }
-    [[nodiscard]] int calls(Op op) const { return _calls.value(int(op)); }
+    [[nodiscard]] bool isWaiting(Op op) const { return _gates.isWaiting(op); }
+    [[nodiscard]] int calls(Op op) const { return _gates.calls(op); }
 
     std::optional<ApiResult<qint64>> nextSwitch;
     std::optional<ApiResult<std::optional<QDateTime>>> nextClose;
@@ -115,34 +110,31 @@ public:
 
     QCoro::Task<ApiResult<QList<Store>>> getStores() override
     {
-        _calls[int(Op::list)]++;
-        auto gate = _take(Op::list);
+        auto gate = _gates.enter(Op::list);
         ApiResult<QList<Store>> r = co_await _real.getStores();
-        co_await _wait(Op::list, gate);
+        co_await _gates.leave(Op::list, gate);
         co_return r;
     }
     QCoro::Task<ApiResult<qint64>> switchStore(qint64 storeId) override
     {
-        _calls[int(Op::switchStore)]++;
-        auto gate = _take(Op::switchStore);
+        auto gate = _gates.enter(Op::switchStore);
         ApiResult<qint64> r;
         if (nextSwitch)
             r = *std::exchange(nextSwitch, std::nullopt);
         else
             r = co_await _real.switchStore(storeId);
-        co_await _wait(Op::switchStore, gate);
+        co_await _gates.leave(Op::switchStore, gate);
         co_return r;
     }
     QCoro::Task<EmptyResult> openStore(qint64 storeId) override
     {
-        _calls[int(Op::open)]++;
-        auto gate = _take(Op::open);
+        auto gate = _gates.enter(Op::open);
         EmptyResult r;
         if (nextOpen)
             r = *std::exchange(nextOpen, std::nullopt);
         else
             r = co_await _real.openStore(storeId);
-        co_await _wait(Op::open, gate);
+        co_await _gates.leave(Op::open, gate);
         co_return r;
     }
     QCoro::Task<ApiResult<std::optional<QDateTime>>> closeStoreToday(qint64 storeId) override
@@ -159,47 +151,30 @@ public:
     }
     QCoro::Task<EmptyResult> update(Store store) override
     {
-        _calls[int(Op::update)]++;
         lastUpdate = store;
-        auto gate = _take(Op::update);
+        auto gate = _gates.enter(Op::update);
         EmptyResult r;
         if (nextUpdate)
             r = *std::exchange(nextUpdate, std::nullopt);
         else
             r = co_await _real.update(store);
-        co_await _wait(Op::update, gate);
+        co_await _gates.leave(Op::update, gate);
         co_return r;
     }
 
 private:
-    std::shared_ptr<Completion> _take(Op op) const
-    {
-        auto it = _gates.find(op);
-        return it == _gates.end() ? nullptr : it->second;
-    }
-    QCoro::Task<void> _wait(Op op, std::shared_ptr<Completion> gate)
-    {
-        if (!gate)
-            co_return;
-        _waiting.insert(int(op));
-        co_await Completion::wait(gate);
-        _waiting.remove(int(op));
-    }
     QCoro::Task<ApiResult<std::optional<QDateTime>>> _close(QCoro::Task<ApiResult<std::optional<QDateTime>>> request)
     {
-        _calls[int(Op::close)]++;
-        auto gate = _take(Op::close);
+        auto gate = _gates.enter(Op::close);
         ApiResult<std::optional<QDateTime>> r = co_await std::move(request);
         if (nextClose)
             r = *std::exchange(nextClose, std::nullopt);
-        co_await _wait(Op::close, gate);
+        co_await _gates.leave(Op::close, gate);
         co_return r;
     }
 
     StoresRepository &_real;
-    std::map<Op, std::shared_ptr<Completion>> _gates;
-    QSet<int> _waiting;
-    QHash<int, int> _calls;
+    test_support::OperationGates<Op> _gates;
 };
 
 // Records every follow-up call ("all:101,102", "store:102", "channel:102", "presence",
