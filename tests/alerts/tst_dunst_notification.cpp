@@ -2,6 +2,7 @@
 // program's new-order notification pops up (screens/dunst_popup.png), and invoking its
 // action ("dunstctl action 0", what a click does) opens today's pending orders.
 
+#include "support/app_fixture.h"
 #include "app/app_window.h"
 #include "app/dependencies.h"
 #include "app/my_app.h"
@@ -65,19 +66,10 @@ private Q_SLOTS:
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
         QTemporaryDir dir;
-        AppConfig config;
-        config.apiHost = sim.baseUrl().toString();
-        config.socketUrl = sim.socketUrl().toString();
-        config.socketAppKey = sim.appKey();
-        config.dataDir = dir.filePath(QStringLiteral("data"));
-        config.secureStore = QStringLiteral("memory");
-        AppConfig::setCurrent(config);
+        test_support::useSimulatorConfig(sim, dir);
 
         ServiceRegistry registry;
-        DependencyOptions options;
-        options.preferences = [&dir] {
-            return std::shared_ptr<PreferenceStore>(new PreferenceStore(dir.filePath(QStringLiteral("prefs.ini"))));
-        };
+        DependencyOptions options = test_support::preferencesIn(dir);
         QVERIFY(!errorOf(initDependencies(registry, options)));
         QVERIFY(!errorOf(registry.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn())));
         TokenStorage *tokens = &registry.get<TokenStorage>();

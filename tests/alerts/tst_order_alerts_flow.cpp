@@ -5,6 +5,7 @@
 // and without a banner the root application offers the store switch. Writes
 // screens/new_order_fallback_dialog.png.
 
+#include "support/app_fixture.h"
 #include "app/app_window.h"
 #include "app/startup.h"
 #include "core/config/app_config.h"
@@ -125,13 +126,7 @@ struct Program {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
-        AppConfig config;
-        config.apiHost = sim.baseUrl().toString();
-        config.socketUrl = sim.socketUrl().toString();
-        config.socketAppKey = sim.appKey();
-        config.dataDir = dir.filePath(QStringLiteral("data"));
-        config.secureStore = QStringLiteral("memory");
-        AppConfig::setCurrent(config);
+        test_support::useSimulatorConfig(sim, dir);
         if (withBanner) {
             OrderBannerHostOptions options;
             options.warningAfter = 60s;

@@ -1,3 +1,4 @@
+#include "support/app_fixture.h"
 #include "app/dependencies.h"
 #include "core/config/app_config.h"
 #include "core/data/seen_queue_storage.h"
@@ -30,16 +31,8 @@ struct Registry {
     {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
-        AppConfig config;
-        config.apiHost = sim.baseUrl().toString();
-        config.socketUrl = sim.socketUrl().toString();
-        config.dataDir = dir.filePath(QStringLiteral("data"));
-        config.secureStore = QStringLiteral("memory");
-        AppConfig::setCurrent(config);
-        DependencyOptions options;
-        options.preferences = [this] {
-            return std::shared_ptr<PreferenceStore>(new PreferenceStore(dir.filePath(QStringLiteral("prefs.ini"))));
-        };
+        test_support::useSimulatorConfig(sim, dir);
+        DependencyOptions options = test_support::preferencesIn(dir);
         QCoro::waitFor(initDependencies(registry, options));
         QCoro::waitFor(registry.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn()));
         registry.get<AuthSession>().setHasToken(true);

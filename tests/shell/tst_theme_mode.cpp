@@ -2,6 +2,7 @@
 // and the page on screen, and a switch back restores the light look. Against the
 // simulator, signed in; writes pictures of both looks to screens/ in the build folder.
 
+#include "support/app_fixture.h"
 #include "app/app_window.h"
 #include "app/dependencies.h"
 #include "app/my_app.h"
@@ -49,17 +50,8 @@ struct App {
     {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
-        AppConfig config;
-        config.apiHost = sim.baseUrl().toString();
-        config.socketUrl = sim.socketUrl().toString();
-        config.socketAppKey = sim.appKey();
-        config.dataDir = dir.filePath(QStringLiteral("data"));
-        config.secureStore = QStringLiteral("memory");
-        AppConfig::setCurrent(config);
-        DependencyOptions options;
-        options.preferences = [this] {
-            return std::shared_ptr<PreferenceStore>(new PreferenceStore(dir.filePath(QStringLiteral("prefs.ini"))));
-        };
+        test_support::useSimulatorConfig(sim, dir);
+        DependencyOptions options = test_support::preferencesIn(dir);
         QCoro::waitFor(initDependencies(registry, options));
         ServiceRegistry *r = &registry;
         if (!registry.isRegistered<StoresRepository>())

@@ -1,6 +1,7 @@
 // The whole sign-in road in a real (offscreen) window against the simulator: the phone
 // screen, the code screen, the splash's decisions and the root application's reactions.
 
+#include "support/app_fixture.h"
 #include "app/app_window.h"
 #include "app/dependencies.h"
 #include "app/my_app.h"
@@ -75,17 +76,8 @@ struct App {
     {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
-        AppConfig config;
-        config.apiHost = sim.baseUrl().toString();
-        config.socketUrl = sim.socketUrl().toString();
-        config.socketAppKey = sim.appKey();
-        config.dataDir = dir.filePath(QStringLiteral("data"));
-        config.secureStore = QStringLiteral("memory");
-        AppConfig::setCurrent(config);
-        DependencyOptions options;
-        options.preferences = [this] {
-            return std::shared_ptr<PreferenceStore>(new PreferenceStore(dir.filePath(QStringLiteral("prefs.ini"))));
-        };
+        test_support::useSimulatorConfig(sim, dir);
+        DependencyOptions options = test_support::preferencesIn(dir);
         QCoro::waitFor(initDependencies(registry, options));
         // What start-up's signed-out hook does with the token.
         TokenStorage *tokens = &registry.get<TokenStorage>();
