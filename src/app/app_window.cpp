@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <utility>
 #include <ctime>
 
 namespace velmora {
@@ -53,12 +54,10 @@ void AppWindow::setRoot(QWidget *root)
 
 void AppWindow::onFirstFrame(std::function<void()> task)
 {
-    _firstFrame = std::move(task);
-    if (_painted) {
-        auto run = std::move(_firstFrame);
-        _firstFrame = nullptr;
-        QTimer::singleShot(0, this, run);
-    }
+    if (_painted)
+        QTimer::singleShot(0, this, std::move(task));
+    else
+        _firstFrame.push_back(std::move(task));
 }
 
 bool AppWindow::event(QEvent *event)
@@ -67,12 +66,9 @@ bool AppWindow::event(QEvent *event)
     if (event->type() == QEvent::Paint && !_painted) {
         _painted = true;
         reportFirstFrame();
-        if (_firstFrame) {
-            auto run = std::move(_firstFrame);
-            _firstFrame = nullptr;
-            // After the paint has been delivered, not inside it.
-            QTimer::singleShot(0, this, run);
-        }
+        // After the paint has been delivered, not inside it.
+        for (std::function<void()> &task : std::exchange(_firstFrame, {}))
+            QTimer::singleShot(0, this, std::move(task));
     }
     return handled;
 }

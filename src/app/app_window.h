@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 namespace velmora {
 
@@ -17,7 +18,8 @@ public:
     void setRoot(QWidget *root);
     [[nodiscard]] QWidget *root() const { return _root; }
 
-    // Runs once, after the window has painted for the first time.
+    // Runs the task once, after the window has painted for the first time (at once, on the
+    // next turn, when it has already); tasks run in the order they were given.
     void onFirstFrame(std::function<void()> task);
 
 protected:
@@ -25,7 +27,7 @@ protected:
 
 private:
     QPointer<QWidget> _root;
-    std::function<void()> _firstFrame;
+    std::vector<std::function<void()>> _firstFrame;
     bool _painted = false;
 };
 

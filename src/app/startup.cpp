@@ -8,6 +8,7 @@
 #include "core/async/when_all.h"
 #include "core/config/app_config.h"
 #include "core/services/cache/cache_manager.h"
+#include "core/services/audio/audio_service.h"
 #include "core/services/notification/app_notification_service.h"
 #include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/websocket/presence_manager.h"
@@ -179,6 +180,11 @@ QCoro::Task<void> Startup::bootstrap()
         _window.show();
 
     runStartupTask(_registry.get<AppNotificationService>().init(), startup_texts::kNotifications);
+    QPointer<AudioService> audio = &_registry.get<AudioService>();
+    _window.onFirstFrame([audio] {
+        if (audio)
+            audio->prepare();
+    });
     if (session.hasToken())
         _startRealtime();
 }

@@ -45,6 +45,12 @@ std::unique_ptr<AudioService> AudioService::create(AudioServiceOptions options)
                                           std::move(options));
 }
 
+void AudioService::prepare()
+{
+    _alertPlayer->prepare();
+    _warningPlayer->prepare();
+}
+
 QCoro::Task<void> AudioService::_startWithin(SoundPlayer *player, QUrl source, std::chrono::milliseconds limit)
 {
     try {

@@ -36,8 +36,12 @@ public:
                  AudioServiceOptions options = {}, QObject *parent = nullptr);
     ~AudioService() override;
 
-    // Both players over QMediaPlayer, made now.
+    // Both players over QMediaPlayer; their media objects are made by prepare() or the first play.
     [[nodiscard]] static std::unique_ptr<AudioService> create(AudioServiceOptions options = {});
+
+    // The audio device query of a process takes a noticeable part of a second: start-up asks
+    // for it after the first frame, so it falls neither on the first frame nor on the first order.
+    void prepare();
 
     QCoro::Task<void> playNewOrder() override;
     QCoro::Task<void> playWarningRepeated() override;

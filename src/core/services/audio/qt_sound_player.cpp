@@ -23,6 +23,12 @@ void useGStreamer()
 QtSoundPlayer::QtSoundPlayer(QObject *parent)
     : SoundPlayer(parent)
 {
+}
+
+void QtSoundPlayer::prepare()
+{
+    if (_player)
+        return;
     useGStreamer();
     _output = std::make_unique<QAudioOutput>();
     _player = std::make_unique<QMediaPlayer>();
@@ -46,7 +52,7 @@ QtSoundPlayer::~QtSoundPlayer()
 
 bool QtSoundPlayer::isPlaying() const
 {
-    return _player->playbackState() == QMediaPlayer::PlayingState;
+    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
 }
 
 QCoro::Task<void> QtSoundPlayer::play(QUrl source)
@@ -55,6 +61,7 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     // has not run yet and rewinds the playing sound: stopping and starting a GStreamer
     // pipeline costs tens of milliseconds each time, and a stop that meets a pipeline still
     // changing state blocks the event loop for up to a second.
+    prepare();
     const bool restart = _stopPending && _player->source() == _playable(source)
                          && _player->playbackState() == QMediaPlayer::PlayingState;
     _stopPending = false;
@@ -91,7 +98,7 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
 QCoro::Task<void> QtSoundPlayer::stop()
 {
     // Silenced on the next turn of the event loop, unless a play comes first (above).
-    if (_player->playbackState() == QMediaPlayer::StoppedState || _stopPending)
+    if (!_player || _player->playbackState() == QMediaPlayer::StoppedState || _stopPending)
         co_return;
     _stopPending = true;
     QTimer::singleShot(0, this, [this] {

@@ -12,9 +12,9 @@ class QMediaPlayer;
 
 namespace velmora {
 
-// A SoundPlayer over QMediaPlayer and its QAudioOutput, both made in the constructor: the
-// first audio device query of a process takes a noticeable part of a second, which must
-// not fall on the first order. Started means PlayingState, completed means EndOfMedia. A
+// A SoundPlayer over QMediaPlayer and its QAudioOutput, both made by prepare() (or the first
+// play): the first audio device query of a process takes a noticeable part of a second, which
+// must fall neither on the first frame nor on the first order. Started means PlayingState, completed means EndOfMedia. A
 // stop takes effect on the next turn of the event loop, so that stop-then-play rewinds the
 // sound that plays instead of rebuilding the pipeline.
 // Only the GStreamer backend is used (Qt's FFmpeg backend of this Qt version crashes on
@@ -28,6 +28,7 @@ public:
 
     QCoro::Task<void> play(QUrl source) override;
     QCoro::Task<void> stop() override;
+    void prepare() override;
 
     [[nodiscard]] bool isPlaying() const;
 

@@ -19,6 +19,8 @@ public:
     // callers bound their wait.
     virtual QCoro::Task<void> play(QUrl source) = 0;
     virtual QCoro::Task<void> stop() = 0;
+    // Makes what the first play needs, ahead of it; play() does it itself otherwise.
+    virtual void prepare() {}
 
 Q_SIGNALS:
     // The player began to play (after play()).
