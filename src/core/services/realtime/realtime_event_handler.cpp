@@ -5,10 +5,10 @@
 #include "core/services/notification/app_notification_service.h"
 #include "core/services/realtime/realtime_core.h"
 #include "core/services/realtime/realtime_texts.h"
+#include "core/utils/date_time_format.h"
 #include "core/utils/error_info.h"
 
 #include <QLoggingCategory>
-#include <QRegularExpression>
 
 #include <chrono>
 
@@ -31,19 +31,6 @@ std::optional<QString> orderIdOf(const Json &data)
     if (std::optional<QString> id = textForm(data, "id"))
         return id;
     return textForm(data, "order_id");
-}
-
-// An ISO 8601 date-time; without a zone offset it is local time. A blank between date and
-// time is taken as the "T".
-std::optional<QDateTime> parseIsoDateTime(QString text)
-{
-    text = text.trimmed();
-    static const QRegularExpression spaced(QStringLiteral("^(\\d{4}-\\d{2}-\\d{2}) (\\d)"));
-    text.replace(spaced, QStringLiteral("\\1T\\2"));
-    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed;
 }
 
 // Runs one step of an alert: true when it succeeded, false (after logging) when it threw.
