@@ -21,7 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -122,10 +122,11 @@ public:
     void rebuild()
     {
         while (QLayoutItem *item = _column->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                delete w;
-            else if (QLayout *l = item->layout())
-                deleteLayout(l);
+            if (QLayout *l = item->layout()) {
+                deleteLayout(l); // the item is the layout
+                continue;
+            }
+            delete item->widget();
             delete item;
         }
         _chips.clear();
@@ -238,10 +239,11 @@ private:
     static void deleteLayout(QLayout *layout)
     {
         while (QLayoutItem *item = layout->takeAt(0)) {
-            if (QWidget *w = item->widget())
-                delete w;
-            else if (QLayout *l = item->layout())
-                deleteLayout(l);
+            if (QLayout *l = item->layout()) {
+                deleteLayout(l); // the item is the layout
+                continue;
+            }
+            delete item->widget();
             delete item;
         }
         delete layout;
@@ -341,6 +343,12 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(cssColour(AppColors::grey, 0.5)));
     _column->addWidget(_scroll, 1);
 
     if (_options.showActions) {
@@ -400,12 +408,16 @@ bool OrderDetailsShell::validateDescription()
         return true;
     _showDescriptionError = true;
     _refreshNoteLook();
+    // Towards the end as it stands at each step: the warning line grows the body meanwhile.
     QScrollBar *bar = _scroll->verticalScrollBar();
-    auto *animation = new QPropertyAnimation(bar, "value", bar);
+    const int start = bar->value();
+    auto *animation = new QVariantAnimation(bar);
     animation->setDuration(320);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    animation->setStartValue(bar->value());
-    animation->setEndValue(bar->maximum());
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    connect(animation, &QVariantAnimation::valueChanged, bar,
+            [bar, start](const QVariant &v) { bar->setValue(start + int(v.toDouble() * (bar->maximum() - start) + 0.5)); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     return false;
 }
@@ -762,19 +774,28 @@ QCoro::Task<bool> confirm(QPointer<QWidget> context, QPointer<OrdersCubit> cubit
     co_return ok;
 }
 
+// The surface that shows `context`: a success closes it even when the content that
+// asked has been replaced meanwhile (a rejected order leaves today's lists at once).
+void closeSurface(const QPointer<ModalSurface> &surface)
+{
+    if (surface && !surface->isClosing())
+        surface->done();
+}
+
 QCoro::Task<void> accept(QPointer<QWidget> context, QPointer<OrdersCubit> cubit, OrderSummary order, int minutes)
 {
+    QPointer<ModalSurface> surface(ModalSurface::of(context));
     const bool ok = co_await confirm(context, cubit, order, minutes);
     if (!ok)
         co_return;
     if (OrderPrinting *p = printer(); p && p->autoPrint())
         fireAndForget(p->printOrder(order, false), QStringLiteral("orders.auto-print"));
-    if (context)
-        ModalSurface::closeWith(context);
+    closeSurface(surface);
 }
 
 QCoro::Task<void> acceptAndPrint(QPointer<QWidget> context, QPointer<OrdersCubit> cubit, OrderSummary order, int minutes)
 {
+    QPointer<ModalSurface> surface(ModalSurface::of(context));
     const bool undecided = !order.sellerConfirmedAt && (order.status == OrderStatus::pending || order.status == OrderStatus::accepted);
     if (undecided) {
         const bool ok = co_await confirm(context, cubit, order, minutes);
@@ -787,8 +808,7 @@ QCoro::Task<void> acceptAndPrint(QPointer<QWidget> context, QPointer<OrdersCubit
     } catch (const std::exception &e) {
         qWarning("printing the order failed: %s", e.what());
     }
-    if (context)
-        ModalSurface::closeWith(context);
+    closeSurface(surface);
 }
 
 QCoro::Task<void> printPdf(OrderSummary order)
@@ -801,15 +821,14 @@ QCoro::Task<void> reject(QPointer<QWidget> context, QPointer<OrdersCubit> cubit,
 {
     if (!context)
         co_return;
+    QPointer<ModalSurface> surface(ModalSurface::of(context));
     const std::optional<RejectReason> reason = co_await RejectOrderBottomSheet::show(context);
-    if (!reason || !context || !cubit || !ModalSurface::of(context) || ModalSurface::of(context)->isClosing())
+    if (!reason || !cubit || !surface || surface->isClosing())
         co_return;
     const bool ok = co_await cubit->orderStatus(OrderAction::reject, order.id, order.source, std::nullopt, reason);
-    if (!context)
-        co_return;
     if (ok)
-        ModalSurface::closeWith(context);
-    else
+        closeSurface(surface);
+    else if (context)
         showFailure(context, cubit);
 }
 
