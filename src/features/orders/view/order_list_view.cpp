@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/order_view_support.h"
 #include "features/orders/view/order_widget.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/circular_progress.h"
@@ -44,6 +45,7 @@ OrderListView::OrderListView(OrdersCubit &cubit, Options options, QWidget *paren
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
+    styleThinScrollBar(verticalScrollBar());
     _trailing = new CircularProgress(16, 2.0, QColor::fromRgba(AppColors::brand), viewport());
     _trailing->setObjectName(QStringLiteral("orders-list-more-spinner"));
     _trailing->hide();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScrollBar>
 
 namespace velmora {
 
@@ -95,9 +96,8 @@ QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, b
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
     label->setFont(f);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, QColor::fromRgba(colour));
-    label->setPalette(p);
+    // A style sheet colour, not the palette: a parent's style sheet would override that.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(colour)));
     return label;
 }
 
@@ -110,6 +110,15 @@ QWidget *orderIconTile(const QString &icon, QRgb colour, int size, int iconSize)
     tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(colour), iconSize, 2.0));
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     return tile;
+}
+
+void styleThinScrollBar(QScrollBar *bar)
+{
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px; }"
+                                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                           .arg(cssColour(AppColors::grey, 0.5)));
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include <QString>
 
 class QLabel;
+class QScrollBar;
 class QWidget;
 
 namespace velmora {
@@ -63,5 +64,8 @@ struct OrderStatusVisual {
 [[nodiscard]] QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap = false);
 // A rounded tile tinted with `colour` holding an icon in that colour.
 [[nodiscard]] QWidget *orderIconTile(const QString &icon, QRgb colour, int size = 34, int iconSize = 18);
+
+// The slim scroll bar of the order lists and the details body.
+void styleThinScrollBar(QScrollBar *bar);
 
 } // namespace velmora

@@ -245,12 +245,14 @@ QCoro::Task<void> OrdersResultScreen::_fetch(QPointer<OrdersCubit> cubit, bool r
 
 void OrdersResultScreen::_followStores()
 {
-    const std::optional<qint64> id = _stores && _stores->state().active ? std::optional<qint64>(_stores->state().active->id)
-                                                                        : std::nullopt;
-    if (id == _storeId)
+    if (!_stores)
         return;
-    _storeId = id;
-    if (id && _started) {
+    const ActiveStoreState &s = _stores->state();
+    // Once a switch has settled: history pages asked for during it are dropped.
+    if (!s.active || s.isSwitchLoading || s.active->id == _storeId)
+        return;
+    _storeId = s.active->id;
+    if (_started) {
         _autoRequestedAfter = -1;
         fireAndForget(_fetch(_cubit, true), QStringLiteral("orders.history-store-changed"));
     }

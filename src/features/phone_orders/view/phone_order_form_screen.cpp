@@ -116,9 +116,8 @@ public:
             QFont f = _labels[i]->font();
             f.setWeight(current ? QFont::Bold : QFont::Normal);
             _labels[i]->setFont(f);
-            QPalette p = _labels[i]->palette();
-            p.setColor(QPalette::WindowText, QColor::fromRgba(current ? QRgb(AppColors::textPrimary) : done ? AppColors::brand : AppColors::grey));
-            _labels[i]->setPalette(p);
+            _labels[i]->setStyleSheet(QStringLiteral("color: %1;").arg(
+                cssColour(current ? QRgb(AppColors::textPrimary) : done ? AppColors::brand : AppColors::grey)));
             if (i < 2)
                 _lines[i]->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(i < step ? AppColors::brand : 0xFFE0E0E0)));
         }
