@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 #include <array>
 #include <cmath>
@@ -86,9 +87,16 @@ struct Ink {
         return metrics.boundingRect(QRectF(0, 0, width, kHugeHeight), flags, text);
     }
 
+    // The width the text takes on one line, as the layout measures it (the advance alone
+    // can fall short of it for right-to-left runs, and the text would wrap).
     [[nodiscard]] double naturalWidth(double size, const QString &text) const
     {
-        return QFontMetricsF(font(size), device).horizontalAdvance(text);
+        if (text.isEmpty())
+            return 0;
+        const QFontMetricsF metrics(font(size), device);
+        return std::ceil(std::max(metrics.horizontalAdvance(text),
+                                  metrics.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
+            + 1.0;
     }
 };
 
@@ -116,26 +124,63 @@ private:
     double _h;
 };
 
-// Wrapping text; the flags hold the horizontal alignment.
+// Wrapping text; the flags hold the horizontal alignment. The paragraph runs in the
+// direction of its first strong letter, right to left when it has none, unless told.
 class Text final : public Block {
 public:
-    Text(QString text, double size, Qt::Alignment align = Qt::AlignRight)
+    Text(QString text, double size, Qt::Alignment align = Qt::AlignRight,
+         std::optional<Qt::LayoutDirection> direction = std::nullopt)
         : _text(std::move(text))
         , _size(size)
-        , _flags(int(align | Qt::AlignAbsolute | Qt::AlignTop) | Qt::TextWordWrap)
+        , _align(align)
+        , _direction(direction)
     {
     }
-    double height(double width, const Ink &ink) const override { return ink.bounds(_size, width, _flags, _text).height(); }
+    double height(double width, const Ink &ink) const override
+    {
+        return ink.bounds(_size, width, _flags(width, ink), _text).height();
+    }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
+        p.save();
+        p.setLayoutDirection(_paragraphDirection());
         p.setFont(ink.font(_size));
-        p.drawText(rect, _flags, _text);
+        p.drawText(rect, _flags(rect.width(), ink), _text);
+        p.restore();
     }
 
 private:
+    [[nodiscard]] Qt::LayoutDirection _paragraphDirection() const
+    {
+        if (_direction)
+            return *_direction;
+        for (QChar c : _text) {
+            switch (c.direction()) {
+            case QChar::DirL:
+                return Qt::LeftToRight;
+            case QChar::DirR:
+            case QChar::DirAL:
+                return Qt::RightToLeft;
+            default:
+                break;
+            }
+        }
+        return Qt::RightToLeft;
+    }
+    // Lines break between words; a word wider than the line (a long number, a name typed
+    // without spaces) breaks anywhere instead of running off the paper.
+    [[nodiscard]] int _flags(double width, const Ink &ink) const
+    {
+        bool longWord = false;
+        for (const QString &word : _text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longWord = longWord || ink.naturalWidth(_size, word) > width;
+        return int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
+    }
+
     QString _text;
     double _size;
-    int _flags;
+    Qt::Alignment _align;
+    std::optional<Qt::LayoutDirection> _direction;
 };
 
 // Two texts pushed to the two ends of a row: the first at the right (the start).
@@ -167,8 +212,8 @@ private:
     // two in proportion, so that neither runs into the other.
     [[nodiscard]] std::pair<double, double> _widths(double width, const Ink &ink) const
     {
-        const double a = ink.naturalWidth(_size, _start) + 0.5;
-        const double b = ink.naturalWidth(_size, _end) + 0.5;
+        const double a = ink.naturalWidth(_size, _start);
+        const double b = ink.naturalWidth(_size, _end);
         if (a + b <= width)
             return {a, b};
         const double share = width / (a + b);
@@ -291,36 +336,35 @@ public:
 class InfoRow final : public Block {
 public:
     InfoRow(QString label, QString value)
-        : _label(std::move(label) + QStringLiteral(": "))
-        , _value(std::move(value))
+        : _labelText(label + QStringLiteral(": "))
+        , _label(_labelText, 7)
+        , _value(std::move(value), 8)
     {
     }
     double height(double width, const Ink &ink) const override
     {
         const double labelWidth = _labelWidth(width, ink);
-        return 4.0 + std::max(ink.bounds(7, labelWidth, kLabelFlags, _label).height(),
-                              ink.bounds(8, width - labelWidth, kValueFlags, _value).height());
+        return 4.0 + std::max(_label.height(labelWidth, ink), _value.height(width - labelWidth, ink));
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
         const double labelWidth = _labelWidth(rect.width(), ink);
         const QRectF row = rect.adjusted(0, 4.0, 0, 0);
-        p.setFont(ink.font(7));
-        p.drawText(QRectF(row.right() - labelWidth, row.top(), labelWidth, row.height()), kLabelFlags, _label);
-        p.setFont(ink.font(8));
-        p.drawText(QRectF(row.left(), row.top(), row.width() - labelWidth, row.height()), kValueFlags, _value);
+        _label.paint(p, QRectF(row.right() - labelWidth, row.top(), labelWidth, row.height()), ink);
+        _value.paint(p, QRectF(row.left(), row.top(), row.width() - labelWidth, row.height()), ink);
     }
 
 private:
-    static constexpr int kLabelFlags = int(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop) | Qt::TextWordWrap;
-    static constexpr int kValueFlags = kLabelFlags;
+    // The label keeps its natural width; the value fills the rest, but never less than a
+    // quarter of the row.
     [[nodiscard]] double _labelWidth(double width, const Ink &ink) const
     {
-        return std::min(width / 2, ink.naturalWidth(7, _label) + 0.5);
+        return std::min(width * 3 / 4, ink.naturalWidth(7, _labelText));
     }
 
-    QString _label;
-    QString _value;
+    QString _labelText;
+    Text _label;
+    Text _value;
 };
 
 // One cell: padded 3 pt left and right and 5 pt top and bottom, wrapping.
@@ -329,7 +373,7 @@ struct Cell {
     double size = 8;
     Qt::Alignment align = Qt::AlignRight;
 
-    [[nodiscard]] int flags() const { return int(align | Qt::AlignAbsolute | Qt::AlignTop) | Qt::TextWordWrap; }
+    [[nodiscard]] Text block() const { return Text(text, size, align); }
 };
 
 // The products table: 1 pt lines around and between every cell, three columns sharing
@@ -367,8 +411,7 @@ public:
             const Cell *cells[3] = {&r.amount, &r.count, &r.name};
             for (int i = 0; i < 3; ++i) {
                 const QRectF cell(x[i] + kLine / 2 + kPadX, y + kPadY, _columnWidth(x, i) - 2 * kPadX, h - 2 * kPadY);
-                p.setFont(ink.font(cells[i]->size));
-                p.drawText(cell, cells[i]->flags(), cells[i]->text);
+                cells[i]->block().paint(p, cell, ink);
             }
             y += h;
             lines.push_back(y + kLine / 2);
@@ -411,7 +454,7 @@ private:
         double h = 0;
         for (int i = 0; i < 3; ++i) {
             const double w = std::max(1.0, _columnWidth(x, i) - 2 * kPadX);
-            h = std::max(h, ink.bounds(cells[i]->size, w, cells[i]->flags(), cells[i]->text).height());
+            h = std::max(h, cells[i]->block().height(w, ink));
         }
         return h + 2 * kPadY;
     }
@@ -560,7 +603,8 @@ Blocks buildTestPage(const PrintProfile &profile, double widthMm)
 {
     const QString ruler = QStringLiteral("0       10       20        30        40        50        60       70       80");
     const Blocks alignment{make<Text>(QStringLiteral("LEFT START TEST ----------- RIGHT END TEST"), 9), gap(4),
-                           make<Text>(QStringLiteral("1234567890123456789012345678901234567"), 9)};
+                           make<Text>(QStringLiteral("1234567890123456789012345678901234567"), 9, Qt::AlignRight,
+                                      Qt::LeftToRight)};
     const Blocks paper{make<Text>(QStringLiteral("Paper: ") + toJson(profile.paperSize), 9),
                        make<Text>(QStringLiteral("Width(mm): ") + QString::number(widthMm, 'f', 1), 9),
                        make<Text>(QStringLiteral("Scale test active"), 9)};
@@ -568,7 +612,7 @@ Blocks buildTestPage(const PrintProfile &profile, double widthMm)
                   gap(6),
                   make<Box>(make<Column>(alignment), 1, 0, 2),
                   gap(6),
-                  make<Text>(ruler, 8),
+                  make<Text>(ruler, 8, Qt::AlignRight, Qt::LeftToRight),
                   make<Divider>(),
                   make<Box>(make<Column>(paper), 1, 0, 2),
                   gap(8),
