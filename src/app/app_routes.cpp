@@ -6,6 +6,10 @@
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/auth/view/login_screen.h"
 #include "features/auth/view/otp_screen.h"
+#include "core/async/fire_and_forget.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/view/printer_add_screen.h"
+#include "features/printing/view/printers_screen.h"
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/orders_history_screens.h"
 #include "features/orders/view/orders_screen.h"
@@ -98,8 +102,26 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     settlementDetail.redirect = unlessPositiveId("id", "/settlement");
     table.push_back(std::move(settlementDetail));
 
-    table.push_back(route("/printers", "printers", PageKind::standard, ShellKind::printers));
-    table.push_back(route("/printers/add", "add-printer", PageKind::standard, ShellKind::printers));
+    // The printers frame: its pages share the registry's printers holder, which lives as
+    // long as the program and is never closed here; each build lists the system's printers.
+    const auto printersHolder = [r]() -> PrintersCubit & {
+        PrintersCubit &cubit = r->get<PrintersCubit>();
+        fireAndForget(cubit.loadInstalledPrinters(), QStringLiteral("printers.list"));
+        return cubit;
+    };
+    RouteDefinition printers = route("/printers", "printers", PageKind::standard, ShellKind::printers);
+    printers.builder = [printersHolder](const RouteContext &c) -> QWidget * {
+        return new PrintersScreen(printersHolder(), c.router);
+    };
+    table.push_back(std::move(printers));
+    RouteDefinition addPrinter = route("/printers/add", "add-printer", PageKind::standard, ShellKind::printers);
+    addPrinter.builder = [printersHolder](const RouteContext &c) -> QWidget * {
+        std::optional<PrinterModel> editing;
+        if (const auto *printer = std::any_cast<PrinterModel>(&c.match.extra))
+            editing = *printer;
+        return new PrinterAddScreen(printersHolder(), c.router, editing);
+    };
+    table.push_back(std::move(addPrinter));
 
     // The orders frame: its three pages share one orders holder, the frame's scope.
     RouteDefinition orders = route("/orders", "orders", PageKind::noTransition, ShellKind::orders);
