@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(a.requests("GET", kStores).size(), 1);
         QVERIFY(a.stores().state().active);
         QCOMPARE(a.stores().state().active->id, qint64(101));
-        QCOMPARE(a.labelText(QStringLiteral("section-title")), QStringLiteral("سفارشات"));
+        QTRY_VERIFY(a.find<QWidget>(QStringLiteral("orders-screen")) && a.find<QWidget>(QStringLiteral("orders-screen"))->isVisible());
         QVERIFY(!a.router().canPop());
     }
 
@@ -431,9 +431,13 @@ private Q_SLOTS:
         QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
         QTRY_VERIFY(a.stores().state().active);
 
+        // The page's own notice, not the root's offer.
         RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", 101}, {"store_name", "نارنج"}}});
-        QTest::qWait(20);
-        QVERIFY(!a.topSurface());
+        QTRY_VERIFY(a.find(QStringLiteral("confirm-dialog")));
+        QCOMPARE(a.labelText(QStringLiteral("confirm-dialog-message")), QStringLiteral("یک سفارش جدید دارید."));
+        QTest::mouseClick(a.find<QPushButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+        QTRY_VERIFY(!a.topSurface());
+        QTRY_VERIFY(!a.find(QStringLiteral("confirm-dialog")));
 
         QSignalSpy events(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted);
         RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", "102"}, {"store_name", "شعبه دوم"}}});
