@@ -16,6 +16,9 @@
 #include "features/printing/view/printer_add_screen.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/printers_screen.h"
+#include "features/printing/data/receipt_builder.h"
+#include "features/printing/domain/printer_interface.h"
+#include "core/async/fire_and_forget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/modal_surface.h"
@@ -26,6 +29,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,6 +222,50 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(form, QStringLiteral("printer-save-button")), Qt::LeftButton);
         QCOMPARE(snackText(form), QStringLiteral("مقادیر را درست وارد کنید"));
         QVERIFY(_router->pop());
+    }
+
+    // The system print dialog of the PDF button: cancelled, the call completes normally;
+    // printed, the document's own bytes become a job of the chosen queue.
+    void printDialog_cancelAndPrint()
+    {
+        PrinterInterface &bridge = _registry.get<PrinterInterface>();
+        const QByteArray pdf = _registry.get<ReceiptBuilder>().render(OrderSummary{}, PaperSize::mm80, PrintTemplate::full).pdf;
+        const QString title = QStringLiteral("velmora-dialog-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        for (const bool print : {false, true}) {
+            auto done = std::make_shared<bool>(false);
+            fireAndForget(
+                [](PrinterInterface *b, QByteArray bytes, QString name, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+                    co_await b->printPdf(bytes, name);
+                    *flag = true;
+                }(&bridge, pdf, title, done),
+                QStringLiteral("test.print-dialog"));
+            QPrintDialog *dialog = nullptr;
+            QVERIFY(QTest::qWaitFor([&dialog] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                        dialog = d;
+                return dialog != nullptr;
+            }, 5000));
+            QCOMPARE(dialog->windowTitle(), title);
+            if (print) {
+                QCOMPARE(dialog->printer()->printerName(), QStringLiteral("Kitchen"));
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+            QVERIFY(QTest::qWaitFor([done] { return *done; }, 10000));
+        }
+        // The one printed job lands in cups-pdf's folder under the document's name.
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        QStringList files;
+        QVERIFY(QTest::qWaitFor([&] {
+            files = out.entryList({title + QStringLiteral("*-job_*.pdf")}, QDir::Files);
+            return !files.isEmpty() && QFileInfo(out.filePath(files.first())).size() > 0;
+        }, 60000));
+        QCOMPARE(files.size(), 1);
+        QTest::qWait(500);
+        for (const QString &f : files)
+            QFile::remove(out.filePath(f));
     }
 
     void delete_cancelKeeps_confirmRemoves_backGoesToOrders()
