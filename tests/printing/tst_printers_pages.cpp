@@ -8,7 +8,9 @@
 #include "app/app_routes.h"
 #include "app/dependencies.h"
 #include "core/di/service_registry.h"
+#include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
 #include "core/session/user.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/data/printer_storage.h"
@@ -16,6 +18,7 @@
 #include "features/printing/view/printer_add_screen.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/printers_screen.h"
+#include "features/printing/view/order_print_actions.h"
 #include "features/printing/data/receipt_builder.h"
 #include "features/printing/domain/printer_interface.h"
 #include "core/async/fire_and_forget.h"
@@ -67,7 +70,7 @@ class TestPrintersPages : public QObject {
 
     owner_sim::Simulator _sim;
     QTemporaryDir _dir;
-    ServiceRegistry _registry;
+    ServiceRegistry &_registry = sl; // the order views' printing reads the program's registry
     AuthSession *_session = nullptr;
     std::unique_ptr<AppRouter> _router;
     std::unique_ptr<QWidget> _window;
@@ -99,6 +102,10 @@ private Q_SLOTS:
         printing_test::waitOrThrow(initDependencies(_registry, test_support::preferencesIn(_dir)));
         QCOMPARE(_registry.get<PreferenceStore>().getString(QStringLiteral("printers_backup")), QStringLiteral("[]"));
         QCOMPARE(&_registry.get<PrintersCubit>(), &_registry.get<PrintersCubit>());
+        // Signed in, so that the printing reports reach the simulator's log instead of
+        // ending the session with a 401.
+        auto &secure = dynamic_cast<MemorySecureStore &>(_registry.get<SecureStore>());
+        secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = _sim.signIn();
         _session = &_registry.get<AuthSession>();
         _session->setHasToken(true);
         auto user = std::make_shared<User>();
@@ -266,6 +273,40 @@ private Q_SLOTS:
         QTest::qWait(500);
         for (const QString &f : files)
             QFile::remove(out.filePath(f));
+    }
+
+    // The order views' printing: a printer that failed is named to the owner, the others
+    // print; after a confirmation it prints by itself only while the switch is on.
+    void orderPrint_failedPrinterNamed()
+    {
+        QCOMPARE(cubit().state().printers.size(), 2); // Kitchen, and Counter which is no queue here
+        QVERIFY(cubit().state().autoPrint);
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        OrderSummary order;
+        order.id = QStringLiteral("777");
+        order.storeName = QStringLiteral("رستوران نمونه");
+        const PrintReport report = printing_test::waitOrThrow(printOrderFromView(_window.get(), order));
+        QCOMPARE(report.failedTitles(), QStringList{QStringLiteral("صندوق")});
+        QCOMPARE(snackText(_window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"));
+        QVERIFY(printAfterConfirm(_window.get(), order));
+        QVERIFY(printing_test::waitOrThrow(cubit().removePrinter(cubit().state().printers[1].id)));
+        printing_test::waitOrThrow(cubit().toggleAutoPrint(false));
+        QVERIFY(!printAfterConfirm(_window.get(), order));
+        // Both orders' receipts reached the Kitchen queue.
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        QStringList mine;
+        QVERIFY(QTest::qWaitFor([&] {
+            mine.clear();
+            for (const QFileInfo &f : out.entryInfoList({QStringLiteral("receipt*-job_*.pdf")}, QDir::Files))
+                if (f.lastModified() >= started && f.size() > 0)
+                    mine.append(f.filePath());
+            return mine.size() >= 2;
+        }, 60000));
+        QTest::qWait(500);
+        for (const QString &f : mine)
+            QFile::remove(f);
+        // Back to the two printers the next test deletes from.
+        QVERIFY(printing_test::waitOrThrow(cubit().addPrinter(QStringLiteral("Counter"), PrintProfile{}, QStringLiteral("صندوق"), true)));
     }
 
     void delete_cancelKeeps_confirmRemoves_backGoesToOrders()
