@@ -10,6 +10,9 @@
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/view/printer_add_screen.h"
 #include "features/printing/view/printers_screen.h"
+#include "features/orders/bloc/orders_cubit.h"
+#include "features/orders/view/orders_history_screens.h"
+#include "features/orders/view/orders_screen.h"
 #include "features/settings/view/settings_screen.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -18,11 +21,7 @@
 #include "features/stores/view/store_screen.h"
 #include "ui/router/app_route_data.h"
 #include "ui/router/route_pages.h"
-#include "ui/router/texts.h"
-#include "ui/theme/app_styles.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace velmora {
 namespace {
@@ -124,24 +123,27 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     };
     table.push_back(std::move(addPrinter));
 
-    // The orders frame: its three pages share one orders holder.
+    // The orders frame: its three pages share one orders holder, the frame's scope.
     RouteDefinition orders = route("/orders", "orders", PageKind::noTransition, ShellKind::orders);
-    // Until the orders screen is part of the build, the section is its frame and title.
-    orders.builder = [](const RouteContext &) -> QWidget * {
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("orders-section"));
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(24, 18, 24, 18);
-        auto *title = new QLabel(router_texts::orders);
-        title->setObjectName(QStringLiteral("section-title"));
-        AppTextStyles::apply(title, AppTextStyles::title);
-        column->addWidget(title, 0, Qt::AlignLeading | Qt::AlignTop);
-        column->addStretch(1);
-        return page;
+    orders.builder = [holders](const RouteContext &c) -> QWidget * {
+        auto *cubit = dynamic_cast<OrdersCubit *>(c.scope);
+        if (!cubit || !holders.activeStore)
+            return nullptr;
+        return new OrdersScreen(*cubit, *holders.activeStore);
     };
     table.push_back(std::move(orders));
-    table.push_back(route("/orders/filter", "orders-filter", PageKind::standard, ShellKind::orders));
-    table.push_back(route("/orders/result", "orders-result", PageKind::standard, ShellKind::orders));
+    RouteDefinition ordersFilter = route("/orders/filter", "orders-filter", PageKind::standard, ShellKind::orders);
+    ordersFilter.builder = [](const RouteContext &c) -> QWidget * {
+        auto *cubit = dynamic_cast<OrdersCubit *>(c.scope);
+        return cubit ? new OrderFilterScreen(*cubit, c.router) : nullptr;
+    };
+    table.push_back(std::move(ordersFilter));
+    RouteDefinition ordersResult = route("/orders/result", "orders-result", PageKind::standard, ShellKind::orders);
+    ordersResult.builder = [holders](const RouteContext &c) -> QWidget * {
+        auto *cubit = dynamic_cast<OrdersCubit *>(c.scope);
+        return cubit ? new OrdersResultScreen(*cubit, holders.activeStore, c.router) : nullptr;
+    };
+    table.push_back(std::move(ordersResult));
 
     table.push_back(route("/products", "products", PageKind::fade, ShellKind::main));
     table.push_back(route("/products/form", "productForm", PageKind::standard, ShellKind::main));
