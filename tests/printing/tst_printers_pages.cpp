@@ -18,6 +18,7 @@
 #include "features/printing/view/printer_add_screen.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/printers_screen.h"
+#include "features/printing/data/printer_service.h"
 #include "features/printing/view/order_print_actions.h"
 #include "features/printing/data/receipt_builder.h"
 #include "features/printing/domain/printer_interface.h"
@@ -74,6 +75,7 @@ class TestPrintersPages : public QObject {
     AuthSession *_session = nullptr;
     std::unique_ptr<AppRouter> _router;
     std::unique_ptr<QWidget> _window;
+    const QDateTime _started = QDateTime::currentDateTime().addSecs(-1);
 
     PrintersCubit &cubit() { return _registry.get<PrintersCubit>(); }
 
@@ -126,6 +128,13 @@ private Q_SLOTS:
     {
         _window.reset();
         _router.reset();
+        // The receipts this run sent to the Kitchen queue (direct prints carry the bridge's
+        // default title).
+        QTest::qWait(1000);
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        for (const QFileInfo &f : out.entryInfoList({QStringLiteral("receipt*-job_*.pdf")}, QDir::Files))
+            if (f.lastModified() >= _started)
+                QFile::remove(f.filePath());
     }
 
     void emptyPage_switchDisabled()
@@ -285,13 +294,18 @@ private Q_SLOTS:
         OrderSummary order;
         order.id = QStringLiteral("777");
         order.storeName = QStringLiteral("رستوران نمونه");
-        const PrintReport report = printing_test::waitOrThrow(printOrderFromView(_window.get(), order));
+        PrinterService &service = _registry.get<PrinterService>();
+        const PrintReport report = printing_test::waitOrThrow(printOrderFromView(service, _window.get(), order));
         QCOMPARE(report.failedTitles(), QStringList{QStringLiteral("صندوق")});
         QCOMPARE(snackText(_window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"));
-        QVERIFY(printAfterConfirm(_window.get(), order));
+        // The order views' way in, as the registry gives it.
+        OrderPrinting &views = _registry.get<OrderPrinting>();
+        QVERIFY(views.autoPrint());
+        QVERIFY(printAfterConfirm(service, cubit(), _window.get(), order));
         QVERIFY(printing_test::waitOrThrow(cubit().removePrinter(cubit().state().printers[1].id)));
         printing_test::waitOrThrow(cubit().toggleAutoPrint(false));
-        QVERIFY(!printAfterConfirm(_window.get(), order));
+        QVERIFY(!views.autoPrint());
+        QVERIFY(!printAfterConfirm(service, cubit(), _window.get(), order));
         // Both orders' receipts reached the Kitchen queue.
         const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
         QStringList mine;
@@ -302,9 +316,6 @@ private Q_SLOTS:
                     mine.append(f.filePath());
             return mine.size() >= 2;
         }, 60000));
-        QTest::qWait(500);
-        for (const QString &f : mine)
-            QFile::remove(f);
         // Back to the two printers the next test deletes from.
         QVERIFY(printing_test::waitOrThrow(cubit().addPrinter(QStringLiteral("Counter"), PrintProfile{}, QStringLiteral("صندوق"), true)));
     }

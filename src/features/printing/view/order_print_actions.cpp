@@ -1,7 +1,6 @@
 #include "features/printing/view/order_print_actions.h"
 
 #include "core/async/fire_and_forget.h"
-#include "core/di/service_registry.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/data/printer_service.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -10,19 +9,11 @@
 
 namespace velmora {
 
-bool orderAutoPrint()
+QCoro::Task<PrintReport> printOrderFromView(PrinterService &service, QPointer<QWidget> context, OrderSummary order,
+                                            bool printPdf)
 {
-    return sl.isRegistered<PrintersCubit>() && sl.get<PrintersCubit>().state().autoPrint;
-}
-
-QCoro::Task<PrintReport> printOrderFromView(QPointer<QWidget> context, OrderSummary order, bool printPdf)
-{
-    if (!sl.isRegistered<PrinterService>()) {
-        PrintReport none;
-        none.error = QStringLiteral("printing is not set up");
-        co_return none;
-    }
-    const PrintReport report = co_await sl.get<PrinterService>().printOrder(std::move(order), printPdf);
+    // The registry keeps the service for the life of the process.
+    const PrintReport report = co_await service.printOrder(std::move(order), printPdf);
     if (report.failed()) {
         QWidget *host = context ? context.data() : QApplication::activeWindow();
         if (host)
@@ -33,19 +24,36 @@ QCoro::Task<PrintReport> printOrderFromView(QPointer<QWidget> context, OrderSumm
 
 namespace {
 
-QCoro::Task<void> printDetached(QPointer<QWidget> context, OrderSummary order)
+QCoro::Task<void> printDetached(PrinterService *service, QPointer<QWidget> context, OrderSummary order)
 {
-    co_await printOrderFromView(context, std::move(order), false);
+    co_await printOrderFromView(*service, context, std::move(order), false);
 }
 
 } // namespace
 
-bool printAfterConfirm(QPointer<QWidget> context, OrderSummary order)
+bool printAfterConfirm(PrinterService &service, const PrintersCubit &printers, QPointer<QWidget> context,
+                       OrderSummary order)
 {
-    if (!orderAutoPrint())
+    if (!printers.state().autoPrint)
         return false;
-    fireAndForget(printDetached(context, std::move(order)), QStringLiteral("orders.auto-print"));
+    fireAndForget(printDetached(&service, context, std::move(order)), QStringLiteral("orders.auto-print"));
     return true;
+}
+
+PrinterOrderPrinting::PrinterOrderPrinting(PrinterService &service, PrintersCubit &printers)
+    : _service(service)
+    , _printers(printers)
+{
+}
+
+bool PrinterOrderPrinting::autoPrint() const
+{
+    return _printers.state().autoPrint;
+}
+
+QCoro::Task<void> PrinterOrderPrinting::printOrder(OrderSummary order, bool printPdf)
+{
+    co_await printOrderFromView(_service, QPointer<QWidget>(QApplication::activeWindow()), std::move(order), printPdf);
 }
 
 } // namespace velmora

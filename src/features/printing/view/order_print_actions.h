@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/orders/data/models/order_summary.h"
+#include "features/orders/domain/order_printing.h"
 #include "features/printing/domain/print_report.h"
 
 #include <QPointer>
@@ -10,20 +11,34 @@
 
 namespace velmora {
 
-// The order views' way to the printers, over the registry's printer service and printers
-// holder. Nothing here throws: a printer that failed is named to the owner in a snack bar
-// on `context` ("چاپ فاکتور روی «…» انجام نشد"), or on the active window once `context`
-// has gone (the details surface closes after a confirmation whatever the printers do).
+class PrinterService;
+class PrintersCubit;
 
-// Whether confirming an order prints it by itself; false while printing is not set up.
-[[nodiscard]] bool orderAutoPrint();
+// Prints one order for the order views and never throws: a printer that failed is named to
+// the owner in a snack bar ("چاپ فاکتور روی «…» انجام نشد") on `context`, or on the active
+// window once `context` has gone (the details surface closes after a confirmation whatever
+// the printers do). With `printPdf`, and when no printer is configured, the receipt goes to
+// the system print dialog.
+QCoro::Task<PrintReport> printOrderFromView(PrinterService &service, QPointer<QWidget> context, OrderSummary order,
+                                            bool printPdf = false);
 
-// The print, confirm-and-print and PDF buttons: the order on every configured printer,
-// or through the system print dialog with `printPdf` (and when no printer is configured).
-QCoro::Task<PrintReport> printOrderFromView(QPointer<QWidget> context, OrderSummary order, bool printPdf = false);
+// After a confirmation: starts printing the order, without waiting, when automatic printing
+// is on at this moment; false when it is off and nothing was started.
+bool printAfterConfirm(PrinterService &service, const PrintersCubit &printers, QPointer<QWidget> context,
+                       OrderSummary order);
 
-// After a confirmation: prints the order without waiting when automatic printing is on
-// at this moment; false when it is off and nothing was started.
-bool printAfterConfirm(QPointer<QWidget> context, OrderSummary order);
+// What the order views are given in the registry: the printers holder's switch, and the
+// order printed through the printer service with its failures shown on the active window.
+class PrinterOrderPrinting final : public OrderPrinting {
+public:
+    PrinterOrderPrinting(PrinterService &service, PrintersCubit &printers);
+
+    [[nodiscard]] bool autoPrint() const override;
+    QCoro::Task<void> printOrder(OrderSummary order, bool printPdf) override;
+
+private:
+    PrinterService &_service;
+    PrintersCubit &_printers;
+};
 
 } // namespace velmora
