@@ -53,6 +53,7 @@
 #include "features/printing/data/printer_service.h"
 #include "features/printing/data/printer_storage.h"
 #include "features/printing/data/receipt_builder.h"
+#include "features/printing/view/order_print_actions.h"
 #include "features/printing/view/system_print_dialog.h"
 
 #include <QNetworkAccessManager>
@@ -233,6 +234,9 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         return std::make_unique<PrintersCubit>(r->get<PrinterRepository>(), r->get<PrinterService>(),
                                                r->get<LoggerService>());
     });
+    // The order views' print buttons and the print after a confirmation.
+    sl.registerLazySingleton<OrderPrinting>(
+        [r] { return std::make_unique<PrinterOrderPrinting>(r->get<PrinterService>(), r->get<PrintersCubit>()); });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

@@ -76,7 +76,8 @@ done
 if [ "$ready" = 1 ] \
    && lpadmin -p Kitchen -v cups-pdf:/ -m "$ppd" -E 2>/dev/null \
    && lpadmin -p Closed -v cups-pdf:/ -m "$ppd" -E 2>/dev/null \
-   && cupsreject Closed 2>/dev/null; then
+   && cupsreject Closed 2>/dev/null \
+   && lpadmin -d Kitchen 2>/dev/null; then
   export VELMORA_TEST_CUPS=1
   export VELMORA_TEST_CUPSD_PID="$cupsd_pid"
   home="$(getent passwd "$(id -un)" | cut -d: -f6)"

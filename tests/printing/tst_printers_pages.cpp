@@ -8,7 +8,9 @@
 #include "app/app_routes.h"
 #include "app/dependencies.h"
 #include "core/di/service_registry.h"
+#include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
 #include "core/session/user.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/data/printer_storage.h"
@@ -16,6 +18,11 @@
 #include "features/printing/view/printer_add_screen.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/printers_screen.h"
+#include "features/printing/data/printer_service.h"
+#include "features/printing/view/order_print_actions.h"
+#include "features/printing/data/receipt_builder.h"
+#include "features/printing/domain/printer_interface.h"
+#include "core/async/fire_and_forget.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/modal_surface.h"
@@ -26,6 +33,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,10 +71,11 @@ class TestPrintersPages : public QObject {
 
     owner_sim::Simulator _sim;
     QTemporaryDir _dir;
-    ServiceRegistry _registry;
+    ServiceRegistry &_registry = sl; // the order views' printing reads the program's registry
     AuthSession *_session = nullptr;
     std::unique_ptr<AppRouter> _router;
     std::unique_ptr<QWidget> _window;
+    const QDateTime _started = QDateTime::currentDateTime().addSecs(-1);
 
     PrintersCubit &cubit() { return _registry.get<PrintersCubit>(); }
 
@@ -92,6 +104,10 @@ private Q_SLOTS:
         printing_test::waitOrThrow(initDependencies(_registry, test_support::preferencesIn(_dir)));
         QCOMPARE(_registry.get<PreferenceStore>().getString(QStringLiteral("printers_backup")), QStringLiteral("[]"));
         QCOMPARE(&_registry.get<PrintersCubit>(), &_registry.get<PrintersCubit>());
+        // Signed in, so that the printing reports reach the simulator's log instead of
+        // ending the session with a 401.
+        auto &secure = dynamic_cast<MemorySecureStore &>(_registry.get<SecureStore>());
+        secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = _sim.signIn();
         _session = &_registry.get<AuthSession>();
         _session->setHasToken(true);
         auto user = std::make_shared<User>();
@@ -112,6 +128,13 @@ private Q_SLOTS:
     {
         _window.reset();
         _router.reset();
+        // The receipts this run sent to the Kitchen queue (direct prints carry the bridge's
+        // default title).
+        QTest::qWait(1000);
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        for (const QFileInfo &f : out.entryInfoList({QStringLiteral("receipt*-job_*.pdf")}, QDir::Files))
+            if (f.lastModified() >= _started)
+                QFile::remove(f.filePath());
     }
 
     void emptyPage_switchDisabled()
@@ -215,6 +238,86 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(form, QStringLiteral("printer-save-button")), Qt::LeftButton);
         QCOMPARE(snackText(form), QStringLiteral("مقادیر را درست وارد کنید"));
         QVERIFY(_router->pop());
+    }
+
+    // The system print dialog of the PDF button: cancelled, the call completes normally;
+    // printed, the document's own bytes become a job of the chosen queue.
+    void printDialog_cancelAndPrint()
+    {
+        PrinterInterface &bridge = _registry.get<PrinterInterface>();
+        const QByteArray pdf = _registry.get<ReceiptBuilder>().render(OrderSummary{}, PaperSize::mm80, PrintTemplate::full).pdf;
+        const QString title = QStringLiteral("velmora-dialog-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        for (const bool print : {false, true}) {
+            auto done = std::make_shared<bool>(false);
+            fireAndForget(
+                [](PrinterInterface *b, QByteArray bytes, QString name, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+                    co_await b->printPdf(bytes, name);
+                    *flag = true;
+                }(&bridge, pdf, title, done),
+                QStringLiteral("test.print-dialog"));
+            QPrintDialog *dialog = nullptr;
+            QVERIFY(QTest::qWaitFor([&dialog] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                        dialog = d;
+                return dialog != nullptr;
+            }, 5000));
+            QCOMPARE(dialog->windowTitle(), title);
+            if (print) {
+                QCOMPARE(dialog->printer()->printerName(), QStringLiteral("Kitchen"));
+                dialog->accept();
+            } else {
+                dialog->reject();
+            }
+            QVERIFY(QTest::qWaitFor([done] { return *done; }, 10000));
+        }
+        // The one printed job lands in cups-pdf's folder under the document's name.
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        QStringList files;
+        QVERIFY(QTest::qWaitFor([&] {
+            files = out.entryList({title + QStringLiteral("*-job_*.pdf")}, QDir::Files);
+            return !files.isEmpty() && QFileInfo(out.filePath(files.first())).size() > 0;
+        }, 60000));
+        QCOMPARE(files.size(), 1);
+        QTest::qWait(500);
+        for (const QString &f : files)
+            QFile::remove(out.filePath(f));
+    }
+
+    // The order views' printing: a printer that failed is named to the owner, the others
+    // print; after a confirmation it prints by itself only while the switch is on.
+    void orderPrint_failedPrinterNamed()
+    {
+        QCOMPARE(cubit().state().printers.size(), 2); // Kitchen, and Counter which is no queue here
+        QVERIFY(cubit().state().autoPrint);
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        OrderSummary order;
+        order.id = QStringLiteral("777");
+        order.storeName = QStringLiteral("رستوران نمونه");
+        PrinterService &service = _registry.get<PrinterService>();
+        const PrintReport report = printing_test::waitOrThrow(printOrderFromView(service, _window.get(), order));
+        QCOMPARE(report.failedTitles(), QStringList{QStringLiteral("صندوق")});
+        QCOMPARE(snackText(_window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"));
+        // The order views' way in, as the registry gives it.
+        OrderPrinting &views = _registry.get<OrderPrinting>();
+        QVERIFY(views.autoPrint());
+        QVERIFY(printAfterConfirm(service, cubit(), _window.get(), order));
+        QVERIFY(printing_test::waitOrThrow(cubit().removePrinter(cubit().state().printers[1].id)));
+        printing_test::waitOrThrow(cubit().toggleAutoPrint(false));
+        QVERIFY(!views.autoPrint());
+        QVERIFY(!printAfterConfirm(service, cubit(), _window.get(), order));
+        // Both orders' receipts reached the Kitchen queue.
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        QStringList mine;
+        QVERIFY(QTest::qWaitFor([&] {
+            mine.clear();
+            for (const QFileInfo &f : out.entryInfoList({QStringLiteral("receipt*-job_*.pdf")}, QDir::Files))
+                if (f.lastModified() >= started && f.size() > 0)
+                    mine.append(f.filePath());
+            return mine.size() >= 2;
+        }, 60000));
+        // Back to the two printers the next test deletes from.
+        QVERIFY(printing_test::waitOrThrow(cubit().addPrinter(QStringLiteral("Counter"), PrintProfile{}, QStringLiteral("صندوق"), true)));
     }
 
     void delete_cancelKeeps_confirmRemoves_backGoesToOrders()

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -62,29 +63,42 @@ const QString toman = QStringLiteral(" تومان");
 const QString brand = QStringLiteral("ولمورا");
 } // namespace receipt_texts
 
-// What every block measures and paints with: the one font at a size, on the writer.
+// What every block measures and paints with: the one font at a size, on the writer. The
+// fonts and their metrics are made once per size and document.
 struct Ink {
     QString family;
     const QPaintDevice *device = nullptr;
 
-    [[nodiscard]] QFont font(double size) const
+    [[nodiscard]] const QFont &font(double size) const
     {
-        QFont f(family);
-        // Medium is the only face: asking for bold would pull in another file or a faked one.
-        f.setWeight(QFont::Medium);
-        f.setPointSizeF(size);
-        f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
-        f.setHintingPreference(QFont::PreferNoHinting);
-        f.setKerning(true);
-        return f;
+        auto it = _fonts.find(size);
+        if (it == _fonts.end()) {
+            QFont f(family);
+            // Medium is the only face: asking for bold would pull in another file or a faked one.
+            f.setWeight(QFont::Medium);
+            f.setPointSizeF(size);
+            f.setStyleStrategy(QFont::StyleStrategy(QFont::NoFontMerging | QFont::PreferOutline));
+            f.setHintingPreference(QFont::PreferNoHinting);
+            f.setKerning(true);
+            it = _fonts.emplace(size, f).first;
+        }
+        return it->second;
+    }
+
+    [[nodiscard]] const QFontMetricsF &metrics(double size) const
+    {
+        auto it = _metrics.find(size);
+        if (it == _metrics.end())
+            it = _metrics.emplace(size, QFontMetricsF(font(size), device)).first;
+        return it->second;
     }
 
     [[nodiscard]] QRectF bounds(double size, double width, int flags, const QString &text) const
     {
-        const QFontMetricsF metrics(font(size), device);
+        const QFontMetricsF &m = metrics(size);
         if (text.isEmpty())
-            return QRectF(0, 0, 0, metrics.height());
-        return metrics.boundingRect(QRectF(0, 0, width, kHugeHeight), flags, text);
+            return QRectF(0, 0, 0, m.height());
+        return m.boundingRect(QRectF(0, 0, width, kHugeHeight), flags, text);
     }
 
     // The width the text takes on one line, as the layout measures it (the advance alone
@@ -93,11 +107,15 @@ struct Ink {
     {
         if (text.isEmpty())
             return 0;
-        const QFontMetricsF metrics(font(size), device);
-        return std::ceil(std::max(metrics.horizontalAdvance(text),
-                                  metrics.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
+        const QFontMetricsF &m = metrics(size);
+        return std::ceil(std::max(m.horizontalAdvance(text),
+                                  m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
             + 1.0;
     }
+
+private:
+    mutable std::map<double, QFont> _fonts;
+    mutable std::map<double, QFontMetricsF> _metrics;
 };
 
 // A laid-out piece of the page: it measures itself for a width and paints itself into a
@@ -105,8 +123,23 @@ struct Ink {
 class Block {
 public:
     virtual ~Block() = default;
-    [[nodiscard]] virtual double height(double width, const Ink &ink) const = 0;
+    // Measured once per width: painting asks again for every child of every box.
+    [[nodiscard]] double height(double width, const Ink &ink) const
+    {
+        if (width != _measuredWidth) {
+            _measuredHeight = measure(width, ink);
+            _measuredWidth = width;
+        }
+        return _measuredHeight;
+    }
     virtual void paint(QPainter &p, const QRectF &rect, const Ink &ink) const = 0;
+
+protected:
+    [[nodiscard]] virtual double measure(double width, const Ink &ink) const = 0;
+
+private:
+    mutable double _measuredWidth = -1;
+    mutable double _measuredHeight = 0;
 };
 using BlockPtr = std::shared_ptr<Block>;
 using Blocks = std::vector<BlockPtr>;
@@ -117,7 +150,7 @@ public:
         : _h(h)
     {
     }
-    double height(double, const Ink &) const override { return _h; }
+    double measure(double, const Ink &) const override { return _h; }
     void paint(QPainter &, const QRectF &, const Ink &) const override {}
 
 private:
@@ -136,7 +169,7 @@ public:
         , _direction(direction)
     {
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         return ink.bounds(_size, width, _flags(width, ink), _text).height();
     }
@@ -171,16 +204,27 @@ private:
     // without spaces) breaks anywhere instead of running off the paper.
     [[nodiscard]] int _flags(double width, const Ink &ink) const
     {
-        bool longWord = false;
-        for (const QString &word : _text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-            longWord = longWord || ink.naturalWidth(_size, word) > width;
-        return int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
+        if (width != _flagsWidth) {
+            // The text's natural width bounds every word's: most texts fit whole and need no
+            // look at their words.
+            bool longWord = false;
+            if (ink.naturalWidth(_size, _text) > width) {
+                static const QRegularExpression blanks(QStringLiteral("\\s+"));
+                for (const QString &word : _text.split(blanks, Qt::SkipEmptyParts))
+                    longWord = longWord || ink.naturalWidth(_size, word) > width;
+            }
+            _flagsValue = int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
+            _flagsWidth = width;
+        }
+        return _flagsValue;
     }
 
     QString _text;
     double _size;
     Qt::Alignment _align;
     std::optional<Qt::LayoutDirection> _direction;
+    mutable double _flagsWidth = -1;
+    mutable int _flagsValue = 0;
 };
 
 // Two texts pushed to the two ends of a row: the first at the right (the start).
@@ -192,7 +236,7 @@ public:
         , _size(size)
     {
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         const auto [startWidth, endWidth] = _widths(width, ink);
         return std::max(ink.bounds(_size, startWidth, _flags(Qt::AlignRight), _start).height(),
@@ -232,7 +276,7 @@ public:
         : _children(std::move(children))
     {
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         double h = 0;
         for (const BlockPtr &c : _children)
@@ -264,7 +308,7 @@ public:
         , _fill(fill)
     {
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         return _child->height(_inner(width), ink) + 2 * (_padding + _border);
     }
@@ -301,7 +345,7 @@ public:
         , _padding(padding)
     {
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         return ink.bounds(_size, width, Qt::AlignHCenter | Qt::TextWordWrap, _text).height() + 2 * (_border + _padding);
     }
@@ -321,7 +365,7 @@ private:
 
 class Divider final : public Block {
 public:
-    double height(double, const Ink &) const override { return 5.0; }
+    double measure(double, const Ink &) const override { return 5.0; }
     void paint(QPainter &p, const QRectF &rect, const Ink &) const override
     {
         p.save();
@@ -341,7 +385,7 @@ public:
         , _value(std::move(value), 8)
     {
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         const double labelWidth = _labelWidth(width, ink);
         return 4.0 + std::max(_label.height(labelWidth, ink), _value.height(width - labelWidth, ink));
@@ -391,27 +435,29 @@ public:
     explicit Table(std::vector<Row> rows)
         : _rows(std::move(rows))
     {
+        for (const Row &r : _rows)
+            _texts.push_back({r.amount.block(), r.count.block(), r.name.block()});
     }
-    double height(double width, const Ink &ink) const override
+    double measure(double width, const Ink &ink) const override
     {
         double h = kLine;
-        for (const Row &r : _rows)
-            h += _rowHeight(r, width, ink) + kLine;
+        for (double row : _rowHeights(width, ink))
+            h += row + kLine;
         return h;
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
         const std::array<double, 4> x = _edges(rect.left(), rect.width());
+        const std::vector<double> &heights = _rowHeights(rect.width(), ink);
         double y = rect.top() + kLine;
         std::vector<double> lines{rect.top() + kLine / 2};
-        for (const Row &r : _rows) {
-            const double h = _rowHeight(r, rect.width(), ink);
-            if (r.fill)
-                p.fillRect(QRectF(x[0], y, x[3] - x[0], h), *r.fill);
-            const Cell *cells[3] = {&r.amount, &r.count, &r.name};
+        for (size_t r = 0; r < _rows.size(); ++r) {
+            const double h = heights[r];
+            if (_rows[r].fill)
+                p.fillRect(QRectF(x[0], y, x[3] - x[0], h), *_rows[r].fill);
             for (int i = 0; i < 3; ++i) {
                 const QRectF cell(x[i] + kLine / 2 + kPadX, y + kPadY, _columnWidth(x, i) - 2 * kPadX, h - 2 * kPadY);
-                cells[i]->block().paint(p, cell, ink);
+                _texts[r][i].paint(p, cell, ink);
             }
             y += h;
             lines.push_back(y + kLine / 2);
@@ -447,19 +493,26 @@ private:
     {
         return x[i + 1] - x[i] - kLine;
     }
-    [[nodiscard]] double _rowHeight(const Row &r, double width, const Ink &ink) const
+    [[nodiscard]] const std::vector<double> &_rowHeights(double width, const Ink &ink) const
     {
+        if (width == _heightsWidth)
+            return _heights;
         const std::array<double, 4> x = _edges(0, width);
-        const Cell *cells[3] = {&r.amount, &r.count, &r.name};
-        double h = 0;
-        for (int i = 0; i < 3; ++i) {
-            const double w = std::max(1.0, _columnWidth(x, i) - 2 * kPadX);
-            h = std::max(h, cells[i]->block().height(w, ink));
+        _heights.clear();
+        for (const auto &texts : _texts) {
+            double h = 0;
+            for (int i = 0; i < 3; ++i)
+                h = std::max(h, texts[i].height(std::max(1.0, _columnWidth(x, i) - 2 * kPadX), ink));
+            _heights.push_back(h + 2 * kPadY);
         }
-        return h + 2 * kPadY;
+        _heightsWidth = width;
+        return _heights;
     }
 
     std::vector<Row> _rows;
+    std::vector<std::array<Text, 3>> _texts;
+    mutable std::vector<double> _heights;
+    mutable double _heightsWidth = -1;
 };
 
 BlockPtr gap(double h) { return std::make_shared<Gap>(h); }
@@ -632,7 +685,9 @@ ReceiptDocument writePage(const QString &family, double widthMm, double estimate
         writer.setResolution(72); // one device unit is one point
         writer.setCreator(QStringLiteral("Velmora Owner"));
         writer.setTitle(title);
-        const Ink ink{family, &writer};
+        Ink ink;
+        ink.family = family;
+        ink.device = &writer;
         const Blocks content = blocks();
         const Column column(content);
         const double width = mm(widthMm);

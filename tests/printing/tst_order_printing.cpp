@@ -1,0 +1,185 @@
+// Printing from the order details, end to end: the details surface of the orders pages,
+// the printing subsystem as the registry gives it to them, and the private print server
+// (cups-run.sh). Confirming with automatic printing on prints by itself and names the
+// printer that failed on the orders page once the surface has closed; print and PDF on a
+// decided order reach the printers and the system print dialog.
+
+#include "orders_ui/orders_ui_support.h"
+
+#include "core/di/service_registry.h"
+#include "core/services/logging/console_logger.h"
+#include "core/services/logging/logger_service.h"
+#include "core/services/logging/remote_logger.h"
+#include "features/orders/domain/order_printing.h"
+#include "features/orders/view/order_details_surface.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/data/pdf_printer.h"
+#include "features/printing/data/print_queue.h"
+#include "features/printing/data/printer_repository_impl.h"
+#include "features/printing/data/printer_service.h"
+#include "features/printing/data/printer_storage.h"
+#include "features/printing/data/receipt_builder.h"
+#include "features/printing/view/order_print_actions.h"
+#include "features/printing/view/system_print_dialog.h"
+#include "wait_or_throw.h"
+
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPushButton>
+
+using namespace orders_ui_test;
+
+namespace {
+
+// The printing subsystem over the fixture's simulator and preference store, as the
+// registry builds it, with the order views' way in registered.
+struct Printing {
+    ConsoleLogger console{false};
+    RemoteLogger remote;
+    LoggerService logger{console, remote};
+    PrinterStoragePrefs storage;
+    PrinterRepositoryImpl repository{storage};
+    PdfPrinter bridge{PdfPrinter::Options{showSystemPrintDialog, &console, QStringLiteral("velmora-order-test")}};
+    PrintQueue queue;
+    ReceiptBuilder builder{QString::fromLatin1(ReceiptBuilder::kFontResource), QStringLiteral("velmora.app")};
+    PrinterService service{queue, bridge, builder, repository, &logger, &console};
+    PrintersCubit cubit{repository, service, logger};
+
+    Printing(ApiService &api, PreferenceStore &store)
+        : remote(api)
+        , storage(store)
+    {
+        sl.registerInstance<OrderPrinting>(std::make_shared<PrinterOrderPrinting>(service, cubit));
+    }
+};
+
+QPushButton *button(QWidget *root, const char *name)
+{
+    return find<QPushButton>(root, QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestOrderPrinting : public QObject {
+    Q_OBJECT
+
+    QDateTime _started;
+
+    // The files cups-pdf wrote for this test's jobs.
+    static QStringList printed(const QDateTime &since)
+    {
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        QStringList files;
+        for (const QFileInfo &f : out.entryInfoList({QStringLiteral("velmora-order-test*-job_*.pdf")}, QDir::Files))
+            if (f.lastModified() >= since && f.size() > 0)
+                files.append(f.filePath());
+        return files;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (qEnvironmentVariable("VELMORA_TEST_CUPS") != QLatin1String("1")) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("no private print server: run the test through cups-run.sh with CUPS installed (scripts/setup)");
+            QSKIP("no private print server (cups-run.sh needs cupsd, lpadmin and cups-pdf)");
+        }
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+        _started = QDateTime::currentDateTime().addSecs(-1);
+    }
+    void cleanup() { sl.reset(); }
+    void cleanupTestCase()
+    {
+        QTest::qWait(1000);
+        for (const QString &f : printed(_started))
+            QFile::remove(f);
+    }
+
+    void confirmWithAutoPrint_printsAndNamesTheFailedPrinter()
+    {
+        UiFixture f;
+        f.loadStores();
+        f.loadToday();
+        auto window = makeWindow(1300, 860);
+        Printing p(*f.api, *f.prefs.store);
+        QVERIFY(printing_test::waitOrThrow(p.cubit.addPrinter(QStringLiteral("Kitchen"), PrintProfile{PaperSize::mm58, PrintTemplate::compact, PrintRotation::portrait, 1},
+                                                              QStringLiteral("آشپزخانه"), false)));
+        QVERIFY(printing_test::waitOrThrow(p.cubit.addPrinter(QStringLiteral("Counter"), PrintProfile{}, QStringLiteral("صندوق"), false)));
+        printing_test::waitOrThrow(p.cubit.toggleAutoPrint(true));
+
+        OrderSummary order = f.cubit->state().pendingOrders->first();
+        // A note would ask to be ticked first; this flow is about printing.
+        order.description.reset();
+        fireAndForget(openOrderDetails(window.get(), *f.cubit, order, OrderFilterType::today), QStringLiteral("test.details"));
+        QApplication::processEvents();
+        ModalSurface *surface = topSurface(window.get());
+        QVERIFY(surface);
+        // With automatic printing on there is one confirm button, and it prints.
+        QVERIFY(!button(surface->content(), "confirm-print-button"));
+        button(surface->content(), "confirm-order-button")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"), 10000);
+        save(window.get(), QStringLiteral("order-print-failed"));
+        QTRY_VERIFY_WITH_TIMEOUT(printed(_started).size() == 1, 60000);
+        QVERIFY(QTest::qWaitFor([&f] { return f.requests("POST", QStringLiteral("log")).size() >= 1; }, 5000));
+        const Json report = Json::parse(f.requests("POST", QStringLiteral("log")).last().body.toStdString());
+        QCOMPARE(QString::fromStdString(report.value("tag", std::string())), QStringLiteral("printers.print-failed"));
+    }
+
+    void decidedOrder_printAndPdf()
+    {
+        UiFixture f;
+        f.loadStores();
+        f.loadToday();
+        auto window = makeWindow(1300, 860);
+        Printing p(*f.api, *f.prefs.store);
+        QVERIFY(printing_test::waitOrThrow(p.cubit.addPrinter(QStringLiteral("Kitchen"), PrintProfile{}, QStringLiteral("آشپزخانه"), false)));
+        const int before = int(printed(_started).size());
+        OrderSummary order = f.cubit->state().pendingOrders->first();
+        order = order.copyWith(OrderStatus::delivered, std::nullopt, QStringLiteral("2026-12-15T10:00:00"));
+        OrderDetailsOptions options;
+        options.showActions = true;
+        options.printingAvailable = true;
+        options.actions = orderCardActions(*f.cubit, true);
+        fireAndForget(showOrderDetailsSurface(window.get(), *f.cubit, order, std::move(options)), QStringLiteral("test.details"));
+        QApplication::processEvents();
+        ModalSurface *surface = topSurface(window.get());
+        QVERIFY(surface);
+        QPushButton *print = button(surface->content(), "print-order-button");
+        QVERIFY(print);
+        print->click();
+        QTRY_VERIFY_WITH_TIMEOUT(int(printed(_started).size()) == before + 1, 60000);
+        QVERIFY(snackText(window.get()).isEmpty());
+
+        // Print closes the surface; the PDF button leaves it open.
+        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
+        OrderDetailsOptions again;
+        again.showActions = true;
+        again.printingAvailable = true;
+        again.actions = orderCardActions(*f.cubit, true);
+        fireAndForget(showOrderDetailsSurface(window.get(), *f.cubit, order, std::move(again)), QStringLiteral("test.details"));
+        QApplication::processEvents();
+        surface = topSurface(window.get());
+        QVERIFY(surface);
+        QPushButton *pdf = button(surface->content(), "pdf-order-button");
+        QVERIFY(pdf);
+        pdf->click();
+        QPrintDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&dialog] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }, 5000));
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("receipt.pdf"));
+        dialog->reject();
+        QTRY_VERIFY_WITH_TIMEOUT(!p.service.isProcessing(), 5000);
+        QVERIFY(topSurface(window.get()));
+        QVERIFY(snackText(window.get()).isEmpty());
+        save(window.get(), QStringLiteral("order-details-printed"));
+    }
+};
+
+QTEST_MAIN(TestOrderPrinting)
+#include "tst_order_printing.moc"
