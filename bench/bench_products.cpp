@@ -48,6 +48,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 using namespace velmora;
 using namespace velmora::bench;
 
@@ -136,6 +138,28 @@ int catalogue(int runs, int fetches, const QString &simPath)
         const QByteArray seed = dumpJson(Json{{"store_id", kStore}, {"count", kProducts}, {"category_ids", {kCategory}}});
         request(nam, root.resolved(QUrl(QStringLiteral("/__sim/catalog/products"))), "POST", seed);
 
+        // The state's memory first, before reading and fetching have left freed memory in the
+        // heap for the list to reuse: warm up with the one-product category, then load the
+        // 1,000 and keep them.
+        Client client(apiBase, token);
+        double stateMiB = -1;
+        qsizetype held = 0;
+        {
+            ProductsCubit warm(*client.repository);
+            QCoro::waitFor(warm.fetch(1));
+            pause(200);
+            malloc_trim(0);
+            const qint64 before = residentKiB().value_or(-1);
+            ProductsCubit holder(*client.repository);
+            runDetached(holder.fetch(kCategory));
+            waitUntil([&holder] { return holder.state().products.size() >= kProducts; }, 10000);
+            pause(300);
+            malloc_trim(0);
+            const qint64 after = residentKiB().value_or(-1);
+            held = holder.state().products.size();
+            stateMiB = double(after - before) / 1024.0;
+        }
+
         // 1. Reading.
         const QString path = ProductRepositoryImpl::productsPath(std::nullopt, kCategory, false);
         QByteArray bytes = request(nam, apiBase.resolved(QUrl(path)), "GET", {}, token);
@@ -161,17 +185,12 @@ int catalogue(int runs, int fetches, const QString &simPath)
         bytes.clear();
         bytes.squeeze();
 
-        // 2. Fetch to state, in a holder of its own each time; the last one stays for the memory.
-        Client client(apiBase, token);
+        // 2. Fetch to state, in a holder of its own each time.
         std::vector<double> fetchMs;
         std::unique_ptr<ProductsCubit> cubit;
-        qint64 before = 0;
-        qint64 after = 0;
         for (int i = 0; i < fetches + 2; ++i) { // the first 2 warm up the connection
             cubit.reset();
             pause(100);
-            if (i == fetches + 1)
-                before = residentKiB().value_or(-1);
             cubit = std::make_unique<ProductsCubit>(*client.repository);
             ProductsCubit *holder = cubit.get();
             QElapsedTimer t;
@@ -189,15 +208,11 @@ int catalogue(int runs, int fetches, const QString &simPath)
             if (i >= 2)
                 fetchMs.push_back(elapsed);
         }
-        pause(300);
-        after = residentKiB().value_or(-1);
         if (!fetchMs.empty()) {
             const double median = percentile(fetchMs, 0.5);
-            const double stateMiB = double(after - before) / 1024.0;
             std::printf("fetch to state: median %.1f ms, max %.1f ms over %d runs (budget 150 ms); "
                         "state of %lld products: %+.1f MiB resident (budget 8 MiB)\n",
-                        median, *std::max_element(fetchMs.begin(), fetchMs.end()), fetches,
-                        qlonglong(cubit->state().products.size()), stateMiB);
+                        median, *std::max_element(fetchMs.begin(), fetchMs.end()), fetches, qlonglong(held), stateMiB);
             failures += median <= 150 && stateMiB <= 8 ? 0 : 1;
         }
         cubit.reset();

@@ -41,6 +41,7 @@ AddonBottomSheet::AddonBottomSheet(ProductFormCubit *cubit, QWidget *parent)
     , _cubit(cubit)
 {
     setObjectName(QStringLiteral("addon-bottom-sheet"));
+    setFocusPolicy(Qt::ClickFocus);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(10);
@@ -69,10 +70,19 @@ AddonBottomSheet::AddonBottomSheet(ProductFormCubit *cubit, QWidget *parent)
 
     // Every notification of either field runs the check: typing, and a move of the cursor
     // or the selection, which focusing a field makes too.
+    // (Qt also reports the cursor and selection of a field the focus leaves; its value did
+    // not change then, so that is no notification: pressing "افزودن" must not disable it
+    // under the press.)
     for (QLineEdit *edit : {_name->lineEdit(), _price->lineEdit()}) {
         connect(edit, &QLineEdit::textChanged, this, [this] { _validate(); });
-        connect(edit, &QLineEdit::cursorPositionChanged, this, [this] { _validate(); });
-        connect(edit, &QLineEdit::selectionChanged, this, [this] { _validate(); });
+        connect(edit, &QLineEdit::cursorPositionChanged, this, [this, edit] {
+            if (edit->hasFocus())
+                _validate();
+        });
+        connect(edit, &QLineEdit::selectionChanged, this, [this, edit] {
+            if (edit->hasFocus())
+                _validate();
+        });
         edit->installEventFilter(this);
     }
     _refresh();
@@ -80,7 +90,9 @@ AddonBottomSheet::AddonBottomSheet(ProductFormCubit *cubit, QWidget *parent)
 
 bool AddonBottomSheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress)
+    // A tap into a field places its cursor, which counts as a change; the focus the sheet
+    // moves by itself (on opening, off a button it disabled) does not.
+    if (event->type() == QEvent::MouseButtonPress)
         _validate();
     return QWidget::eventFilter(watched, event);
 }
@@ -106,7 +118,12 @@ void AddonBottomSheet::_refresh()
 {
     _name->setErrorText(_nameError);
     _price->setErrorText(_priceError);
-    _add->setEnabled(_nameError.isEmpty() && _priceError.isEmpty() && !_isSubmitting);
+    const bool enabled = _nameError.isEmpty() && _priceError.isEmpty() && !_isSubmitting;
+    // A focused button that is disabled hands the focus on, which would put it in a field
+    // (and so check the fields again): the sheet keeps it instead.
+    if (!enabled && _add->hasFocus())
+        setFocus(Qt::OtherFocusReason);
+    _add->setEnabled(enabled);
     _add->setText(_isSubmitting ? QString() : T::kAdd);
     _spinner->move((_add->width() - 18) / 2, (_add->height() - 18) / 2);
     _spinner->setVisible(_isSubmitting);

@@ -105,7 +105,7 @@ QPushButton *secondaryButton(const QString &text, const QString &icon, int heigh
         button->setIcon(AppIcons::icon(icon, AppColors::body));
     setThemedStyleSheet(button, [] {
         return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px;"
-                              " font-size: 13px; padding: 0 12px; }"
+                              " font-size: 13px; padding: 0 12px; text-align: center; }"
                               "QPushButton:hover { background: %4; }"
                               "QPushButton:disabled { color: %5; }")
             .arg(QColor::fromRgba(AppColors::card).name(), QColor::fromRgba(AppColors::body).name(),
@@ -161,37 +161,45 @@ void clearLater(QWidget *box)
     }
 }
 
-// A left-to-right wrapping row of widgets: the chips of the days and the time ranges.
+// A wrapping row of widgets in reading order: the chips of the days and the time ranges.
 class FlowBox final : public QWidget {
 public:
-    FlowBox(int gap)
+    explicit FlowBox(int gap)
         : _gap(gap)
     {
-        new QVBoxLayout(this); // only to own the items; placement is by hand
-        layout()->setContentsMargins(0, 0, 0, 0);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
     [[nodiscard]] bool hasHeightForWidth() const override { return true; }
     [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
-    [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 300)}; }
+    [[nodiscard]] QSize sizeHint() const override { return {300, heightForWidth(width() > 0 ? width() : 300)}; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {50, heightForWidth(width() > 0 ? width() : 300)}; }
     void add(QWidget *w)
     {
         w->setParent(this);
-        static_cast<QVBoxLayout *>(layout())->addWidget(w);
+        _items.append(w);
         w->show();
+        place(width(), true);
+        updateGeometry();
+    }
+    // The chips go after the current event: one of them may be the one pressed.
+    void clear()
+    {
+        for (const QPointer<QWidget> &w : std::as_const(_items))
+            if (w) {
+                w->hide();
+                w->deleteLater();
+            }
+        _items.clear();
         updateGeometry();
     }
 
 protected:
-    void resizeEvent(QResizeEvent *) override { place(width(), true); }
-    bool event(QEvent *e) override
+    void resizeEvent(QResizeEvent *) override
     {
-        if (e->type() == QEvent::LayoutRequest) {
-            place(width(), true);
-            updateGeometry();
-            return true;
-        }
-        return QWidget::event(e);
+        // Layouts above do not all ask for the height at a width: say it plainly.
+        const int h = place(width(), true);
+        if (minimumHeight() != h)
+            setMinimumHeight(h);
     }
 
 private:
@@ -201,9 +209,8 @@ private:
         int y = 0;
         int rowHeight = 0;
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (int i = 0; i < layout()->count(); ++i) {
-            QWidget *w = layout()->itemAt(i)->widget();
-            if (!w || w->isHidden())
+        for (const QPointer<QWidget> &w : _items) {
+            if (!w)
                 continue;
             const QSize s = w->sizeHint();
             if (x > 0 && x + s.width() > width) {
@@ -219,6 +226,7 @@ private:
         return y + rowHeight;
     }
     int _gap;
+    QList<QPointer<QWidget>> _items;
 };
 
 QCoro::Task<void> ignoring(QCoro::Task<bool> task)
@@ -279,7 +287,7 @@ ProductFormScreen::ProductFormScreen(std::unique_ptr<ProductFormCubit> cubit, st
     _scroll->viewport()->installEventFilter(this);
     page->addWidget(_scroll, 1);
 
-    _columns = new QBoxLayout(QBoxLayout::RightToLeft, _body);
+    _columns = new QBoxLayout(QBoxLayout::LeftToRight, _body);
     _primary = new QWidget;
     auto *primary = new QVBoxLayout(_primary);
     primary->setContentsMargins(0, 0, 0, 0);
@@ -453,7 +461,6 @@ QWidget *ProductFormScreen::_buildActions()
     connect(_cancel, &QPushButton::clicked, this,
             [this] { fireAndForget(ignoring(requestLeave()), QStringLiteral("products.form.leave")); });
     row->addWidget(_cancel);
-    row->addStretch(1);
     _save = new QPushButton(_product ? T::kSaveChanges : T::kCreateProduct);
     _save->setObjectName(QStringLiteral("save-product-button"));
     _save->setFixedSize(260, 48);
@@ -470,6 +477,7 @@ QWidget *ProductFormScreen::_buildActions()
     _saveSpinner->hide();
     connect(_save, &QPushButton::clicked, this, [this] { submit(); });
     row->addWidget(_save);
+    row->addStretch(1);
     return bar;
 }
 
@@ -539,7 +547,7 @@ void ProductFormScreen::_relayout()
     const bool two = available >= kTwoColumnsFrom;
     _twoColumns = two;
     _body->setObjectName(two ? QStringLiteral("product-form-desktop-columns") : QStringLiteral("product-form-mobile-column"));
-    _columns->setDirection(two ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom);
+    _columns->setDirection(two ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _columns->setSpacing(two ? 16 : 14);
     _columns->setStretch(0, two ? 7 : 0);
     _columns->setStretch(1, two ? 5 : 0);
@@ -553,11 +561,11 @@ void ProductFormScreen::_relayout()
     // Inside the sections: side by side from 560 of their own width.
     const int sectionWidth = two ? (available - 44 - 16) * 7 / 12 - 32 : available - 24 - 32;
     const bool sideBySide = sectionWidth >= kSideBySideFrom;
-    _nameRow->setDirection(sideBySide ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom);
+    _nameRow->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _nameRow->setSpacing(sideBySide ? 12 : 14);
     _nameRow->setStretch(0, sideBySide ? 3 : 0);
     _nameRow->setStretch(1, sideBySide ? 2 : 0);
-    _dropdownRow->setDirection(sideBySide ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom);
+    _dropdownRow->setDirection(sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     _dropdownRow->setSpacing(sideBySide ? 12 : 14);
     _dropdownRow->setStretch(0, sideBySide ? 1 : 0);
     _dropdownRow->setStretch(1, sideBySide ? 1 : 0);
@@ -625,7 +633,7 @@ QWidget *ProductFormScreen::_buildMainInfo()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    _nameRow = new QBoxLayout(QBoxLayout::RightToLeft);
+    _nameRow = new QBoxLayout(QBoxLayout::LeftToRight);
     _name = new AppTextField(T::kNameLabel);
     _name->setObjectName(QStringLiteral("product-name-field-box"));
     _name->lineEdit()->setObjectName(QStringLiteral("product-name-field"));
@@ -679,7 +687,7 @@ QWidget *ProductFormScreen::_buildSaleSettings()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    _dropdownRow = new QBoxLayout(QBoxLayout::RightToLeft);
+    _dropdownRow = new QBoxLayout(QBoxLayout::LeftToRight);
     auto dropdown = [this](const QString &label, const QString &icon, const QString &key, QStackedWidget **stack,
                            QComboBox **combo, QLabel **error) {
         auto *box = new QWidget;
@@ -976,7 +984,7 @@ void ProductFormScreen::_renderDropdowns(const ProductFormState &s)
 
 void ProductFormScreen::_renderDays(const ProductFormState &s)
 {
-    clearLater(_daysBox);
+    static_cast<FlowBox *>(_daysBox)->clear();
     const QList<qint64> selected = s.normalizedDays();
     for (const ProductDayChip &chip : productDayChips()) {
         auto *button = new QPushButton(chip.label);

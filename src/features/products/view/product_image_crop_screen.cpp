@@ -162,6 +162,8 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     _confirm->setCursor(Qt::PointingHandCursor);
     _confirm->setIcon(AppIcons::icon(QStringLiteral("check"), QColor::fromRgba(AppColors::brand)));
     AppButtonStyles::apply(_confirm, AppButtonStyles::primary);
+    // The icon and the text together in the middle, also right to left.
+    _confirm->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
     _spinner = new CircularProgress(18, 2.5, QColor::fromRgba(AppColors::brand), _confirm);
     _spinner->hide();
     connect(_confirm, &QPushButton::clicked, this, [this] { save(); });

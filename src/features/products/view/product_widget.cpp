@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/utils/money.h"
 #include "features/products/view/texts.h"
+#include "features/products/view/view_support.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
@@ -130,6 +131,7 @@ QLabel *oneLine(const QString &text, int px, int weight, QRgb colour)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
+    label->setAlignment(products_view::startAlignment());
     label->setMinimumWidth(10);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return styled(label, px, weight, colour);
@@ -142,6 +144,7 @@ public:
         : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
+        setAlignment(products_view::startAlignment());
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(10);
     }

@@ -93,6 +93,8 @@ public:
         _button->setFixedHeight(40);
         _button->setIcon(AppIcons::icon(QStringLiteral("restore"), QColor::fromRgba(AppColors::brand)));
         AppButtonStyles::apply(_button, AppButtonStyles::primary);
+    // The icon and the text together in the middle, also right to left.
+    _button->setStyleSheet(QStringLiteral("QPushButton { text-align: center; }"));
         _spinner = new CircularProgress(16, 2, QColor::fromRgba(AppColors::brand), _button);
         _spinner->hide();
         connect(_button, &QPushButton::clicked, this, [this] {
@@ -110,7 +112,7 @@ public:
         texts->addWidget(_category);
         texts->addWidget(_price);
         detailsRow->addLayout(texts, 1);
-        _layout = new QBoxLayout(QBoxLayout::RightToLeft, card);
+        _layout = new QBoxLayout(QBoxLayout::LeftToRight, card);
         _layout->setContentsMargins(14, 10, 14, 10);
         _layout->setSpacing(12);
         _layout->addWidget(details, 1);
@@ -142,7 +144,7 @@ protected:
     {
         QFrame::resizeEvent(event);
         const bool wide = sideBySide(width());
-        _layout->setDirection(wide ? QBoxLayout::RightToLeft : QBoxLayout::TopToBottom);
+        _layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         _button->setMinimumWidth(wide ? 130 : 0);
     }
 
