@@ -48,8 +48,13 @@ NetworkImage::NetworkImage(QPixmap placeholder, QPixmap fallback, QWidget *paren
 
 NetworkImage::~NetworkImage()
 {
-    if (_reply)
-        _reply->abort();
+    // Aborting finishes the reply at once: its handler must not run on a half-destroyed
+    // picture (nor tell its watchers of a failure while their own widgets go).
+    if (QNetworkReply *reply = _reply) {
+        _reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+    }
 }
 
 void NetworkImage::setNetwork(QNetworkAccessManager *n)
