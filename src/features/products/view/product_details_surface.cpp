@@ -275,12 +275,10 @@ private:
         column->addLayout(facts);
 
         if (!p.description.trimmed().isEmpty()) {
-            auto *text = textLabel(QString(), 13, 400, AppColors::body, true);
+            // The stored text as plain text, spaces included. (Plain text has no line height
+            // of its own; the owner's text is never read as markup.)
+            auto *text = textLabel(p.description, 13, 400, AppColors::body, true);
             text->setObjectName(QStringLiteral("product-details-description"));
-            // The stored text, spaces included, at a line height of 1.7.
-            text->setTextFormat(Qt::RichText);
-            text->setText(QStringLiteral("<div style=\"line-height:170%; white-space:pre-wrap;\">%1</div>")
-                              .arg(p.description.toHtmlEscaped()));
             column->addWidget(section(T::kDescription, QStringLiteral("notes"), text));
         }
 

@@ -372,6 +372,7 @@ QWidget *ProductFormScreen::_buildHeader()
             .arg(QColor::fromRgba(AppColors::card).name(), QColor::fromRgba(AppColors::border).name());
     });
     auto *outer = new QHBoxLayout(header);
+    outer->setObjectName(QStringLiteral("product-form-header-layout"));
     outer->setContentsMargins(22, 10, 22, 10);
     auto *inner = new QWidget;
     inner->setMaximumWidth(kMaxContentWidth);
@@ -553,6 +554,8 @@ void ProductFormScreen::_relayout()
     _columns->setStretch(1, two ? 5 : 0);
     _columns->setContentsMargins(two ? 22 : 12, 18, two ? 22 : 12, 28);
     const int windowWidth = window() ? window()->width() : width();
+    if (auto *header = findChild<QWidget *>(QStringLiteral("product-form-header")))
+        header->layout()->setContentsMargins(windowWidth >= 700 ? 22 : 10, 10, windowWidth >= 700 ? 22 : 10, 10);
     if (_deleteButton) {
         _deleteButton->setVisible(windowWidth >= 700);
         _deleteIcon->setVisible(windowWidth < 700);
