@@ -371,6 +371,7 @@ private Q_SLOTS:
         f.waitLoaded();
         QTRY_VERIFY_WITH_TIMEOUT(f.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")), 3000);
         QCOMPARE(f.guidePrefs.getBool(QStringLiteral("products.quick_price_guide_seen.v1")), std::optional<bool>(true));
+        QTest::qWait(250); // its fade-in
         grab(f.window.get(), QStringLiteral("guide"));
         QTest::keyClick(f.window->findChild<QWidget *>(QStringLiteral("quick-price-guide-overlay")), Qt::Key_Escape);
         QVERIFY(f.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")));

@@ -18,6 +18,8 @@
 #include <QCoro/QCoroSignal>
 
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QVariantAnimation>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -291,6 +293,22 @@ public:
         show();
         raise();
         setFocus();
+        // Fades in over 180 ms; the card's effect goes when it is fully shown.
+        auto *effect = new QGraphicsOpacityEffect(_card);
+        effect->setOpacity(0.0);
+        _card->setGraphicsEffect(effect);
+        auto *fade = new QVariantAnimation(this);
+        fade->setStartValue(0.0);
+        fade->setEndValue(1.0);
+        fade->setDuration(180);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this, effect](const QVariant &v) {
+            _opacity = v.toReal();
+            effect->setOpacity(_opacity);
+            update();
+        });
+        connect(fade, &QVariantAnimation::finished, this, [this] { _card->setGraphicsEffect(nullptr); });
+        _opacity = 0.0;
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
     [[nodiscard]] bool isDone() const { return _done; }
@@ -305,6 +323,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(_opacity);
         QPainterPath scrim;
         scrim.setFillRule(Qt::OddEvenFill);
         scrim.addRect(QRectF(rect()));
@@ -353,6 +372,7 @@ private:
     }
 
     QRect _anchor;
+    qreal _opacity = 1.0;
     QFrame *_card;
     QLabel *_arrow;
     bool _below = true;
