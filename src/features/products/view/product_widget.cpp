@@ -137,6 +137,33 @@ QLabel *oneLine(const QString &text, int px, int weight, QRgb colour)
     return styled(label, px, weight, colour);
 }
 
+// A rounded box painted by hand: list rows are painted on every scroll step, and a style
+// sheet's rounded border costs several times as much to draw.
+class RoundedBox final : public QFrame {
+public:
+    RoundedBox(QRgb fill, QRgb border, qreal radius)
+        : _fill(fill)
+        , _border(border)
+        , _radius(radius)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(_border), 1));
+        p.setBrush(QColor::fromRgba(_fill));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+    }
+
+private:
+    QRgb _fill;
+    QRgb _border;
+    qreal _radius;
+};
+
 // Cuts a label's text with an ellipsis to its width; the full text stays its tooltip.
 class ElidedLabel final : public QLabel {
 public:
@@ -195,11 +222,6 @@ ProductThumbnail::ProductThumbnail(const Product &product, int size, QWidget *pa
 {
     setObjectName(QStringLiteral("product-thumbnail"));
     setFixedSize(size, size);
-    setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QFrame#product-thumbnail { background: %1; border: 1px solid %2; border-radius: 14px; }")
-            .arg(QColor::fromRgba(AppColors::surface).name(), QColor::fromRgba(AppColors::border).name());
-    });
     const qreal ratio = devicePixelRatioF();
     const QPixmap logo = placeholderLogo(size - 6, ratio);
     auto *layout = new QVBoxLayout(this);
@@ -217,6 +239,16 @@ ProductThumbnail::ProductThumbnail(const Product &product, int size, QWidget *pa
     connect(_image, &NetworkImage::phaseChanged, this,
             [this](NetworkImage::Phase phase) { _placeholder->setVisible(phase != NetworkImage::Phase::loaded); });
     setProduct(product);
+}
+
+void ProductThumbnail::paintEvent(QPaintEvent *)
+{
+    // Painted by hand: thumbnails are drawn on every scroll step of the list.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(AppColors::border), 1));
+    p.setBrush(QColor::fromRgba(AppColors::surface));
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 void ProductThumbnail::setProduct(const Product &product)
@@ -351,13 +383,8 @@ ProductWidget::ProductWidget(bool isDesktop, Actions actions, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, kSpacing);
     outer->setSpacing(0);
-    auto *card = new QFrame;
+    auto *card = new RoundedBox(AppColors::card, AppColors::border, 16);
     card->setObjectName(QStringLiteral("product-card"));
-    card->setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(card, [] {
-        return QStringLiteral("QFrame#product-card { background: %1; border: 1px solid %2; border-radius: 16px; }")
-            .arg(QColor::fromRgba(AppColors::card).name(), QColor::fromRgba(AppColors::border).name());
-    });
     card->setFixedHeight(isDesktop ? kDesktopHeight : kMobileHeight);
     outer->addWidget(card);
 

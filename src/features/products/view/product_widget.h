@@ -51,6 +51,9 @@ public:
     void setProduct(const Product &product);
     [[nodiscard]] NetworkImage *image() const { return _image; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     NetworkImage *_image;
     QLabel *_placeholder;
