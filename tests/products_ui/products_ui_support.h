@@ -69,9 +69,12 @@ struct PageFixture : ProductsFixture {
     QList<std::optional<Product>> formsOpened;
     std::any formResult;
 
-    explicit PageFixture(QSize size = {1280, 820}, bool guideSeen = true, int guideRetryMs = 300)
+    explicit PageFixture(QSize size = {1280, 820}, bool guideSeen = true, int guideRetryMs = 300,
+                         const std::function<void(PageFixture &)> &beforeStart = {})
     {
         prepare();
+        if (beforeStart)
+            beforeStart(*this);
         // Pictures of the catalogue come from the simulator.
         NetworkImage::setNetwork(&network);
         if (guideSeen)

@@ -278,8 +278,11 @@ private Q_SLOTS:
         FormFixture f(1001);
         click(f.find<QWidget>(QStringLiteral("product-day-5"))); // every day -> six
         QTRY_COMPARE(f.cubit->state().days.size(), 6);
-        QVERIFY(!f.find<QAbstractButton>(QStringLiteral("product-day-5"))
-                     || !f.window->findChildren<QAbstractButton *>(QStringLiteral("product-day-5")).last()->isChecked());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.window->findChildren<QAbstractButton *>(QStringLiteral("product-day-5")).size(), 1);
+        QVERIFY(!f.find<QAbstractButton>(QStringLiteral("product-day-5"))->isChecked());
+        QVERIFY(f.find<QAbstractButton>(QStringLiteral("product-day-6"))->isChecked());
+        QVERIFY(f.screen->isDirty());
         FormFixture g;
         for (qint64 day : {0, 1, 2, 3, 4, 5})
             g.cubit->toggleDay(day);

@@ -180,14 +180,37 @@ private Q_SLOTS:
         QCOMPARE(search->text(), QString());
         QCOMPARE(f.cubit().state().searchQuery, QString());
         QTRY_VERIFY(f.shown(QStringLiteral("product-row-1001")) && !f.cubit().state().productsLoading);
-        // A refresh of the categories from the realtime side keeps the selection.
-        f.sim.clearRequestLog();
+        // A refresh of the categories from the realtime side shows the waiting body while
+        // they reload and keeps the selection.
+        bool waited = false;
+        QObject::connect(&f.cubit(), &ProductsCubit::changed, f.screen, [&] {
+            waited = waited || f.cubit().state().categoriesLoading;
+        });
         RealtimeUIEvents::emit(RealtimeUIEvent{RealtimeUIEventType::refreshCategories, {}});
-        QTRY_VERIFY(!f.calls("GET", QStringLiteral("products/categories")).isEmpty()
-                    || f.cubit().state().categoriesLoading || f.loaded());
+        QVERIFY(waited);
         QTRY_VERIFY(f.loaded());
         QCOMPARE(f.cubit().state().selectedCategoryId, std::optional<qint64>(1));
+        QVERIFY(f.shown(QStringLiteral("product-category-1"))->property("selected").toBool());
         grab(f.window.get(), QStringLiteral("page-wide"));
+    }
+
+    // No category holds products: the column says so, no list is asked for, both counts are 0.
+    void emptyCatalogue()
+    {
+        PageFixture f(QSize(1280, 820), true, 300, [](PageFixture &p) {
+            p.answerNextV4("GET", QStringLiteral("products/categories"), 200, R"({"status":1,"categories":[]})");
+        });
+        QTRY_VERIFY(!f.cubit().state().categoriesLoading);
+        QTest::qWait(50);
+        QVERIFY(f.calls("GET", QStringLiteral("products")).isEmpty());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-category-sidebar"))->isVisible());
+        QCOMPARE(f.find<QLabel>(QStringLiteral("products-counter"))->text(), QStringLiteral("0 محصول، 0 محصول فعال"));
+        QTRY_COMPARE(f.find<QLabel>(QStringLiteral("products-empty"))->text(), QStringLiteral("هنوز محصولی ثبت نشده است"));
+        QVERIFY(f.find<QLabel>(QStringLiteral("products-empty"))->isVisible());
+        bool notice = false;
+        for (QLabel *l : f.find<QWidget>(QStringLiteral("product-category-sidebar"))->findChildren<QLabel *>())
+            notice = notice || (l->isVisible() && l->text() == QStringLiteral("دسته بندی ثبت نشده است"));
+        QVERIFY(notice);
     }
 
     // A form that closes with a category id selects that category; one closed without
