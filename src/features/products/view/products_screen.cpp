@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -160,6 +161,71 @@ private:
     QBoxLayout *_layout;
 };
 
+// One entry of the category column, reused for other categories as the column scrolls: a
+// folder icon and the name, highlighted while selected.
+class CategoryEntry final : public QWidget {
+public:
+    static constexpr int kHeight = 40;
+    static constexpr int kGap = 5;
+
+    explicit CategoryEntry(std::function<void(qint64)> onTap)
+        : _onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+    void set(const Category &category, bool selected)
+    {
+        _category = category;
+        _selected = selected;
+        setObjectName(QStringLiteral("product-category-%1").arg(category.id));
+        setProperty("selected", selected);
+        setToolTip(category.name);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, 0, width(), kHeight);
+        const bool hover = underMouse();
+        if (_selected || hover) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColors::withOpacity(AppColors::brand, _selected ? (hover ? 0.12 : 0.09) : 0.04));
+            p.drawRoundedRect(box, 10, 10);
+        }
+        const QColor colour = _selected ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::textPrimary);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int icon = 18;
+        const QRect iconRect(rtl ? width() - 10 - icon : 10, (kHeight - icon) / 2, icon, icon);
+        p.drawPixmap(iconRect,
+                     AppIcons::pixmap(QStringLiteral("folder"),
+                                      _selected ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::icon),
+                                      icon, devicePixelRatioF()));
+        QFont f = font();
+        f.setPixelSize(13);
+        f.setWeight(_selected ? QFont::Bold : QFont::Medium);
+        p.setFont(f);
+        p.setPen(colour);
+        const QRect textRect(rtl ? 10 : 10 + icon + 8, 0, width() - 20 - icon - 8, kHeight);
+        const QString text = QFontMetrics(f).elidedText(_category.name, Qt::ElideRight, textRect.width());
+        p.drawText(textRect, Qt::AlignVCenter | (rtl ? (Qt::AlignRight | Qt::AlignAbsolute) : Qt::AlignLeft),
+                   text);
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap)
+            _onTap(_category.id);
+    }
+
+private:
+    std::function<void(qint64)> _onTap;
+    Category _category;
+    bool _selected = false;
+};
+
 } // namespace
 
 ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation navigation, QWidget *parent)
@@ -229,19 +295,20 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     sideColumn->addWidget(textLabel(T::kCategories, 14, 700, AppColors::textPrimary));
     _sidebarEmpty = textLabel(T::kNoCategories, 12, 400, AppColors::description, true);
     sideColumn->addWidget(_sidebarEmpty);
-    auto *sideScroll = new QScrollArea;
-    sideScroll->setFrameShape(QFrame::NoFrame);
-    sideScroll->setWidgetResizable(true);
-    sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *entries = new QWidget;
-    _sidebarEntries = new QVBoxLayout(entries);
-    _sidebarEntries->setContentsMargins(0, 0, 0, 0);
-    _sidebarEntries->setSpacing(5);
-    _sidebarEntries->addStretch(1);
-    sideScroll->setWidget(entries);
-    sideScroll->viewport()->setAutoFillBackground(false);
-    entries->setAutoFillBackground(false);
-    sideColumn->addWidget(sideScroll, 1);
+    _sidebarList = new LazyListView([this]() -> QWidget * {
+        return new CategoryEntry([this](qint64 id) { _selectCategory(id); });
+    },
+                                    [this](QWidget *row, int index) {
+                                        const ProductsState &st = _cubit->state();
+                                        if (index < 0 || index >= st.categories.size())
+                                            return;
+                                        const Category &c = st.categories.at(index);
+                                        static_cast<CategoryEntry *>(row)->set(
+                                            c, st.selectedCategoryId && *st.selectedCategoryId == c.id);
+                                    });
+    _sidebarList->setObjectName(QStringLiteral("product-category-list"));
+    _sidebarList->setFooter(0);
+    sideColumn->addWidget(_sidebarList, 1);
     body->addWidget(_sidebar);
 
     // The products area.
@@ -497,49 +564,10 @@ void ProductsScreen::_renderCategories()
 {
     const ProductsState &s = _cubit->state();
     // The column.
-    if (_sidebarShown && (s.categories != _shown.categories || s.selectedCategoryId != _shown.selectedCategoryId
-                          || _sidebarEntries->count() != s.categories.size() + 1)) {
-        // An entry may be the one whose tap led here: it goes after the event.
-        while (_sidebarEntries->count() > 1) {
-            QLayoutItem *item = _sidebarEntries->takeAt(0);
-            if (QWidget *w = item->widget()) {
-                w->hide();
-                w->deleteLater();
-            }
-            delete item;
-        }
-        int position = 0;
-        for (const Category &c : s.categories) {
-            const bool selected = s.selectedCategoryId && *s.selectedCategoryId == c.id;
-            const qint64 id = c.id;
-            auto *entry = new PressFrame([this, id] { _selectCategory(id); });
-            entry->setObjectName(QStringLiteral("product-category-%1").arg(c.id));
-            entry->setProperty("selected", selected);
-            entry->setCursor(Qt::PointingHandCursor);
-            entry->setAttribute(Qt::WA_StyledBackground);
-            const QString name = entry->objectName();
-            setThemedStyleSheet(entry, [name, selected] {
-                return QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }"
-                                      "QFrame#%1:hover { background: %3; }")
-                    .arg(name,
-                         selected ? AppColors::withOpacity(AppColors::brand, 0.09).name(QColor::HexArgb)
-                                  : QStringLiteral("transparent"),
-                         AppColors::withOpacity(AppColors::brand, selected ? 0.12 : 0.04).name(QColor::HexArgb));
-            });
-            auto *row = new QHBoxLayout(entry);
-            row->setContentsMargins(10, 9, 10, 9);
-            row->setSpacing(8);
-            row->addWidget(iconLabel(QStringLiteral("folder"),
-                                     selected ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::icon),
-                                     18));
-            auto *label = textLabel(QString(), 13, selected ? 700 : 500,
-                                    selected ? AppColors::brand : QRgb(AppColors::textPrimary));
-            label->setText(label->fontMetrics().elidedText(c.name, Qt::ElideRight, kSidebarWidth - 70));
-            label->setToolTip(c.name);
-            row->addWidget(label, 1);
-            _sidebarEntries->insertWidget(position++, entry);
-        }
-    }
+    // Binding the few entries in view is cheap: done on every state, so the column is right
+    // again after it was hidden.
+    if (_sidebarShown)
+        _sidebarList->setRows(int(s.categories.size()), CategoryEntry::kHeight + CategoryEntry::kGap);
     _sidebarEmpty->setVisible(s.categories.isEmpty());
 
     // The chips, in the narrow forms of the active view.

@@ -108,7 +108,7 @@ private:
     QToolButton *_mobileAdd = nullptr;
     AppTabSwitcher *_tabs = nullptr;
     QWidget *_sidebar = nullptr;
-    QVBoxLayout *_sidebarEntries = nullptr;
+    LazyListView *_sidebarList = nullptr;
     QLabel *_sidebarEmpty = nullptr;
     QWidget *_searchBox = nullptr;
     QLineEdit *_search = nullptr;
