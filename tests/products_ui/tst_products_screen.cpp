@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -114,6 +115,49 @@ private Q_SLOTS:
         QCOMPARE(g.below, below);
         QCOMPARE(g.top, anchor.bottom() + 1 + 20);
         QCOMPARE(g.bottom, anchor.top() - 20);
+    }
+
+    // Chips only for the categories in view; the row drags sideways with the mouse; a tap
+    // reports its category, the selected one too; an unknown selected id checks none.
+    void chipRow()
+    {
+        prepare();
+        QList<qint64> tapped;
+        QWidget host;
+        host.resize(600, 60);
+        auto *row = new CategoriesWidget([&tapped](qint64 id) { tapped << id; }, &host);
+        row->resize(600, CategoriesWidget::kHeight);
+        QList<Category> categories;
+        for (int i = 1; i <= 60; ++i)
+            categories << Category{i, QStringLiteral("دسته %1").arg(i)};
+        row->setCategories(categories, 1);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(row->liveChips() < 20);
+        auto *first = host.findChild<QPushButton *>(QStringLiteral("product-category-chip-1"));
+        QVERIFY(first && first->isVisible() && first->isChecked());
+        QVERIFY(!host.findChild<QPushButton *>(QStringLiteral("product-category-chip-60")));
+        click(first);
+        QCOMPARE(tapped, QList<qint64>{1});
+        // Right to left, a drag to the right brings the chips further along the row.
+        const QPoint from(300, CategoriesWidget::kHeight / 2);
+        QTest::mousePress(row->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int dx = 20; dx <= 3000; dx += 20) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(dx, 0)),
+                             row->viewport()->mapToGlobal(QPointF(from + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(row->viewport(), &move);
+        }
+        QTest::mouseRelease(row->viewport(), Qt::LeftButton, Qt::NoModifier, from + QPoint(3000, 0));
+        QCOMPARE(tapped.size(), 1); // a drag taps nothing
+        QVERIFY(row->liveChips() < 20);
+        bool later = false;
+        for (QPushButton *chip : host.findChildren<QPushButton *>())
+            later = later || (chip->isVisible() && chip->property("categoryId").toLongLong() > 20);
+        QVERIFY(later);
+        row->setCategories(categories, 999);
+        for (QPushButton *chip : host.findChildren<QPushButton *>())
+            QVERIFY(!chip->isVisible() || !chip->isChecked());
     }
 
     // The page's forms by width, and no category column in the deleted view.
