@@ -1,6 +1,8 @@
 #include "app/app_routes.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/di/service_registry.h"
+#include "core/platform/preference_store.h"
 #include "core/services/device/device_registration_service.h"
 #include "core/session/auth_session.h"
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
@@ -13,6 +15,10 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/orders_history_screens.h"
 #include "features/orders/view/orders_screen.h"
+#include "features/products/bloc/product_form_cubit.h"
+#include "features/products/bloc/products_cubit.h"
+#include "features/products/view/product_form_screen.h"
+#include "features/products/view/products_screen.h"
 #include "features/settings/view/settings_screen.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -145,8 +151,39 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     };
     table.push_back(std::move(ordersResult));
 
-    table.push_back(route("/products", "products", PageKind::fade, ShellKind::main));
-    table.push_back(route("/products/form", "productForm", PageKind::standard, ShellKind::main));
+    // A new holder for every showing of the catalogue, closed with its page.
+    RouteDefinition products = route("/products", "products", PageKind::fade, ShellKind::main);
+    products.builder = [r](const RouteContext &c) -> QWidget * {
+        std::unique_ptr<ProductsCubit> cubit = r->create<ProductsCubit>();
+        fireAndForget(cubit->fetchCategoriesFromProducts(), QStringLiteral("products.start"));
+        AppRouter *router = &c.router;
+        ProductsScreen::Navigation nav;
+        nav.openForm = [router](std::optional<Product> product) {
+            std::any extra;
+            if (product)
+                extra = *product;
+            return router->pushForResult(QStringLiteral("/products/form"), std::move(extra));
+        };
+        nav.leave = [router] { router->goNamed(QStringLiteral("orders")); };
+        if (r->isRegistered<PreferenceStore>())
+            nav.preferences = &r->get<PreferenceStore>();
+        nav.isTopmost = [router](const QWidget *page) { return router->currentPage() == page; };
+        return new ProductsScreen(std::move(cubit), std::move(nav));
+    };
+    table.push_back(std::move(products));
+    RouteDefinition productForm = route("/products/form", "productForm", PageKind::standard, ShellKind::main);
+    productForm.builder = [r](const RouteContext &c) -> QWidget * {
+        std::optional<Product> product;
+        if (const Product *p = std::any_cast<Product>(&c.match.extra))
+            product = *p;
+        std::unique_ptr<ProductFormCubit> cubit = r->create<ProductFormCubit>();
+        fireAndForget(cubit->init(product), QStringLiteral("products.form.init"));
+        AppRouter *router = &c.router;
+        ProductFormScreen::Options options;
+        options.onClose = [router](std::any result) { router->popWith(std::move(result)); };
+        return new ProductFormScreen(std::move(cubit), std::move(product), std::move(options));
+    };
+    table.push_back(std::move(productForm));
     table.push_back(route("/promotions", "promotions", PageKind::fade, ShellKind::main));
     table.push_back(route("/promotions/campaigns", "campaigns", PageKind::standard, ShellKind::main));
     RouteDefinition campaignDetail =

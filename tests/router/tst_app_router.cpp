@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "core/async/fire_and_forget.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -271,6 +272,7 @@ private Q_SLOTS:
 
         // Nothing the user may open is present: the error page, never a loop.
         TableRouter u(false);
+        u.router->setPageBuilder(QStringLiteral("products"), {});
         signIn(u.session, Who::employee, {QStringLiteral("products")});
         u.router->go(QStringLiteral("/orders"));
         QVERIFY(!u.router->currentMatch());
@@ -300,6 +302,32 @@ private Q_SLOTS:
         QVERIFY(!t.router->canPop());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!login);
+    }
+
+    // A page pushed for a result gives its opener the value it is closed with, and nothing
+    // when it goes another way.
+    void pushForResult()
+    {
+        TableRouter t;
+        signIn(t.session, Who::owner);
+        t.router->go(QStringLiteral("/products"));
+        auto first = std::make_shared<std::optional<std::any>>();
+        auto wait = [](AppRouter *router, std::shared_ptr<std::optional<std::any>> out) -> QCoro::Task<void> {
+            *out = co_await router->pushForResult(QStringLiteral("/products/form"));
+        };
+        fireAndForget(wait(t.router.get(), first), QStringLiteral("test.push"));
+        QCOMPARE(t.router->location(), QStringLiteral("/products/form"));
+        QVERIFY(!first->has_value());
+        QVERIFY(t.router->popWith(qint64(12)));
+        QTRY_VERIFY(first->has_value());
+        QCOMPARE(std::any_cast<qint64>(**first), qint64(12));
+        QCOMPARE(t.router->location(), QStringLiteral("/products"));
+
+        auto second = std::make_shared<std::optional<std::any>>();
+        fireAndForget(wait(t.router.get(), second), QStringLiteral("test.push"));
+        t.router->go(QStringLiteral("/orders"));
+        QTRY_VERIFY(second->has_value());
+        QVERIFY(!(*second)->has_value());
     }
 
     // The main shell stays while its sections change; the orders frame's shared object

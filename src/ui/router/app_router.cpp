@@ -4,6 +4,8 @@
 #include "ui/router/route_pages.h"
 #include "ui/router/route_permissions.h"
 
+#include <QCoro/QCoroSignal>
+
 #include <QDebug>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -218,16 +220,35 @@ void AppRouter::pushNamed(const QString &name, const QMap<QString, QString> &par
         qWarning().noquote() << "router: no route named" << name;
 }
 
+QCoro::Task<std::any> AppRouter::pushForResult(QString location, std::any extra)
+{
+    auto result = std::make_shared<PageResult>();
+    _navigate(location, std::move(extra), true, result);
+    // The router may be gone when the page closes: only the shared result is read after this.
+    if (!result->isDone())
+        co_await qCoro(result.get(), &PageResult::finished);
+    co_return result->value();
+}
+
+void AppRouter::_release(Entry &entry, std::any result)
+{
+    if (entry.page)
+        entry.page->deleteLater();
+    if (entry.result)
+        entry.result->finish(std::move(result));
+}
+
 bool AppRouter::canPop() const { return _entries.size() > 1; }
 
-bool AppRouter::pop()
+bool AppRouter::pop() { return popWith({}); }
+
+bool AppRouter::popWith(std::any result)
 {
     if (!canPop())
         return false;
     Entry leaving = std::move(_entries.back());
     _entries.pop_back();
-    if (leaving.page)
-        leaving.page->deleteLater();
+    _release(leaving, std::move(result));
     _sync(nullptr);
     Q_EMIT locationChanged(location());
     return true;
@@ -283,9 +304,10 @@ QWidget *AppRouter::_buildPage(Entry &entry)
     return entry.page;
 }
 
-void AppRouter::_navigate(const QString &location, std::any extra, bool push)
+void AppRouter::_navigate(const QString &location, std::any extra, bool push, std::shared_ptr<PageResult> result)
 {
     Entry entry = _buildEntry(location, std::move(extra));
+    entry.result = std::move(result);
     // A page of the main shell pushed over a page outside it would need a second shell:
     // it replaces the stack instead.
     if (push && !_entries.empty() && _inMainShell(entry.route) && !_inMainShell(_entries.back().route))
@@ -298,8 +320,7 @@ void AppRouter::_navigate(const QString &location, std::any extra, bool push)
     if (top.route)
         _buildPage(top);
     for (Entry &old : leaving)
-        if (old.page)
-            old.page->deleteLater();
+        _release(old);
     _sync(top.page);
     Q_EMIT locationChanged(this->location());
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrlQuery>
 
+#include <QCoro/QCoroTask>
+
 #include <any>
 #include <functional>
 #include <map>
@@ -76,6 +78,29 @@ struct AppRouterOptions {
     bool animations = true;
 };
 
+// What a page pushed with pushForResult closes with; empty when it went without a value.
+class PageResult final : public QObject {
+    Q_OBJECT
+public:
+    [[nodiscard]] bool isDone() const { return _done; }
+    [[nodiscard]] const std::any &value() const { return _value; }
+    void finish(std::any value)
+    {
+        if (_done)
+            return;
+        _done = true;
+        _value = std::move(value);
+        Q_EMIT finished();
+    }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool _done = false;
+    std::any _value;
+};
+
 // The program's one router: the route table, the redirects, the page stack and the
 // frames around groups of pages. Every session change re-runs the redirects for the
 // current location. `go` replaces the whole stack; `push` adds a page on top.
@@ -100,8 +125,13 @@ public:
     void push(const QString &location, std::any extra = {});
     void goNamed(const QString &name, const QMap<QString, QString> &parameters = {}, std::any extra = {});
     void pushNamed(const QString &name, const QMap<QString, QString> &parameters = {}, std::any extra = {});
+    // Pushes a page and resumes with the value it is closed with (popWith), or an empty
+    // value when it goes in any other way (pop, a go that replaces the stack).
+    QCoro::Task<std::any> pushForResult(QString location, std::any extra = {});
     // Removes the top page; false when it is the only one.
     bool pop();
+    // Removes the top page and hands `result` to whoever awaits its push.
+    bool popWith(std::any result);
     [[nodiscard]] bool canPop() const;
 
     // The location of the top page, empty before the first navigation.
@@ -140,6 +170,7 @@ private:
         RouteMatch match;
         const RouteDefinition *route = nullptr; // null: the error page
         QPointer<QWidget> page;
+        std::shared_ptr<PageResult> result; // set for pages pushed for a result
     };
 
     [[nodiscard]] std::optional<RouteMatch> _match(const QString &location, const std::any &extra,
@@ -149,7 +180,9 @@ private:
     [[nodiscard]] static bool _inMainShell(const RouteDefinition *route);
     Entry _buildEntry(const QString &location, std::any extra);
     QWidget *_buildPage(Entry &entry);
-    void _navigate(const QString &location, std::any extra, bool push);
+    void _navigate(const QString &location, std::any extra, bool push,
+                   std::shared_ptr<PageResult> result = nullptr);
+    static void _release(Entry &entry, std::any result = {});
     void _sync(const QWidget *enteringPage);
     void _animateIn(QWidget *page);
     QObject *_scopeFor(ShellKind shell);

@@ -1,6 +1,8 @@
 #include "ui/widgets/network_image.h"
 
+#include <QBuffer>
 #include <QCache>
+#include <QImageReader>
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,8 +48,13 @@ NetworkImage::NetworkImage(QPixmap placeholder, QPixmap fallback, QWidget *paren
 
 NetworkImage::~NetworkImage()
 {
-    if (_reply)
-        _reply->abort();
+    // Aborting finishes the reply at once: its handler must not run on a half-destroyed
+    // picture (nor tell its watchers of a failure while their own widgets go).
+    if (QNetworkReply *reply = _reply) {
+        _reply = nullptr;
+        reply->disconnect(this);
+        reply->abort();
+    }
 }
 
 void NetworkImage::setNetwork(QNetworkAccessManager *n)
@@ -63,6 +70,30 @@ void NetworkImage::clearCache()
 bool NetworkImage::isCached(const QString &url)
 {
     return cache().contains(url);
+}
+
+void NetworkImage::setCover(bool cover)
+{
+    _cover = cover;
+    update();
+}
+
+void NetworkImage::setCornerRadius(qreal radius)
+{
+    _radius = radius;
+    update();
+}
+
+void NetworkImage::setDecodeSize(QSize size)
+{
+    _decodeSize = size;
+}
+
+QString NetworkImage::_cacheKey() const
+{
+    if (_decodeSize.isEmpty())
+        return _url;
+    return _url + QStringLiteral("@%1x%2%3").arg(_decodeSize.width()).arg(_decodeSize.height()).arg(_cover ? "c" : "f");
 }
 
 void NetworkImage::setUrl(const std::optional<QString> &url)
@@ -81,7 +112,7 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
         _setPhase(Phase::placeholder);
         return;
     }
-    if (const QPixmap *hit = cache().object(_url)) {
+    if (const QPixmap *hit = cache().object(_cacheKey())) {
         _picture = *hit;
         _opacity = 1.0;
         _setPhase(Phase::loaded);
@@ -109,11 +140,35 @@ void NetworkImage::_finished(QNetworkReply *reply, const QString &url)
         return;
     _reply = nullptr;
     QPixmap picture;
-    if (reply->error() != QNetworkReply::NoError || !picture.loadFromData(reply->readAll())) {
+    if (reply->error() != QNetworkReply::NoError) {
         _setPhase(Phase::failed);
         return;
     }
-    cache().insert(url, new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
+    const QByteArray bytes = reply->readAll();
+    if (_decodeSize.isEmpty()) {
+        if (!picture.loadFromData(bytes)) {
+            _setPhase(Phase::failed);
+            return;
+        }
+    } else {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        const qreal ratio = devicePixelRatioF();
+        const QSize target = (QSizeF(_decodeSize) * ratio).toSize();
+        if (full.isValid() && (full.width() > target.width() || full.height() > target.height()))
+            reader.setScaledSize(full.scaled(target, _cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio));
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            _setPhase(Phase::failed);
+            return;
+        }
+        picture = QPixmap::fromImage(image);
+    }
+    cache().insert(_cacheKey(), new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
     _picture = picture;
     _opacity = 0.0;
     auto *fade = new QVariantAnimation(this);
@@ -142,13 +197,15 @@ void NetworkImage::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
     QPainterPath clip;
-    clip.addRoundedRect(area, 8, 8);
+    clip.addRoundedRect(area, _radius, _radius);
     p.setClipPath(clip);
     auto draw = [&](const QPixmap &pm, qreal opacity) {
         if (pm.isNull())
             return;
         p.setOpacity(opacity);
-        const QSizeF fitted = QSizeF(pm.size()).scaled(area.size(), Qt::KeepAspectRatio);
+        const bool cover = _cover && &pm == &_picture;
+        const QSizeF fitted =
+            QSizeF(pm.size()).scaled(area.size(), cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
         const QRectF target(area.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
         p.drawPixmap(target, pm, QRectF(pm.rect()));
     };

@@ -24,6 +24,13 @@ public:
     ~NetworkImage() override;
 
     void setUrl(const std::optional<QString> &url);
+    // Cover the frame (cut at the edges) instead of fitting inside it.
+    void setCover(bool cover);
+    void setCornerRadius(qreal radius);
+    // Decode a loaded picture straight to the size it is shown at (in logical pixels, times
+    // the screen's pixel ratio), so that a list of thumbnails never holds full photos.
+    // Pictures decoded at a size are cached per size. An empty size decodes in full.
+    void setDecodeSize(QSize size);
     [[nodiscard]] Phase phase() const { return _phase; }
 
     // The connection every picture uses; by default one made on first use.
@@ -40,11 +47,15 @@ protected:
 private:
     void _setPhase(Phase phase);
     void _finished(QNetworkReply *reply, const QString &url);
+    [[nodiscard]] QString _cacheKey() const;
 
     QPixmap _placeholder;
     QPixmap _fallback;
     QPixmap _picture;
     QString _url;
+    QSize _decodeSize;
+    bool _cover = false;
+    qreal _radius = 8;
     Phase _phase = Phase::placeholder;
     qreal _opacity = 1.0;
     QPointer<QNetworkReply> _reply;

@@ -1,0 +1,515 @@
+#include "products_ui_support.h"
+
+#include "features/products/bloc/product_form_cubit.h"
+#include "features/products/view/add_time_bottom_sheet.h"
+#include "features/products/view/addon_bottom_sheet.h"
+#include "features/products/view/product_form_screen.h"
+#include "features/products/view/product_image_crop_screen.h"
+#include "ui/widgets/app_text_field.h"
+#include "ui/widgets/crop_control.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+using namespace products_ui_test;
+
+namespace {
+
+QString snackText(QWidget *window)
+{
+    QWidget *bar = MySnackBar::current(window);
+    if (!bar)
+        return {};
+    QStringList texts;
+    for (QLabel *l : bar->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            texts << l->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+QPushButton *buttonWithText(QWidget *root, const QString &text)
+{
+    if (!root)
+        return nullptr;
+    for (QPushButton *b : root->findChildren<QPushButton *>())
+        if (b->text() == text && b->isVisible())
+            return b;
+    return nullptr;
+}
+
+// A picture whose left half is red and right half blue.
+QString writeHalves(const QTemporaryDir &dir, const QString &name, int side, const char *format)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < side; ++y)
+        for (int x = side / 2; x < side; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    const QString path = dir.filePath(name);
+    if (!image.save(path, format))
+        qFatal("fixture not written");
+    return path;
+}
+
+struct FormFixture : ProductsFixture {
+    QTemporaryDir files;
+    std::unique_ptr<QWidget> window;
+    ProductFormScreen *screen = nullptr;
+    ProductFormCubit *cubit = nullptr;
+    int closes = 0;
+    std::any closedWith;
+    std::optional<QString> nextPick;
+    QList<std::optional<QTime>> times;
+
+    // A new product, or the seed's product `editId` as the repository lists it.
+    explicit FormFixture(std::optional<qint64> editId = std::nullopt, QSize size = {1280, 900})
+    {
+        prepare();
+        NetworkImage::setNetwork(&network);
+        open(editId ? std::optional<Product>(listed(*editId)) : std::nullopt, size);
+    }
+
+    // The form in a new window (the one before goes), against this fixture's simulator.
+    void open(std::optional<Product> product, QSize size = {1280, 900})
+    {
+        window.reset();
+        closes = 0;
+        closedWith = std::any();
+        window = std::make_unique<QWidget>();
+        window->resize(size);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto holder = std::make_unique<ProductFormCubit>(*repo);
+        cubit = holder.get();
+        QCoro::waitFor(cubit->init(product));
+        ProductFormScreen::Options options;
+        options.cropFolder = files.path();
+        options.pickImage = [this](QWidget *) { return pick(this); };
+        options.pickTime = [this](QWidget *) { return pickTime(this); };
+        options.onClose = [this](std::any value) {
+            ++closes;
+            closedWith = std::move(value);
+        };
+        screen = new ProductFormScreen(std::move(holder), std::move(product), std::move(options));
+        layout->addWidget(screen);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+        QCoreApplication::processEvents();
+    }
+
+    [[nodiscard]] Product listed(qint64 id)
+    {
+        const Json p = simProduct(id);
+        const auto result = QCoro::waitFor(repo->getProducts(std::nullopt, p["category"]["id"].get<qint64>()));
+        for (const Product &product : result.data.value_or(QList<Product>{}))
+            if (product.id == id)
+                return product;
+        qFatal("product not listed");
+    }
+
+    ~FormFixture() { NetworkImage::setNetwork(nullptr); }
+
+    static QCoro::Task<std::optional<QString>> pick(FormFixture *f) { co_return f->nextPick; }
+    static QCoro::Task<std::optional<QTime>> pickTime(FormFixture *f)
+    {
+        co_return f->times.isEmpty() ? std::nullopt : f->times.takeFirst();
+    }
+
+    template <typename W>
+    W *find(const QString &name) const
+    {
+        return window->findChild<W *>(name);
+    }
+    [[nodiscard]] ModalSurface *surface() const
+    {
+        const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
+        return open.isEmpty() ? nullptr : open.last();
+    }
+    [[nodiscard]] QString fieldError(const QString &box) const { return find<AppTextField>(box)->errorText(); }
+    void back() { click(find<QWidget>(QStringLiteral("product-form-back-button"))); }
+    void choose(const QString &combo, int index)
+    {
+        auto *c = find<QComboBox>(combo);
+        c->setCurrentIndex(index);
+        Q_EMIT c->activated(index);
+    }
+};
+
+} // namespace
+
+class TstProductFormScreen : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void nameRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << QString() << QStringLiteral("نام محصول الزامی است");
+        QTest::newRow("spaces") << QStringLiteral("   ") << QStringLiteral("نام محصول الزامی است");
+        QTest::newRow("one") << QStringLiteral(" ک ") << QStringLiteral("نام محصول باید حداقل ۲ حرف باشد");
+        QTest::newRow("two with spaces") << QStringLiteral("  کب  ") << QString();
+        QTest::newRow("30") << QString(30, QChar(u'ب')) << QString();
+        QTest::newRow("31") << QString(31, QChar(u'ب')) << QStringLiteral("نام محصول باید حداکثر ۳۰ حرف باشد");
+    }
+    void nameRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QCOMPARE(productNameError(text), error);
+    }
+
+    void priceRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << QString() << QStringLiteral("قیمت الزامی است");
+        QTest::newRow("spaces") << QStringLiteral("  ") << QStringLiteral("قیمت معتبر نیست");
+        QTest::newRow("letter") << QStringLiteral("12a00") << QStringLiteral("قیمت معتبر نیست");
+        QTest::newRow("grouped") << QStringLiteral("12,000") << QStringLiteral("قیمت معتبر نیست");
+        QTest::newRow("999") << QStringLiteral("999") << QStringLiteral("قیمت باید بیشتر از ۱۰۰۰ تومان باشد");
+        QTest::newRow("1000") << QStringLiteral("1000") << QString();
+        QTest::newRow("Arabic-Indic") << QStringLiteral("٢٥٠٠٠") << QString();
+        QTest::newRow("plus and blanks") << QStringLiteral(" +5000 ") << QString();
+        QTest::newRow("10000000") << QStringLiteral("10000000") << QString();
+        QTest::newRow("10000001") << QStringLiteral("10000001")
+                                  << QStringLiteral("قیمت باید کمتر از ۱۰,۰۰۰,۰۰۰ تومان باشد");
+    }
+    void priceRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QCOMPARE(productPriceError(text), error);
+    }
+
+    void descriptionRule_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("9 spaces") << QString(9, QLatin1Char(' ')) << QStringLiteral("توضیحات محصول باید حداقل ۱۰ حرف باشد");
+        QTest::newRow("10 spaces") << QString(10, QLatin1Char(' ')) << QString();
+        QTest::newRow("120") << QString(120, QChar(u'د')) << QString();
+        QTest::newRow("121") << QString(121, QChar(u'د')) << QStringLiteral("توضیحات محصول باید حداکثر ۱۲۰ حرف باشد");
+    }
+    void descriptionRule()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QCOMPARE(productDescriptionError(text), error);
+    }
+
+    // Two columns from 950 px of the form's own width.
+    void columnsByFormWidth()
+    {
+        FormFixture f;
+        auto *scroll = f.screen->findChild<QScrollArea *>();
+        const int chrome = f.window->width() - scroll->viewport()->width();
+        f.window->resize(940 + chrome, 900);
+        QTRY_COMPARE(scroll->viewport()->width(), 940);
+        QVERIFY(!f.screen->isTwoColumns());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-form-mobile-column")));
+        f.window->resize(950 + chrome, 900);
+        QTRY_COMPARE(scroll->viewport()->width(), 950);
+        QVERIFY(f.screen->isTwoColumns());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-form-desktop-columns")));
+        // The image section stands to the left of the main information.
+        const QWidget *image = f.find<QWidget>(QStringLiteral("product-image-section"));
+        const QWidget *main = f.find<QWidget>(QStringLiteral("product-main-info-section"));
+        QVERIFY(image->mapTo(f.window.get(), QPoint()).x() < main->mapTo(f.window.get(), QPoint()).x());
+        f.window->resize(1280, 900);
+        grab(f.window.get(), QStringLiteral("form-two-columns"));
+    }
+
+    // Saving an untouched new product shows the name, price, category and unit texts at
+    // once and sends nothing.
+    void untouchedSaveShowsEveryError()
+    {
+        FormFixture f(std::nullopt, QSize(720, 1100));
+        f.sim.clearRequestLog();
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        QCOMPARE(f.fieldError(QStringLiteral("product-name-field-box")), QStringLiteral("نام محصول الزامی است"));
+        QCOMPARE(f.fieldError(QStringLiteral("product-price-field-box")), QStringLiteral("قیمت الزامی است"));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("product-category-field-error"))->text(),
+                 QStringLiteral("دسته بندی را انتخاب کنید"));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("product-unit-field-error"))->text(), QStringLiteral("واحد را انتخاب کنید"));
+        QVERIFY(!f.find<QLabel>(QStringLiteral("product-description-error"))->isVisible());
+        QTest::qWait(30);
+        QVERIFY(f.calls("POST", QStringLiteral("products")).isEmpty());
+        QVERIFY(!f.screen->isTwoColumns());
+        grab(f.window.get(), QStringLiteral("form-one-column-errors"));
+    }
+
+    // Filling the fields at start is no change; a click into a field is one.
+    void unsavedChangesGuard()
+    {
+        FormFixture f(1001);
+        QVERIFY(!f.screen->isDirty());
+        f.back();
+        QTRY_COMPARE(f.closes, 1);
+        QVERIFY(!f.closedWith.has_value());
+
+        FormFixture g(1001);
+        click(g.find<QWidget>(QStringLiteral("product-name-field")));
+        QVERIFY(g.screen->isDirty());
+        g.back();
+        QTRY_VERIFY(g.surface());
+        click(buttonWithText(g.surface(), QStringLiteral("ادامه ویرایش")));
+        QTRY_COMPARE(g.surface(), nullptr);
+        QTest::qWait(20);
+        QCOMPARE(g.closes, 0);
+        QTest::keyClick(g.screen, Qt::Key_Escape);
+        QTRY_VERIFY(g.surface());
+        click(buttonWithText(g.surface(), QStringLiteral("خروج بدون ذخیره")));
+        QTRY_COMPARE(g.closes, 1);
+        QVERIFY(g.calls("POST", QStringLiteral("products/1001")).isEmpty());
+    }
+
+    // Tapping the only selected day keeps it but counts as a change.
+    void onlyDayStaysButMarksDirty()
+    {
+        FormFixture f(1001);
+        click(f.find<QWidget>(QStringLiteral("product-day-5"))); // every day -> six
+        QTRY_COMPARE(f.cubit->state().days.size(), 6);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(f.window->findChildren<QAbstractButton *>(QStringLiteral("product-day-5")).size(), 1);
+        QVERIFY(!f.find<QAbstractButton>(QStringLiteral("product-day-5"))->isChecked());
+        QVERIFY(f.find<QAbstractButton>(QStringLiteral("product-day-6"))->isChecked());
+        QVERIFY(f.screen->isDirty());
+        FormFixture g;
+        for (qint64 day : {0, 1, 2, 3, 4, 5})
+            g.cubit->toggleDay(day);
+        QCOMPARE(g.cubit->state().days, QList<qint64>{6});
+        QVERIFY(!g.screen->isDirty());
+        click(g.window->findChildren<QWidget *>(QStringLiteral("product-day-6")).last());
+        QCOMPARE(g.cubit->state().days, QList<qint64>{6});
+        QVERIFY(g.screen->isDirty());
+    }
+
+    void saveReturnsTheCategory()
+    {
+        FormFixture f(1001);
+        auto *price = f.find<QLineEdit>(QStringLiteral("product-price-field"));
+        price->selectAll();
+        price->setFocus();
+        QTest::keyClicks(price, QStringLiteral("400000"));
+        QCOMPARE(f.fieldError(QStringLiteral("product-price-field-box")), QString());
+        // The platform's own answer, late enough to see the page while it saves.
+        Json saved = f.simProduct(1001);
+        saved["price"] = 400000;
+        f.answerNextV4("POST", QStringLiteral("products/1001"), 200, dumpJson(Json{{"status", 1}, {"product", saved}}), 300);
+        f.sim.clearRequestLog();
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        QTRY_VERIFY(f.cubit->state().isSubmitting);
+        QVERIFY(!f.find<QWidget>(QStringLiteral("save-product-button"))->isEnabled());
+        QVERIFY(!f.find<QWidget>(QStringLiteral("product-form-cancel-button"))->isEnabled());
+        QVERIFY(!f.find<QWidget>(QStringLiteral("delete-product-button"))->isEnabled());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-form-back-button"))->isEnabled());
+        QTRY_COMPARE(f.closes, 1);
+        QCOMPARE(std::any_cast<qint64>(f.closedWith), qint64(1));
+    }
+
+    // With 10:00 to 12:00 in the form: touching ranges pass, overlapping and reversed ones
+    // are refused with their texts.
+    void timeSheet_data()
+    {
+        QTest::addColumn<QTime>("start");
+        QTest::addColumn<QTime>("end");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("touches after") << QTime(12, 0) << QTime(14, 0) << QString();
+        QTest::newRow("touches before") << QTime(8, 0) << QTime(10, 0) << QString();
+        QTest::newRow("equal") << QTime(9, 0) << QTime(9, 0) << QStringLiteral("ساعت پایان باید بعد از شروع باشد");
+        QTest::newRow("over midnight") << QTime(22, 0) << QTime(2, 0) << QStringLiteral("ساعت پایان باید بعد از شروع باشد");
+        QTest::newRow("reversed and overlapping")
+            << QTime(11, 30) << QTime(11, 0) << QStringLiteral("ساعت پایان باید بعد از شروع باشد");
+        QTest::newRow("inside") << QTime(11, 0) << QTime(13, 0) << QStringLiteral("این بازه زمانی با بازه دیگری تداخل دارد");
+        QTest::newRow("around") << QTime(8, 0) << QTime(16, 0) << QStringLiteral("این بازه زمانی با بازه دیگری تداخل دارد");
+    }
+    void timeSheet()
+    {
+        QFETCH(QTime, start);
+        QFETCH(QTime, end);
+        QFETCH(QString, message);
+        FormFixture f;
+        f.cubit->addTime(makeActivityTime(600, 720));
+        click(f.find<QWidget>(QStringLiteral("add-time-range-button")));
+        QTRY_VERIFY(f.surface());
+        auto *sheet = f.surface()->findChild<AddTimeBottomSheet *>();
+        QVERIFY(!sheet->confirmButton()->isEnabled());
+        f.times = {start, std::nullopt};
+        click(sheet->findChild<QWidget *>(QStringLiteral("time-range-start")));
+        QTRY_VERIFY(f.times.size() == 1);
+        QVERIFY(!sheet->confirmButton()->isEnabled());
+        // A cancelled pick keeps the earlier choice.
+        click(sheet->findChild<QWidget *>(QStringLiteral("time-range-start")));
+        QTRY_VERIFY(f.times.isEmpty());
+        f.times = {end};
+        click(sheet->findChild<QWidget *>(QStringLiteral("time-range-end")));
+        QTRY_VERIFY(sheet->confirmButton()->isEnabled());
+        if (QTest::currentDataTag() == QByteArray("touches after"))
+            grab(f.window.get(), QStringLiteral("time-sheet"));
+        const bool dirtyBefore = f.screen->isDirty();
+        click(sheet->confirmButton());
+        if (message.isEmpty()) {
+            QTRY_COMPARE(f.surface(), nullptr);
+            QCOMPARE(f.cubit->state().times.size(), 2);
+            QVERIFY(f.cubit->state().times.first()->start < f.cubit->state().times.last()->start);
+            QTRY_VERIFY(f.screen->isDirty());
+        } else {
+            QTRY_COMPARE(snackText(f.surface()->panel()).contains(message), true);
+            QVERIFY(f.surface());
+            QCOMPARE(f.cubit->state().times.size(), 1);
+            QCOMPARE(f.screen->isDirty(), dirtyBefore);
+        }
+    }
+
+    void addOnSheet()
+    {
+        FormFixture f;
+        click(f.find<QWidget>(QStringLiteral("add-addon-button")));
+        QTRY_VERIFY(f.surface());
+        auto *sheet = f.surface()->findChild<AddonBottomSheet *>();
+        QVERIFY(sheet->addButton()->isEnabled());
+        click(sheet->addButton());
+        QCOMPARE(sheet->nameField()->errorText(), QStringLiteral("نام نمی‌تواند خالی باشد"));
+        QCOMPARE(sheet->priceField()->errorText(), QStringLiteral("قیمت معتبر نیست"));
+        QVERIFY(!sheet->addButton()->isEnabled());
+        grab(f.window.get(), QStringLiteral("addon-sheet"));
+        // Typing the price while the name is empty keeps the name error; Persian digits turn
+        // Latin.
+        auto *price = sheet->priceField()->lineEdit();
+        price->setFocus();
+        for (QChar c : QStringLiteral("۱۲۰۰۰"))
+            QTest::sendKeyEvent(QTest::Click, price, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(price->text(), QStringLiteral("12000"));
+        QCOMPARE(sheet->priceField()->errorText(), QString());
+        QCOMPARE(sheet->nameField()->errorText(), QStringLiteral("نام نمی‌تواند خالی باشد"));
+        QVERIFY(!sheet->addButton()->isEnabled());
+        auto *name = sheet->nameField()->lineEdit();
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral(" sauce "));
+        QVERIFY(sheet->addButton()->isEnabled());
+        click(sheet->addButton());
+        QTRY_COMPARE(f.surface(), nullptr);
+        QCOMPARE(f.cubit->state().addOns.size(), 1);
+        const AddOnEntity added = f.cubit->state().addOns.first();
+        QCOMPARE(added.name, QStringLiteral("sauce"));
+        QCOMPARE(added.price, qint64(12000));
+        QCOMPARE(added.max, qint64(1));
+        QVERIFY(added.isActive);
+        QTRY_VERIFY(f.screen->isDirty());
+        QTRY_COMPARE(f.find<QLabel>(QStringLiteral("form-addon-price-%1").arg(added.id))->text(),
+                     QStringLiteral("۱۲۰۰۰ تومان"));
+    }
+
+    // A file no decoder reads shows the failure text in the picture's place; confirming
+    // fails the same way and back leaves without a picture.
+    void unreadablePictureInTheCropScreen()
+    {
+        FormFixture f;
+        const QString path = f.files.filePath(QStringLiteral("notes.heic"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+        file.close();
+        f.nextPick = path;
+        click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
+        QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
+        auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
+        QTRY_VERIFY(crop->findChild<QWidget *>(QStringLiteral("crop-load-failed"))->isVisible());
+        click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
+        QTRY_COMPARE(snackText(f.window.get()), QStringLiteral("برش تصویر انجام نشد؛ دوباره تلاش کنید"));
+        QTRY_VERIFY(!crop->isSaving());
+        click(crop->findChild<QWidget *>(QStringLiteral("crop-back-button")));
+        QTRY_VERIFY(!f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"))
+                    || !f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"))->isVisible());
+        QCOMPARE(f.cubit->state().imagePath, std::nullopt);
+        QCOMPARE(QDir(f.files.path()).entryList(QStringList{QStringLiteral("product-*.jpg")}).size(), 0);
+    }
+
+    // As a new owner would: a photo through the picker, turned, confirmed, saved; the
+    // platform receives a 1200² JPEG, the reopened form shows the pending notice, and once
+    // the picture is approved the product's card shows it.
+    void newProductWithPhoto()
+    {
+        FormFixture f(std::nullopt, QSize(1280, 900));
+        f.nextPick = writeHalves(f.files, QStringLiteral("picked.png"), 1600, "PNG");
+        click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
+        QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
+        auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
+        QTRY_VERIFY(crop->control()->hasImage());
+        QCOMPARE(crop->control()->sourceFrame(), QRect(80, 80, 1440, 1440));
+        click(crop->findChild<QWidget *>(QStringLiteral("crop-rotate-left")));
+        QCOMPARE(crop->control()->quarterTurns(), 3);
+        grab(f.window.get(), QStringLiteral("crop-screen"));
+        click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 10000);
+        const QString written = *f.cubit->state().imagePath;
+        QVERIFY(QFileInfo(written).fileName().startsWith(QStringLiteral("product-")));
+        QImage out(written);
+        QCOMPARE(out.size(), QSize(1200, 1200));
+        // Turned left: the red half is now at the bottom.
+        QVERIFY(qRed(out.pixel(600, 1100)) > 180 && qBlue(out.pixel(600, 100)) > 180);
+        QVERIFY(f.screen->isDirty());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-image-cancel-button"))->isVisible());
+        QVERIFY(!f.find<QWidget>(QStringLiteral("product-image-delete-button"))->isVisible());
+
+        QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("product-name-field")), QStringLiteral("Falafel wrap"));
+        QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("product-price-field")), QStringLiteral("185000"));
+        QTRY_VERIFY(!f.cubit->state().categoriesLoading && !f.cubit->state().unitsLoading);
+        f.choose(QStringLiteral("product-category-field"), 2);
+        f.choose(QStringLiteral("product-unit-field"), 0);
+        const qint64 category = f.cubit->state().selectedCategory->id;
+        f.sim.clearRequestLog();
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.closes, 1, 5000);
+        QCOMPARE(std::any_cast<qint64>(f.closedWith), category);
+        const auto request = f.calls("POST", QStringLiteral("products")).first();
+        QCOMPARE(request.form.last().name, QStringLiteral("image"));
+        QCOMPARE(request.form.last().contentType, QByteArray("image/jpeg"));
+        const QImage sent = QImage::fromData(request.form.last().data, "JPEG");
+        QCOMPARE(sent.size(), QSize(1200, 1200));
+
+        // Reopened, the form says the picture waits for approval.
+        const Json state = f.sim.state();
+        qint64 id = 0;
+        for (const Json &p : state["products"])
+            if (p.value("name", std::string()) == "Falafel wrap")
+                id = p["id"].get<qint64>();
+        QVERIFY(id > 0);
+        const Product saved = f.listed(id);
+        QVERIFY(saved.isImagePending);
+        QVERIFY(saved.image.isEmpty());
+        f.open(saved);
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-image-pending-notice"))->isVisible());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-image-delete-button"))->isVisible());
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-image-empty"))->isVisible());
+        grab(f.window.get(), QStringLiteral("form-pending-notice"));
+
+        // Approved, the product's card shows the picture.
+        QVERIFY(f.sim.decideProductImage(id, true));
+        const Product approved = f.listed(id);
+        QVERIFY(!approved.image.isEmpty() && !approved.isImagePending);
+        QWidget host;
+        host.resize(1000, 100);
+        auto *layout = new QVBoxLayout(&host);
+        auto *card = new ProductWidget(true, {});
+        layout->addWidget(card);
+        card->setProduct(approved, false, false);
+        host.show();
+        auto *thumb = card->findChild<NetworkImage *>();
+        QTRY_COMPARE_WITH_TIMEOUT(thumb->phase(), NetworkImage::Phase::loaded, 5000);
+        QVERIFY(!card->findChild<QWidget *>(QStringLiteral("product-placeholder-logo"))->isVisible());
+    }
+
+};
+
+QTEST_MAIN(TstProductFormScreen)
+#include "tst_product_form_screen.moc"
