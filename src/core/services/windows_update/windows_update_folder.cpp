@@ -260,3 +260,23 @@ void removeUpdatePath(const QString &path, const QString &root)
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+QCoro::Task<QString> sha256InBackground(QString path)
+{
+    auto job = [path]() -> std::pair<QString, std::exception_ptr> {
+        try {
+            return {sha256OfFile(path), nullptr};
+        } catch (...) {
+            return {QString(), std::current_exception()};
+        }
+    };
+    QFuture<std::pair<QString, std::exception_ptr>> running = QtConcurrent::run(std::move(job));
+    const std::pair<QString, std::exception_ptr> result = co_await running;
+    if (result.second)
+        std::rethrow_exception(result.second);
+    co_return result.first;
+}
+
+} // namespace velmora

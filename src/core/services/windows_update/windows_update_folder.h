@@ -31,3 +31,10 @@ QCoro::Task<void> _verifyInBackground(QString folder, WindowsUpdateManifest mani
 void removeUpdatePath(const QString &path, const QString &root);
 
 } // namespace velmora
+
+namespace velmora {
+
+// The SHA-256 of a file, computed in a background worker.
+QCoro::Task<QString> sha256InBackground(QString path);
+
+} // namespace velmora
