@@ -53,6 +53,7 @@ WindowsBackgroundUpdater::WindowsBackgroundUpdater(UpdaterChannel &channel, Sett
     , _channel(channel)
     , _settings(std::move(settings))
     , _client(std::make_unique<UpdateDownloadClient>(_settings.client))
+    , _hostAnswer(std::make_shared<Completion>())
 {
     _checkTimer.setSingleShot(true);
     connect(&_checkTimer, &QTimer::timeout, this, [this] { fireAndForget(check(), QStringLiteral("updates.timer")); });
@@ -97,21 +98,33 @@ QCoro::Task<void> WindowsBackgroundUpdater::initialize(int currentBuild)
     if (_unsupported || !_root.isEmpty() || _disposed)
         co_return;
     QPointer<WindowsBackgroundUpdater> self(this);
-    const QVariant answer = co_await _nativeConfiguration();
-    if (!self)
-        co_return;
-    const QVariantMap map = answer.toMap();
-    bool buildOk = false;
-    const int hostBuild = map.value(QStringLiteral("build")).toInt(&buildOk);
-    const QString root = map.value(QStringLiteral("root")).toString();
-    const bool usable = answer.typeId() == QMetaType::QVariantMap
-                        && map.value(QStringLiteral("channel")).toString() == QLatin1String("standard") && buildOk
-                        && hostBuild == currentBuild && !root.isEmpty();
-    if (!usable) {
-        _unsupported = true;
-        _notify();
+    std::shared_ptr<Completion> answered = _hostAnswer;
+    _hostAsked = true;
+    QVariant answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await _nativeConfiguration();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        answered->finish();
+        std::rethrow_exception(failure);
+    }
+    if (!self) {
+        answered->finish();
         co_return;
     }
+    const std::optional<QString> usableRoot = _usableRoot(answer, currentBuild);
+    if (!usableRoot) {
+        _unsupported = true;
+        _notify();
+        // After the flag: a waiter reads configured() as soon as it resumes.
+        answered->finish();
+        co_return;
+    }
+    answered->finish();
+    const QString root = *usableRoot;
     if (!QDir().mkpath(root))
         throw AppError(QStringLiteral("Cannot create the update root %1").arg(root));
     _root = QDir::cleanPath(root);
@@ -423,11 +436,53 @@ QCoro::Task<void> WindowsBackgroundUpdater::restart()
     std::rethrow_exception(failure);
 }
 
+std::optional<QString> WindowsBackgroundUpdater::_usableRoot(const QVariant &answer, int currentBuild)
+{
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = answer.toMap();
+    bool buildOk = false;
+    const int hostBuild = map.value(QStringLiteral("build")).toInt(&buildOk);
+    const QString root = map.value(QStringLiteral("root")).toString();
+    if (map.value(QStringLiteral("channel")).toString() != QLatin1String("standard") || !buildOk
+        || hostBuild != currentBuild || root.isEmpty())
+        return std::nullopt;
+    return root;
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::waitForHostAnswer(int currentBuild)
+{
+    std::shared_ptr<Completion> answered = _hostAnswer;
+    if (_hostAsked || _disposed || _unsupported) {
+        co_await Completion::wait(answered);
+        co_return;
+    }
+    // Nobody asked yet: the answer decides configured() here; initialize() asks again for
+    // the root when it runs.
+    _hostAsked = true;
+    QPointer<WindowsBackgroundUpdater> self(this);
+    std::exception_ptr failure;
+    QVariant answer;
+    try {
+        answer = co_await _nativeConfiguration();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && !failure && !_usableRoot(answer, currentBuild)) {
+        _unsupported = true;
+        _notify();
+    }
+    answered->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void WindowsBackgroundUpdater::dispose()
 {
     if (_disposed)
         return;
     _disposed = true;
+    _hostAnswer->finish();
     _checkTimer.stop();
     if (_downloadCancel)
         _downloadCancel->cancel();

@@ -56,6 +56,10 @@ public:
 
     // False once initialize() found the host's configuration missing or unusable.
     [[nodiscard]] bool configured() const { return !_unsupported; }
+    // Resumes once the host answered "configuration" (or the call failed, or the updater
+    // was disposed): from then on configured() is the host's word, not the start value.
+    // Asks the host itself when initialize() has not asked yet.
+    QCoro::Task<void> waitForHostAnswer(int currentBuild);
     [[nodiscard]] WindowsBackgroundUpdateStage stage() const { return _stage; }
     [[nodiscard]] double progress() const { return _progress; }
     [[nodiscard]] const std::optional<WindowsUpdateManifest> &preparedManifest() const { return _preparedManifest; }
@@ -80,6 +84,8 @@ private:
     void _notify();
     void _scheduleCheck(std::chrono::milliseconds delay);
     QCoro::Task<QVariant> _nativeConfiguration();
+    // The host's configuration when it is usable for this build: its update root.
+    [[nodiscard]] static std::optional<QString> _usableRoot(const QVariant &answer, int currentBuild);
     QCoro::Task<void> _nativeActivate(int build);
     QCoro::Task<void> _restorePending();
     static QCoro::Task<void> _runCheck(QPointer<WindowsBackgroundUpdater> self, std::shared_ptr<Completion> done);
@@ -95,8 +101,10 @@ private:
     int _currentBuild = 0;
     QTimer _checkTimer;
     std::shared_ptr<Completion> _runningCheck;
+    std::shared_ptr<Completion> _hostAnswer;
     bool _disposed = false;
     bool _unsupported = false;
+    bool _hostAsked = false;
     QPointer<CancelToken> _downloadCancel;
 };
 

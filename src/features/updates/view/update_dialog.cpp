@@ -78,7 +78,8 @@ ModalSurface *UpdateDialog::show(QWidget *context, UpdateDialog *dialog)
 void UpdateDialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        if (!_updating)
+        // A forced update has nothing to go back to: the program waits behind it.
+        if (!_updating && _type == UpdateType::optional)
             ModalSurface::closeWith(this);
         event->accept();
         return;
