@@ -6,6 +6,7 @@
 
 #include "update_test_support.h"
 
+#include "core/async/completion.h"
 #include "core/async/fire_and_forget.h"
 #include "core/services/windows_update/updater_channel.h"
 #include "core/utils/error_info.h"
@@ -27,6 +28,7 @@ class FakeUpdaterChannel final : public UpdaterChannel {
 public:
     QVariant configuration;           // the answer to "configuration"
     bool activateFails = false;
+    std::shared_ptr<Completion> activateGate; // when set, "activate" answers once it finished
     QList<QPair<QString, QVariant>> calls;
 
     QCoro::Task<QVariant> invokeMethod(QString method, QVariant argument) override
@@ -36,6 +38,10 @@ public:
             // A copy: g++ 12 moves a member named in co_return.
             QVariant answer = configuration;
             co_return answer;
+        }
+        if (method == QLatin1String("activate") && activateGate) {
+            std::shared_ptr<Completion> gate = activateGate;
+            co_await Completion::wait(gate);
         }
         if (method == QLatin1String("activate") && activateFails)
             throw AppError(QStringLiteral("the host could not switch"));

@@ -314,9 +314,9 @@ void UpdateHost::_answer(QSslSocket *socket, const QByteArray &method, const QSt
     } else if (path == QLatin1String("/download/owner/windows/owner-update.json") && !_manifest.isEmpty()) {
         send(200, "application/json", _manifest);
     } else if (path == archivePath && !_archive.isEmpty()) {
-        _sendArchive(socket, logged.header("range"));
+        _sendArchive(socket, logged.header("range"), _archive);
     } else if (path == installerUrl().path() && !_installer.isEmpty()) {
-        send(200, "application/octet-stream", _installer);
+        _sendArchive(socket, logged.header("range"), _installer);
     } else if (path == installerUrl().path() + QStringLiteral(".sig") && !_installer.isEmpty()) {
         send(200, "application/octet-stream", _installerSignature);
     } else {
@@ -324,9 +324,8 @@ void UpdateHost::_answer(QSslSocket *socket, const QByteArray &method, const QSt
     }
 }
 
-void UpdateHost::_sendArchive(QSslSocket *socket, const QByteArray &range)
+void UpdateHost::_sendArchive(QSslSocket *socket, const QByteArray &range, QByteArray archive)
 {
-    QByteArray archive = _archive;
     if (_fault == QLatin1String("bad_digest"))
         archive[archive.size() / 2] = char(archive.at(archive.size() / 2) ^ 0x5a);
     const qint64 total = archive.size();

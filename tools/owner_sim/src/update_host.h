@@ -42,14 +42,16 @@ public:
     // published manifest's payload, or an error text in "error".
     Json publish(const Json &request);
     // {"mode": "none"|"ignore_range"|"wrong_start"|"wrong_total"|"cut_after"|"extra_bytes"|
-    //  "bad_digest"|"stall", "bytes"?}; stays until the next call.
+    //  "bad_digest"|"stall", "bytes"?}; applies to archive and installer downloads and
+    //  stays until the next call.
     Json setFault(const Json &request);
 
 private:
     void _serve(QSslSocket *socket);
     void _answer(QSslSocket *socket, const QByteArray &method, const QString &path,
                  const QList<QPair<QByteArray, QByteArray>> &headers);
-    void _sendArchive(QSslSocket *socket, const QByteArray &range);
+    // An archive or the installer, with the fault of the moment.
+    void _sendArchive(QSslSocket *socket, const QByteArray &range, QByteArray body);
 
     Logger _logger;
     std::unique_ptr<QSslServer> _server;

@@ -121,7 +121,8 @@ public:
     // (manifest, archive, installer and its ".sig"); gives {"payload", ...} or {"error"}.
     Json publishUpdate(const Json &request);
     // {"mode": "none"|"ignore_range"|"wrong_start"|"wrong_total"|"cut_after"|"extra_bytes"|
-    //  "bad_digest"|"stall", "bytes"?}: how archive downloads misbehave until the next call.
+    //  "bad_digest"|"stall", "bytes"?}: how archive and installer downloads misbehave until
+    //  the next call.
     Json setUpdateFault(const Json &request);
 
     // Sign-in. The one-time code is logged on stderr at each send-otp.
