@@ -4,6 +4,9 @@
 #include "core/di/service_registry.h"
 #include "core/platform/preference_store.h"
 #include "core/services/device/device_registration_service.h"
+#include "core/services/windows_update/update_manager.h"
+#include "core/services/windows_update/update_service.h"
+#include "core/services/windows_update/windows_background_updater.h"
 #include "core/session/auth_session.h"
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/auth/view/login_screen.h"
@@ -80,6 +83,13 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
         deps.activeStore = holders.activeStore;
         deps.session = &r->get<AuthSession>();
         deps.registerDevice = [r] { return r->get<DeviceRegistrationService>().sync(); };
+        deps.rememberUpdate = [r](SplashUpdate type, QString url) {
+            r->get<UpdateService>().remember(type == SplashUpdate::force ? UpdateType::force : UpdateType::optional, url);
+        };
+        if (r->isRegistered<WindowsBackgroundUpdater>())
+            deps.backgroundUpdater = &r->get<WindowsBackgroundUpdater>();
+        if (r->isRegistered<UpdateManager>())
+            deps.updateManager = &r->get<UpdateManager>();
         return new SplashScreen(std::move(deps), c.router);
     };
     table.push_back(std::move(splash));

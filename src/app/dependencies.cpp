@@ -29,7 +29,11 @@
 #include "core/services/logging/logger_service.h"
 #include "core/services/logging/remote_logger.h"
 #include "core/services/realtime/realtime_ui_events.h"
+#include "core/services/windows_update/update_manager.h"
+#include "core/services/windows_update/update_service.h"
 #include "core/services/windows_update/version_service.h"
+#include "core/services/windows_update/windows_background_updater.h"
+#include "host/linux_updater_channel.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "core/utils/error_info.h"
@@ -100,6 +104,18 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<CacheStore>([r] { return std::make_unique<CacheStore>(r->get<PreferenceStore>()); });
     sl.registerLazySingleton<CacheManager>([r] { return std::make_unique<CacheManager>(r->get<CacheStore>()); });
     sl.registerLazySingleton<VersionService>([] { return std::make_unique<VersionService>(); });
+    // Desktop updates: the installer road and the host's in-place updater.
+    sl.registerLazySingleton<UpdateService>([] { return std::make_unique<UpdateService>(); });
+    sl.registerLazySingleton<UpdateManager>([] { return std::make_unique<UpdateManager>(); });
+    sl.registerLazySingleton<UpdaterChannel>([config] {
+        LinuxUpdaterChannel::Settings settings;
+        settings.updateRoot = config.updateRoot;
+        return std::unique_ptr<UpdaterChannel>(std::make_unique<LinuxUpdaterChannel>(std::move(settings)));
+    });
+    sl.registerLazySingleton<WindowsBackgroundUpdater>([r] {
+        return std::make_unique<WindowsBackgroundUpdater>(r->get<UpdaterChannel>(),
+                                                          WindowsBackgroundUpdater::Settings::fromConfig());
+    });
     // Order alerts: sounds, window activation, the banner's interactions, notifications.
     sl.registerLazySingleton<AudioService>([] { return AudioService::create(); });
     auto windowControl = options.windowControl;

@@ -18,6 +18,7 @@
 #include "core/services/logging/logger_service.h"
 #include "core/services/logging/remote_logger.h"
 #include "core/services/windows_update/version_service.h"
+#include "core/services/windows_update/windows_background_updater.h"
 #include "core/services/diagnostics/startup_diagnostics.h"
 #include "core/services/window/desktop_window_state_controller.h"
 #include "core/services/window/window_control.h"
@@ -168,7 +169,6 @@ QCoro::Task<void> Startup::bootstrap()
     (void)_registry.get<RealtimeEventHandler>();
     (void)_registry.get<ActiveStoreCubit>();
 
-    // The first-frame task (the updater's hand-shake) is set here once updates exist.
     session.onSignedIn = [this] { _startRealtime(); };
     session.onSignedOut = [this] { return _onSignedOut(); };
 
@@ -185,8 +185,29 @@ QCoro::Task<void> Startup::bootstrap()
         if (audio)
             audio->prepare();
     });
+    _window.onFirstFrame([this] { _startUpdater(); });
     if (session.hasToken())
         _startRealtime();
+}
+
+namespace {
+
+QCoro::Task<void> initializeUpdater(ServiceRegistry *registry)
+{
+    const int build = co_await registry->get<VersionService>().getBuildNumber();
+    co_await registry->get<WindowsBackgroundUpdater>().initialize(build);
+}
+
+} // namespace
+
+void Startup::_startUpdater()
+{
+    if (!_registry.isRegistered<WindowsBackgroundUpdater>())
+        return;
+    WindowsBackgroundUpdater &updater = _registry.get<WindowsBackgroundUpdater>();
+    runStartupTask(updater.reportApplicationReady(), startup_texts::kUpdateReady);
+    if (updater.configured())
+        runStartupTask(initializeUpdater(&_registry), startup_texts::kBackgroundUpdate);
 }
 
 void Startup::_startRealtime()

@@ -67,6 +67,8 @@ private:
     QCoro::Task<std::optional<QString>> _readTokenSafely();
     void _installGlobalErrorReporting();
     void _startRealtime();
+    // The first-frame tasks of the updater: tell the host this build runs, then start it.
+    void _startUpdater();
     QCoro::Task<void> _onSignedOut();
     std::shared_ptr<PreferenceStore> _openPreferences();
     void _attachInterface();

@@ -22,6 +22,8 @@ const Field kFields[] = {
     {"socket_app_key", &AppConfig::socketAppKey},
     {"manifest_url", &AppConfig::manifestUrl},
     {"update_public_key", &AppConfig::updatePublicKey},
+    {"update_ca_file", &AppConfig::updateCaFile},
+    {"update_root", &AppConfig::updateRoot},
     {"tile_url", &AppConfig::tileUrl},
     {"tile_user_agent", &AppConfig::tileUserAgent},
     {"notification_app_name", &AppConfig::notificationAppName},

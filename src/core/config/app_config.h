@@ -16,6 +16,11 @@ struct AppConfig {
     QString socketAppKey = QStringLiteral("8f3c1a9d2e7b4c6a0f5d");
     QString manifestUrl = QStringLiteral("https://velmora.app/download/owner/windows/owner-update.json");
     QString updatePublicKey; // Ed25519, base64
+    // Extra certificate authorities (PEM file) that only the updater's client trusts.
+    QString updateCaFile;
+    // The update root of the host's updater on this platform: the client runs from
+    // <root>/versions/<build>/ when the updater installed it; empty = no in-place updater.
+    QString updateRoot;
     QString tileUrl = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     QString tileUserAgent = QStringLiteral("app.velmora.owner");
     QString notificationAppName = QStringLiteral("Velmora Owner");

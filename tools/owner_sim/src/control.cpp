@@ -44,13 +44,38 @@ Json formJson(const QList<FormPart> &form)
 
 } // namespace
 
+void registerUpdateControlRoutes(Simulator::Impl &sim)
+{
+    Router &c = sim.control;
+    auto forward = [&sim](const HttpRequest &r, bool publish) {
+        const Json body = parseBody(r);
+        if (!body.is_object())
+            return bad(QStringLiteral("body must be a JSON object"));
+        if (!sim.updates)
+            return bad(QStringLiteral("the update host is not running"));
+        const Json answer = publish ? sim.updates->publish(body) : sim.updates->setFault(body);
+        if (answer.contains("error"))
+            return bad(qs(answer["error"].get<std::string>()));
+        return Answer::json(ok(answer));
+    };
+    c.add("POST", QStringLiteral("/__sim/update/publish"), [forward](const HttpRequest &r, const Params &) { return forward(r, true); });
+    c.add("POST", QStringLiteral("/__sim/update/fault"), [forward](const HttpRequest &r, const Params &) { return forward(r, false); });
+}
+
 void registerControlRoutes(Simulator::Impl &sim)
 {
     Router &c = sim.control;
     Simulator &q = *sim.q;
 
     c.add("GET", QStringLiteral("/__sim/health"), [&sim](const HttpRequest &, const Params &) {
-        return Answer::json(ok({{"port", sim.port}, {"app_key", ss(sim.options.appKey)}}));
+        Json health{{"port", sim.port}, {"app_key", ss(sim.options.appKey)}};
+        if (sim.updates) {
+            health["update_port"] = sim.updates->port();
+            health["update_public_key"] = ss(sim.updates->publicKeyBase64());
+            health["update_ca_file"] = ss(sim.updates->caFile());
+            health["update_manifest_url"] = ss(sim.updates->manifestUrl().toString());
+        }
+        return Answer::json(ok(health));
     });
     c.add("GET", QStringLiteral("/__sim/state"), [&sim](const HttpRequest &, const Params &) { return Answer::json(sim.data.db); });
 

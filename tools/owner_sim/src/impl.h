@@ -6,6 +6,7 @@
 
 #include "http_server.h"
 #include "router.h"
+#include "update_host.h"
 
 #include <QHash>
 #include <QRandomGenerator>
@@ -43,6 +44,7 @@ struct Simulator::Impl {
     SimData data;
     std::unique_ptr<HttpServer> http;
     std::unique_ptr<PusherServer> pusher;
+    std::unique_ptr<UpdateHost> updates; // the TLS download host of desktop updates, its own port
     Router api;     // /api/owner/..., /broadcasting/auth, /tiles/...
     Router control; // /__sim/...
     QHash<QString, QList<ScriptedAnswer>> scripted; // "METHOD path" -> queue
@@ -82,6 +84,7 @@ void registerCatalogRoutes(Simulator::Impl &sim);
 void registerBroadcastingRoutes(Simulator::Impl &sim);
 void registerTileRoutes(Simulator::Impl &sim);
 void registerControlRoutes(Simulator::Impl &sim);
+void registerUpdateControlRoutes(Simulator::Impl &sim);
 
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);

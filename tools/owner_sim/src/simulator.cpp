@@ -229,6 +229,7 @@ Simulator::Simulator(Options options, QObject *parent) : QObject(parent), _impl(
     registerBroadcastingRoutes(*_impl);
     registerTileRoutes(*_impl);
     registerControlRoutes(*_impl);
+    registerUpdateControlRoutes(*_impl);
 
     _impl->demoTimer.setSingleShot(true);
     connect(&_impl->demoTimer, &QTimer::timeout, this, [this] {
@@ -264,6 +265,17 @@ quint16 Simulator::start(quint16 port)
         _impl->http.reset();
         return 0;
     }
+    _impl->updates = std::make_unique<UpdateHost>([this](const LoggedRequest &logged) {
+        _impl->requests.append(logged);
+        Q_EMIT requestLogged(logged);
+    });
+    if (_impl->updates->start() == 0) {
+        _impl->http->close();
+        _impl->http.reset();
+        _impl->updates.reset();
+        _impl->port = 0;
+        return 0;
+    }
     if (_impl->options.demoOrders)
         _impl->scheduleDemoOrder();
     return _impl->port;
@@ -272,6 +284,7 @@ quint16 Simulator::start(quint16 port)
 void Simulator::stop()
 {
     _impl->demoTimer.stop();
+    _impl->updates.reset();
     if (_impl->http) {
         _impl->http->close();
         _impl->pusher->dropAll();
@@ -284,6 +297,12 @@ quint16 Simulator::port() const { return _impl->port; }
 QUrl Simulator::baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_impl->port)); }
 QUrl Simulator::apiBaseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/api/owner/").arg(_impl->port)); }
 QUrl Simulator::socketUrl() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/app/").arg(_impl->port)); }
+QUrl Simulator::updateManifestUrl() const { return _impl->updates ? _impl->updates->manifestUrl() : QUrl(); }
+QUrl Simulator::updateInstallerUrl() const { return _impl->updates ? _impl->updates->installerUrl() : QUrl(); }
+QString Simulator::updatePublicKey() const { return _impl->updates ? _impl->updates->publicKeyBase64() : QString(); }
+QString Simulator::updateCaFile() const { return _impl->updates ? _impl->updates->caFile() : QString(); }
+Json Simulator::publishUpdate(const Json &request) { return _impl->updates ? _impl->updates->publish(request) : Json(); }
+Json Simulator::setUpdateFault(const Json &request) { return _impl->updates ? _impl->updates->setFault(request) : Json(); }
 QString Simulator::appKey() const { return _impl->options.appKey; }
 QString Simulator::appSecret() const { return _impl->options.appSecret; }
 

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/session/auth_session.h"
 #include "features/main/domain/texts.h"
+#include "features/updates/view/main_shell_update_entry.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/profile/domain/profile_repository.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -255,6 +256,12 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
         connect(_activeStore, &CubitBase::changed, this, &MainShell::_onStoreState);
     if (_campaigns)
         connect(_campaigns, &CampaignBadgeSource::changed, this, &MainShell::_campaignChanged);
+    if (_deps.backgroundUpdater || _deps.updateService) {
+        MainShellUpdateEntry::Dependencies updates{_deps.backgroundUpdater, _deps.updateService, _deps.updateManager,
+                                                   [this] { return closeMobileDrawer(); }};
+        _updateEntry = new MainShellUpdateEntry(std::move(updates), this);
+        connect(_updateEntry, &MainShellUpdateEntry::changed, this, &MainShell::_rebuild);
+    }
     connect(&_router, &AppRouter::locationChanged, this, &MainShell::_rebuild);
     // The contents are built with the theme's colours: another theme builds them again.
     connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, &MainShell::_rebuild);
@@ -425,6 +432,14 @@ QWidget *MainShell::_buildSidebarContent(bool expanded)
     col->addWidget(scroll, 1);
     col->addWidget(divider());
 
+    if (_updateEntry) {
+        if (expanded) {
+            if (QWidget *card = _updateEntry->buildDesktopUpdateCard())
+                col->addWidget(card);
+        } else if (QWidget *button = _updateEntry->buildUpdateButton()) {
+            col->addWidget(button, 0, Qt::AlignHCenter);
+        }
+    }
     if (_canOrders()) {
         if (expanded) {
             col->addWidget(_buildStatusCard());
@@ -779,6 +794,10 @@ QWidget *MainShell::_buildAppBarContent()
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->addStretch(1);
+    if (_updateEntry) {
+        if (QWidget *update = _updateEntry->buildUpdateButton())
+            actionRow->addWidget(update);
+    }
     if (_canOrders() && _activeStore) {
         auto *status = new StoreStatusActionButton(*_activeStore);
         status->setObjectName(QStringLiteral("store-status-button"));
@@ -876,6 +895,10 @@ QWidget *MainShell::_buildDrawerContent()
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     col->addWidget(scroll, 1);
     col->addWidget(divider());
+    if (_updateEntry) {
+        if (QWidget *update = _updateEntry->buildExtendedUpdateButton())
+            col->addWidget(update, 0, Qt::AlignHCenter);
+    }
     col->addWidget(_buildLogoutTile(QStringLiteral("mobile-logout"), true, true));
     col->addWidget(_buildVersionLine(true));
     return content;

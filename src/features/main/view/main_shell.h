@@ -20,6 +20,10 @@ class AppRouter;
 class AuthSession;
 class ProfileCubit;
 class ProfileRepository;
+class MainShellUpdateEntry;
+class UpdateManager;
+class UpdateService;
+class WindowsBackgroundUpdater;
 
 // What the shell reads of the campaign monitor: the number of unseen invitations, and a
 // notification whenever it (or the monitor's session) changes.
@@ -54,6 +58,11 @@ struct MainShellDependencies {
     MainShellEntrySteps entrySteps;
     std::chrono::milliseconds drawerCloseDelay{250};
     bool animations = true;
+    // The update entry: a version the host's updater prepared, else the remembered
+    // optional update through the installer. None of the three: no entry.
+    WindowsBackgroundUpdater *backgroundUpdater = nullptr;
+    UpdateService *updateService = nullptr;
+    UpdateManager *updateManager = nullptr;
 };
 
 // The frame around every page of the signed-in main area: a sidebar on wide windows, an
@@ -79,6 +88,7 @@ public:
     [[nodiscard]] int sidebarWidth() const;
     [[nodiscard]] bool isSidebarExpanded() const { return _expanded; }
     [[nodiscard]] bool isEntryDone() const { return _entryDone; }
+    [[nodiscard]] MainShellUpdateEntry *updateEntry() const { return _updateEntry; }
     [[nodiscard]] QString versionText() const { return _version; }
 
     [[nodiscard]] bool isDrawerOpen() const;
@@ -124,6 +134,7 @@ private:
     QPointer<ProfileCubit> _profile;
     QPointer<ActiveStoreCubit> _activeStore;
     QPointer<CampaignBadgeSource> _campaigns;
+    MainShellUpdateEntry *_updateEntry = nullptr;
 
     QFrame *_sidebar = nullptr;
     QPointer<QWidget> _sidebarContent;

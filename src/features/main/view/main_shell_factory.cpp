@@ -10,7 +10,10 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include "core/services/windows_update/update_manager.h"
+#include "core/services/windows_update/update_service.h"
 #include "core/services/windows_update/version_service.h"
+#include "core/services/windows_update/windows_background_updater.h"
 #include "core/session/auth_session.h"
 #include "features/main/view/main_shell.h"
 #include "features/profile/domain/profile_repository.h"
@@ -55,6 +58,12 @@ QWidget *makeMainShell(QWidget *navigator, AppRouter &router, ServiceRegistry &r
         deps.version = [versions] { return versions->getVersion(); };
     }
     deps.webSiteName = kWebSiteName;
+    if (registry.isRegistered<WindowsBackgroundUpdater>())
+        deps.backgroundUpdater = &registry.get<WindowsBackgroundUpdater>();
+    if (registry.isRegistered<UpdateService>())
+        deps.updateService = &registry.get<UpdateService>();
+    if (registry.isRegistered<UpdateManager>())
+        deps.updateManager = &registry.get<UpdateManager>();
     // The campaign monitor joins the start-up steps when it lands.
     auto shellSlot = std::make_shared<QPointer<QWidget>>();
     ServiceRegistry *services = &registry;

@@ -1,10 +1,15 @@
 #include "features/splash/view/splash_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/async/timeout.h"
+#include "core/services/windows_update/update_manager.h"
+#include "core/services/windows_update/windows_background_updater.h"
 #include "core/session/auth_session.h"
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/splash/view/texts.h"
+#include "features/updates/view/update_dialog.h"
+#include "features/updates/view/windows_update_ready_dialog.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_colors.h"
@@ -21,27 +26,6 @@ namespace velmora {
 namespace {
 
 QCoro::Task<qint64> compiledBuild() { co_return compiledBuildNumber(); }
-
-// Until the updater can download anything, a forced update only says that a new
-// version is out; nothing closes it but the window.
-QWidget *forcedUpdateContent()
-{
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("forced-update-dialog"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 28);
-    column->setSpacing(12);
-    auto *title = new QLabel(splash_texts::updateTitle);
-    title->setObjectName(QStringLiteral("forced-update-title"));
-    AppTextStyles::apply(title, AppTextStyles::title);
-    column->addWidget(title);
-    auto *body = new QLabel(splash_texts::updateBody);
-    body->setObjectName(QStringLiteral("forced-update-body"));
-    body->setWordWrap(true);
-    AppTextStyles::apply(body, AppTextStyles::body);
-    column->addWidget(body);
-    return content;
-}
 
 } // namespace
 
@@ -90,15 +74,50 @@ void SplashScreen::_onState()
         fireAndForget(_decide(QPointer<SplashScreen>(this), state), QStringLiteral("splash.decide"));
 }
 
-void SplashScreen::_showForcedUpdate()
+namespace {
+
+QCoro::Task<void> runInstaller(UpdateManager *manager, QString url, UpdateDialog::Reporter report)
 {
-    ModalOptions options;
-    options.form = ModalForm::dialog;
-    options.barrierDismissible = false;
-    options.closeOnEscape = false;
-    options.dialogWidth = 420;
-    options.objectName = QStringLiteral("forced-update-surface");
-    ModalSurface::open(this, forcedUpdateContent(), options);
+    if (!manager)
+        throw AppError(QStringLiteral("No installer road"));
+    UpdateManager::ProgressCallback onProgress = [report](UpdateStatus status) {
+        report(updateStageLabel(status.stage), status.progress);
+    };
+    co_await manager->handleUpdate(std::move(onProgress), UpdateType::force, std::move(url));
+}
+
+} // namespace
+
+QCoro::Task<void> SplashScreen::_showForcedUpdate(QPointer<SplashScreen> self, qint64 runningBuild, qint64 latestVersion,
+                                                  QString updateUrl)
+{
+    WindowsBackgroundUpdater *updater = self->_deps.backgroundUpdater;
+    if (updater) {
+        // configured() holds its start value until the host answered.
+        QPointer<WindowsBackgroundUpdater> guard(updater);
+        try {
+            co_await withTimeout(updater->waitForHostAnswer(int(runningBuild)), self->_deps.hostAnswerLimit);
+        } catch (...) {
+            // No answer in time: the host's word is not coming, so the installer road.
+        }
+        if (!self)
+            co_return;
+        if (!guard)
+            updater = nullptr;
+    }
+    if (!self->_isShowing())
+        co_return;
+    if (updater && updater->configured()) {
+        auto *dialog = new WindowsUpdateReadyDialog(*updater, int(latestVersion));
+        dialog->setObjectName(QStringLiteral("forced-update-dialog"));
+        WindowsUpdateReadyDialog::show(self, dialog);
+        co_return;
+    }
+    UpdateManager *manager = self->_deps.updateManager;
+    auto action = [manager, updateUrl](UpdateDialog::Reporter report) { return runInstaller(manager, updateUrl, std::move(report)); };
+    auto *dialog = new UpdateDialog(UpdateType::force, std::move(action));
+    dialog->setObjectName(QStringLiteral("forced-update-dialog"));
+    UpdateDialog::show(self, dialog);
 }
 
 QCoro::Task<void> SplashScreen::_decide(QPointer<SplashScreen> self, AppBootstrapState state)
@@ -139,8 +158,9 @@ QCoro::Task<void> SplashScreen::_decide(QPointer<SplashScreen> self, AppBootstra
 
     if (update == SplashUpdate::force) {
         if (self->_isShowing())
-            self->_showForcedUpdate();
-        Q_EMIT self->decided();
+            co_await _showForcedUpdate(self, build, data.app.latestVersion, data.app.updateUrl);
+        if (self)
+            Q_EMIT self->decided();
         co_return;
     }
     if (!self->_isShowing())

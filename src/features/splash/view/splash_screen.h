@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,8 @@ class AppBootstrapCubit;
 class AppRouter;
 class AuthSession;
 class ProfileCubit;
+class UpdateManager;
+class WindowsBackgroundUpdater;
 
 struct SplashDependencies {
     std::unique_ptr<AppBootstrapCubit> cubit; // the page's own; closed with it
@@ -30,6 +33,12 @@ struct SplashDependencies {
     std::function<QCoro::Task<qint64>()> buildNumber;
     // Keeps an optional update for the main shell's update entry.
     std::function<void(SplashUpdate type, QString updateUrl)> rememberUpdate;
+    // A forced update goes through the host's updater when there is one that the host
+    // configured, else through the installer.
+    WindowsBackgroundUpdater *backgroundUpdater = nullptr;
+    UpdateManager *updateManager = nullptr;
+    // How long the splash waits for the host to say whether it runs an updater.
+    std::chrono::milliseconds hostAnswerLimit{10'000};
 };
 
 // Where the program starts and where sign-in hands over: loads the bootstrap data, then
@@ -51,7 +60,8 @@ Q_SIGNALS:
 private:
     void _onState();
     [[nodiscard]] bool _isShowing() const;
-    void _showForcedUpdate();
+    static QCoro::Task<void> _showForcedUpdate(QPointer<SplashScreen> self, qint64 runningBuild, qint64 latestVersion,
+                                               QString updateUrl);
     static QCoro::Task<void> _decide(QPointer<SplashScreen> self, AppBootstrapState state);
     static QCoro::Task<void> _selectActiveStore(QPointer<SplashScreen> self, ActiveStoreCubit *stores,
                                                 qint64 activeStoreId);

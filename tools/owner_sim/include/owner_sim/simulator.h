@@ -110,6 +110,21 @@ public:
     [[nodiscard]] QString appKey() const;
     [[nodiscard]] QString appSecret() const;
 
+    // Desktop updates, served over TLS on a second port of 127.0.0.1 by a certificate made at
+    // start (its PEM file is updateCaFile()) and signed by an Ed25519 key made at start.
+    [[nodiscard]] QUrl updateManifestUrl() const;
+    [[nodiscard]] QUrl updateInstallerUrl() const;  // its signature is the same address + ".sig"
+    [[nodiscard]] QString updatePublicKey() const;  // Base64, for the client's update_public_key
+    [[nodiscard]] QString updateCaFile() const;     // for the client's update_ca_file
+    // {"build", "version"?, "files"? {path: text}, "signer"? "current"|"other",
+    //  "tamper"? "payload"|"file_digest"|"extra_entry", "installer"? text}: publishes a version
+    // (manifest, archive, installer and its ".sig"); gives {"payload", ...} or {"error"}.
+    Json publishUpdate(const Json &request);
+    // {"mode": "none"|"ignore_range"|"wrong_start"|"wrong_total"|"cut_after"|"extra_bytes"|
+    //  "bad_digest"|"stall", "bytes"?}: how archive and installer downloads misbehave until
+    //  the next call.
+    Json setUpdateFault(const Json &request);
+
     // Sign-in. The one-time code is logged on stderr at each send-otp.
     void setOtpCode(const QString &code); // empty = a random code per send-otp
     [[nodiscard]] QString otpCode(const QString &phone = {}) const; // the code that phone must type

@@ -1,0 +1,520 @@
+#include "core/services/windows_update/windows_background_updater.h"
+
+#include "core/async/completion.h"
+#include "core/async/fire_and_forget.h"
+#include "core/config/app_config.h"
+#include "core/services/windows_update/update_errors.h"
+#include "core/services/windows_update/update_root_lock.h"
+#include "core/services/windows_update/updater_channel.h"
+#include "core/services/windows_update/windows_update_folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <exception>
+
+namespace velmora {
+namespace {
+
+constexpr qint64 kManifestByteLimit = 4 * 1'048'576 + 4; // 1 MiB characters of up to 4 UTF-8 bytes
+
+QString errorText(const std::exception_ptr &error)
+{
+    return describeException(error).text;
+}
+
+std::optional<int> readBuildFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const int build = QString::fromUtf8(file.read(64)).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(build) : std::nullopt;
+}
+
+} // namespace
+
+WindowsBackgroundUpdater::Settings WindowsBackgroundUpdater::Settings::fromConfig()
+{
+    const AppConfig &config = AppConfig::current();
+    Settings settings;
+    settings.manifestUrl = QUrl(config.manifestUrl);
+    settings.publicKey = config.updatePublicKey;
+    settings.client.caFile = config.updateCaFile;
+    return settings;
+}
+
+WindowsBackgroundUpdater::WindowsBackgroundUpdater(UpdaterChannel &channel, Settings settings, QObject *parent)
+    : QObject(parent)
+    , _channel(channel)
+    , _settings(std::move(settings))
+    , _client(std::make_unique<UpdateDownloadClient>(_settings.client))
+    , _hostAnswer(std::make_shared<Completion>())
+{
+    _checkTimer.setSingleShot(true);
+    connect(&_checkTimer, &QTimer::timeout, this, [this] { fireAndForget(check(), QStringLiteral("updates.timer")); });
+}
+
+WindowsBackgroundUpdater::~WindowsBackgroundUpdater()
+{
+    dispose();
+}
+
+bool WindowsBackgroundUpdater::hasOfferedVersion() const
+{
+    return _preparedManifest
+           && (_stage == WindowsBackgroundUpdateStage::ready || _stage == WindowsBackgroundUpdateStage::restarting);
+}
+
+std::optional<std::chrono::milliseconds> WindowsBackgroundUpdater::nextCheckIn() const
+{
+    if (!_checkTimer.isActive())
+        return std::nullopt;
+    return std::chrono::milliseconds(_checkTimer.interval());
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::reportApplicationReady()
+{
+    co_await _channel.invokeMethod(QStringLiteral("ready"), QVariant());
+}
+
+QCoro::Task<QVariant> WindowsBackgroundUpdater::_nativeConfiguration()
+{
+    QVariant answer = co_await _channel.invokeMethod(QStringLiteral("configuration"), QVariant());
+    co_return answer;
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::_nativeActivate(int build)
+{
+    co_await _channel.invokeMethod(QStringLiteral("activate"), QVariant(build));
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::initialize(int currentBuild)
+{
+    if (_unsupported || !_root.isEmpty() || _disposed)
+        co_return;
+    QPointer<WindowsBackgroundUpdater> self(this);
+    std::shared_ptr<Completion> answered = _hostAnswer;
+    _hostAsked = true;
+    QVariant answer;
+    std::exception_ptr failure;
+    try {
+        answer = co_await _nativeConfiguration();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        answered->finish();
+        std::rethrow_exception(failure);
+    }
+    if (!self) {
+        answered->finish();
+        co_return;
+    }
+    const std::optional<QString> usableRoot = _usableRoot(answer, currentBuild);
+    if (!usableRoot) {
+        _unsupported = true;
+        _notify();
+        // After the flag: a waiter reads configured() as soon as it resumes.
+        answered->finish();
+        co_return;
+    }
+    answered->finish();
+    const QString root = *usableRoot;
+    if (!QDir().mkpath(root))
+        throw AppError(QStringLiteral("Cannot create the update root %1").arg(root));
+    _root = QDir::cleanPath(root);
+    _currentBuild = currentBuild;
+
+    co_await _restorePending();
+    if (!self || _disposed)
+        co_return;
+    co_await check();
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::_restorePending()
+{
+    QPointer<WindowsBackgroundUpdater> self(this);
+    try {
+        QFile pending(_root + QStringLiteral("/pending.json"));
+        if (!pending.open(QIODevice::ReadOnly))
+            co_return;
+        const WindowsUpdateManifest manifest = WindowsUpdateManifest::verifyNow(QString::fromUtf8(pending.readAll()),
+                                                                                _settings.publicKey);
+        if (manifest.build() <= _currentBuild)
+            co_return;
+        if (_failedBuild() == manifest.build())
+            throw UpdateStateError(QStringLiteral("Prepared version previously failed to start"));
+        co_await _verifyInBackground(_versionDirectory(manifest.build()), manifest);
+        if (!self || _disposed)
+            co_return;
+        _preparedManifest = manifest;
+        _setStage(WindowsBackgroundUpdateStage::ready);
+    } catch (...) {
+        // A pending version that does not hold up is simply not offered; the check that
+        // follows prepares it again if it is still published.
+    }
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::check()
+{
+    if (_disposed || _root.isEmpty() || _stage == WindowsBackgroundUpdateStage::restarting)
+        co_return;
+    std::shared_ptr<Completion> running = _runningCheck;
+    if (!running) {
+        // Held here too: a check that ends without suspending clears the member at once.
+        running = _runningCheck = std::make_shared<Completion>();
+        fireAndForget(_runCheck(QPointer<WindowsBackgroundUpdater>(this), running), QStringLiteral("updates.check"));
+    }
+    co_await Completion::wait(running);
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::_runCheck(QPointer<WindowsBackgroundUpdater> self,
+                                                      std::shared_ptr<Completion> done)
+{
+    co_await self->_check();
+    if (self && self->_runningCheck == done)
+        self->_runningCheck.reset();
+    done->finish();
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::_check()
+{
+    QPointer<WindowsBackgroundUpdater> self(this);
+    _checkTimer.stop();
+    UpdateRootLock lock;
+    std::exception_ptr failure;
+    try {
+        lock.take(_root);
+        if (!hasOfferedVersion())
+            _setStage(WindowsBackgroundUpdateStage::checking);
+
+        const Headers headers{{QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")}};
+        const QByteArray body = co_await _client->getBytes(_settings.manifestUrl, headers, kManifestByteLimit);
+        if (!self)
+            co_return;
+        if (body.isEmpty())
+            throw AppError(QStringLiteral("The update manifest is empty"));
+        const WindowsUpdateManifest manifest = WindowsUpdateManifest::verifyNow(QString::fromUtf8(body), _settings.publicKey);
+        const int build = manifest.build();
+
+        if (_stage != WindowsBackgroundUpdateStage::restarting && !_disposed) {
+            if (_failedBuild() == build)
+                throw UpdateStateError(QStringLiteral("Published version previously failed to start"));
+            if (build <= _currentBuild || (_preparedManifest && _preparedManifest->build() >= build)) {
+                _lastError.reset();
+                _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::idle);
+            } else {
+                _setStage(WindowsBackgroundUpdateStage::downloading);
+                const QString archive = co_await _download(manifest);
+                if (!self)
+                    co_return;
+                if (!_disposed) {
+                    const QString versionDir = _versionDirectory(build);
+                    bool reuse = false;
+                    const QFileInfo existing(versionDir);
+                    if (existing.exists() || existing.isSymLink()) {
+                        try {
+                            co_await _verifyInBackground(versionDir, manifest);
+                            reuse = true;
+                        } catch (...) {
+                        }
+                        if (!self)
+                            co_return;
+                        if (!reuse) {
+                            // The folder the host runs is never deleted under it.
+                            if (readBuildFile(_root + QStringLiteral("/active-build.txt")) == build)
+                                throw UpdateStateError(QStringLiteral("The active version needs repair"));
+                            removeUpdatePath(versionDir, _root);
+                        }
+                    }
+                    if (!reuse) {
+                        const QString staging = versionDir + QStringLiteral(".preparing");
+                        removeUpdatePath(staging, _root);
+                        if (!QDir().mkpath(staging))
+                            throw AppError(QStringLiteral("Cannot create %1").arg(staging));
+                        std::exception_ptr unpackFailure;
+                        try {
+                            co_await _extractInBackground(archive, staging, manifest);
+                        } catch (...) {
+                            unpackFailure = std::current_exception();
+                        }
+                        if (!self)
+                            co_return;
+                        if (!unpackFailure
+                            && std::rename(QFile::encodeName(staging).constData(), QFile::encodeName(versionDir).constData()) != 0)
+                            unpackFailure = std::make_exception_ptr(AppError(QStringLiteral("Cannot move %1 into place").arg(staging)));
+                        if (unpackFailure) {
+                            try {
+                                removeUpdatePath(staging, _root);
+                            } catch (...) {
+                                // Deleted at the start of the next attempt.
+                            }
+                            std::rethrow_exception(unpackFailure);
+                        }
+                    }
+
+                    // The pending record is replaced in one rename: a crash leaves either the
+                    // old record or the new one, never none.
+                    QSaveFile pendingNew(_root + QStringLiteral("/pending.json"));
+                    if (!pendingNew.open(QIODevice::WriteOnly))
+                        throw AppError(QStringLiteral("Cannot write pending.json: %1").arg(pendingNew.errorString()));
+                    pendingNew.write(manifest.rawText().toUtf8());
+                    if (!pendingNew.commit())
+                        throw AppError(QStringLiteral("Cannot write pending.json: %1").arg(pendingNew.errorString()));
+
+                    _preparedManifest = manifest;
+                    _lastError.reset();
+                    _progress = 1;
+                    _setStage(WindowsBackgroundUpdateStage::ready);
+                    QFile::remove(archive);
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    lock.release();
+    if (failure) {
+        _lastError = errorText(failure);
+        _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::error);
+    }
+    if (!_disposed && _stage != WindowsBackgroundUpdateStage::restarting)
+        _scheduleCheck(_lastError ? _settings.retryInterval : _settings.checkInterval);
+}
+
+QCoro::Task<QString> WindowsBackgroundUpdater::_download(WindowsUpdateManifest manifest)
+{
+    QPointer<WindowsBackgroundUpdater> self(this);
+    const QString downloads = _root + QStringLiteral("/downloads");
+    if (!QDir().mkpath(downloads))
+        throw AppError(QStringLiteral("Cannot create %1").arg(downloads));
+    const QString partPath = downloads + QLatin1Char('/') + QString::number(manifest.build()) + QStringLiteral(".zip.part");
+    const qint64 size = manifest.size();
+    const QFileInfo partInfo(partPath);
+    if (partInfo.isSymLink())
+        removeUpdatePath(partPath, _root);
+    qint64 have = QFileInfo::exists(partPath) ? QFileInfo(partPath).size() : 0;
+    if (have > size) {
+        QFile::remove(partPath);
+        have = 0;
+    }
+    if (_downloadCancel)
+        _downloadCancel->deleteLater();
+    _downloadCancel = new CancelToken;
+    _downloadCancel->setParent(this);
+    QPointer<CancelToken> cancel = _downloadCancel;
+
+    if (have < size) {
+        Headers headers;
+        if (have >= 1)
+            headers.append({QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + "-"});
+        QFile part(partPath);
+        bool headTaken = false;
+        UpdateDownloadClient::HeadHandler onHead = [&](int status, const Headers &answer) {
+            if (status == 206) {
+                QByteArray range;
+                for (const auto &[name, value] : answer)
+                    if (name.compare("content-range", Qt::CaseInsensitive) == 0)
+                        range = value;
+                if (!range.startsWith("bytes " + QByteArray::number(have) + "-") || !range.endsWith("/" + QByteArray::number(size)))
+                    throw UpdateFormatError(QStringLiteral("Invalid resumed update response"));
+            } else if (status == 200) {
+                have = 0;
+            } else {
+                throw UpdateFormatError(QStringLiteral("Invalid update download response"));
+            }
+            const QIODevice::OpenMode mode = have != 0 ? QIODevice::Append : (QIODevice::WriteOnly | QIODevice::Truncate);
+            if (!part.open(mode))
+                throw AppError(QStringLiteral("Cannot write %1: %2").arg(partPath, part.errorString()));
+            headTaken = true;
+        };
+        UpdateDownloadClient::ChunkHandler onChunk = [&](const QByteArray &chunk) {
+            if (_disposed)
+                throw UpdateStateError(QStringLiteral("Updater disposed"));
+            have += chunk.size();
+            if (have > size)
+                throw UpdateFormatError(QStringLiteral("Update download exceeds declared size"));
+            if (part.write(chunk) != chunk.size())
+                throw AppError(QStringLiteral("Cannot write %1: %2").arg(partPath, part.errorString()));
+            _progress = double(have) / double(size);
+            _notify();
+        };
+        std::exception_ptr failure;
+        try {
+            co_await _client->stream(manifest.url(), headers, std::move(onHead), std::move(onChunk), cancel);
+        } catch (const TransportFailure &transport) {
+            // A connection cut or silent in the middle of the body keeps what arrived; the
+            // length test below reports it and the next attempt resumes.
+            const bool midBody = headTaken && (transport.kind == TransportFailureKind::connectionError
+                                               || transport.kind == TransportFailureKind::receiveTimeout
+                                               || transport.kind == TransportFailureKind::unknown);
+            if (!midBody)
+                failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (part.isOpen()) {
+            part.flush();
+            part.close();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!self)
+            co_return QString();
+    }
+
+    if (QFileInfo(partPath).size() != size)
+        throw UpdateFormatError(QStringLiteral("Update download is incomplete"));
+    const QString digest = co_await sha256InBackground(partPath);
+    if (!self)
+        co_return QString();
+    if (digest != manifest.sha256()) {
+        QFile::remove(partPath);
+        throw UpdateFormatError(QStringLiteral("Update archive checksum mismatch"));
+    }
+    co_return partPath;
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::restart()
+{
+    if (!_preparedManifest || _stage != WindowsBackgroundUpdateStage::ready)
+        throw UpdateStateError(QStringLiteral("No prepared update"));
+    QPointer<WindowsBackgroundUpdater> self(this);
+    _checkTimer.stop();
+    _setStage(WindowsBackgroundUpdateStage::restarting);
+    const WindowsUpdateManifest manifest = *_preparedManifest;
+
+    // Held around the verification and the hand-over, so that no other process changes the
+    // version folder between the two.
+    UpdateRootLock lock;
+    std::exception_ptr failure;
+    bool versionStands = false; // the failure leaves the prepared version as it was
+    try {
+        lock.take(_root);
+    } catch (...) {
+        failure = std::current_exception();
+        versionStands = true;
+    }
+    if (!failure) {
+        try {
+            co_await _verifyInBackground(_versionDirectory(manifest.build()), manifest);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!self)
+            co_return;
+    }
+    if (!failure) {
+        try {
+            co_await _nativeActivate(manifest.build());
+        } catch (...) {
+            failure = std::current_exception();
+            versionStands = true;
+        }
+        if (!self)
+            co_return;
+    }
+    lock.release();
+    if (!failure)
+        co_return;
+    _lastError = errorText(failure);
+    if (versionStands) {
+        _setStage(WindowsBackgroundUpdateStage::ready);
+    } else {
+        _preparedManifest.reset();
+        _setStage(WindowsBackgroundUpdateStage::error);
+        if (!_disposed)
+            _scheduleCheck(_settings.retryInterval);
+    }
+    std::rethrow_exception(failure);
+}
+
+std::optional<QString> WindowsBackgroundUpdater::_usableRoot(const QVariant &answer, int currentBuild)
+{
+    if (answer.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = answer.toMap();
+    bool buildOk = false;
+    const int hostBuild = map.value(QStringLiteral("build")).toInt(&buildOk);
+    const QString root = map.value(QStringLiteral("root")).toString();
+    if (map.value(QStringLiteral("channel")).toString() != QLatin1String("standard") || !buildOk
+        || hostBuild != currentBuild || root.isEmpty())
+        return std::nullopt;
+    return root;
+}
+
+QCoro::Task<void> WindowsBackgroundUpdater::waitForHostAnswer(int currentBuild)
+{
+    std::shared_ptr<Completion> answered = _hostAnswer;
+    if (_hostAsked || _disposed || _unsupported) {
+        co_await Completion::wait(answered);
+        co_return;
+    }
+    // Nobody asked yet: the answer decides configured() here; initialize() asks again for
+    // the root when it runs.
+    _hostAsked = true;
+    QPointer<WindowsBackgroundUpdater> self(this);
+    std::exception_ptr failure;
+    QVariant answer;
+    try {
+        answer = co_await _nativeConfiguration();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self && !failure && !_usableRoot(answer, currentBuild)) {
+        _unsupported = true;
+        _notify();
+    }
+    answered->finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void WindowsBackgroundUpdater::dispose()
+{
+    if (_disposed)
+        return;
+    _disposed = true;
+    _hostAnswer->finish();
+    _checkTimer.stop();
+    if (_downloadCancel)
+        _downloadCancel->cancel();
+    _client->close();
+    disconnect(this, &WindowsBackgroundUpdater::changed, nullptr, nullptr);
+}
+
+int WindowsBackgroundUpdater::_failedBuild() const
+{
+    return readBuildFile(_root + QStringLiteral("/failed-build.txt")).value_or(0);
+}
+
+QString WindowsBackgroundUpdater::_versionDirectory(int build) const
+{
+    return _root + QStringLiteral("/versions/") + QString::number(build);
+}
+
+void WindowsBackgroundUpdater::_setStage(WindowsBackgroundUpdateStage stage)
+{
+    _stage = stage;
+    _notify();
+}
+
+void WindowsBackgroundUpdater::_notify()
+{
+    if (!_disposed)
+        Q_EMIT changed();
+}
+
+void WindowsBackgroundUpdater::_scheduleCheck(std::chrono::milliseconds delay)
+{
+    _checkTimer.start(delay);
+}
+
+} // namespace velmora

@@ -1,0 +1,282 @@
+#include "core/services/windows_update/windows_update_folder.h"
+
+#include "core/services/windows_update/sha256_stream.h"
+#include "core/services/windows_update/update_errors.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <QTextCodec>
+
+#include <exception>
+#include <vector>
+
+namespace velmora {
+namespace {
+
+constexpr qint64 kChunk = 256 * 1024;
+
+QString nativeJoin(const QString &folder, const QString &manifestPath)
+{
+    return QDir::cleanPath(folder + QLatin1Char('/') + manifestPath);
+}
+
+[[noreturn]] void invalidFile(const QString &path)
+{
+    throw UpdateFormatError(QStringLiteral("Prepared update file is invalid: ") + path);
+}
+
+// Names without the UTF-8 flag are CP437, as the ZIP format defines; flagged ones QuaZip
+// reads as UTF-8 itself. Decoded once here and compared exactly afterwards.
+QTextCodec *cp437()
+{
+    static QTextCodec *codec = QTextCodec::codecForName("IBM437");
+    return codec;
+}
+
+void copyEntry(QuaZipFile &input, const QString &outputPath, qint64 listedSize)
+{
+    QFile output(outputPath);
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
+    std::vector<char> buffer(kChunk);
+    qint64 written = 0;
+    for (;;) {
+        // Never more than one byte past the listed size: an entry that lies about its
+        // size must not be able to fill the disk.
+        const qint64 room = listedSize + 1 - written;
+        const qint64 got = input.read(buffer.data(), std::min<qint64>(kChunk, room));
+        if (got < 0)
+            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(input.getZipError()));
+        if (got == 0)
+            break;
+        written += got;
+        if (written > listedSize)
+            throw UpdateFormatError(QStringLiteral("Unexpected update archive file"));
+        if (output.write(buffer.data(), got) != got)
+            throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
+    }
+    if (!output.flush())
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
+    output.close();
+    if (written != listedSize)
+        throw UpdateFormatError(QStringLiteral("Unexpected update archive file"));
+}
+
+template <typename Work>
+QCoro::Task<void> inWorker(Work work)
+{
+    // g++ 12 destroys temporaries of a co_await expression twice: the job is a local.
+    auto job = [work]() -> std::exception_ptr {
+        try {
+            work();
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    QFuture<std::exception_ptr> running = QtConcurrent::run(std::move(job));
+    const std::exception_ptr failure = co_await running;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
+void extractWindowsUpdateArchive(const QString &archivePath, const QString &targetFolder,
+                                 const WindowsUpdateManifest &manifest)
+{
+    QuaZip zip(archivePath);
+    if (cp437())
+        zip.setFileNameCodec(cp437());
+    if (!zip.open(QuaZip::mdUnzip))
+        throw AppError(QStringLiteral("Cannot open the update archive: error %1").arg(zip.getZipError()));
+    struct Closer {
+        QuaZip &zip;
+        ~Closer() { zip.close(); }
+    } closer{zip};
+
+    QSet<QString> extracted;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        if (!zip.getCurrentFileInfo(&info))
+            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip.getZipError()));
+        if (info.isSymbolicLink())
+            throw UpdateFormatError(QStringLiteral("Update contains a link"));
+        QString name = info.name;
+        const bool folderEntry = name.endsWith(QLatin1Char('/'));
+        if (folderEntry)
+            name.chop(1);
+        validateWindowsUpdatePath(name);
+        if (folderEntry)
+            continue;
+        const std::optional<WindowsUpdateFile> listed = manifest.file(name);
+        if (!listed || qint64(info.uncompressedSize) != listed->size || extracted.contains(name))
+            throw UpdateFormatError(QStringLiteral("Unexpected update archive file"));
+        extracted.insert(name);
+
+        const QString outputPath = nativeJoin(targetFolder, name);
+        const QString parent = QFileInfo(outputPath).path();
+        if (!QDir().mkpath(parent))
+            throw AppError(QStringLiteral("Cannot create %1").arg(parent));
+        QuaZipFile input(&zip);
+        if (!input.open(QIODevice::ReadOnly))
+            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(input.getZipError()));
+        copyEntry(input, outputPath, listed->size);
+        // Closing checks the entry's CRC.
+        input.close();
+        if (input.getZipError() != UNZ_OK)
+            throw AppError(QStringLiteral("The update archive is damaged: error %1").arg(input.getZipError()));
+    }
+    if (zip.getZipError() != UNZ_OK)
+        throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip.getZipError()));
+    if (extracted.size() != manifest.files().size())
+        throw UpdateFormatError(QStringLiteral("Update archive is missing files"));
+    verifyWindowsUpdateDirectory(targetFolder, manifest);
+}
+
+void verifyWindowsUpdateDirectory(const QString &folder, const WindowsUpdateManifest &manifest)
+{
+    const QFileInfo top(folder);
+    if (top.isSymLink() || !top.isDir())
+        throw UpdateFormatError(QStringLiteral("Prepared update file is invalid: ") + folder);
+
+    // The folder is what the host starts: it must hold exactly the listed files, so every
+    // entry is looked at, not only the listed ones.
+    QSet<QString> folders;
+    for (const auto &[path, file] : manifest.files()) {
+        for (qsizetype slash = path.indexOf(QLatin1Char('/')); slash >= 0; slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            folders.insert(path.left(slash));
+    }
+    const QDir base(folder);
+    QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        walk.next();
+        const QFileInfo entry = walk.fileInfo();
+        const QString relative = base.relativeFilePath(entry.filePath());
+        const bool listedFolder = folders.contains(relative);
+        const bool listedFile = manifest.file(relative).has_value();
+        if (entry.isSymLink() || (!listedFolder && !listedFile))
+            invalidFile(relative);
+        if (listedFolder && !entry.isDir())
+            invalidFile(relative);
+        if (listedFile && !entry.isFile())
+            invalidFile(relative);
+    }
+
+    for (const auto &[path, file] : manifest.files()) {
+        const QFileInfo info(nativeJoin(folder, path));
+        if (info.isSymLink() || !info.isFile() || info.size() != file.size)
+            invalidFile(path);
+        QString digest;
+        try {
+            digest = sha256OfFile(info.filePath());
+        } catch (const AppError &) {
+            invalidFile(path);
+        }
+        if (digest != file.sha256)
+            invalidFile(path);
+    }
+
+    QFile ini(nativeJoin(folder, QStringLiteral("owner-update.ini")));
+    if (!ini.open(QIODevice::ReadOnly))
+        throw UpdateFormatError(QStringLiteral("Prepared update configuration mismatch"));
+    const QString text = QString::fromUtf8(ini.readAll());
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A line counts only when a line feed ends it.
+    const QStringList ended = lines.mid(0, lines.size() - 1);
+    if (!ended.contains(QStringLiteral("Channel=") + manifest.channel())
+        || !ended.contains(QStringLiteral("Build=") + QString::number(manifest.build())))
+        throw UpdateFormatError(QStringLiteral("Prepared update configuration mismatch"));
+}
+
+QCoro::Task<void> _extractInBackground(QString archivePath, QString targetFolder, WindowsUpdateManifest manifest)
+{
+    auto work = [archivePath, targetFolder, manifest] { extractWindowsUpdateArchive(archivePath, targetFolder, manifest); };
+    co_await inWorker(std::move(work));
+}
+
+QCoro::Task<void> _verifyInBackground(QString folder, WindowsUpdateManifest manifest)
+{
+    auto work = [folder, manifest] { verifyWindowsUpdateDirectory(folder, manifest); };
+    co_await inWorker(std::move(work));
+}
+
+namespace {
+
+void removeTree(const QFileInfo &entry)
+{
+    if (entry.isDir() && !entry.isSymLink()) {
+        QDirIterator children(entry.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (children.hasNext()) {
+            children.next();
+            removeTree(children.fileInfo());
+        }
+        if (!QDir().rmdir(entry.filePath()))
+            throw AppError(QStringLiteral("Cannot delete %1").arg(entry.filePath()));
+        return;
+    }
+    // A file, or a link (removed itself; its target is never touched).
+    if (!QFile::remove(entry.filePath()) && (entry.exists() || entry.isSymLink()))
+        throw AppError(QStringLiteral("Cannot delete %1").arg(entry.filePath()));
+}
+
+} // namespace
+
+void removeUpdatePath(const QString &path, const QString &root)
+{
+    const QString cleanRoot = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    const QString cleanPath = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (!cleanPath.startsWith(cleanRoot + QLatin1Char('/')))
+        throw AppError(QStringLiteral("Refusing to delete %1 outside the update root").arg(path));
+    // Every folder between the root and the path must be a real folder: a link on the way
+    // would lead the deletion elsewhere.
+    const QString relative = cleanPath.mid(cleanRoot.size() + 1);
+    const QStringList segments = relative.split(QLatin1Char('/'));
+    QString walk = cleanRoot;
+    for (qsizetype i = 0; i + 1 < segments.size(); ++i) {
+        walk += QLatin1Char('/') + segments.at(i);
+        const QFileInfo step(walk);
+        if (step.isSymLink())
+            throw AppError(QStringLiteral("Refusing to delete %1 through a link").arg(path));
+        if (!step.exists())
+            return;
+    }
+    const QFileInfo target(cleanPath);
+    if (!target.exists() && !target.isSymLink())
+        return;
+    removeTree(target);
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+QCoro::Task<QString> sha256InBackground(QString path)
+{
+    auto job = [path]() -> std::pair<QString, std::exception_ptr> {
+        try {
+            return {sha256OfFile(path), nullptr};
+        } catch (...) {
+            return {QString(), std::current_exception()};
+        }
+    };
+    QFuture<std::pair<QString, std::exception_ptr>> running = QtConcurrent::run(std::move(job));
+    const std::pair<QString, std::exception_ptr> result = co_await running;
+    if (result.second)
+        std::rethrow_exception(result.second);
+    co_return result.first;
+}
+
+} // namespace velmora

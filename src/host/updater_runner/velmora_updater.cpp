@@ -1,0 +1,271 @@
+// velmora-updater: switches the installed version of Velmora Owner on Linux.
+//
+//   velmora-updater --root R --build B --previous P --wait-pid PID [--ready-timeout MS]
+//
+// Waits for the program (PID) to end, points R/current at versions/B by renaming one new
+// link over the old, records B in active-build.txt and starts the new build, which must say
+// "ready" on the local socket named in VELMORA_UPDATER_READY_SOCKET within the time limit.
+// When it exits first or stays silent, B goes into failed-build.txt, the link is pointed back
+// at versions/P and the old build is started again. Each step leaves R/current naming a
+// complete version folder, so a runner killed at any point leaves a program that starts.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSaveFile>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    QString root;
+    int build = 0;
+    int previous = 0;
+    qint64 waitPid = 0;
+    int readyTimeoutMs = 60'000;
+    int exitTimeoutMs = 30'000;
+    int stepPauseMs = 0; // a pause after each step, so that tests can stop the runner between them
+};
+
+void say(const char *step)
+{
+    std::printf("step %s\n", step);
+    std::fflush(stdout);
+}
+
+void pauseStep(const Options &o)
+{
+    if (o.stepPauseMs > 0)
+        QThread::msleep(ulong(o.stepPauseMs));
+}
+
+// A process that ended but was not yet collected by its parent counts as ended.
+bool alive(qint64 pid)
+{
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM))
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) != "Z";
+}
+
+bool waitForExit(qint64 pid, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (alive(pid)) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Stops a process that does not end by itself: a polite request first, then no choice.
+void endProcess(qint64 pid, int timeoutMs)
+{
+    if (waitForExit(pid, timeoutMs))
+        return;
+    ::kill(pid_t(pid), SIGTERM);
+    if (!waitForExit(pid, 5000))
+        ::kill(pid_t(pid), SIGKILL);
+    waitForExit(pid, 5000);
+}
+
+int takeLock(const QString &root)
+{
+    const QByteArray path = QFile::encodeName(root + QStringLiteral("/download.lock"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (clock.elapsed() > 10'000) {
+            ::close(fd);
+            return -1;
+        }
+        QThread::msleep(50);
+    }
+    return fd;
+}
+
+bool writeNumber(const QString &path, int number)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray::number(number) + '\n');
+    return file.commit();
+}
+
+// One rename: the link names the old folder or the new one, never nothing.
+bool pointCurrentAt(const QString &root, int build)
+{
+    const QByteArray next = QFile::encodeName(root + QStringLiteral("/current.next"));
+    const QByteArray current = QFile::encodeName(root + QStringLiteral("/current"));
+    const QByteArray target = QFile::encodeName(QStringLiteral("versions/") + QString::number(build));
+    ::unlink(next.constData());
+    if (::symlink(target.constData(), next.constData()) != 0)
+        return false;
+    return ::rename(next.constData(), current.constData()) == 0;
+}
+
+qint64 startBuild(const QString &root, int build, const QString &readySocket)
+{
+    const QString folder = root + QStringLiteral("/versions/") + QString::number(build);
+    QProcess process;
+    process.setProgram(folder + QStringLiteral("/velmora-owner"));
+    process.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELMORA_UPDATER_READY_SOCKET"));
+    if (!readySocket.isEmpty())
+        environment.insert(QStringLiteral("VELMORA_UPDATER_READY_SOCKET"), readySocket);
+    process.setProcessEnvironment(environment);
+    qint64 pid = 0;
+    return process.startDetached(&pid) ? pid : 0;
+}
+
+// Starts the new build and waits for its "ready"; false when it exits or stays silent.
+bool startAndConfirm(const Options &o, qint64 *pid)
+{
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
+    const QString name = QStringLiteral("velmora-updater-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+    if (!server.listen(name))
+        return false;
+    *pid = startBuild(o.root, o.build, server.fullServerName());
+    if (*pid == 0)
+        return false;
+
+    bool ready = false;
+    QEventLoop loop;
+    QByteArray received;
+    QObject::connect(&server, &QLocalServer::newConnection, &loop, [&] {
+        while (QLocalSocket *socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::readyRead, &loop, [&, socket] {
+                received += socket->readAll();
+                if (received.contains("ready\n")) {
+                    ready = true;
+                    loop.quit();
+                }
+            });
+        }
+    });
+    QTimer silence;
+    silence.setSingleShot(true);
+    QObject::connect(&silence, &QTimer::timeout, &loop, &QEventLoop::quit);
+    silence.start(o.readyTimeoutMs);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
+        if (!alive(*pid))
+            loop.quit();
+    });
+    watch.start(50);
+    loop.exec();
+    return ready;
+}
+
+bool parse(const QStringList &args, Options *o)
+{
+    for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
+        const QString &key = args.at(i);
+        const QString &value = args.at(i + 1);
+        bool ok = true;
+        if (key == QLatin1String("--root"))
+            o->root = QDir::cleanPath(value);
+        else if (key == QLatin1String("--build"))
+            o->build = value.toInt(&ok);
+        else if (key == QLatin1String("--previous"))
+            o->previous = value.toInt(&ok);
+        else if (key == QLatin1String("--wait-pid"))
+            o->waitPid = value.toLongLong(&ok);
+        else if (key == QLatin1String("--ready-timeout"))
+            o->readyTimeoutMs = value.toInt(&ok);
+        else if (key == QLatin1String("--exit-timeout"))
+            o->exitTimeoutMs = value.toInt(&ok);
+        else if (key == QLatin1String("--step-pause"))
+            o->stepPauseMs = value.toInt(&ok);
+        else
+            return false;
+        if (!ok)
+            return false;
+    }
+    return !o->root.isEmpty() && o->build > 0 && o->previous > 0 && o->build != o->previous;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    Options o;
+    if (!parse(app.arguments(), &o)) {
+        std::fprintf(stderr, "usage: velmora-updater --root R --build B --previous P --wait-pid PID\n");
+        return 64;
+    }
+    const QString newFolder = o.root + QStringLiteral("/versions/") + QString::number(o.build);
+    const QString oldFolder = o.root + QStringLiteral("/versions/") + QString::number(o.previous);
+
+    endProcess(o.waitPid, o.exitTimeoutMs);
+    say("exited");
+    pauseStep(o);
+
+    const int lock = takeLock(o.root);
+    const QFileInfo prepared(newFolder);
+    if (lock < 0 || prepared.isSymLink() || !prepared.isDir()
+        || !QFileInfo(newFolder + QStringLiteral("/velmora-owner")).isExecutable()) {
+        // Nothing was switched: the old build comes back.
+        startBuild(o.root, o.previous, QString());
+        say("kept");
+        return 1;
+    }
+    say("locked");
+    pauseStep(o);
+
+    if (!pointCurrentAt(o.root, o.build)) {
+        startBuild(o.root, o.previous, QString());
+        say("kept");
+        return 1;
+    }
+    writeNumber(o.root + QStringLiteral("/active-build.txt"), o.build);
+    say("switched");
+    pauseStep(o);
+
+    qint64 pid = 0;
+    if (startAndConfirm(o, &pid)) {
+        say("ready");
+        ::close(lock);
+        return 0;
+    }
+    say("silent");
+    if (pid > 0 && alive(pid))
+        endProcess(pid, 0);
+    writeNumber(o.root + QStringLiteral("/failed-build.txt"), o.build);
+    pointCurrentAt(o.root, o.previous);
+    writeNumber(o.root + QStringLiteral("/active-build.txt"), o.previous);
+    say("restored");
+    pauseStep(o);
+    startBuild(o.root, o.previous, QString());
+    say("restarted");
+    ::close(lock);
+    Q_UNUSED(oldFolder);
+    return 1;
+}

@@ -1,0 +1,379 @@
+// The background updater against the simulator's TLS update host: preparing a version,
+// resuming and refusing downloads, the lock, failed builds, reuse and repair of version
+// folders, restarts and the timers between checks.
+
+#include "updater_test_support.h"
+
+#include "core/services/windows_update/update_root_lock.h"
+
+#include <QElapsedTimer>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace update_test;
+using Stage = WindowsBackgroundUpdateStage;
+using std::chrono::milliseconds;
+
+class TestBackgroundUpdater : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void unusableConfigurationsLeaveTheUpdaterUnconfigured_data()
+    {
+        QTest::addColumn<QVariant>("answer");
+        auto map = [](const char *channel, int build, const char *root) {
+            return QVariant(QVariantMap{{QStringLiteral("channel"), QString::fromLatin1(channel)},
+                                        {QStringLiteral("build"), build},
+                                        {QStringLiteral("root"), QString::fromLatin1(root)}});
+        };
+        QTest::newRow("null") << QVariant();
+        QTest::newRow("another channel") << map("beta", 410, "/tmp/velmora-x");
+        QTest::newRow("another build") << map("standard", 409, "/tmp/velmora-x");
+        QTest::newRow("empty root") << map("standard", 410, "");
+        QTest::newRow("not a map") << QVariant(QStringLiteral("standard"));
+    }
+
+    void unusableConfigurationsLeaveTheUpdaterUnconfigured()
+    {
+        QFETCH(QVariant, answer);
+        UpdaterFixture f;
+        f.channel.configuration = answer;
+        f.make();
+        int notes = 0;
+        connect(f.updater.get(), &WindowsBackgroundUpdater::changed, this, [&] { ++notes; });
+        QVERIFY(f.updater->configured());
+        QCOMPARE(f.initialize(), std::nullopt);
+        QVERIFY(!f.updater->configured());
+        QCOMPARE(notes, 1);
+        QCOMPARE(f.manifestRequests(), 0);
+        QVERIFY(!f.updater->nextCheckIn());
+    }
+
+    void preparesAPublishedVersionAndActivatesIt()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.make();
+        QList<Stage> stages;
+        connect(f.updater.get(), &WindowsBackgroundUpdater::changed, this, [&] {
+            if (stages.isEmpty() || stages.last() != f.updater->stage())
+                stages << f.updater->stage();
+        });
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), QString());
+        QCOMPARE(stages, (QList<Stage>{Stage::checking, Stage::downloading, Stage::ready}));
+        QCOMPARE(f.updater->progress(), 1.0);
+        QCOMPARE(f.updater->preparedManifest()->build(), 500);
+        QVERIFY(f.updater->hasOfferedVersion());
+        QCOMPARE(readAll(f.path(QStringLiteral("versions/500/owner-update.ini"))),
+                 QByteArray("[update]\nChannel=standard\nBuild=500\n"));
+        // The envelope as served, byte for byte.
+        QCOMPARE(QString::fromUtf8(readAll(f.path(QStringLiteral("pending.json")))), f.updater->preparedManifest()->rawText());
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500.preparing"))));
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(1'800'000)));
+        QCOMPARE(f.archiveRequests().size(), 1);
+        QVERIFY(f.archiveRequests().first().header("range").isEmpty());
+
+        QCOMPARE(awaitVoid(f.updater->restart()), std::nullopt);
+        QCOMPARE(f.channel.activations(), QList<int>{500});
+        QCOMPARE(f.updater->stage(), Stage::restarting);
+        QVERIFY(!f.updater->nextCheckIn());
+        // No check while the host takes over.
+        f.check();
+        QCOMPARE(f.manifestRequests(), 1);
+    }
+
+    void aCutDownloadResumesWithRange()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.fault("cut_after", 100);
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), QStringLiteral("Update download is incomplete"));
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QCOMPARE(f.partSize(500), 100);
+        QVERIFY(f.updater->progress() > 0 && f.updater->progress() < 1);
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+
+        f.fault("none");
+        f.check();
+        QCOMPARE(f.lastError(), QString());
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        QCOMPARE(f.archiveRequests().last().header("range"), QByteArray("bytes=100-"));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/500/velmora-owner"))));
+    }
+
+    // Each row first leaves 100 bytes of the archive (a cut), then answers the resumed
+    // request with the row's fault.
+    void resumedAnswersAreChecked_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<qint64>("partAfter");
+        QTest::newRow("200 truncates and succeeds") << "ignore_range" << QString() << qint64(-1);
+        QTest::newRow("wrong start") << "wrong_start" << "Invalid resumed update response" << qint64(100);
+        QTest::newRow("wrong total") << "wrong_total" << "Invalid resumed update response" << qint64(100);
+        QTest::newRow("oversized body") << "extra_bytes" << "Update download exceeds declared size" << qint64(-2);
+        QTest::newRow("bad digest") << "bad_digest" << "Update archive checksum mismatch" << qint64(0);
+    }
+
+    void resumedAnswersAreChecked()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(qint64, partAfter);
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.fault("cut_after", 100);
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.partSize(500), 100);
+        f.fault(fault.toLatin1().constData(), 7);
+        f.check();
+        QCOMPARE(f.lastError(), message);
+        QCOMPARE(f.archiveRequests().last().header("range"), QByteArray("bytes=100-"));
+        if (partAfter == -1) {
+            QCOMPARE(f.updater->stage(), Stage::ready);
+        } else if (partAfter == -2) {
+            // Never more than the declared size on disk.
+            QVERIFY(f.partSize(500) <= f.updater->progress() * 1e9);
+            QCOMPARE(f.updater->stage(), Stage::error);
+        } else {
+            QCOMPARE(f.partSize(500), partAfter);
+            QCOMPARE(f.updater->stage(), Stage::error);
+        }
+        if (fault == QLatin1String("bad_digest"))
+            QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
+    }
+
+    void partFilesOfTheFullSizeOrLargerAreNotFetchedAgainOrDeleted()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.fault("bad_digest");
+        QCOMPARE(f.initialize(), std::nullopt);
+        // A full-size part file with the wrong digest was deleted; a full one is only tested.
+        QCOMPARE(f.lastError(), QStringLiteral("Update archive checksum mismatch"));
+        f.fault("cut_after", 1 << 30); // whole archive, then the part file is kept by a later failure
+        f.updater->dispose();
+        f.updater.reset();
+
+        // A part file larger than the archive starts over without "Range".
+        QDir().mkpath(f.path(QStringLiteral("downloads")));
+        QFile big(f.path(QStringLiteral("downloads/500.zip.part")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(1 << 20, 'x'));
+        big.close();
+        f.fault("none");
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), QString());
+        QVERIFY(f.archiveRequests().last().header("range").isEmpty());
+    }
+
+    void aStallEndsAfterTheIdleLimit()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.fault("stall", 50);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(f.initialize(), std::nullopt);
+        QVERIFY(clock.elapsed() < 5000);
+        QCOMPARE(f.lastError(), QStringLiteral("Update download is incomplete"));
+        QCOMPARE(f.partSize(500), 50);
+    }
+
+    void theLockHeldElsewhereFailsTheCheck()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        QDir().mkpath(f.root());
+        // Another open of the file is another holder, as another process would be.
+        const int fd = ::open(QFile::encodeName(f.path(QStringLiteral("download.lock"))).constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        QCOMPARE(f.initialize(), std::nullopt);
+        QVERIFY(!f.lastError().isEmpty());
+        QCOMPARE(f.manifestRequests(), 0);
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+        ::close(fd);
+        f.check();
+        QCOMPARE(f.updater->stage(), Stage::ready);
+    }
+
+    void manifestsThatFailLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("another signer") << "other" << "" << "Invalid update signature";
+        QTest::newRow("tampered payload") << "current" << "payload" << "Invalid update signature";
+        QTest::newRow("wrong file digest") << "current" << "file_digest" << "Prepared update file is invalid: velmora-owner";
+        QTest::newRow("unlisted archive entry") << "current" << "extra_entry" << "Unexpected update archive file";
+    }
+
+    void manifestsThatFailLeaveNothingBehind()
+    {
+        QFETCH(QString, signer);
+        QFETCH(QString, tamper);
+        QFETCH(QString, message);
+        UpdaterFixture f;
+        Json request{{"build", 500}, {"signer", signer.toStdString()}};
+        if (!tamper.isEmpty())
+            request["tamper"] = tamper.toStdString();
+        f.publish(request);
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), message);
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QVERIFY(!f.updater->preparedManifest());
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500.preparing"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("pending.json"))));
+    }
+
+    void aFailedBuildIsNeverFetched()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        QDir().mkpath(f.root());
+        QFile failed(f.path(QStringLiteral("failed-build.txt")));
+        QVERIFY(failed.open(QIODevice::WriteOnly));
+        failed.write(" 500\n");
+        failed.close();
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), QStringLiteral("Published version previously failed to start"));
+        QCOMPARE(f.archiveRequests().size(), 0);
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+    }
+
+    void nothingNewerEndsAtRest()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 410}});
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.updater->stage(), Stage::idle);
+        QCOMPARE(f.archiveRequests().size(), 0);
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(1'800'000)));
+    }
+
+    void pendingVersionIsRestoredAtStartAndIntactFoldersReused()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        struct stat before {};
+        QCOMPARE(::stat(QFile::encodeName(f.path(QStringLiteral("versions/500"))).constData(), &before), 0);
+        f.updater.reset();
+
+        // Start-up restores the prepared version before its check; the same build is not fetched again.
+        f.sim.clearRequestLog();
+        QCOMPARE(f.initialize(), std::nullopt);
+        QVERIFY(f.updater->preparedManifest());
+        QCOMPARE(f.updater->preparedManifest()->build(), 500);
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        QCOMPARE(f.archiveRequests().size(), 0);
+        f.updater.reset();
+
+        // Without the pending record the archive comes again, but the intact folder stays as it is.
+        QFile::remove(f.path(QStringLiteral("pending.json")));
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        struct stat after {};
+        QCOMPARE(::stat(QFile::encodeName(f.path(QStringLiteral("versions/500"))).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+    }
+
+    void aDamagedFolderIsRebuiltUnlessTheHostRunsIt()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        QCOMPARE(f.initialize(), std::nullopt);
+        f.updater.reset();
+        QFile::remove(f.path(QStringLiteral("pending.json")));
+        QFile extra(f.path(QStringLiteral("versions/500/planted.txt")));
+        QVERIFY(extra.open(QIODevice::WriteOnly));
+        extra.close();
+
+        QFile active(f.path(QStringLiteral("active-build.txt")));
+        QVERIFY(active.open(QIODevice::WriteOnly));
+        active.write("500\n");
+        active.close();
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), QStringLiteral("The active version needs repair"));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/500/planted.txt"))));
+        f.updater.reset();
+
+        QFile::remove(f.path(QStringLiteral("active-build.txt")));
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), QString());
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500/planted.txt"))));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/500/velmora-owner"))));
+    }
+
+    void restartFailures()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        QCOMPARE(f.initialize(), std::nullopt);
+
+        // The host refuses: the version stays and can be activated again.
+        f.channel.activateFails = true;
+        QCOMPARE(awaitVoid(f.updater->restart()), std::optional<QString>(QStringLiteral("the host could not switch")));
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        f.channel.activateFails = false;
+
+        // The lock held elsewhere: nothing is handed over, the version stays.
+        const int fd = ::open(QFile::encodeName(f.path(QStringLiteral("download.lock"))).constData(), O_WRONLY);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        QVERIFY(awaitVoid(f.updater->restart()));
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        ::close(fd);
+
+        // The folder changed since it was prepared: the version is dropped and a check comes in 120 s.
+        QFile owner(f.path(QStringLiteral("versions/500/velmora-owner")));
+        QVERIFY(owner.open(QIODevice::Append));
+        owner.write("#");
+        owner.close();
+        QCOMPARE(awaitVoid(f.updater->restart()),
+                 std::optional<QString>(QStringLiteral("Prepared update file is invalid: velmora-owner")));
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QVERIFY(!f.updater->preparedManifest());
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+        QCOMPARE(f.channel.activations(), (QList<int>{500}));
+        QCOMPARE(awaitVoid(f.updater->restart()), std::optional<QString>(QStringLiteral("No prepared update")));
+    }
+
+    void restartWhileDownloadingAndDisposeMidway()
+    {
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.fault("stall", 10);
+        WindowsBackgroundUpdater::Settings s = UpdaterFixture::settings();
+        s.client.idleTimeout = milliseconds(20'000);
+        f.make(s);
+        bool done = false;
+        auto run = [](WindowsBackgroundUpdater *u, int build, bool *flag) -> QCoro::Task<void> {
+            co_await catchingVoid(u->initialize(build));
+            *flag = true;
+        };
+        fireAndForget(run(f.updater.get(), f.running, &done), QStringLiteral("test.initialize"));
+        QTRY_VERIFY(f.updater->progress() > 0);
+        QCOMPARE(f.updater->stage(), Stage::downloading);
+        QCOMPARE(awaitVoid(f.updater->restart()), std::optional<QString>(QStringLiteral("No prepared update")));
+        int notes = 0;
+        connect(f.updater.get(), &WindowsBackgroundUpdater::changed, this, [&] { ++notes; });
+        f.updater->dispose();
+        QTRY_VERIFY(done);
+        QCOMPARE(notes, 0);
+        QVERIFY(!f.updater->nextCheckIn());
+        QCOMPARE(f.partSize(500), 10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackgroundUpdater)
+#include "tst_background_updater.moc"
