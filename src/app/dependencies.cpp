@@ -46,6 +46,9 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/data/order_repository_impl.h"
 #include "features/phone_orders/data/phone_order_repository_impl.h"
+#include "features/promotions/bloc/campaign_cubit.h"
+#include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "features/promotions/data/campaign_repository_impl.h"
 
 #include <QNetworkAccessManager>
 
@@ -186,6 +189,19 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         [r] { return std::make_unique<ProductRepositoryImpl>(r->get<ApiService>(), r->get<CacheManager>()); });
     sl.registerFactory<ProductsCubit>([r] { return std::make_unique<ProductsCubit>(r->get<ProductRepository>()); });
     sl.registerFactory<ProductFormCubit>([r] { return std::make_unique<ProductFormCubit>(r->get<ProductRepository>()); });
+    // Campaigns: one stateless repository, the one monitor, and a holder per screen
+    // (with an invitation id for the detail page).
+    sl.registerLazySingleton<CampaignRepository>(
+        [r] { return std::make_unique<CampaignRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<CampaignNotificationMonitor>([r] {
+        return std::make_unique<CampaignNotificationMonitor>(r->get<CampaignRepository>(), r->get<AuthSession>(),
+                                                             r->get<ActiveStoreCubit>(), r->get<AppNotificationService>(),
+                                                             r->get<PreferenceStore>());
+    });
+    sl.registerFactoryParam<CampaignCubit, std::optional<qint64>>([r](std::optional<qint64> invitationId) {
+        return std::make_unique<CampaignCubit>(r->get<CampaignRepository>(), r->get<ActiveStoreCubit>(), invitationId,
+                                               &r->get<CampaignNotificationMonitor>().updates());
+    });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;
