@@ -4,6 +4,7 @@
 #include "features/promotions/bloc/campaign_state.h"
 #include "features/promotions/bloc/campaign_updates.h"
 #include "features/promotions/bloc/server_clock.h"
+#include "features/stores/bloc/active_store_cubit.h"
 #include "features/promotions/domain/campaign_repository.h"
 
 #include <QPointer>
