@@ -34,6 +34,7 @@ QNetworkAccessManager *network()
 
 constexpr int kFadeMs = 200;
 constexpr int kTimeoutMs = 15000;
+constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
 
 } // namespace
 
@@ -99,6 +100,12 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
     _reply = reply;
     const QString forUrl = _url;
     connect(reply, &QNetworkReply::finished, this, [this, reply, forUrl] { _finished(reply, forUrl); });
+    // A picture from an address the server handed over is never read past a few
+    // megabytes: an oversized or endless answer ends as a failed picture.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxPictureBytes || total > kMaxPictureBytes)
+            reply->abort();
+    });
     _setPhase(Phase::loading);
 }
 
@@ -109,7 +116,8 @@ void NetworkImage::_finished(QNetworkReply *reply, const QString &url)
         return;
     _reply = nullptr;
     QPixmap picture;
-    if (reply->error() != QNetworkReply::NoError || !picture.loadFromData(reply->readAll())) {
+    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > kMaxPictureBytes
+        || !picture.loadFromData(reply->readAll())) {
         _setPhase(Phase::failed);
         return;
     }

@@ -75,7 +75,7 @@ ModalSurface *CampaignInvitationDialog::open(QWidget *context, const CampaignAtt
     if (attention.unseenCount > 1) {
         QLabel *unseen = campaignText(campaignNumber(attention.unseenCount) + promptUnseenSuffix, false, 13, true);
         unseen->setObjectName(QStringLiteral("campaign-invitation-unseen"));
-        unseen->setStyleSheet(QStringLiteral("color: %1;").arg(promotionHex(kCampaignBrand)));
+        unseen->setStyleSheet(unseen->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(kCampaignBrand)));
         l->addWidget(unseen);
     }
     auto *openButton = new QPushButton(promptOpen);

@@ -132,7 +132,7 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     l->addWidget(_picker);
     _pickerError = campaignText(QString(), false, 12);
     _pickerError->setObjectName(QStringLiteral("campaign-product-picker-error"));
-    _pickerError->setStyleSheet(QStringLiteral("color: %1;").arg(promotionHex(AppColors::error)));
+    _pickerError->setStyleSheet(_pickerError->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(AppColors::error)));
     l->addWidget(_pickerError);
 
     l->addWidget(section(campaignNumber(2), sectionShare));

@@ -49,7 +49,7 @@ CampaignRequestDialog::CampaignRequestDialog(CampaignRepository &repository, Act
     l->addWidget(_progress);
     _messageLabel = campaignText(QString(), false, 13);
     _messageLabel->setObjectName(QStringLiteral("campaign-request-message"));
-    _messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(promotionHex(AppColors::error)));
+    _messageLabel->setStyleSheet(_messageLabel->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(AppColors::error)));
     l->addWidget(_messageLabel);
     _empty = campaignText(noOpportunities, true, 13);
     _empty->setObjectName(QStringLiteral("campaign-request-empty"));

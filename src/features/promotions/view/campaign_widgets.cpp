@@ -39,7 +39,12 @@ QPixmap placeholderPicture()
     QPixmap picture(136, 136);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
-    QIcon(QStringLiteral(":/assets/icons/logo.svg")).paint(&p, QRect(28, 28, 80, 80));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(AppColors::placeholder));
+    p.drawRoundedRect(QRectF(0, 0, 136, 136), 24, 24);
+    QIcon(QStringLiteral(":/assets/icons/logo.svg")).paint(&p, QRect(38, 38, 60, 60));
+    picture.setDevicePixelRatio(2.0);
     return picture;
 }
 
@@ -90,7 +95,7 @@ QWidget *fundingShare(const QString &label, qint64 percent, qint64 amount, bool 
     l->addWidget(campaignText(label, true, 12));
     QLabel *percentLabel = campaignText(campaignNumber(percent) + QStringLiteral("٪"), false, 17, true);
     if (highlighted)
-        percentLabel->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(promotionHex(kDarkRed)));
+        percentLabel->setStyleSheet(percentLabel->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(kDarkRed)));
     l->addWidget(percentLabel);
     l->addWidget(campaignText(campaignMoney(amount), false, 13, true));
     l->addWidget(campaignText(perUnitCost, true, 11));
@@ -138,10 +143,8 @@ QToolButton *closeButton(const QString &tooltip)
 QLabel *campaignText(const QString &text, bool muted, int pixelSize, bool bold)
 {
     QLabel *label = plainTextLabel(text, muted ? AppTextStyles::description : AppTextStyles::body);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(bold ? QFont::Bold : QFont::Normal);
-    label->setFont(f);
+    // The label's own rule: the shared text rules would otherwise set the size.
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixelSize).arg(bold ? 700 : 400));
     return label;
 }
 
@@ -320,7 +323,7 @@ void CampaignProductCard::_build()
     statusRow->addWidget(iconLabel(look.icon, QColor::fromRgb(look.colour), 16));
     QLabel *status = campaignText(look.text, false, 12, true);
     status->setObjectName(QStringLiteral("campaign-status-%1").arg(id));
-    status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(promotionHex(look.colour)));
+    status->setStyleSheet(status->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(look.colour)));
     statusRow->addWidget(status);
     statusRow->addStretch(1);
     titleColumn->addLayout(statusRow);
@@ -333,6 +336,7 @@ void CampaignProductCard::_build()
         options->setIcon(AppIcons::icon(QStringLiteral("more_vert"), AppColors::icon));
         options->setAutoRaise(true);
         options->setPopupMode(QToolButton::InstantPopup);
+        options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         options->setEnabled(!_rules.disabled);
         auto *menu = new QMenu(options);
         if (_rules.canAct)
@@ -360,9 +364,7 @@ void CampaignProductCard::_build()
     if (_item.totalPercentage() > 0) {
         QLabel *base = campaignText(campaignMoney(_item.basePrice), true, 12);
         base->setObjectName(QStringLiteral("campaign-base-price-%1").arg(id));
-        QFont f = base->font();
-        f.setStrikeOut(true);
-        base->setFont(f);
+        base->setStyleSheet(base->styleSheet() + QStringLiteral(" text-decoration: line-through;"));
         price->addWidget(base);
     }
     price->addWidget(campaignText(campaignMoney(_item.customerPrice()), false, 14, true));
@@ -378,7 +380,7 @@ void CampaignProductCard::_build()
     if (_item.priceChanged) {
         QLabel *warning = campaignText(priceChangedWarning, false, 12, true);
         warning->setObjectName(QStringLiteral("campaign-price-changed-%1").arg(id));
-        warning->setStyleSheet(QStringLiteral("color: %1;").arg(promotionHex(AppColors::error)));
+        warning->setStyleSheet(warning->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(AppColors::error)));
         l->addWidget(warning);
     }
     l->addStretch(1);
