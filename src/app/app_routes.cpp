@@ -22,6 +22,8 @@
 #include "features/products/bloc/products_cubit.h"
 #include "features/products/view/product_form_screen.h"
 #include "features/products/view/products_screen.h"
+#include "features/promotions/bloc/campaign_cubit.h"
+#include "features/promotions/view/campaign_pages.h"
 #include "features/settings/view/settings_screen.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -194,11 +196,28 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
         return new ProductFormScreen(std::move(cubit), std::move(product), std::move(options));
     };
     table.push_back(std::move(productForm));
-    table.push_back(route("/promotions", "promotions", PageKind::fade, ShellKind::main));
-    table.push_back(route("/promotions/campaigns", "campaigns", PageKind::standard, ShellKind::main));
+    // Until the promotions screen with its three tabs lands, both of its routes show the
+    // campaigns tab alone.
+    const PageBuilder campaignsPage = [r](const RouteContext &c) -> QWidget * {
+        return new CampaignsPage(r->create<CampaignCubit, std::optional<qint64>>(std::nullopt), c.router);
+    };
+    const bool withCampaigns = registry.isRegistered<CampaignCubit>();
+    RouteDefinition promotions = route("/promotions", "promotions", PageKind::fade, ShellKind::main);
+    RouteDefinition campaigns = route("/promotions/campaigns", "campaigns", PageKind::standard, ShellKind::main);
+    if (withCampaigns) {
+        promotions.builder = campaignsPage;
+        campaigns.builder = campaignsPage;
+    }
+    table.push_back(std::move(promotions));
+    table.push_back(std::move(campaigns));
     RouteDefinition campaignDetail =
         route("/promotions/campaigns/:invitationId", "campaignDetail", PageKind::standard, ShellKind::main);
     campaignDetail.redirect = unlessPositiveId("invitationId", "/promotions/campaigns");
+    if (withCampaigns)
+        campaignDetail.builder = [r](const RouteContext &c) -> QWidget * {
+            const std::optional<qint64> id = positiveRouteId(c.match.parameter(QStringLiteral("invitationId")));
+            return new CampaignDetailPage(r->create<CampaignCubit, std::optional<qint64>>(id), c.router);
+        };
     table.push_back(std::move(campaignDetail));
     table.push_back(route("/promotions/create-discount", "createDiscount", PageKind::standard, ShellKind::main));
     // Its guard reads the product picker's route data, which comes with the picker.

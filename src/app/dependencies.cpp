@@ -59,6 +59,9 @@
 #include "features/printing/data/receipt_builder.h"
 #include "features/printing/view/order_print_actions.h"
 #include "features/printing/view/system_print_dialog.h"
+#include "features/promotions/bloc/campaign_cubit.h"
+#include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "features/promotions/data/campaign_repository_impl.h"
 
 #include <QNetworkAccessManager>
 
@@ -253,6 +256,19 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     // The order views' print buttons and the print after a confirmation.
     sl.registerLazySingleton<OrderPrinting>(
         [r] { return std::make_unique<PrinterOrderPrinting>(r->get<PrinterService>(), r->get<PrintersCubit>()); });
+    // Campaigns: one stateless repository, the one monitor, and a holder per screen
+    // (with an invitation id for the detail page).
+    sl.registerLazySingleton<CampaignRepository>(
+        [r] { return std::make_unique<CampaignRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerLazySingleton<CampaignNotificationMonitor>([r] {
+        return std::make_unique<CampaignNotificationMonitor>(r->get<CampaignRepository>(), r->get<AuthSession>(),
+                                                             r->get<ActiveStoreCubit>(), r->get<AppNotificationService>(),
+                                                             r->get<PreferenceStore>());
+    });
+    sl.registerFactoryParam<CampaignCubit, std::optional<qint64>>([r](std::optional<qint64> invitationId) {
+        return std::make_unique<CampaignCubit>(r->get<CampaignRepository>(), r->get<ActiveStoreCubit>(), invitationId,
+                                               &r->get<CampaignNotificationMonitor>().updates());
+    });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

@@ -12,6 +12,8 @@
 #include "features/auth/bloc/auth_bloc.h"
 #include "features/main/view/main_shell_factory.h"
 #include "features/orders/bloc/orders_cubit.h"
+#include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "features/promotions/view/campaign_invitation_dialog.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
@@ -81,6 +83,15 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
     });
     // The order banner's interactions at once, the notification taps after the first frame.
     wireOrderAlerts(*this, registry);
+    if (registry.isRegistered<CampaignNotificationMonitor>()) {
+        _campaignMonitor = &registry.get<CampaignNotificationMonitor>();
+        AuthSession *session = &_session;
+        ActiveStoreCubit *stores = _holders.activeStore;
+        AppRouter *router = _router.get();
+        setCampaignOpener([session, stores, router](qint64 invitationId, qint64 storeId, QWidget *context) {
+            return openCampaignInvitation(session, context, invitationId, storeId, stores, router);
+        });
+    }
     RealtimeUIEvents::listen(this, [this](const RealtimeUIEvent &event) { _handleRealtimeEvent(event); });
     if (_holders.theme)
         connect(_holders.theme.get(), &CubitBase::changed, this, &MyApp::_followTheme);
@@ -91,6 +102,8 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
 
 MyApp::~MyApp()
 {
+    if (_campaignMonitor)
+        _campaignMonitor->stop();
     // Pages first: they read the router and the holders until they are gone.
     delete _router->view();
     _router.reset();
@@ -239,7 +252,15 @@ void MyApp::_tryPendingCampaign()
 
 void MyApp::_onResumed()
 {
+    if (_campaignMonitor)
+        fireAndForget(_campaignMonitor->refresh(), QStringLiteral("app.campaigns-resumed"));
     _tryPendingCampaign();
+}
+
+void MyApp::startCampaignMonitor()
+{
+    if (_campaignMonitor)
+        _campaignMonitor->start();
 }
 
 void MyApp::_followTheme()

@@ -18,6 +18,7 @@ class ActiveStoreCubit;
 class AppRouter;
 class AuthBloc;
 class AuthSession;
+class CampaignNotificationMonitor;
 class ProfileCubit;
 class ServiceRegistry;
 class ThemeBloc;
@@ -67,6 +68,8 @@ public:
     void openNotification(std::optional<QString> payload);
     void setCampaignOpener(CampaignOpener opener) { _campaignOpener = std::move(opener); }
     [[nodiscard]] const std::optional<QString> &pendingPayload() const { return _pendingPayload; }
+    // After the first frame, right after the notification taps are handed over.
+    void startCampaignMonitor();
 
 private:
     [[nodiscard]] QWidget *_dialogContext();
@@ -83,6 +86,7 @@ private:
     MyAppOptions _options;
     std::unique_ptr<AppRouter> _router;
     CampaignOpener _campaignOpener;
+    QPointer<CampaignNotificationMonitor> _campaignMonitor;
     std::optional<QString> _pendingPayload;
     bool _openingCampaign = false;
 };

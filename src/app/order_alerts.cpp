@@ -94,6 +94,8 @@ void wireOrderAlerts(MyApp &app, ServiceRegistry &registry)
                 if (self)
                     self->openNotification(std::move(payload));
             });
+            if (self)
+                self->startCampaignMonitor();
         });
     }
 }

@@ -36,6 +36,7 @@ QNetworkAccessManager *network()
 
 constexpr int kFadeMs = 200;
 constexpr int kTimeoutMs = 15000;
+constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
 
 } // namespace
 
@@ -130,6 +131,12 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
     _reply = reply;
     const QString forUrl = _url;
     connect(reply, &QNetworkReply::finished, this, [this, reply, forUrl] { _finished(reply, forUrl); });
+    // A picture from an address the server handed over is never read past a few
+    // megabytes: an oversized or endless answer ends as a failed picture.
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxPictureBytes || total > kMaxPictureBytes)
+            reply->abort();
+    });
     _setPhase(Phase::loading);
 }
 
@@ -140,7 +147,7 @@ void NetworkImage::_finished(QNetworkReply *reply, const QString &url)
         return;
     _reply = nullptr;
     QPixmap picture;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > kMaxPictureBytes) {
         _setPhase(Phase::failed);
         return;
     }

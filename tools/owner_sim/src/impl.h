@@ -81,6 +81,7 @@ void registerAuthRoutes(Simulator::Impl &sim);
 void registerStoreRoutes(Simulator::Impl &sim);
 void registerOrderRoutes(Simulator::Impl &sim);
 void registerCatalogRoutes(Simulator::Impl &sim);
+void registerCampaignRoutes(Simulator::Impl &sim);
 void registerBroadcastingRoutes(Simulator::Impl &sim);
 void registerTileRoutes(Simulator::Impl &sim);
 void registerControlRoutes(Simulator::Impl &sim);

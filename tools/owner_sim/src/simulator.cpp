@@ -226,6 +226,7 @@ Simulator::Simulator(Options options, QObject *parent) : QObject(parent), _impl(
     registerStoreRoutes(*_impl);
     registerOrderRoutes(*_impl);
     registerCatalogRoutes(*_impl);
+    registerCampaignRoutes(*_impl);
     registerBroadcastingRoutes(*_impl);
     registerTileRoutes(*_impl);
     registerControlRoutes(*_impl);

@@ -17,6 +17,8 @@
 #include "core/session/auth_session.h"
 #include "features/main/view/main_shell.h"
 #include "features/profile/domain/profile_repository.h"
+#include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "features/promotions/view/campaign_invitation_dialog.h"
 
 namespace velmora {
 namespace {
@@ -64,16 +66,37 @@ QWidget *makeMainShell(QWidget *navigator, AppRouter &router, ServiceRegistry &r
         deps.updateService = &registry.get<UpdateService>();
     if (registry.isRegistered<UpdateManager>())
         deps.updateManager = &registry.get<UpdateManager>();
-    // The campaign monitor joins the start-up steps when it lands.
     auto shellSlot = std::make_shared<QPointer<QWidget>>();
+    // The campaign monitor: the badge, its refresh as a start-up step, and the prompt.
+    auto promptSlot = std::make_shared<QPointer<CampaignPromptController>>();
+    CampaignNotificationMonitor *monitor = registry.isRegistered<CampaignNotificationMonitor>()
+                                               ? &registry.get<CampaignNotificationMonitor>()
+                                               : nullptr;
+    if (monitor) {
+        deps.campaigns = new CampaignMonitorBadge(*monitor);
+        QPointer<CampaignNotificationMonitor> watched(monitor);
+        deps.entrySteps.refreshCampaigns = [watched]() -> QCoro::Task<void> {
+            return watched ? watched->refresh() : QCoro::Task<void>([]() -> QCoro::Task<void> { co_return; }());
+        };
+        deps.entrySteps.showCampaignInvitation = [promptSlot]() -> QCoro::Task<void> {
+            if (*promptSlot)
+                return (*promptSlot)->showCampaignInvitation();
+            return []() -> QCoro::Task<void> { co_return; }();
+        };
+    }
     ServiceRegistry *services = &registry;
     AppRouter *routes = &router;
     if (registry.isRegistered<VersionService>() && registry.isRegistered<SecureStore>())
         deps.entrySteps.showWhatsNew = [shellSlot, services] { return whatsNewStep(*shellSlot, services); };
     if (registry.isRegistered<AppBannerService>())
         deps.entrySteps.showAppBanner = [shellSlot, services, routes] { return bannerStep(*shellSlot, services, routes); };
+    CampaignBadgeSource *badge = deps.campaigns;
     auto *shell = new MainShell(navigator, router, std::move(deps));
     *shellSlot = shell;
+    if (badge)
+        badge->setParent(shell);
+    if (monitor)
+        *promptSlot = new CampaignPromptController(shell, *monitor, registry.get<AuthSession>(), activeStore, router);
     return shell;
 }
 

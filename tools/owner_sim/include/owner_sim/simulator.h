@@ -166,6 +166,18 @@ public:
     // simulator draws "{base}/images/banners/<n>.png"); null = none.
     void setBanner(const Json &banner);
 
+    // Campaigns: the platform's clock runs `seconds` ahead of the real one (deadlines, server_time).
+    void setCampaignClockOffset(qint64 seconds);
+    [[nodiscard]] QDateTime campaignNow() const;
+    // Merges `fields` into an invitation or one of its items. False when unknown.
+    bool updateCampaignInvitation(qint64 id, const Json &fields);
+    bool updateCampaignItem(qint64 invitationId, qint64 itemId, const Json &fields);
+    // A new unseen invitation (store_id default 101, `fields` merged over it) with its notice
+    // and attention; gives it as the API sends it, or null for an unknown store.
+    Json addCampaignInvitation(const Json &fields = Json::object());
+    // The platform reopens an invitation: a higher "reopen_count", unseen again.
+    bool reopenCampaignInvitation(qint64 id);
+
     // Realtime.
     void publish(const QString &channel, const QString &event, const Json &data);
     void setEventDataAsObject(bool asObject); // default false: "data" is a JSON text

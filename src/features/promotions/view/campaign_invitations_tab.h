@@ -1,0 +1,63 @@
+#pragma once
+
+#include "features/promotions/bloc/campaign_cubit.h"
+
+#include "features/promotions/view/campaign_request_dialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace velmora {
+
+class AppTabSwitcher;
+
+
+class PromotionCardGrid;
+
+// The campaigns page of the promotions screen: the active store's invitations and own
+// requests, and on a second inner page the open campaigns it may ask to join. It opens an
+// invitation only through `onOpen`.
+class CampaignInvitationsTab final : public QWidget {
+    Q_OBJECT
+public:
+    CampaignInvitationsTab(CampaignCubit &cubit, std::function<void(qint64 invitationId)> onOpen,
+                           QWidget *parent = nullptr);
+
+    [[nodiscard]] CampaignRequestDialog *requestPanel() const { return _panel; }
+    [[nodiscard]] AppTabSwitcher *switcher() const { return _switcher; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _render();
+    void _renderCards();
+    void _applyWidth();
+
+    QPointer<CampaignCubit> _cubit;
+    std::function<void(qint64)> _onOpen;
+    std::optional<qint64> _storeId;
+    bool _storeKnown = false;
+
+    QStackedWidget *_outer = nullptr; // the first-load indicator, or the pages
+    AppTabSwitcher *_switcher = nullptr;
+    QStackedWidget *_pages = nullptr;
+    QList<QWidget *> _columns;
+    QWidget *_errorPanel = nullptr;
+    QLabel *_errorText = nullptr;
+    QWidget *_empty = nullptr;
+    PromotionCardGrid *_grid = nullptr;
+    QPushButton *_more = nullptr;
+    QVBoxLayout *_panelSlot = nullptr;
+    QPointer<CampaignRequestDialog> _panel;
+};
+
+} // namespace velmora

@@ -1,0 +1,734 @@
+#include "features/promotions/view/campaign_widgets.h"
+
+#include "features/promotions/domain/campaign_format.h"
+#include "features/promotions/domain/campaign_texts.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/network_image.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+using namespace campaign_texts;
+
+namespace {
+
+constexpr QRgb kGreen = 0xFF16754E;
+constexpr QRgb kAmber = 0xFF9B590C;
+constexpr QRgb kBlue = 0xFF4768B0;
+constexpr QRgb kDarkRed = 0xFFBD3D49;
+
+QPixmap placeholderPicture()
+{
+    QPixmap picture(136, 136);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgb(AppColors::placeholder));
+    p.drawRoundedRect(QRectF(0, 0, 136, 136), 24, 24);
+    QIcon(QStringLiteral(":/assets/icons/logo.svg")).paint(&p, QRect(38, 38, 60, 60));
+    picture.setDevicePixelRatio(2.0);
+    return picture;
+}
+
+QVBoxLayout *column(QWidget *w, int spacing = 8, int margin = 0)
+{
+    auto *l = new QVBoxLayout(w);
+    l->setContentsMargins(margin, margin, margin, margin);
+    l->setSpacing(spacing);
+    return l;
+}
+
+struct StatusLook {
+    QString text;
+    QRgb colour;
+    QString icon;
+};
+
+StatusLook statusLook(const CampaignProduct &item, bool responseOver)
+{
+    const QRgb muted = AppColors::description;
+    if (responseOver)
+        return {responseOver ? campaign_texts::responseOver : QString(), muted, QStringLiteral("schedule")};
+    switch (item.status) {
+    case CampaignProductStatus::approved:
+        return {item.statusLabel(), kGreen, QStringLiteral("check_circle")};
+    case CampaignProductStatus::offered:
+    case CampaignProductStatus::awaitingSeller:
+        return {item.statusLabel(), kAmber, QStringLiteral("schedule")};
+    case CampaignProductStatus::proposed:
+        return {item.statusLabel(), kBlue, QStringLiteral("hourglass")};
+    case CampaignProductStatus::rejected:
+        return {item.statusLabel(), AppColors::error, QStringLiteral("block")};
+    case CampaignProductStatus::withdrawn:
+        return {item.statusLabel(), muted, QStringLiteral("block")};
+    default:
+        return {item.statusLabel(), muted, QStringLiteral("schedule")};
+    }
+}
+
+QWidget *fundingShare(const QString &label, qint64 percent, qint64 amount, bool highlighted)
+{
+    auto *box = new QFrame;
+    box->setObjectName(QStringLiteral("campaign-funding-share"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    const QString fill = highlighted ? promotionRgba(kCampaignBrand, 0.07) : promotionHex(AppColors::surface);
+    box->setStyleSheet(QStringLiteral("#campaign-funding-share { background: %1; border-radius: 12px; }").arg(fill));
+    QVBoxLayout *l = column(box, 3, 10);
+    l->addWidget(campaignText(label, true, 12));
+    QLabel *percentLabel = campaignText(campaignNumber(percent) + QStringLiteral("٪"), false, 17, true);
+    if (highlighted)
+        percentLabel->setStyleSheet(percentLabel->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(kDarkRed)));
+    l->addWidget(percentLabel);
+    l->addWidget(campaignText(campaignMoney(amount), false, 13, true));
+    l->addWidget(campaignText(perUnitCost, true, 11));
+    return box;
+}
+
+QWidget *chip(const QString &icon, const QString &text)
+{
+    auto *w = new QWidget;
+    auto *l = new QHBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(4);
+    l->addWidget(iconLabel(icon, AppColors::description, 16));
+    l->addWidget(campaignText(text, true, 12));
+    l->addStretch(1);
+    return w;
+}
+
+QWidget *detailFacts(const QList<QPair<QString, QString>> &facts)
+{
+    auto *w = new QWidget;
+    QVBoxLayout *l = column(w, 8);
+    for (const auto &[label, value] : facts) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(campaignText(label, true, 13));
+        row->addStretch(1);
+        row->addWidget(campaignText(value, false, 13, true));
+        l->addLayout(row);
+    }
+    return w;
+}
+
+QToolButton *closeButton(const QString &tooltip)
+{
+    auto *b = new QToolButton;
+    b->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
+    b->setToolTip(tooltip);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(20, 20));
+    return b;
+}
+
+} // namespace
+
+QLabel *campaignText(const QString &text, bool muted, int pixelSize, bool bold)
+{
+    QLabel *label = plainTextLabel(text, muted ? AppTextStyles::description : AppTextStyles::body);
+    // The label's own rule: the shared text rules would otherwise set the size.
+    label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixelSize).arg(bold ? 700 : 400));
+    return label;
+}
+
+void campaignOutlinedStyle(QPushButton *button, QRgb colour)
+{
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                         " border-radius: 12px; padding: 0 14px; font-weight: 600; }"
+                                         " QPushButton:disabled { color: %3; border-color: %3; }")
+                              .arg(promotionHex(colour), promotionRgba(colour, 0.45), promotionRgba(colour, 0.3)));
+}
+
+// ---- Response dialog ----
+
+QCoro::Task<std::optional<bool>> CampaignResponseDialog::show(QWidget *context, QString title, QString body,
+                                                              QString confirmLabel, bool destructive)
+{
+    QLabel *text = campaignText(body, false, 14);
+    co_return co_await show(context, std::move(title), text, std::move(confirmLabel), destructive);
+}
+
+QCoro::Task<std::optional<bool>> CampaignResponseDialog::show(QWidget *context, QString title, QWidget *body,
+                                                              QString confirmLabel, bool destructive)
+{
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("campaign-response-content"));
+    content->setLayoutDirection(Qt::RightToLeft);
+    content->setMaximumWidth(440);
+    QVBoxLayout *outer = column(content, 12, 0);
+
+    auto *band = new QFrame;
+    band->setObjectName(QStringLiteral("campaign-response-band"));
+    band->setAttribute(Qt::WA_StyledBackground);
+    band->setStyleSheet(QStringLiteral("#campaign-response-band { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                                       " stop:0 %1, stop:1 transparent); border-top-left-radius: 16px; border-top-right-radius: 16px; }")
+                            .arg(promotionRgba(kCampaignBrand, 0.09)));
+    auto *bandLayout = new QGridLayout(band);
+    bandLayout->setContentsMargins(12, 12, 12, 8);
+    bandLayout->addWidget(campaignInvitationEmblem(destructive ? QStringLiteral("description") : QStringLiteral("handshake")),
+                          0, 0, Qt::AlignCenter);
+    QToolButton *closer = closeButton(campaign_texts::close);
+    closer->setObjectName(QStringLiteral("campaign-response-close"));
+    bandLayout->addWidget(closer, 0, 0, Qt::AlignLeft | Qt::AlignTop);
+    outer->addWidget(band);
+
+    auto *inner = new QWidget;
+    QVBoxLayout *l = column(inner, 12, 0);
+    l->setContentsMargins(20, 0, 20, 16);
+    QLabel *heading = campaignText(title, false, 16, true);
+    heading->setAlignment(Qt::AlignCenter);
+    l->addWidget(heading);
+    l->addWidget(body);
+    auto *confirm = new QPushButton(confirmLabel);
+    confirm->setObjectName(QStringLiteral("campaign-response-confirm"));
+    const QRgb fill = destructive ? QRgb(AppColors::error) : kCampaignBrand;
+    confirm->setMinimumHeight(48);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 14px;"
+                                          " font-weight: 600; }").arg(promotionHex(fill)));
+    l->addWidget(confirm);
+    auto *cancelButton = new QPushButton(campaign_texts::cancel);
+    cancelButton->setObjectName(QStringLiteral("campaign-response-cancel"));
+    cancelButton->setFlat(true);
+    cancelButton->setMinimumHeight(40);
+    AppButtonStyles::apply(cancelButton, AppButtonStyles::text);
+    l->addWidget(cancelButton);
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll, 1);
+
+    QObject::connect(confirm, &QPushButton::clicked, content, [content] { ModalSurface::closeWith(content, true); });
+    QObject::connect(cancelButton, &QPushButton::clicked, content, [content] { ModalSurface::closeWith(content, false); });
+    QObject::connect(closer, &QToolButton::clicked, content, [content] { ModalSurface::closeWith(content, false); });
+
+    ModalOptions options;
+    options.form = ModalForm::adaptive;
+    options.wideBreakpoint = kWideBreakpoint;
+    options.dialogWidth = 440;
+    options.dialogRadius = 16;
+    options.sheetMaxHeightFactor = 0.85;
+    ModalSurface *surface = ModalSurface::open(context, content, options);
+    if (!surface)
+        co_return std::nullopt;
+    const bool sheet = surface->currentForm() == ModalForm::bottomSheet;
+    surface->setObjectName(sheet ? QStringLiteral("campaign-response-bottom-sheet") : QStringLiteral("campaign-response-dialog"));
+    const QVariant result = co_await surface->result();
+    if (!result.isValid())
+        co_return std::nullopt;
+    co_return result.toBool();
+}
+
+// ---- Product card ----
+
+CampaignProductCard::CampaignProductCard(CampaignProduct item, const CampaignInvitation &invitation, QDateTime now,
+                                         bool disabled, Action onAction, QWidget *parent)
+    : QFrame(parent)
+    , _item(std::move(item))
+    , _invitation(invitation)
+    , _onAction(std::move(onAction))
+{
+    setObjectName(QStringLiteral("campaign-product-%1").arg(_item.id));
+    setAttribute(Qt::WA_StyledBackground);
+    const QString name = objectName();
+    setThemedStyleSheet(this, [name] {
+        return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
+            .arg(name, promotionHex(AppColors::card), promotionHex(AppColors::border));
+    });
+    column(this, 0, 0);
+    _rules = _rulesAt(now, disabled);
+    _build();
+}
+
+CampaignProductCard::Rules CampaignProductCard::_rulesAt(const QDateTime &now, bool disabled) const
+{
+    const bool open = _invitation.canRespondAt(now);
+    const CampaignProductStatus s = _item.status;
+    Rules r;
+    r.canAct = open && (s == CampaignProductStatus::offered || s == CampaignProductStatus::awaitingSeller);
+    r.responseOver = !open
+                     && (s == CampaignProductStatus::offered || s == CampaignProductStatus::awaitingSeller
+                         || s == CampaignProductStatus::proposed);
+    r.canWithdraw = _item.canWithdraw && now < _invitation.endsAt;
+    r.disabled = disabled;
+    return r;
+}
+
+void CampaignProductCard::setMoment(const QDateTime &now, bool disabled)
+{
+    const Rules next = _rulesAt(now, disabled);
+    if (next == _rules)
+        return;
+    _rules = next;
+    _build();
+}
+
+void CampaignProductCard::_build()
+{
+    ++_builds;
+    // Detached at once, deleted later: a button of it may be what asked for the rebuild.
+    if (_content) {
+        _content->hide();
+        _content->setParent(nullptr);
+        _content->deleteLater();
+    }
+    _content = new QWidget(this);
+    layout()->addWidget(_content);
+    QVBoxLayout *l = column(_content, 12, 16);
+    const qint64 id = _item.id;
+
+    // 1. Picture, name, status and options.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto *image = new NetworkImage(placeholderPicture(), placeholderPicture());
+    image->setObjectName((_item.productImage.isEmpty() ? QStringLiteral("campaign-image-placeholder-%1")
+                                                       : QStringLiteral("campaign-image-%1"))
+                             .arg(id));
+    image->setFixedSize(68, 68);
+    image->setAccessibleName(QString());
+    if (!_item.productImage.isEmpty())
+        image->setUrl(_item.productImage);
+    top->addWidget(image, 0, Qt::AlignTop);
+    auto *titleColumn = new QVBoxLayout;
+    titleColumn->setSpacing(4);
+    QLabel *name = campaignText(_item.productName, false, 14, true);
+    name->setObjectName(QStringLiteral("campaign-product-name-%1").arg(id));
+    name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
+    name->setToolTip(_item.productName);
+    titleColumn->addWidget(name);
+    const StatusLook look = statusLook(_item, _rules.responseOver);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->setSpacing(4);
+    statusRow->addWidget(iconLabel(look.icon, QColor::fromRgb(look.colour), 16));
+    QLabel *status = campaignText(look.text, false, 12, true);
+    status->setObjectName(QStringLiteral("campaign-status-%1").arg(id));
+    status->setStyleSheet(status->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(look.colour)));
+    statusRow->addWidget(status);
+    statusRow->addStretch(1);
+    titleColumn->addLayout(statusRow);
+    titleColumn->addStretch(1);
+    top->addLayout(titleColumn, 1);
+    if (_rules.canAct || _rules.canWithdraw) {
+        auto *options = new QToolButton;
+        options->setObjectName(QStringLiteral("campaign-options-%1").arg(id));
+        options->setToolTip(moreOptions);
+        options->setIcon(AppIcons::icon(QStringLiteral("more_vert"), AppColors::icon));
+        options->setAutoRaise(true);
+        options->setPopupMode(QToolButton::InstantPopup);
+        options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        options->setEnabled(!_rules.disabled);
+        auto *menu = new QMenu(options);
+        if (_rules.canAct)
+            QObject::connect(menu->addAction(details), &QAction::triggered, this, [this] { _openDetails(); });
+        if (_rules.canWithdraw)
+            QObject::connect(menu->addAction(stopParticipation), &QAction::triggered, this,
+                             [this] { _onAction(QStringLiteral("withdraw")); });
+        options->setMenu(menu);
+        top->addWidget(options, 0, Qt::AlignTop);
+    }
+    l->addLayout(top);
+
+    // 2. The funding split.
+    auto *shares = new QHBoxLayout;
+    shares->setSpacing(10);
+    shares->addWidget(fundingShare(yourShare, _item.storeFundedPercentage, _item.storeDiscount(), true), 1);
+    shares->addWidget(fundingShare(platformShare, _item.platformFundedPercentage, _item.totalDiscount() - _item.storeDiscount(),
+                                   false), 1);
+    l->addLayout(shares);
+
+    // 3. The customer's price.
+    auto *price = new QHBoxLayout;
+    price->addWidget(campaignText(campaign_texts::customerPrice, true, 12));
+    price->addStretch(1);
+    if (_item.totalPercentage() > 0) {
+        QLabel *base = campaignText(campaignMoney(_item.basePrice), true, 12);
+        base->setObjectName(QStringLiteral("campaign-base-price-%1").arg(id));
+        base->setStyleSheet(base->styleSheet() + QStringLiteral(" text-decoration: line-through;"));
+        price->addWidget(base);
+    }
+    price->addWidget(campaignText(campaignMoney(_item.customerPrice()), false, 14, true));
+    l->addLayout(price);
+
+    // 4. Chips.
+    auto *chips = new QHBoxLayout;
+    chips->addWidget(chip(QStringLiteral("receipt_long"), countPrefix + campaignNumber(_item.stockLimit) + unitSuffix), 1);
+    chips->addWidget(chip(QStringLiteral("percent"), campaignNumber(_item.totalPercentage()) + customerDiscountSuffix), 1);
+    l->addLayout(chips);
+
+    // 5. A changed price.
+    if (_item.priceChanged) {
+        QLabel *warning = campaignText(priceChangedWarning, false, 12, true);
+        warning->setObjectName(QStringLiteral("campaign-price-changed-%1").arg(id));
+        warning->setStyleSheet(warning->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(AppColors::error)));
+        l->addWidget(warning);
+    }
+    l->addStretch(1);
+
+    // 6. The buttons.
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    if (_rules.canAct) {
+        auto *acceptButton = new QPushButton(accept);
+        acceptButton->setObjectName(QStringLiteral("campaign-accept-%1").arg(id));
+        promotionPrimaryActionStyle(acceptButton);
+        acceptButton->setMinimumHeight(44);
+        acceptButton->setEnabled(!_rules.disabled && !_item.priceChanged);
+        QObject::connect(acceptButton, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("accept")); });
+        auto *rejectButton = new QPushButton(reject);
+        rejectButton->setObjectName(QStringLiteral("campaign-reject-%1").arg(id));
+        campaignOutlinedStyle(rejectButton, AppColors::error);
+        rejectButton->setEnabled(!_rules.disabled);
+        QObject::connect(rejectButton, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("reject")); });
+        buttons->addWidget(acceptButton, 1);
+        buttons->addWidget(rejectButton, 1);
+    } else {
+        auto *detailsButton = new QPushButton(details);
+        detailsButton->setObjectName(QStringLiteral("campaign-details-%1").arg(id));
+        campaignOutlinedStyle(detailsButton, AppColors::textPrimary);
+        const bool noted = (_item.adminNote && !_item.adminNote->isEmpty()) || (_item.sellerNote && !_item.sellerNote->isEmpty());
+        if (noted) {
+            detailsButton->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::textPrimary));
+            detailsButton->setLayoutDirection(Qt::LeftToRight); // the bubble after the label in reading order
+        }
+        QObject::connect(detailsButton, &QPushButton::clicked, this, [this] { _openDetails(); });
+        buttons->addWidget(detailsButton, 1);
+    }
+    l->addLayout(buttons);
+    _content->show();
+}
+
+void CampaignProductCard::_openDetails()
+{
+    const CampaignProduct item = _item;
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("campaign-product-details-%1").arg(item.id));
+    content->setLayoutDirection(Qt::RightToLeft);
+    QVBoxLayout *outer = column(content, 12, 20);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->addWidget(campaignText(item.productName, false, 16, true), 1);
+    QToolButton *closer = closeButton(closeDetails);
+    titleRow->addWidget(closer);
+    outer->addLayout(titleRow);
+    auto *inner = new QWidget;
+    QVBoxLayout *l = column(inner, 12, 0);
+    l->addWidget(campaignStatusBadge(item.statusLabel(), false), 0, Qt::AlignLeading);
+    const QString perCustomer = item.perCustomerLimit ? campaignNumber(*item.perCustomerLimit) + perCustomerSuffix
+                                                      : noCustomerLimit;
+    l->addWidget(detailFacts({{factBasePrice, campaignMoney(item.basePrice)},
+                              {factCustomerPrice, campaignMoney(item.basePrice - item.totalDiscount())},
+                              {factCustomerDiscount, campaignNumber(item.totalPercentage()) + QStringLiteral("٪")},
+                              {factStock, campaignNumber(item.stockLimit) + unitSuffix},
+                              {factPerOrder, campaignNumber(item.perOrderLimit) + unitSuffix},
+                              {factPerCustomer, perCustomer}}));
+    auto *shares = new QHBoxLayout;
+    shares->addWidget(fundingShare(yourShare, item.storeFundedPercentage, item.storeDiscount(), true), 1);
+    shares->addWidget(fundingShare(platformShare, item.platformFundedPercentage, item.totalDiscount() - item.storeDiscount(), false), 1);
+    l->addLayout(shares);
+    l->addWidget(campaignInfoPanel(campaignText(maxCostPrefix + campaignMoney(item.stockLimit * item.storeDiscount())
+                                                + QLatin1Char('\n') + sharesNote, false, 12)));
+    if (item.adminNote && !item.adminNote->isEmpty())
+        l->addWidget(campaignText(adminNotePrefix + *item.adminNote, false, 13));
+    if (item.sellerNote && !item.sellerNote->isEmpty())
+        l->addWidget(campaignText(sellerNotePrefix + *item.sellerNote, false, 13));
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+    auto *closeText = new QPushButton(campaign_texts::close);
+    closeText->setFlat(true);
+    AppButtonStyles::apply(closeText, AppButtonStyles::text);
+    outer->addWidget(closeText, 0, Qt::AlignLeading);
+    QObject::connect(closer, &QToolButton::clicked, content, [content] { ModalSurface::closeWith(content); });
+    QObject::connect(closeText, &QPushButton::clicked, content, [content] { ModalSurface::closeWith(content); });
+    content->setMinimumWidth(520);
+    ModalOptions options;
+    options.form = ModalForm::dialog;
+    options.dialogWidth = 560;
+    options.dialogRadius = 16;
+    ModalSurface::open(this, content, options);
+}
+
+// ---- Product grid ----
+
+CampaignProductGrid::CampaignProductGrid(Action onAction, QWidget *parent)
+    : ResponsiveCardGrid([](int width) { return columnsFor(width, promotionTextScale()); }, 16, parent)
+    , _onAction(std::move(onAction))
+{
+    setObjectName(QStringLiteral("campaign-product-grid"));
+}
+
+int CampaignProductGrid::columnsFor(int width, double textScale)
+{
+    const double f = std::clamp(textScale, 1.0, 1.5);
+    const int columns = int(std::floor((width + 16.0) / (f * 310.0 + 16.0)));
+    return std::clamp(columns, 1, 3);
+}
+
+void CampaignProductGrid::show(const CampaignInvitation &invitation, const QDateTime &now, bool disabled)
+{
+    if (_shown && *_shown == invitation) {
+        for (CampaignProductCard *card : productCards())
+            card->setMoment(now, disabled);
+        return;
+    }
+    _shown = invitation;
+    QList<QWidget *> cards;
+    for (const CampaignProduct &item : invitation.items) {
+        Action action = _onAction;
+        cards.append(new CampaignProductCard(item, invitation, now, disabled,
+                                             [action, item](const QString &a) { action(item, a); }));
+    }
+    setCards(cards);
+}
+
+QList<CampaignProductCard *> CampaignProductGrid::productCards() const
+{
+    QList<CampaignProductCard *> out;
+    for (const QPointer<QWidget> &card : cards())
+        if (auto *c = qobject_cast<CampaignProductCard *>(card.data()))
+            out.append(c);
+    return out;
+}
+
+// ---- Shared panels ----
+
+QWidget *campaignProductsHeader(int items, const QList<QWidget *> &actions)
+{
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("campaign-products-header"));
+    auto *heading = new QWidget;
+    auto *hl = new QHBoxLayout(heading);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(12);
+    auto *tile = new QLabel;
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(AppIcons::pixmap(QStringLiteral("local_fire_department"), QColor::fromRgb(kCampaignBrand), 24, 2.0));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(promotionRgba(kCampaignBrand, 0.1)));
+    hl->addWidget(tile);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(campaignText(productsHeading, false, 16, true));
+    texts->addWidget(campaignText(items > 0 ? campaignNumber(items) + productsCountSuffix : noProductsRegistered, true, 12));
+    hl->addLayout(texts, 1);
+
+    auto *actionRow = new QWidget;
+    auto *al = new QHBoxLayout(actionRow);
+    al->setContentsMargins(0, 0, 0, 0);
+    al->setSpacing(10);
+    for (QWidget *a : actions)
+        al->addWidget(a);
+    al->addStretch(1);
+
+    auto *layout = new QGridLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(heading, 0, 0);
+    if (actions.isEmpty()) {
+        actionRow->hide();
+        return header;
+    }
+    // Side by side from 700 × the text scale, the actions below the heading otherwise.
+    struct Placer : QObject {
+        QGridLayout *grid;
+        QWidget *heading;
+        QWidget *actions;
+        int sideBySide = -1;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize || e->type() == QEvent::Show) {
+                const bool wide = static_cast<QWidget *>(o)->width() >= 700 * promotionTextScale();
+                if (int(wide) != sideBySide) {
+                    sideBySide = wide;
+                    grid->removeWidget(actions);
+                    if (wide)
+                        grid->addWidget(actions, 0, 1, Qt::AlignVCenter);
+                    else
+                        grid->addWidget(actions, 1, 0);
+                }
+            }
+            return false;
+        }
+    };
+    auto *placer = new Placer;
+    placer->setParent(header);
+    placer->grid = layout;
+    placer->heading = heading;
+    placer->actions = actionRow;
+    layout->addWidget(actionRow, 1, 0);
+    header->installEventFilter(placer);
+    return header;
+}
+
+QWidget *campaignFacts(const QList<QPair<QString, QString>> &facts)
+{
+    QList<QWidget *> tiles;
+    for (const auto &[label, value] : facts) {
+        auto *tile = new QFrame;
+        tile->setObjectName(QStringLiteral("campaign-fact"));
+        tile->setAttribute(Qt::WA_StyledBackground);
+        setThemedStyleSheet(tile, [] {
+            return QStringLiteral("#campaign-fact { background: %1; border-radius: 12px; }").arg(promotionHex(AppColors::surface));
+        });
+        QVBoxLayout *l = column(tile, 4, 10);
+        l->addWidget(campaignText(label, true, 11));
+        l->addWidget(campaignText(value, false, 13, true));
+        tiles.append(tile);
+    }
+    auto *grid = new ResponsiveCardGrid(
+        [](int width) { return width >= 700 ? 4 : (width >= 280 ? 2 : 1); }, 12);
+    grid->setObjectName(QStringLiteral("campaign-facts"));
+    grid->setCards(tiles);
+    return grid;
+}
+
+QFrame *campaignPanel(QWidget *content)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("campaign-panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    setThemedStyleSheet(panel, [] {
+        return QStringLiteral("#campaign-panel { background: %1; border: 1px solid %2; border-radius: 16px; }")
+            .arg(promotionHex(AppColors::card), promotionHex(AppColors::border));
+    });
+    column(panel, 8, 20)->addWidget(content);
+    return panel;
+}
+
+QFrame *campaignInfoPanel(QWidget *content)
+{
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("campaign-info-panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#campaign-info-panel { background: %1; border-radius: 12px; }")
+                             .arg(promotionRgba(kCampaignBrand, 0.05)));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(QStringLiteral("info"), QColor::fromRgb(kCampaignBrand), 20), 0, Qt::AlignTop);
+    row->addWidget(content, 1);
+    return panel;
+}
+
+QLabel *campaignStatusBadge(const QString &text, bool highlighted)
+{
+    QLabel *badge = plainTextLabel(text, AppTextStyles::label, false);
+    badge->setObjectName(highlighted ? QStringLiteral("campaign-badge-highlighted") : QStringLiteral("campaign-badge"));
+    const QString fg = highlighted ? promotionHex(kCampaignBrand) : promotionHex(AppColors::description);
+    const QString bg = highlighted ? promotionRgba(kCampaignBrand, 0.08) : promotionHex(AppColors::surface);
+    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px;"
+                                        " font-size: 12px; font-weight: 600; }").arg(fg, bg));
+    badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return badge;
+}
+
+QWidget *campaignSectionHeader(const QString &title, const QString &description, const QString &icon, bool opportunities)
+{
+    auto *box = new QFrame;
+    const QString key = opportunities ? QStringLiteral("campaign-opportunities-heading") : QStringLiteral("campaign-inbox-heading");
+    box->setObjectName(key);
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+                           .arg(key, promotionRgba(kCampaignBrand, 0.04), promotionRgba(kCampaignBrand, 0.18)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto *tile = new QLabel;
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgb(kCampaignBrand), 24, 2.0));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(promotionRgba(kCampaignBrand, 0.1)));
+    row->addWidget(tile, 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(campaignText(title, false, 15, true));
+    texts->addWidget(campaignText(description, true, 12));
+    row->addLayout(texts, 1);
+    return box;
+}
+
+QWidget *campaignInvitationHeader(const QString &title, const QString &subtitle, qint64 minimumPercent, QWidget *body)
+{
+    auto *content = new QWidget;
+    QVBoxLayout *l = column(content, 12);
+    l->addWidget(promotionCardHeading(title, subtitle, QStringLiteral("local_fire_department"), QColor::fromRgb(kCampaignBrand)));
+    l->addWidget(promotionCardInformation(minimumDiscountTitle,
+                                          minimumPrefix + campaignNumber(minimumPercent) + minimumInvitationSuffix,
+                                          QColor::fromRgb(kCampaignBrand), QStringLiteral("percent")));
+    if (body)
+        l->addWidget(body);
+    auto *surface = new PromotionCardSurface(content, QColor::fromRgb(kCampaignBrand));
+    surface->setObjectName(QStringLiteral("campaign-invitation-header"));
+    return surface;
+}
+
+QWidget *campaignInvitationEmblem(const QString &icon)
+{
+    auto *emblem = new QLabel;
+    emblem->setObjectName(QStringLiteral("campaign-invitation-emblem"));
+    emblem->setFixedSize(72, 72);
+    QPixmap picture(144, 144);
+    picture.setDevicePixelRatio(2.0);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        QColor faint = QColor::fromRgb(kCampaignBrand);
+        faint.setAlphaF(0.1);
+        p.setBrush(faint);
+        p.drawEllipse(QRectF(0, 0, 72, 72));
+        p.setBrush(QColor::fromRgb(kCampaignBrand));
+        p.drawRoundedRect(QRectF(16, 16, 40, 40), 12, 12);
+        p.drawPixmap(QRect(24, 24, 24, 24), AppIcons::pixmap(icon, Qt::white, 24, 2.0));
+    }
+    emblem->setPixmap(picture);
+    emblem->setAccessibleName(QString());
+    return emblem;
+}
+
+QWidget *campaignInvitationsEmptyState(std::function<void()> onRefresh)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("campaign-invitations-empty"));
+    box->setMaximumWidth(480);
+    QVBoxLayout *l = column(box, 10, 24);
+    l->addWidget(campaignInvitationEmblem(QStringLiteral("mark_email_unread")), 0, Qt::AlignHCenter);
+    QLabel *title = campaignText(emptyTitle, false, 16, true);
+    title->setAlignment(Qt::AlignCenter);
+    l->addWidget(title);
+    QLabel *text = campaignText(emptyText, true, 13);
+    text->setAlignment(Qt::AlignCenter);
+    l->addWidget(text);
+    auto *button = new QPushButton(AppIcons::icon(QStringLiteral("refresh"), QColor::fromRgb(kCampaignBrand)), emptyAction);
+    button->setObjectName(QStringLiteral("campaign-invitations-refresh"));
+    campaignOutlinedStyle(button, kCampaignBrand);
+    QObject::connect(button, &QPushButton::clicked, box, [onRefresh] {
+        if (onRefresh)
+            onRefresh();
+    });
+    l->addWidget(button, 0, Qt::AlignHCenter);
+    return box;
+}
+
+} // namespace velmora

@@ -1,0 +1,494 @@
+// The campaign screens against the simulator, found by their keys: the invitations tab, the
+// detail page on the server's clock, the cards and the grid, the decision and proposal
+// forms, the request panel, the prompt and opening an invitation. Each grabs pictures to
+// screens/ in the build folder.
+
+#include "campaign_test_support.h"
+
+#include "features/promotions/bloc/campaign_cubit.h"
+#include "features/promotions/domain/campaign_texts.h"
+#include "features/promotions/view/campaign_detail_screen.h"
+#include "features/promotions/view/campaign_invitation_dialog.h"
+#include "features/promotions/view/campaign_invitations_tab.h"
+#include "features/promotions/view/campaign_proposal_dialog.h"
+#include "features/promotions/view/campaign_request_dialog.h"
+#include "features/promotions/view/campaign_widgets.h"
+#include "support/task_outcome.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_tab_switcher.h"
+#include "ui/widgets/app_text_field.h"
+#include "ui/widgets/modal_surface.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace campaign_test;
+
+namespace {
+
+const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
+
+std::unique_ptr<QWidget> makeWindow(int width, int height = 820)
+{
+    auto w = std::make_unique<QWidget>();
+    w->setObjectName(QStringLiteral("test-window"));
+    w->setLayoutDirection(Qt::RightToLeft);
+    w->resize(width, height);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        qWarning("window not exposed");
+    return w;
+}
+
+// The page fills the window, as a routed page does.
+template <typename W>
+W *fill(QWidget *window, W *page)
+{
+    page->setParent(window);
+    page->setGeometry(window->rect());
+    page->show();
+    QApplication::processEvents();
+    return page;
+}
+
+void grab(QWidget *window, const QString &name)
+{
+    QDir().mkpath(screensDir);
+    QApplication::processEvents();
+    QTest::qWait(60);
+    QVERIFY(window->grab().save(screensDir + QStringLiteral("/campaign_") + name + QStringLiteral(".png")));
+}
+
+template <typename T>
+T *find(QWidget *root, const QString &name)
+{
+    return root ? root->findChild<T *>(name) : nullptr;
+}
+
+ModalSurface *topSurface(QWidget *window)
+{
+    const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
+    return open.isEmpty() ? nullptr : open.last();
+}
+
+struct ManualElapsed {
+    std::shared_ptr<qint64> ms = std::make_shared<qint64>(0);
+    [[nodiscard]] ElapsedSource source() const
+    {
+        auto p = ms;
+        return [p] { return *p; };
+    }
+};
+
+struct Routes {
+    AppRouter router;
+    explicit Routes(AuthSession &session)
+        : router(session, routes(), AppRouterOptions{{}, false})
+    {
+    }
+    static std::vector<RouteDefinition> routes()
+    {
+        std::vector<RouteDefinition> table;
+        for (const char *p : {"/orders", "/promotions/campaigns", "/promotions/campaigns/:invitationId"}) {
+            RouteDefinition r;
+            r.pattern = QString::fromLatin1(p);
+            r.name = r.pattern;
+            r.builder = [](const RouteContext &) -> QWidget * { return new QWidget; };
+            table.push_back(r);
+        }
+        return table;
+    }
+};
+
+} // namespace
+
+class TestCampaignViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void invitationsTab()
+    {
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, std::nullopt, nullptr);
+        QList<qint64> opened;
+        auto window = makeWindow(1280);
+        auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, [&](qint64 id) { opened << id; }));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        QVERIFY(find<QWidget>(tab, QStringLiteral("campaign-tab-switcher")));
+        // A new invitation is highlighted; a declined one and one past its deadline say so.
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("campaign-badge-12"))->text(), campaign_texts::badgeNew);
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("campaign-badge-4"))->text(), campaign_texts::badgeAgreed);
+        QVERIFY(find<QLabel>(tab, QStringLiteral("campaign-closed-badge-6")));
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("campaign-closed-badge-6"))->text(), campaign_texts::responseOver);
+        QCOMPARE(find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->text(), campaign_texts::openInvitation);
+        auto *grid = find<PromotionCardGrid>(tab, QStringLiteral("campaign-invitation-grid"));
+        QCOMPARE(grid->columnCount(), 3);
+        grab(window.get(), QStringLiteral("tab_1280"));
+        find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->click();
+        QCOMPARE(opened, QList<qint64>{12});
+        QVERIFY(find<QPushButton>(tab, QStringLiteral("campaign-more-invitations"))->isVisible());
+        QCoro::waitFor(cubit.load(true));
+        QApplication::processEvents();
+        QVERIFY(!find<QPushButton>(tab, QStringLiteral("campaign-more-invitations"))->isVisible());
+        QVERIFY(find<QLabel>(tab, QStringLiteral("campaign-badge-7")));
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("campaign-badge-7"))->text(), campaign_texts::badgeOwnRequest);
+
+        window->resize(600, 900);
+        tab->setGeometry(window->rect());
+        QApplication::processEvents();
+        QCOMPARE(grid->columnCount(), 1);
+        grab(window.get(), QStringLiteral("tab_600"));
+
+        // The open campaigns: the closed one's button is disabled.
+        tab->switcher()->setCurrentIndex(1);
+        QTRY_VERIFY(tab->requestPanel() && tab->requestPanel()->campaigns().size() == 3);
+        QApplication::processEvents();
+        QVERIFY(find<QPushButton>(tab, QStringLiteral("campaign-request-51"))->isEnabled());
+        QVERIFY(!find<QPushButton>(tab, QStringLiteral("campaign-request-53"))->isEnabled());
+        window->resize(1280, 820);
+        tab->setGeometry(window->rect());
+        grab(window.get(), QStringLiteral("request_panel"));
+
+        // Switching store: a new panel for the new store, and its own invitations.
+        QVERIFY(f.switchTo(kOtherStore));
+        QTRY_COMPARE(cubit.state().list.size(), 1);
+        QApplication::processEvents();
+        QCOMPARE(tab->requestPanel()->objectName(), QStringLiteral("campaign-request-panel-102"));
+    }
+
+    void emptyAndFailedLists()
+    {
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, std::nullopt, nullptr);
+        auto window = makeWindow(900);
+        auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, {}));
+        f.answerNext("GET", kInvitations, 500, R"({"message":"سرور در دسترس نیست"})");
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        QVERIFY(find<QWidget>(tab, QStringLiteral("campaign-panel"))->isVisible());
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("campaign-invitations-error"))->text(), QStringLiteral("سرور در دسترس نیست"));
+        QVERIFY(!find<QWidget>(tab, QStringLiteral("campaign-invitations-empty"))->isVisible());
+        f.answerNext("GET", kInvitations, 200,
+                     R"({"status":1,"invitations":[],"pagination":{"current_page":1,"last_page":1},"unseen_count":0,"server_time":"2026-12-15T10:00:00Z"})");
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        QVERIFY(find<QWidget>(tab, QStringLiteral("campaign-invitations-empty"))->isVisible());
+        grab(window.get(), QStringLiteral("tab_empty"));
+    }
+
+    // When the server's clock passes the deadline, within one tick the add and decline
+    // buttons and the cards' decisions go, with no request; a tick that changes no rule
+    // rebuilds no card.
+    void detailOnTheServerClock()
+    {
+        CampaignFixture f;
+        ManualElapsed elapsed;
+        CampaignCubit cubit(f.repository, f.stores, qint64(2), nullptr, elapsed.source());
+        auto window = makeWindow(1280, 900);
+        auto *screen = fill(window.get(), new CampaignDetailScreen(cubit, nullptr));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        const CampaignInvitation invitation = *cubit.state().detail;
+        const qint64 item = invitation.items[0].id;
+        QVERIFY(find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(item)));
+        QVERIFY(find<QPushButton>(screen, QStringLiteral("campaign-add-product")));
+        QVERIFY(find<QPushButton>(screen, QStringLiteral("campaign-decline-invitation")));
+        QCOMPARE(find<QLabel>(screen, QStringLiteral("campaign-detail-title"))->text(), campaign_texts::titleInvitation);
+        auto *grid = find<CampaignProductGrid>(screen, QStringLiteral("campaign-product-grid"));
+        QCOMPARE(grid->columnCount(), 3);
+        grab(window.get(), QStringLiteral("detail_1280"));
+
+        QList<int> builds;
+        for (CampaignProductCard *card : grid->productCards())
+            builds << card->buildCount();
+        *elapsed.ms += 1000;
+        screen->tick();
+        for (int i = 0; i < grid->productCards().size(); ++i)
+            QCOMPARE(grid->productCards()[i]->buildCount(), builds[i]);
+
+        f.sim.clearRequestLog();
+        *elapsed.ms += cubit.serverNow().msecsTo(invitation.participationDeadline) + 1;
+        screen->tick();
+        QApplication::processEvents();
+        QVERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(item)));
+        QVERIFY(find<QPushButton>(screen, QStringLiteral("campaign-details-%1").arg(item)));
+        QCOMPARE(find<QLabel>(screen, QStringLiteral("campaign-status-%1").arg(item))->text(), campaign_texts::responseOver);
+        QTRY_VERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-add-product")));
+        QVERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-decline-invitation")));
+        QVERIFY(!find<QWidget>(screen, QStringLiteral("campaign-options-%1").arg(item)));
+        QVERIFY(f.sim.requestLog().isEmpty());
+
+        window->resize(650, 900);
+        screen->setGeometry(window->rect());
+        QApplication::processEvents();
+        QCOMPARE(grid->columnCount(), 1);
+        grab(window.get(), QStringLiteral("detail_650"));
+    }
+
+    void acceptThroughTheDialog()
+    {
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, qint64(9), nullptr);
+        auto window = makeWindow(1100, 900);
+        auto *screen = fill(window.get(), new CampaignDetailScreen(cubit, nullptr));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        const CampaignInvitation invitation = *cubit.state().detail;
+        // A changed price: the warning, accept disabled, reject still possible.
+        const qint64 changed = invitation.items[0].id;
+        QVERIFY(find<QLabel>(screen, QStringLiteral("campaign-price-changed-%1").arg(changed)));
+        QVERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(changed))->isEnabled());
+        QVERIFY(find<QPushButton>(screen, QStringLiteral("campaign-reject-%1").arg(changed))->isEnabled());
+
+        const qint64 item = invitation.items[1].id;
+        find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(item))->click();
+        QTRY_VERIFY(topSurface(window.get()));
+        ModalSurface *surface = topSurface(window.get());
+        QCOMPARE(surface->objectName(), QStringLiteral("campaign-response-dialog"));
+        QVERIFY(find<QLabel>(surface, QStringLiteral("campaign-accept-ceiling")));
+        grab(window.get(), QStringLiteral("accept_dialog"));
+        f.sim.clearRequestLog();
+        find<QPushButton>(surface, QStringLiteral("campaign-response-confirm"))->click();
+        QTRY_COMPARE(f.calls("POST", QStringLiteral("/9/products/%1/respond").arg(item)).size(), 1);
+        QTRY_VERIFY(cubit.state().detail && cubit.state().detail->items[1].status == CampaignProductStatus::approved);
+        // Once agreed, the whole invitation can no longer be declined.
+        QApplication::processEvents();
+        QTRY_VERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-decline-invitation")));
+    }
+
+    void responseDialogForms_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("700") << 700 << QStringLiteral("campaign-response-dialog");
+        QTest::newRow("699") << 699 << QStringLiteral("campaign-response-bottom-sheet");
+    }
+    void responseDialogForms()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, key);
+        auto window = makeWindow(width, 800);
+        auto outcome = velmora::test::start(
+            CampaignResponseDialog::show(window.get(), QStringLiteral("عدم مشارکت"), QStringLiteral("پیتزا شرکت نکند؟"),
+                                         campaign_texts::recordDecision, true));
+        QTRY_VERIFY(topSurface(window.get()));
+        QCOMPARE(topSurface(window.get())->objectName(), key);
+        find<QPushButton>(topSurface(window.get()), QStringLiteral("campaign-response-cancel"))->click();
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(*outcome->value, std::optional<bool>(false));
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("962") << 962 << 1.0 << 3;
+        QTest::newRow("961") << 961 << 1.0 << 2;
+        QTest::newRow("600") << 600 << 1.0 << 1;
+        QTest::newRow("700 at 2") << 700 << 2.0 << 1;
+        QTest::newRow("2000") << 2000 << 1.0 << 3;
+    }
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(double, scale);
+        QTEST(CampaignProductGrid::columnsFor(width, scale), "columns");
+    }
+
+    void proposalForm_data()
+    {
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("limit");
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("failing"); // the field showing an error, or empty
+        QTest::newRow("largest") << QStringLiteral("100000") << QStringLiteral("1000") << false << QString() << QString();
+        QTest::newRow("stock over") << QStringLiteral("100001") << QStringLiteral("1") << false << QString()
+                                    << QStringLiteral("campaign-stock-field");
+        QTest::newRow("order over") << QStringLiteral("5000") << QStringLiteral("1001") << false << QString()
+                                    << QStringLiteral("campaign-order-field");
+        QTest::newRow("stock cleared") << QString() << QStringLiteral("1") << false << QString()
+                                       << QStringLiteral("campaign-order-field");
+        QTest::newRow("customer = order") << QStringLiteral("20") << QStringLiteral("2") << true << QStringLiteral("۲") << QString();
+        QTest::newRow("customer = stock") << QStringLiteral("20") << QStringLiteral("2") << true << QStringLiteral("٢٠") << QString();
+        QTest::newRow("customer below order") << QStringLiteral("20") << QStringLiteral("3") << true << QStringLiteral("2")
+                                              << QStringLiteral("campaign-customer-field");
+    }
+    void proposalForm()
+    {
+        QFETCH(QString, stock);
+        QFETCH(QString, order);
+        QFETCH(bool, limit);
+        QFETCH(QString, customer);
+        QFETCH(QString, failing);
+        CampaignProposalOptions options;
+        options.minimumPercent = 10;
+        options.campaignTitle = QStringLiteral("کمپین شام");
+        options.products = {{1001, QStringLiteral("پیتزا مخصوص"), 9990}, {1002, QStringLiteral("سالاد"), 120000}};
+        CampaignProposalDialog form(options);
+        form.resize(580, 900);
+        form.show();
+        find<QComboBox>(&form, QStringLiteral("campaign-product-picker"))->setCurrentIndex(0);
+        find<AppTextField>(&form, QStringLiteral("campaign-stock-field"))->setText(stock);
+        find<AppTextField>(&form, QStringLiteral("campaign-order-field"))->setText(order);
+        if (limit) {
+            find<QCheckBox>(&form, QStringLiteral("campaign-customer-limit-toggle"))->setChecked(true);
+            find<AppTextField>(&form, QStringLiteral("campaign-customer-field"))->setText(customer);
+        }
+        const std::optional<Json> body = form.submit();
+        QCOMPARE(!body, !failing.isEmpty());
+        if (!failing.isEmpty()) {
+            QVERIFY(!find<AppTextField>(&form, failing)->errorText().isEmpty());
+            return;
+        }
+        QCOMPARE((*body)["product_id"].get<qint64>(), 1001);
+        QCOMPARE((*body)["store_funded_percentage"].get<qint64>(), 10);
+        QVERIFY(body->contains("per_customer_limit"));
+        QCOMPARE((*body)["per_customer_limit"].is_null(), !limit);
+    }
+
+    void proposalFormChecks()
+    {
+        CampaignProposalOptions options;
+        options.minimumPercent = 10;
+        options.products = {{1001, QStringLiteral("پیتزا مخصوص"), 9990}};
+        CampaignProposalDialog form(options);
+        form.resize(580, 900);
+        form.show();
+        // No product; a share of 0 fails the minimum; 101 the range.
+        find<AppTextField>(&form, QStringLiteral("campaign-share-field"))->setText(QStringLiteral("0"));
+        QVERIFY(!form.submit());
+        QCOMPARE(find<QLabel>(&form, QStringLiteral("campaign-product-picker-error"))->text(), campaign_texts::errorProduct);
+        QVERIFY(find<AppTextField>(&form, QStringLiteral("campaign-share-field"))->errorText().startsWith(campaign_texts::errorShareMinimumPrefix));
+        find<AppTextField>(&form, QStringLiteral("campaign-share-field"))->setText(QStringLiteral("101"));
+        QVERIFY(!form.submit());
+        QCOMPARE(find<AppTextField>(&form, QStringLiteral("campaign-share-field"))->errorText(), campaign_texts::errorShareRange);
+        // Letters cannot be typed; digits of every set are read.
+        QLineEdit *share = find<QLineEdit>(&form, QStringLiteral("campaign-share-field-input"));
+        share->clear();
+        QTest::keyClicks(share, QStringLiteral("1a"));
+        QKeyEvent five(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("٥"));
+        QApplication::sendEvent(share, &five);
+        QCOMPARE(CampaignProposalDialog::number(share->text()), 15);
+        find<QComboBox>(&form, QStringLiteral("campaign-product-picker"))->setCurrentIndex(0);
+        const std::optional<Json> body = form.submit();
+        QVERIFY(body);
+        QCOMPARE((*body)["note"].get<std::string>(), std::string());
+    }
+
+    void proposalForms_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("dialog") << 1000 << QStringLiteral("campaign-proposal-dialog");
+        QTest::newRow("sheet") << 600 << QStringLiteral("campaign-proposal-bottom-sheet");
+    }
+    void proposalForms()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, key);
+        auto window = makeWindow(width, 860);
+        CampaignProposalOptions options;
+        options.minimumPercent = 10;
+        options.campaignTitle = QStringLiteral("کمپین شام خانوادگی");
+        options.products = {{1001, QStringLiteral("پیتزا مخصوص نارنج"), 385000}};
+        auto outcome = velmora::test::start(CampaignProposalDialog::ask(window.get(), options));
+        QTRY_VERIFY(topSurface(window.get()));
+        ModalSurface *surface = topSurface(window.get());
+        QCOMPARE(surface->objectName(), key);
+        find<QComboBox>(surface, QStringLiteral("campaign-product-picker"))->setCurrentIndex(0);
+        grab(window.get(), QStringLiteral("proposal_") + QString::fromLatin1(QTest::currentDataTag()));
+        find<QPushButton>(surface, QStringLiteral("campaign-submit-proposal"))->click();
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(*outcome->value);
+        QCOMPARE((**outcome->value)["stock_limit"].get<qint64>(), 10);
+    }
+
+    void prompt()
+    {
+        auto window = makeWindow(1100, 760);
+        CampaignAttention attention;
+        attention.invitationId = 12;
+        attention.storeId = 101;
+        attention.storeName = QStringLiteral("کافه رستوران نارنج");
+        attention.title = QStringLiteral("جمعه‌های خوشمزه");
+        attention.unseenCount = 3;
+        auto outcome = velmora::test::start(CampaignInvitationDialog::show(window.get(), attention));
+        QTRY_VERIFY(topSurface(window.get()));
+        QVERIFY(find<QLabel>(topSurface(window.get()), QStringLiteral("campaign-invitation-unseen")));
+        grab(window.get(), QStringLiteral("prompt"));
+        find<QPushButton>(topSurface(window.get()), QStringLiteral("campaign-invitation-open"))->click();
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(*outcome->value);
+        attention.unseenCount = 1;
+        fireAndForget(CampaignInvitationDialog::show(window.get(), attention).then([](bool) {}), QStringLiteral("t"));
+        QTRY_VERIFY(topSurface(window.get()));
+        QVERIFY(!find<QLabel>(topSurface(window.get()), QStringLiteral("campaign-invitation-unseen")));
+        topSurface(window.get())->done();
+    }
+
+    // An invitation of the active store opens at once; another store's asks first and a
+    // refused switch opens nothing.
+    void openingAnInvitation()
+    {
+        CampaignFixture f;
+        f.session.setUser(user(7, QStringLiteral("owner")));
+        Routes routes(f.session);
+        auto window = makeWindow(1000);
+        routes.router.go(QStringLiteral("/orders"));
+        QCoro::waitFor(openCampaignInvitation(&f.session, window.get(), 12, kStore, &f.stores, &routes.router));
+        QCOMPARE(routes.router.location(), QStringLiteral("/promotions/campaigns/12"));
+
+        routes.router.go(QStringLiteral("/orders"));
+        f.sim.refuseSwitch(int(kOtherStore), QStringLiteral("این فروشگاه در دسترس نیست"));
+        auto done = velmora::test::start(
+            [](CampaignFixture *fx, QWidget *w, AppRouter *r) -> QCoro::Task<bool> {
+                co_await openCampaignInvitation(&fx->session, w, 13, kOtherStore, &fx->stores, r);
+                co_return true;
+            }(&f, window.get(), &routes.router));
+        QTRY_VERIFY(topSurface(window.get()));
+        QPushButton *confirm = nullptr;
+        for (QPushButton *b : topSurface(window.get())->findChildren<QPushButton *>())
+            if (b->text() == campaign_texts::switchStore)
+                confirm = b;
+        QVERIFY(confirm);
+        confirm->click();
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, 5000);
+        QCOMPARE(routes.router.location(), QStringLiteral("/orders"));
+        QCOMPARE(f.stores.state().active->id, kStore);
+
+        // Signed out while the question is open: the answer does nothing.
+        f.sim.refuseSwitch(int(kOtherStore), QString());
+        auto late = velmora::test::start(
+            [](CampaignFixture *fx, QWidget *w, AppRouter *r) -> QCoro::Task<bool> {
+                co_await openCampaignInvitation(&fx->session, w, 13, kOtherStore, &fx->stores, r);
+                co_return true;
+            }(&f, window.get(), &routes.router));
+        QTRY_VERIFY(topSurface(window.get()));
+        f.session.setUser(nullptr);
+        for (QPushButton *b : topSurface(window.get())->findChildren<QPushButton *>())
+            if (b->text() == campaign_texts::switchStore)
+                b->click();
+        QTRY_VERIFY(late->done);
+        QCOMPARE(f.stores.state().active->id, kStore);
+        QCOMPARE(routes.router.location(), QStringLiteral("/orders"));
+    }
+};
+
+QTEST_MAIN(TestCampaignViews)
+#include "tst_campaign_views.moc"
