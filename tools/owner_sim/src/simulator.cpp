@@ -229,6 +229,7 @@ Simulator::Simulator(Options options, QObject *parent) : QObject(parent), _impl(
     registerBroadcastingRoutes(*_impl);
     registerTileRoutes(*_impl);
     registerControlRoutes(*_impl);
+    registerReportRoutes(*_impl);
 
     _impl->demoTimer.setSingleShot(true);
     connect(&_impl->demoTimer, &QTimer::timeout, this, [this] {

@@ -151,6 +151,17 @@ public:
     // simulator draws "{base}/images/banners/<n>.png"); null = none.
     void setBanner(const Json &banner);
 
+    // Reports. The dashboard's figures: "chart" {"points": N} (the last N days of sales),
+    // {"values": [...]} or {"points": N, "zero": true}; "summary", "settlement" (merged over the
+    // computed ones) and "top_products" (sent as given). A null member drops its control, a
+    // null argument all of them.
+    void setDashboard(const Json &controls);
+    // `count` more settlement documents of a store; gives their ids.
+    QList<qint64> addSettlements(int count, int storeId = 101);
+    // Merges `fields` into a settlement document ("_pdf_pages": N makes its statement N pages
+    // long; "breakdown": null removes it). False when unknown.
+    bool updateSettlement(qint64 id, const Json &fields);
+
     // Realtime.
     void publish(const QString &channel, const QString &event, const Json &data);
     void setEventDataAsObject(bool asObject); // default false: "data" is a JSON text
