@@ -46,6 +46,10 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/data/order_repository_impl.h"
 #include "features/phone_orders/data/phone_order_repository_impl.h"
+#include "features/dashboard/bloc/dashboard_cubit.h"
+#include "features/dashboard/data/dashboard_repository_impl.h"
+#include "features/settlements/bloc/settlement_cubit.h"
+#include "features/settlements/data/settlement_repository_impl.h"
 
 #include <QNetworkAccessManager>
 
@@ -186,6 +190,13 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         [r] { return std::make_unique<ProductRepositoryImpl>(r->get<ApiService>(), r->get<CacheManager>()); });
     sl.registerFactory<ProductsCubit>([r] { return std::make_unique<ProductsCubit>(r->get<ProductRepository>()); });
     sl.registerFactory<ProductFormCubit>([r] { return std::make_unique<ProductFormCubit>(r->get<ProductRepository>()); });
+    // Reports: settlements and the dashboard, a new holder per page.
+    sl.registerLazySingleton<SettlementRepository>(
+        [r] { return std::make_unique<SettlementRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerFactory<SettlementCubit>([r] { return std::make_unique<SettlementCubit>(r->get<SettlementRepository>()); });
+    sl.registerLazySingleton<DashboardRepository>(
+        [r] { return std::make_unique<DashboardRepositoryImpl>(r->get<ApiService>(), &r->get<ConsoleLogger>()); });
+    sl.registerFactory<DashboardCubit>([r] { return std::make_unique<DashboardCubit>(r->get<DashboardRepository>()); });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;
