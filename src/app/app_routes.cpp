@@ -10,6 +10,13 @@
 #include "features/analytics/view/analytics_screen.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/view/screens/dashboard_screen.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/domain/printer_interface.h"
+#include "features/printing/view/printer_add_screen.h"
+#include "features/printing/view/printers_screen.h"
+#include "features/orders/bloc/orders_cubit.h"
+#include "features/orders/view/orders_history_screens.h"
+#include "features/orders/view/orders_screen.h"
 #include "features/settings/view/settings_screen.h"
 #include "features/settlements/bloc/settlement_cubit.h"
 #include "features/settlements/view/settlement_detail_screen.h"
@@ -21,11 +28,7 @@
 #include "features/stores/view/store_screen.h"
 #include "ui/router/app_route_data.h"
 #include "ui/router/route_pages.h"
-#include "ui/router/texts.h"
-#include "ui/theme/app_styles.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace velmora {
 namespace {
@@ -50,6 +53,25 @@ RouteRedirect unlessPositiveId(const char *parameter, const char *fallback)
             return std::nullopt;
         return target;
     };
+}
+
+// The statement goes through the system print dialog of the printer bridge, unchanged.
+QCoro::Task<bool> printStatement(PrinterInterface *printer, QByteArray pdf, QString jobName)
+{
+    co_await printer->printPdf(std::move(pdf), std::move(jobName));
+    co_return true;
+}
+
+SettlementStatementActions statementActions(ServiceRegistry *r)
+{
+    SettlementStatementActions actions = defaultStatementActions();
+    if (r->isRegistered<PrinterInterface>()) {
+        PrinterInterface *printer = &r->get<PrinterInterface>();
+        actions.print = [printer](QWidget *, QByteArray pdf, QString jobName) {
+            return printStatement(printer, std::move(pdf), std::move(jobName));
+        };
+    }
+    return actions;
 }
 
 } // namespace
@@ -113,33 +135,54 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     settlementDetail.redirect = unlessPositiveId("id", "/settlement");
     settlementDetail.builder = [r](const RouteContext &c) -> QWidget * {
         const qint64 id = positiveRouteId(c.match.parameter(QStringLiteral("id"))).value_or(0);
-        auto *page = new SettlementDetailScreen(r->create<SettlementCubit>(), &c.router);
+        auto *page = new SettlementDetailScreen(r->create<SettlementCubit>(), &c.router, statementActions(r));
         fireAndForget(page->cubit().fetchSettlementDetail(id), QStringLiteral("settlement.detail"));
         return page;
     };
     table.push_back(std::move(settlementDetail));
 
-    table.push_back(route("/printers", "printers", PageKind::standard, ShellKind::printers));
-    table.push_back(route("/printers/add", "add-printer", PageKind::standard, ShellKind::printers));
+    // The printers frame: its pages share the registry's printers holder, which lives as
+    // long as the program and is never closed here; each build lists the system's printers.
+    const auto printersHolder = [r]() -> PrintersCubit & {
+        PrintersCubit &cubit = r->get<PrintersCubit>();
+        fireAndForget(cubit.loadInstalledPrinters(), QStringLiteral("printers.list"));
+        return cubit;
+    };
+    RouteDefinition printers = route("/printers", "printers", PageKind::standard, ShellKind::printers);
+    printers.builder = [printersHolder](const RouteContext &c) -> QWidget * {
+        return new PrintersScreen(printersHolder(), c.router);
+    };
+    table.push_back(std::move(printers));
+    RouteDefinition addPrinter = route("/printers/add", "add-printer", PageKind::standard, ShellKind::printers);
+    addPrinter.builder = [printersHolder](const RouteContext &c) -> QWidget * {
+        std::optional<PrinterModel> editing;
+        if (const auto *printer = std::any_cast<PrinterModel>(&c.match.extra))
+            editing = *printer;
+        return new PrinterAddScreen(printersHolder(), c.router, editing);
+    };
+    table.push_back(std::move(addPrinter));
 
-    // The orders frame: its three pages share one orders holder.
+    // The orders frame: its three pages share one orders holder, the frame's scope.
     RouteDefinition orders = route("/orders", "orders", PageKind::noTransition, ShellKind::orders);
-    // Until the orders screen is part of the build, the section is its frame and title.
-    orders.builder = [](const RouteContext &) -> QWidget * {
-        auto *page = new QWidget;
-        page->setObjectName(QStringLiteral("orders-section"));
-        auto *column = new QVBoxLayout(page);
-        column->setContentsMargins(24, 18, 24, 18);
-        auto *title = new QLabel(router_texts::orders);
-        title->setObjectName(QStringLiteral("section-title"));
-        AppTextStyles::apply(title, AppTextStyles::title);
-        column->addWidget(title, 0, Qt::AlignLeading | Qt::AlignTop);
-        column->addStretch(1);
-        return page;
+    orders.builder = [holders](const RouteContext &c) -> QWidget * {
+        auto *cubit = dynamic_cast<OrdersCubit *>(c.scope);
+        if (!cubit || !holders.activeStore)
+            return nullptr;
+        return new OrdersScreen(*cubit, *holders.activeStore);
     };
     table.push_back(std::move(orders));
-    table.push_back(route("/orders/filter", "orders-filter", PageKind::standard, ShellKind::orders));
-    table.push_back(route("/orders/result", "orders-result", PageKind::standard, ShellKind::orders));
+    RouteDefinition ordersFilter = route("/orders/filter", "orders-filter", PageKind::standard, ShellKind::orders);
+    ordersFilter.builder = [](const RouteContext &c) -> QWidget * {
+        auto *cubit = dynamic_cast<OrdersCubit *>(c.scope);
+        return cubit ? new OrderFilterScreen(*cubit, c.router) : nullptr;
+    };
+    table.push_back(std::move(ordersFilter));
+    RouteDefinition ordersResult = route("/orders/result", "orders-result", PageKind::standard, ShellKind::orders);
+    ordersResult.builder = [holders](const RouteContext &c) -> QWidget * {
+        auto *cubit = dynamic_cast<OrdersCubit *>(c.scope);
+        return cubit ? new OrdersResultScreen(*cubit, holders.activeStore, c.router) : nullptr;
+    };
+    table.push_back(std::move(ordersResult));
 
     table.push_back(route("/products", "products", PageKind::fade, ShellKind::main));
     table.push_back(route("/products/form", "productForm", PageKind::standard, ShellKind::main));

@@ -50,6 +50,14 @@
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "features/settlements/bloc/settlement_cubit.h"
 #include "features/settlements/data/settlement_repository_impl.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/data/pdf_printer.h"
+#include "features/printing/data/print_queue.h"
+#include "features/printing/data/printer_repository_impl.h"
+#include "features/printing/data/printer_service.h"
+#include "features/printing/data/printer_storage.h"
+#include "features/printing/data/receipt_builder.h"
+#include "features/printing/view/system_print_dialog.h"
 
 #include <QNetworkAccessManager>
 
@@ -124,6 +132,21 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         return std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
                                                       r->get<AppNotificationService>());
     });
+    // Printing: the bridge to the system's printers, the queue, the receipt builder and
+    // the service; the printer repository they use is registered once the store is open.
+    sl.registerLazySingleton<PrinterInterface>([r] {
+        PdfPrinter::Options printing;
+        printing.dialog = showSystemPrintDialog;
+        printing.console = &r->get<ConsoleLogger>();
+        return std::make_unique<PdfPrinter>(std::move(printing));
+    });
+    sl.registerLazySingleton<PrintQueue>([] { return std::make_unique<PrintQueue>(); });
+    sl.registerLazySingleton<ReceiptBuilder>([] { return std::make_unique<ReceiptBuilder>(); });
+    sl.registerLazySingleton<PrinterService>([r] {
+        return std::make_unique<PrinterService>(r->get<PrintQueue>(), r->get<PrinterInterface>(), r->get<ReceiptBuilder>(),
+                                                r->get<PrinterRepository>(), &r->get<LoggerService>(),
+                                                &r->get<ConsoleLogger>());
+    });
     // The one network access manager every HTTP client shares.
     sl.registerLazySingleton<QNetworkAccessManager>([] { return std::make_unique<QNetworkAccessManager>(); });
 
@@ -135,6 +158,24 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<DeviceRegistrationService>(
         [r] { return std::make_unique<DeviceRegistrationService>(r->get<ApiService>(), r->get<PreferenceStore>()); });
     sl.registerLazySingleton<SeenQueueStorage>([r] { return std::make_unique<SeenQueuePrefs>(r->get<PreferenceStore>()); });
+
+    // The printer list's backup copy is made good before anything reads it. A failed copy
+    // does not end start-up: the main copy it would have copied is valid.
+    auto printerStorage = std::make_shared<PrinterStoragePrefs>(*preferences);
+    bool backedUp = false;
+    std::exception_ptr backupFailure;
+    try {
+        backedUp = co_await printerStorage->ensureBackup();
+    } catch (...) {
+        backupFailure = std::current_exception();
+    }
+    if (backupFailure)
+        r->get<ConsoleLogger>().e(QStringLiteral("Backing up the printer list failed"),
+                                  describeException(backupFailure).text);
+    Q_UNUSED(backedUp);
+    sl.registerInstance<PrinterStorage>(std::static_pointer_cast<PrinterStorage>(printerStorage));
+    sl.registerLazySingleton<PrinterRepository>(
+        [r] { return std::make_unique<PrinterRepositoryImpl>(r->get<PrinterStorage>()); });
 
     auto makeSecure = options.secureStore;
     sl.registerLazySingleton<SecureStore>([makeSecure] { return makeSecure(); });
@@ -197,6 +238,12 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<DashboardRepository>(
         [r] { return std::make_unique<DashboardRepositoryImpl>(r->get<ApiService>(), &r->get<ConsoleLogger>()); });
     sl.registerFactory<DashboardCubit>([r] { return std::make_unique<DashboardCubit>(r->get<DashboardRepository>()); });
+    // The printers holder: one for the program's life, never closed; printers belong to the
+    // computer and survive sign-out.
+    sl.registerLazySingleton<PrintersCubit>([r] {
+        return std::make_unique<PrintersCubit>(r->get<PrinterRepository>(), r->get<PrinterService>(),
+                                               r->get<LoggerService>());
+    });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

@@ -11,6 +11,7 @@
 #include "core/theme/theme_bloc.h"
 #include "features/auth/bloc/auth_bloc.h"
 #include "features/main/view/main_shell_factory.h"
+#include "features/orders/bloc/orders_cubit.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
@@ -66,6 +67,8 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
         return makeMainShell(navigator, router, *r, routeHolders.profile, routeHolders.activeStore);
     };
     _router = std::make_unique<AppRouter>(_session, appRoutes(registry, routeHolders), std::move(routerOptions));
+    // The orders pages share one holder while any of them shows.
+    _router->setScopeFactory(ShellKind::orders, [r]() -> std::unique_ptr<QObject> { return r->create<OrdersCubit>(); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_router->view());

@@ -10,6 +10,8 @@
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/persian_date_picker_button.h"
 
+#include "features/printing/domain/printer_interface.h"
+
 #include <QFile>
 #include <QPdfDocument>
 #include <QPdfView>
@@ -88,6 +90,23 @@ SettlementDetailScreen *detailWith(ViewFixture &f, qint64 id, Desk &desk)
     });
     return openDetail(f, id);
 }
+
+// The printer bridge as the route table finds it in the registry.
+class FakeBridge final : public PrinterInterface {
+public:
+    QList<QPair<QByteArray, QString>> jobs;
+    bool refuse = false;
+
+    QCoro::Task<void> printPdf(QByteArray pdf, QString documentName) override
+    {
+        jobs.append({pdf, documentName});
+        if (refuse)
+            throw std::runtime_error("the printer refused the job");
+        co_return;
+    }
+    QCoro::Task<void> directPrintPdf(QByteArray, PaperSize, QString, PrintRotation, bool) override { co_return; }
+    QCoro::Task<QList<InstalledPrinter>> listPrinters() override { co_return QList<InstalledPrinter>{}; }
+};
 
 } // namespace
 
@@ -422,6 +441,26 @@ private Q_SLOTS:
         QFile::remove(dir.filePath(QStringLiteral("statement.pdf")));
         press(f.find<QToolButton>(QStringLiteral("settlement-pdf-share")));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void routePrintsThroughTheBridge()
+    {
+        ViewFixture f(900, 1000);
+        auto *bridge = new FakeBridge;
+        f.registry.registerLazySingleton<PrinterInterface>([bridge] { return std::unique_ptr<PrinterInterface>(bridge); });
+        auto *page = openDetail(f, 12);
+        QVERIFY(page);
+        press(f.find<QPushButton>(QStringLiteral("settlement-pdf-view-button")));
+        QTRY_VERIFY(page->preview() && page->preview()->isReady());
+        press(f.find<QToolButton>(QStringLiteral("settlement-pdf-print")));
+        QTRY_COMPARE(bridge->jobs.size(), 1);
+        QCOMPARE(bridge->jobs[0].second, QStringLiteral("velmora-settlement-12.pdf"));
+        QCOMPARE(bridge->jobs[0].first, page->preview()->bytes());
+        setUnhandledAsyncErrorHook([](const QString &, const ErrorInfo &) {});
+        bridge->refuse = true;
+        press(f.find<QToolButton>(QStringLiteral("settlement-pdf-print")));
+        QTRY_COMPARE(f.snack(), VT::kPrintFailed);
+        setUnhandledAsyncErrorHook({});
     }
 
     void backFromTheListGoesToTheDashboard()

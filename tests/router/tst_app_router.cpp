@@ -4,6 +4,10 @@
 #include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
+#include "core/data/seen_queue_storage.h"
+#include "core/platform/preference_store.h"
+#include "features/orders/bloc/orders_cubit.h"
+#include "features/orders/data/order_repository_impl.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_route_data.h"
@@ -15,6 +19,7 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -57,12 +62,19 @@ struct TableRouter {
     ApiService api{network, QUrl(QStringLiteral("http://127.0.0.1:9/api/owner/")), tokens, session};
     StoresRepositoryImpl stores{api};
     ActiveStoreCubit activeStore{stores};
+    OrderRepositoryImpl orders{api};
+    QTemporaryDir dir;
+    PreferenceStore preferences{dir.filePath(QStringLiteral("prefs.ini"))};
+    SeenQueuePrefs seenQueue{preferences};
     std::unique_ptr<AppRouter> router;
 
     explicit TableRouter(bool everyScreen = true)
     {
         router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
                                              AppRouterOptions{{}, false});
+        router->setScopeFactory(ShellKind::orders, [this]() -> std::unique_ptr<QObject> {
+            return std::make_unique<OrdersCubit>(orders, seenQueue);
+        });
         if (everyScreen)
             for (const RouteDefinition &r : router->routes())
                 router->setPageBuilder(r.name, namedPage);
@@ -255,7 +267,7 @@ private Q_SLOTS:
         signIn(t.session, Who::owner);
         t.router->go(QStringLiteral("/promotions"));
         QCOMPARE(t.router->location(), QStringLiteral("/orders"));
-        QVERIFY(t.router->view()->findChild<QWidget *>(QStringLiteral("orders-section")));
+        QVERIFY(t.router->view()->findChild<QWidget *>(QStringLiteral("orders-screen")));
 
         // Nothing the user may open is present: the error page, never a loop.
         TableRouter u(false);

@@ -28,6 +28,7 @@ const Field kFields[] = {
     {"notification_app_id", &AppConfig::notificationAppId},
     {"notification_activator_guid", &AppConfig::notificationActivatorGuid},
     {"order_banner", &AppConfig::orderBanner},
+    {"web_host", &AppConfig::webHost},
     {"update_channel", &AppConfig::updateChannel},
     {"platform", &AppConfig::platform},
     {"data_dir", &AppConfig::dataDir},

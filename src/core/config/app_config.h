@@ -24,6 +24,8 @@ struct AppConfig {
     // The host's order banner: "window" (the banner window) or "none" (no banner, so new
     // orders fall back to desktop notifications).
     QString orderBanner = QStringLiteral("window");
+    // Host name of the platform's web site, printed at the foot of every receipt.
+    QString webHost = QStringLiteral("velmora.app");
     QString updateChannel = QStringLiteral("standard");
     QString platform = QStringLiteral("windows");
 

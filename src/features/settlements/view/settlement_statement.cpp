@@ -19,11 +19,8 @@
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -36,42 +33,6 @@ namespace T = settlement_view_texts;
 using namespace settlement_parts;
 
 namespace {
-
-// Until the shared PDF printer is part of the build: each page goes to the printer at its
-// own size, rendered at the printer's resolution, never laid out again.
-QCoro::Task<bool> printWithDialog(QWidget *context, QByteArray pdf, QString jobName)
-{
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::ReadOnly);
-    QPdfDocument document;
-    document.load(&buffer);
-    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
-        co_return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
-    QPrintDialog dialog(&printer, context);
-    dialog.setWindowTitle(jobName);
-    if (dialog.exec() != QDialog::Accepted)
-        co_return true;
-    QPainter painter;
-    for (int i = 0; i < document.pageCount(); ++i) {
-        const QSizeF points = document.pagePointSize(i);
-        printer.setPageSize(QPageSize(points, QPageSize::Point));
-        if (i == 0) {
-            if (!painter.begin(&printer))
-                co_return false;
-        } else if (!printer.newPage()) {
-            co_return false;
-        }
-        const QSize pixels = (points * printer.resolution() / 72.0).toSize();
-        const QImage page = document.render(i, pixels);
-        if (page.isNull())
-            co_return false;
-        painter.drawImage(QRect(QPoint(0, 0), pixels), page);
-    }
-    co_return painter.end();
-}
 
 std::optional<QString> askSavePath(QWidget *context, QString suggestedName)
 {
@@ -105,7 +66,6 @@ QToolButton *barAction(const QString &objectName, const QString &icon, const QSt
 SettlementStatementActions defaultStatementActions()
 {
     SettlementStatementActions actions;
-    actions.print = printWithDialog;
     actions.chooseSavePath = askSavePath;
     return actions;
 }

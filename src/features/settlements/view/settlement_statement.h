@@ -27,7 +27,8 @@ struct SettlementStatementActions {
     std::function<std::optional<QString>(QWidget *context, QString suggestedName)> chooseSavePath;
 };
 
-// The desktop's own: the system print dialog and the file dialog.
+// The desktop's own file dialog for saving; printing is given by whoever builds the page
+// (the printer bridge), and without it the preview offers no print action.
 [[nodiscard]] SettlementStatementActions defaultStatementActions();
 
 // Writes the statement to `path` exactly as it came (atomically: a failed write leaves any

@@ -1,0 +1,512 @@
+#include "features/orders/view/order_details_sections.h"
+
+#include "core/utils/digits.h"
+#include "core/utils/money.h"
+#include "features/orders/view/order_view_support.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/widgets/lable_widget.h"
+#include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/network_image.h"
+
+#include <QClipboard>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace T = orders_view_texts;
+
+WidthSwitch::WidthSwitch(int breakpoint, int spacing, QWidget *parent)
+    : QWidget(parent)
+    , _breakpoint(breakpoint)
+    , _box(new QBoxLayout(QBoxLayout::TopToBottom, this))
+{
+    _box->setContentsMargins(0, 0, 0, 0);
+    _box->setSpacing(spacing);
+}
+
+void WidthSwitch::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const auto direction = event->size().width() >= _breakpoint ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (direction != _box->direction())
+        _box->setDirection(direction);
+}
+
+namespace {
+
+QFrame *frame(const QString &name, QRgb fill, QRgb border, int radius, double borderWidth = 1.0)
+{
+    auto *f = new QFrame;
+    f->setObjectName(name);
+    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: %5px solid %3; border-radius: %4px; }")
+                         .arg(name, cssColour(fill), cssColour(border))
+                         .arg(radius)
+                         .arg(borderWidth));
+    return f;
+}
+
+int frameSerial()
+{
+    static int serial = 0;
+    return ++serial;
+}
+
+QString anonymous(const char *prefix)
+{
+    return QString::fromLatin1(prefix) + QString::number(frameSerial());
+}
+
+QPixmap placeholderPixmap(const QString &icon, int size)
+{
+    QPixmap pm(size * 2, size * 2);
+    pm.setDevicePixelRatio(2.0);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(AppColors::placeholder));
+    p.drawRoundedRect(QRectF(0, 0, size, size), 10, 10);
+    const int iconSize = size / 2;
+    p.drawPixmap(QPointF((size - iconSize) / 2.0, (size - iconSize) / 2.0),
+                 AppIcons::pixmap(icon, QColor::fromRgba(AppColors::icon), iconSize, 2.0));
+    return pm;
+}
+
+// A tile of the delivery and payment grid.
+QWidget *metaTile(const QString &key, const QString &icon, const QString &title, const QString &value, QRgb accent)
+{
+    QFrame *tile = frame(key.isEmpty() ? anonymous("order-meta-tile-") : key, AppColors::labelFill, AppColors::border, 12);
+    tile->setMinimumHeight(86);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(orderIconTile(icon, accent, 28, 16));
+    top->addWidget(orderText(title, 11, QFont::Normal, AppColors::description), 1);
+    column->addLayout(top);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    auto *bar = new QWidget;
+    bar->setFixedSize(3, 18);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColour(accent)));
+    bottom->addWidget(bar);
+    QLabel *text = orderText(value, 13, QFont::Medium, AppColors::textPrimary, true);
+    text->setObjectName(tile->objectName() + QStringLiteral("-value"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bottom->addWidget(text, 1);
+    column->addLayout(bottom);
+    return tile;
+}
+
+// Two columns from 270 px, one below.
+class MetaGrid final : public QWidget {
+public:
+    explicit MetaGrid(QList<QWidget *> tiles)
+        : _tiles(std::move(tiles))
+        , _grid(new QGridLayout(this))
+    {
+        setObjectName(QStringLiteral("order-meta-grid"));
+        _grid->setContentsMargins(0, 0, 0, 0);
+        _grid->setSpacing(8);
+        place(1);
+    }
+    [[nodiscard]] int columns() const { return _columns; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place(event->size().width() >= 270 ? 2 : 1);
+    }
+
+private:
+    void place(int columns)
+    {
+        if (columns == _columns)
+            return;
+        _columns = columns;
+        for (QWidget *tile : _tiles)
+            _grid->removeWidget(tile);
+        for (int i = 0; i < _tiles.size(); ++i)
+            _grid->addWidget(_tiles[i], i / columns, i % columns);
+        for (int c = 0; c < 2; ++c)
+            _grid->setColumnStretch(c, c < columns ? 1 : 0);
+        setProperty("columns", columns);
+    }
+
+    QList<QWidget *> _tiles;
+    QGridLayout *_grid;
+    int _columns = 0;
+};
+
+QWidget *copyableValue(const QString &key, const QString &label, const QString &icon, const QString &value,
+                       const QString &copied, bool larger, bool leftToRight, bool highlighted)
+{
+    QFrame *box = frame(key, highlighted ? AppColors::brand : AppColors::surface,
+                        highlighted ? AppColors::brand : AppColors::border, 12);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+                           .arg(key, highlighted ? cssColour(AppColors::brand, 0.06) : cssColour(AppColors::labelFill),
+                                highlighted ? cssColour(AppColors::brand, 0.18) : cssColour(AppColors::border)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 8, 10, 8);
+    row->setSpacing(10);
+    row->addWidget(orderIconTile(icon, highlighted ? AppColors::brand : AppColors::grey, 32, 18));
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(orderText(label, 11, QFont::Normal, AppColors::description));
+    QLabel *text = orderText(value, larger ? 14 : 13, larger ? QFont::DemiBold : QFont::Medium, AppColors::textPrimary, true);
+    text->setObjectName(key + QStringLiteral("-value"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (leftToRight) {
+        text->setLayoutDirection(Qt::LeftToRight);
+        text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    column->addWidget(text);
+    row->addLayout(column, 1);
+    auto *copy = new QToolButton;
+    copy->setObjectName(key + QStringLiteral("-button"));
+    copy->setToolTip(T::kCopy);
+    copy->setAutoRaise(true);
+    copy->setCursor(Qt::PointingHandCursor);
+    copy->setIcon(AppIcons::icon(QStringLiteral("order/copy"), AppColors::icon));
+    copy->setIconSize(QSize(18, 18));
+    copy->setFixedSize(32, 32);
+    QPointer<QFrame> guard(box);
+    QObject::connect(copy, &QToolButton::clicked, box, [guard, value, copied] {
+        QGuiApplication::clipboard()->setText(value);
+        if (!guard)
+            return;
+        SnackBarOptions options;
+        options.icon = AppIcons::icon(QStringLiteral("order/copy"), QColor(Qt::white));
+        MySnackBar(guard).show(copied, options);
+    });
+    row->addWidget(copy);
+    return box;
+}
+
+} // namespace
+
+QWidget *detailsSection(const QString &title, const QString &icon, QWidget *body, const QString &objectName)
+{
+    QFrame *box = frame(objectName.isEmpty() ? anonymous("order-section-") : objectName, AppColors::card, AppColors::border, 16);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto *iconBox = new QLabel;
+    iconBox->setFixedSize(20, 20);
+    iconBox->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(AppColors::brand), 20, 2.0));
+    head->addWidget(iconBox);
+    QLabel *heading = orderText(title, 14, QFont::DemiBold, AppColors::textPrimary, true);
+    head->addWidget(heading, 1);
+    column->addLayout(head);
+    if (body)
+        column->addWidget(body);
+    return box;
+}
+
+QWidget *noticeCard(const QString &icon, const QString &title, const QString &message)
+{
+    const QString name = anonymous("order-notice-");
+    auto *box = new QFrame;
+    box->setObjectName(name);
+    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
+                           .arg(name, cssColour(AppColors::brand, 0.06), cssColour(AppColors::brand, 0.16)));
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+    auto *iconBox = new QLabel;
+    iconBox->setFixedSize(20, 20);
+    iconBox->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(AppColors::brand), 20, 2.0));
+    row->addWidget(iconBox, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    QLabel *heading = orderText(title, 13, QFont::DemiBold, AppColors::textPrimary, true);
+    heading->setObjectName(QStringLiteral("notice-title"));
+    column->addWidget(heading);
+    if (!message.isEmpty()) {
+        QLabel *text = orderText(message, 12, QFont::Normal, AppColors::description, true);
+        text->setObjectName(QStringLiteral("notice-message"));
+        column->addWidget(text);
+    }
+    row->addLayout(column, 1);
+    return box;
+}
+
+QWidget *orderMeta(const OrderSummary &order)
+{
+    const bool pickup = order.deliveryMethod == DeliveryMethod::inPersonPickup;
+    const bool byPlatform = order.isDeliveryByPlatform && !pickup;
+    QList<QWidget *> tiles;
+    QString method;
+    switch (order.deliveryMethod) {
+    case DeliveryMethod::delivery:
+        method = T::kByCourier;
+        break;
+    case DeliveryMethod::inPersonPickup:
+        method = T::kPickup;
+        break;
+    case DeliveryMethod::preOrder:
+        method = T::kPreOrder;
+        break;
+    case DeliveryMethod::unknown:
+        method = T::kUnknownMethod;
+        break;
+    }
+    tiles << metaTile(QStringLiteral("order-meta-delivery-type"), QStringLiteral("order/truck"), T::kDeliveryType, method,
+                      OrderPalette::tileBlue);
+    if (!pickup)
+        tiles << metaTile(QStringLiteral("order-meta-delivery-owner"),
+                          byPlatform ? QStringLiteral("order/hub") : QStringLiteral("storefront"), T::kDeliveredBy,
+                          byPlatform ? T::kPlatform : T::kStore, OrderPalette::tileIndigo);
+    if (order.totalDiscount >= 1)
+        tiles << metaTile(QStringLiteral("order-meta-discount"), QStringLiteral("order/sell"), T::kDiscount,
+                          formatToman(order.totalDiscount), OrderPalette::tileAmber);
+    if (!byPlatform && !pickup)
+        tiles << metaTile(QStringLiteral("order-meta-delivery-fee"), QStringLiteral("order/scooter"), T::kDeliveryFee,
+                          order.deliveryPrice == 0 ? T::kFree : formatToman(order.deliveryPrice), OrderPalette::tileGreen);
+    if (!byPlatform) {
+        QString payment = T::kUnknown;
+        if (order.paymentMethod == PaymentMethod::online || order.paymentMethod == PaymentMethod::wallet)
+            payment = T::kOnline;
+        else if (order.paymentMethod == PaymentMethod::cod)
+            payment = T::kCashOnDelivery;
+        tiles << metaTile(QStringLiteral("order-meta-payment"), QStringLiteral("order/wallet"), T::kPaymentStatus, payment,
+                          order.paymentMethod == PaymentMethod::cod ? OrderPalette::tileAmber : OrderPalette::freeGreen);
+    }
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("order-meta"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(new MetaGrid(tiles));
+    if (order.description && !order.description->trimmed().isEmpty()) {
+        auto *note = new QFrame;
+        note->setObjectName(QStringLiteral("order-meta-note"));
+        note->setStyleSheet(QStringLiteral("QFrame#order-meta-note { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                                .arg(cssColour(OrderPalette::noteFill), cssColour(OrderPalette::noteBorder)));
+        auto *row = new QHBoxLayout(note);
+        row->setContentsMargins(10, 10, 10, 10);
+        row->setSpacing(8);
+        auto *icon = new QLabel;
+        icon->setFixedSize(18, 18);
+        icon->setPixmap(AppIcons::pixmap(QStringLiteral("order/note"), QColor::fromRgba(OrderPalette::tileAmber), 18, 2.0));
+        row->addWidget(icon, 0, Qt::AlignTop);
+        QLabel *text = orderText(*order.description, 13, QFont::Normal, AppColors::textPrimary, true);
+        text->setObjectName(QStringLiteral("order-meta-note-text"));
+        row->addWidget(text, 1);
+        column->addWidget(note);
+    }
+    return box;
+}
+
+QWidget *orderProducts(const QList<OrderProduct> &products)
+{
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("order-products"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    if (products.isEmpty()) {
+        QFrame *empty = frame(QStringLiteral("order-products-empty"), AppColors::labelFill, AppColors::border, 12);
+        auto *l = new QVBoxLayout(empty);
+        l->setContentsMargins(12, 16, 12, 16);
+        QLabel *text = orderText(T::kNoProducts, 12, QFont::Normal, AppColors::description);
+        text->setAlignment(Qt::AlignCenter);
+        l->addWidget(text);
+        column->addWidget(empty);
+        return box;
+    }
+    for (const OrderProduct &product : products) {
+        QFrame *tile = frame(QStringLiteral("modern-order-product-") + product.id, AppColors::labelFill, AppColors::border, 14);
+        auto *tileColumn = new QVBoxLayout(tile);
+        tileColumn->setContentsMargins(10, 10, 10, 10);
+        tileColumn->setSpacing(8);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto *image = new NetworkImage(placeholderPixmap(QStringLiteral("menu"), 58), placeholderPixmap(QStringLiteral("menu"), 58));
+        image->setObjectName(QStringLiteral("order-product-image"));
+        image->setFixedSize(58, 58);
+        const QString url = product.image.trimmed();
+        image->setUrl(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
+        row->addWidget(image, 0, Qt::AlignTop);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        QLabel *name = orderText(product.name, 13, QFont::Bold, AppColors::textPrimary, true);
+        name->setObjectName(QStringLiteral("order-product-name"));
+        texts->addWidget(name);
+        if (product.category && !product.category->trimmed().isEmpty()) {
+            QLabel *category = orderText(*product.category, 11, QFont::Normal, AppColors::description);
+            category->setObjectName(QStringLiteral("order-product-category"));
+            texts->addWidget(category);
+        }
+        auto *price = new QHBoxLayout;
+        price->setSpacing(6);
+        if (product.price != 0) {
+            if (product.discount > 0) {
+                QLabel *old = orderText(formatGrouped(product.price + product.discount), 11, QFont::Normal, AppColors::description);
+                old->setObjectName(QStringLiteral("order-product-old-price"));
+                QFont f = old->font();
+                f.setStrikeOut(true);
+                old->setFont(f);
+                price->addWidget(old);
+            }
+            QLabel *now = orderText(formatGrouped(product.price), 13, QFont::Bold, AppColors::textPrimary);
+            now->setObjectName(QStringLiteral("order-product-price"));
+            price->addWidget(now);
+            price->addWidget(orderText(T::kToman, 11, QFont::Normal, AppColors::description));
+        } else {
+            QLabel *free = orderText(T::kFree, 13, QFont::Bold, OrderPalette::freeGreen);
+            free->setObjectName(QStringLiteral("order-product-free"));
+            price->addWidget(free);
+        }
+        price->addStretch(1);
+        texts->addLayout(price);
+        row->addLayout(texts, 1);
+        QLabel *quantity = orderText(QString::number(product.count) + QLatin1Char(' ') + product.unit, 12, QFont::Bold, AppColors::brand);
+        quantity->setObjectName(QStringLiteral("order-product-quantity"));
+        quantity->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 3px 10px;")
+                                    .arg(cssColour(AppColors::brand, 0.10)));
+        row->addWidget(quantity, 0, Qt::AlignTop);
+        tileColumn->addLayout(row);
+        if (!product.details.isEmpty()) {
+            QFrame *options = frame(anonymous("order-product-options-"), AppColors::card, AppColors::border, 10);
+            options->setProperty("role", QStringLiteral("order-product-options"));
+            auto *optionColumn = new QVBoxLayout(options);
+            optionColumn->setContentsMargins(10, 4, 10, 4);
+            optionColumn->setSpacing(0);
+            for (int i = 0; i < product.details.size(); ++i) {
+                const OrderProductDetails &option = product.details[i];
+                auto *line = new QWidget;
+                line->setProperty("role", QStringLiteral("order-product-option"));
+                auto *optionRow = new QHBoxLayout(line);
+                optionRow->setContentsMargins(0, 6, 0, 6);
+                optionRow->setSpacing(8);
+                optionRow->addWidget(orderIconTile(QStringLiteral("order/plus"), AppColors::grey, 20, 12));
+                optionRow->addWidget(orderText(option.name, 12, QFont::Normal, AppColors::textPrimary, true), 1);
+                optionRow->addWidget(orderText(QString::number(option.quantity) + T::kPiece, 12, QFont::DemiBold, AppColors::description));
+                if (option.price > 0)
+                    optionRow->addWidget(orderText(formatGrouped(option.price) + QLatin1Char(' ') + T::kToman, 11,
+                                                   QFont::Normal, AppColors::description));
+                optionColumn->addWidget(line);
+                if (i + 1 < product.details.size()) {
+                    auto *rule = new QWidget;
+                    rule->setProperty("role", QStringLiteral("order-product-option-divider"));
+                    rule->setFixedHeight(1);
+                    rule->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(AppColors::divider)));
+                    optionColumn->addWidget(rule);
+                }
+            }
+            tileColumn->addWidget(options);
+        }
+        column->addWidget(tile);
+    }
+    return box;
+}
+
+QWidget *orderExtras(const QList<OrderExtra> &extras)
+{
+    if (extras.isEmpty())
+        return nullptr;
+    QFrame *box = frame(QStringLiteral("order-extras"), AppColors::card, AppColors::border, 12);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(12, 4, 12, 4);
+    column->setSpacing(0);
+    for (int i = 0; i < extras.size(); ++i) {
+        const OrderExtra &extra = extras[i];
+        auto *line = new QWidget;
+        line->setProperty("role", QStringLiteral("order-extra"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 8, 0, 8);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(3);
+        auto *title = new QHBoxLayout;
+        title->setSpacing(6);
+        title->addWidget(orderText(T::kExtraItem, 11, QFont::Normal, AppColors::description));
+        title->addWidget(orderText(extra.name, 13, QFont::Medium, AppColors::textPrimary), 1);
+        texts->addLayout(title);
+        if (extra.price != 0) {
+            auto *sub = new QHBoxLayout;
+            sub->setSpacing(6);
+            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity, DigitSet::persian), 12, QFont::Normal,
+                                       AppColors::description);
+            amount->setObjectName(QStringLiteral("order-extra-amount"));
+            sub->addWidget(amount);
+            sub->addWidget(new LableWidget(T::kToman));
+            sub->addStretch(1);
+            texts->addLayout(sub);
+        }
+        row->addLayout(texts, 1);
+        QLabel *quantity = orderText(QString::number(extra.quantity), 16, QFont::DemiBold, AppColors::textPrimary);
+        quantity->setObjectName(QStringLiteral("order-extra-quantity"));
+        row->addWidget(quantity);
+        column->addWidget(line);
+        if (i + 1 < extras.size()) {
+            auto *rule = new QWidget;
+            rule->setFixedHeight(1);
+            rule->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(AppColors::divider)));
+            column->addWidget(rule);
+        }
+    }
+    return box;
+}
+
+QWidget *customerDetails(const OrderSummary &order)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(copyableValue(QStringLiteral("copy-customer-name"), T::kCustomerName, QStringLiteral("order/person"),
+                                    order.customer.name, T::kNameCopied, false, false, true));
+    const bool storeDelivers = !order.isDeliveryByPlatform && order.deliveryMethod != DeliveryMethod::inPersonPickup;
+    if (storeDelivers && !order.customer.phone.trimmed().isEmpty())
+        column->addWidget(copyableValue(QStringLiteral("copy-customer-phone"), T::kCustomerPhone, QStringLiteral("order/phone"),
+                                        order.customer.phone, T::kPhoneCopied, true, true, false));
+    if (!order.address.text.trimmed().isEmpty())
+        column->addWidget(copyableValue(QStringLiteral("copy-customer-address"), T::kCustomerAddress,
+                                        QStringLiteral("location_on"), order.address.text, T::kAddressCopied, true, false, false));
+    return box;
+}
+
+QString autoCouponText(const OrderAutoCoupon &coupon)
+{
+    QStringList parts;
+    if (coupon.description && !coupon.description->isEmpty())
+        parts << *coupon.description;
+    if (coupon.discountAmount > 0)
+        parts << formatGrouped(coupon.discountAmount) + T::kDiscountSuffix;
+    return parts.join(T::kBullet);
+}
+
+QString promotionText(const OrderPromotion &promotion)
+{
+    QString benefit;
+    if (promotion.discountAmount >= 1) {
+        benefit = formatGrouped(promotion.discountAmount) + T::kDiscountSuffix;
+    } else if (promotion.shippingDiscount >= 1) {
+        benefit = T::kFreeShipping;
+    } else if (!promotion.giftItems.isEmpty()) {
+        QStringList gifts;
+        for (const OrderPromotionGift &gift : promotion.giftItems)
+            gifts << QString::number(gift.quantity) + QLatin1Char(' ') + gift.name + T::kGiftSuffix;
+        benefit = gifts.join(T::kGiftSeparator);
+    } else {
+        benefit = T::kAppliedToOrder;
+    }
+    return benefit + T::kBullet + (promotion.fundingSource == QLatin1String("platform") ? T::kPaidByPlatform : T::kPaidByStore);
+}
+
+} // namespace velmora

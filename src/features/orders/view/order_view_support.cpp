@@ -1,0 +1,124 @@
+#include "features/orders/view/order_view_support.h"
+
+#include "features/orders/view/orders_view_texts.h"
+#include "core/utils/date_time_format.h"
+#include "core/utils/digits.h"
+#include "ui/theme/app_icons.h"
+
+#include <QFont>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollBar>
+
+namespace velmora {
+
+namespace T = orders_view_texts;
+
+OrderStatusVisual orderStatusVisual(OrderStatus status)
+{
+    switch (status) {
+    case OrderStatus::pending:
+        return {T::kStatusPending, OrderPalette::amber, QStringLiteral("order/clock")};
+    case OrderStatus::accepted:
+        return {T::kStatusAccepted, OrderPalette::amber, QStringLiteral("order/kitchen")};
+    case OrderStatus::rejected:
+        return {T::kStatusRejected, OrderPalette::red, QStringLiteral("order/cancel")};
+    case OrderStatus::sent:
+        return {T::kStatusSent, OrderPalette::blue, QStringLiteral("order/truck")};
+    case OrderStatus::delivered:
+        return {T::kStatusDelivered, OrderPalette::green, QStringLiteral("order/task_done")};
+    case OrderStatus::unknown:
+        break;
+    }
+    return {T::kUnknown, OrderPalette::grey, QStringLiteral("order/help")};
+}
+
+QString orderDeliveryLabel(const OrderSummary &order)
+{
+    if (order.deliveryMethod == DeliveryMethod::inPersonPickup)
+        return T::kPickup;
+    if (!order.isDeliveryByPlatform)
+        return T::kStoreDelivery;
+    const QString name = order.courier ? order.courier->name.trimmed() : QString();
+    return name.isEmpty() ? T::kNoCourier : name;
+}
+
+QString orderPreparationLabel(const OrderSummary &order)
+{
+    if (!order.isDeliveryByPlatform)
+        return QStringLiteral("-");
+    if (order.deliveryTime < 1)
+        return T::kUnknown;
+    QString label = QString::number(order.deliveryTime) + T::kMinutesSuffix;
+    const std::optional<QDateTime> confirmed = order.confirmedAt ? parseIsoDateTime(*order.confirmedAt) : std::nullopt;
+    if (confirmed)
+        label += QStringLiteral(" - ") + confirmed->toLocalTime().addSecs(order.deliveryTime * 60).toString(QStringLiteral("HH:mm"));
+    return label;
+}
+
+QString orderTimeOnly(const QString &createdAt)
+{
+    static const QRegularExpression time(QStringLiteral("([0-9۰-۹]{1,2}:[0-9۰-۹]{2})(?::[0-9۰-۹]{2})?"));
+    QString last;
+    for (auto it = time.globalMatch(createdAt); it.hasNext();)
+        last = it.next().captured(1);
+    return last.isEmpty() ? createdAt : last;
+}
+
+bool hasOrderNumber(const OrderSummary &order)
+{
+    return order.orderNumber && *order.orderNumber != 0;
+}
+
+QString orderDetailsLabel(const OrderSummary &order)
+{
+    if (hasOrderNumber(order))
+        return T::kOrderNumberLabelPrefix + QString::number(*order.orderNumber) + T::kBullet + order.customer.name;
+    return T::kOrderLabelPrefix + order.customer.name;
+}
+
+QString cssColour(QRgb colour, double opacity)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(qRed(colour))
+        .arg(qGreen(colour))
+        .arg(qBlue(colour))
+        .arg(QString::number(opacity * qAlpha(colour) / 255.0, 'f', 3));
+}
+
+QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    // A style sheet colour, not the palette: a parent's style sheet would override that.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(colour)));
+    return label;
+}
+
+QWidget *orderIconTile(const QString &icon, QRgb colour, int size, int iconSize)
+{
+    auto *tile = new QLabel;
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(cssColour(colour, 0.10)).arg(size / 3));
+    tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(colour), iconSize, 2.0));
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return tile;
+}
+
+void styleThinScrollBar(QScrollBar *bar)
+{
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px; }"
+                                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                           .arg(cssColour(AppColors::grey, 0.5)));
+}
+
+} // namespace velmora

@@ -1,0 +1,335 @@
+#include "features/orders/view/order_widget.h"
+
+#include "core/utils/money.h"
+#include "features/orders/view/order_view_support.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace T = orders_view_texts;
+
+// The running number on a brand tint, with the unseen dot on its top corner.
+class NumberBubble final : public QWidget {
+public:
+    NumberBubble(int size, int dot, bool bold)
+        : _size(size)
+        , _dot(dot)
+        , _bold(bold)
+    {
+        setFixedSize(size + dot / 2 + 2, size + dot / 2 + 2);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void set(int number, bool seen)
+    {
+        if (number == _number && seen == _seen)
+            return;
+        _number = number;
+        _seen = seen;
+        update();
+    }
+    [[nodiscard]] bool showsDot() const { return !_seen; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(0, height() - _size, _size, _size);
+        p.setPen(Qt::NoPen);
+        p.setBrush(AppColors::withOpacity(AppColors::brand, 0.10));
+        p.drawRoundedRect(box, _size * 0.3, _size * 0.3);
+        QFont f = font();
+        f.setPixelSize(_size * 0.36);
+        f.setWeight(_bold ? QFont::Bold : QFont::DemiBold);
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(AppColors::brand));
+        p.drawText(box, Qt::AlignCenter, QString::number(_number));
+        if (!_seen) {
+            // The corner at the top, on the side the text starts from.
+            const qreal x = layoutDirection() == Qt::RightToLeft ? _size - _dot / 2.0 : -_dot / 2.0;
+            const QRectF dot(std::max<qreal>(0, std::min<qreal>(x, width() - _dot - 1)), 1, _dot, _dot);
+            p.setPen(QPen(QColor::fromRgba(AppColors::card), 2));
+            p.setBrush(QColor::fromRgba(OrderPalette::unseenDot));
+            p.drawEllipse(dot);
+        }
+    }
+
+private:
+    int _size;
+    int _dot;
+    bool _bold;
+    int _number = -1;
+    bool _seen = true;
+};
+
+namespace {
+
+QLabel *badge(const QString &text, QRgb colour, QRgb fill, double fillOpacity)
+{
+    auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    QFont f = label->font();
+    f.setPixelSize(11);
+    f.setWeight(QFont::DemiBold);
+    label->setFont(f);
+    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 8px;")
+                             .arg(cssColour(colour), cssColour(fill, fillOpacity)));
+    return label;
+}
+
+QWidget *divider()
+{
+    auto *line = new QWidget;
+    line->setFixedSize(1, 38);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(OrderPalette::seenBorder)));
+    auto *box = new QWidget;
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(10, 0, 10, 0);
+    row->addWidget(line);
+    return box;
+}
+
+QWidget *fact(const QString &caption, QLabel *value)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(3);
+    column->addWidget(orderText(caption, 11, QFont::Normal, AppColors::description));
+    column->addWidget(value);
+    value->setMinimumWidth(10);
+    box->setMinimumWidth(10);
+    return box;
+}
+
+} // namespace
+
+OrderWidget::OrderWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(14, 10, 14, 10);
+    stack->setSpacing(0);
+
+    // Wide form.
+    _wideBox = new QWidget;
+    _wideRow = new QHBoxLayout(_wideBox);
+    _wideRow->setContentsMargins(0, 0, 0, 0);
+    _wideRow->setSpacing(0);
+    auto *identity = new QWidget;
+    identity->setObjectName(QStringLiteral("order-identity"));
+    identity->setFixedWidth(260);
+    auto *idRow = new QHBoxLayout(identity);
+    idRow->setContentsMargins(0, 0, 0, 0);
+    idRow->setSpacing(10);
+    _wideBubble = new NumberBubble(46, 11, false);
+    idRow->addWidget(_wideBubble);
+    auto *idColumn = new QVBoxLayout;
+    idColumn->setSpacing(4);
+    _wideName = orderText(QString(), 14, QFont::DemiBold, AppColors::textPrimary);
+    _wideName->setObjectName(QStringLiteral("order-customer-name"));
+    idColumn->addWidget(_wideName);
+    _secondLine = new QWidget;
+    auto *second = new QHBoxLayout(_secondLine);
+    second->setContentsMargins(0, 0, 0, 0);
+    second->setSpacing(6);
+    _numberText = orderText(QString(), 11, QFont::Normal, AppColors::description);
+    _numberText->setObjectName(QStringLiteral("order-number-text"));
+    second->addWidget(_numberText);
+    _phoneBadge = badge(T::kPhoneOrderBadge, AppColors::brand, AppColors::brand, 0.075);
+    _phoneBadge->setObjectName(QStringLiteral("phone-order-badge"));
+    second->addWidget(_phoneBadge);
+    _newBadge = badge(T::kNewBadge, OrderPalette::unseenDot, OrderPalette::newBadgeFill, 1.0);
+    _newBadge->setObjectName(QStringLiteral("new-order-badge"));
+    second->addWidget(_newBadge);
+    second->addStretch(1);
+    idColumn->addWidget(_secondLine);
+    idRow->addLayout(idColumn, 1);
+    _wideRow->addWidget(identity);
+    _wideRow->addWidget(divider());
+    _amountFact = orderText(QString(), 13, QFont::Bold, AppColors::textPrimary);
+    _amountFact->setObjectName(QStringLiteral("order-amount"));
+    _deliveryFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _deliveryFact->setObjectName(QStringLiteral("order-delivery"));
+    _preparationFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _preparationFact->setObjectName(QStringLiteral("order-preparation"));
+    _placedFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _placedFact->setObjectName(QStringLiteral("order-placed-at"));
+    _wideRow->addWidget(fact(T::kAmount, _amountFact), 1);
+    _wideRow->addWidget(divider());
+    _wideRow->addWidget(fact(T::kDelivery, _deliveryFact), 1);
+    _wideRow->addWidget(divider());
+    _wideRow->addWidget(fact(T::kPreparation, _preparationFact), 1);
+    _wideRow->addWidget(divider());
+    _wideRow->addWidget(fact(T::kPlacedAt, _placedFact), 1);
+    _wideRow->addSpacing(10);
+    _status = new QLabel;
+    _status->setObjectName(QStringLiteral("order-status-badge"));
+    _status->setTextFormat(Qt::PlainText);
+    _status->setFixedHeight(32);
+    _wideRow->addWidget(_status, 0, Qt::AlignVCenter);
+    _wideRow->addSpacing(12);
+    stack->addWidget(_wideBox);
+
+    // Narrow form.
+    _narrowBox = new QWidget;
+    _narrowRow = new QHBoxLayout(_narrowBox);
+    _narrowRow->setContentsMargins(0, 0, 0, 0);
+    _narrowRow->setSpacing(10);
+    auto *mobile = new QWidget;
+    mobile->setObjectName(QStringLiteral("mobile-order-identity"));
+    auto *mRow = new QHBoxLayout(mobile);
+    mRow->setContentsMargins(0, 0, 0, 0);
+    mRow->setSpacing(10);
+    _narrowBubble = new NumberBubble(40, 10, true);
+    mRow->addWidget(_narrowBubble);
+    auto *mColumn = new QVBoxLayout;
+    mColumn->setSpacing(3);
+    auto *firstLine = new QHBoxLayout;
+    firstLine->setSpacing(6);
+    _narrowName = orderText(QString(), 13, QFont::DemiBold, AppColors::textPrimary);
+    _narrowName->setObjectName(QStringLiteral("mobile-order-name"));
+    _narrowName->setMinimumWidth(10);
+    firstLine->addWidget(_narrowName);
+    _narrowReceipt = orderText(QString(), 11, QFont::Normal, AppColors::brand);
+    _narrowReceipt->setObjectName(QStringLiteral("mobile-order-receipt"));
+    firstLine->addWidget(_narrowReceipt);
+    firstLine->addStretch(1);
+    mColumn->addLayout(firstLine);
+    _narrowDelivery = orderText(QString(), 11, QFont::Normal, AppColors::description);
+    _narrowDelivery->setObjectName(QStringLiteral("mobile-order-delivery"));
+    _narrowDelivery->setMinimumWidth(10);
+    mColumn->addWidget(_narrowDelivery);
+    mRow->addLayout(mColumn, 1);
+    _narrowRow->addWidget(mobile, 1);
+    _narrowAmount = orderText(QString(), 12, QFont::Bold, AppColors::textPrimary);
+    _narrowAmount->setObjectName(QStringLiteral("mobile-order-amount"));
+    _narrowAmount->setAlignment(Qt::AlignCenter);
+    _narrowRow->addWidget(_narrowAmount);
+    stack->addWidget(_narrowBox);
+
+    _details = new QPushButton(T::kDetails);
+    _details->setObjectName(QStringLiteral("order-details-button"));
+    _details->setCursor(Qt::PointingHandCursor);
+    _details->setMinimumHeight(46);
+    _details->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
+                                           " font-weight: 600; } QPushButton:hover { background: %3; }")
+                                .arg(cssColour(AppColors::surface), cssColour(AppColors::textPrimary),
+                                     cssColour(AppColors::border)));
+    connect(_details, &QPushButton::clicked, this, &OrderWidget::detailsRequested);
+
+    _wide = true; // so that the first width applies the narrow form's steps too
+    _applyWidth(0);
+}
+
+bool OrderWidget::treatAsSeen(const OrderSummary &order, OrderFilterType filterType)
+{
+    return filterType == OrderFilterType::history || order.isSeen();
+}
+
+void OrderWidget::setOrder(const OrderSummary &order, int number, OrderFilterType filterType, bool seen)
+{
+    _order = order;
+    _number = number;
+    _filterType = filterType;
+    _seen = seen;
+    setObjectName(QStringLiteral("order-card-") + order.id);
+    _refresh();
+}
+
+void OrderWidget::setSeen(bool seen)
+{
+    if (seen == _seen)
+        return;
+    _seen = seen;
+    _refresh();
+}
+
+void OrderWidget::_refresh()
+{
+    const bool phone = _order.source == QLatin1String("phone");
+    const bool numbered = hasOrderNumber(_order);
+    const QString number = numbered ? QString::number(*_order.orderNumber) : QString();
+
+    _wideBubble->set(_number, _seen);
+    _wideName->setText(_order.customer.name);
+    _numberText->setVisible(numbered);
+    _numberText->setText(numbered ? (phone ? T::kReceiptPrefix : T::kOrderNumberPrefix) + number : QString());
+    _phoneBadge->setVisible(phone);
+    _newBadge->setVisible(!_seen);
+    _secondLine->setVisible(_order.orderNumber.has_value() || phone || !_seen);
+    _amountFact->setText(formatToman(_order.totalPrice));
+    const QString delivery = orderDeliveryLabel(_order);
+    _deliveryFact->setText(delivery);
+    _preparationFact->setText(orderPreparationLabel(_order));
+    _placedFact->setText(orderTimeOnly(_order.createdAt));
+    const OrderStatusVisual visual = orderStatusVisual(_order.status);
+    _status->setText(visual.label);
+    _status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 12px;"
+                                          " font-weight: 600;")
+                               .arg(cssColour(visual.colour), cssColour(visual.colour, 0.09)));
+
+    _narrowBubble->set(_number, _seen);
+    _narrowName->setText(_order.customer.name);
+    _narrowReceipt->setVisible(phone && numbered);
+    _narrowReceipt->setText(phone && numbered ? T::kReceiptPrefix + number : QString());
+    const bool ownLabel = _order.isDeliveryByPlatform || _order.deliveryMethod == DeliveryMethod::inPersonPickup;
+    _narrowDelivery->setText(ownLabel ? delivery : T::kStoreCourier);
+    _narrowAmount->setText(formatToman(_order.totalPrice));
+    update();
+}
+
+void OrderWidget::_applyWidth(int width)
+{
+    const bool wide = width >= kWideFrom;
+    const int step = width >= 420 ? 0 : width >= 360 ? 1 : 2;
+    if (wide == _wide && (wide || step == _narrowStep))
+        return;
+    _wide = wide;
+    _narrowStep = step;
+    _wideBox->setVisible(wide);
+    _narrowBox->setVisible(!wide);
+    if (wide) {
+        _wideRow->addWidget(_details);
+        _details->setFixedWidth(180);
+    } else {
+        static constexpr int amountWidths[] = {104, 86, 72};
+        static constexpr int buttonWidths[] = {96, 76, 68};
+        _narrowRow->addWidget(_details);
+        _narrowAmount->setFixedWidth(amountWidths[step]);
+        _details->setFixedSize(buttonWidths[step], 46);
+    }
+    if (wide)
+        _details->setFixedHeight(46);
+}
+
+void OrderWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _applyWidth(width());
+}
+
+void OrderWidget::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal pen = _seen ? 1.0 : 1.3;
+    const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    p.setPen(QPen(QColor::fromRgba(_seen ? OrderPalette::seenBorder : OrderPalette::unseenBorder), pen));
+    p.setBrush(QColor::fromRgba(AppColors::card));
+    p.drawRoundedRect(box, 16, 16);
+}
+
+} // namespace velmora

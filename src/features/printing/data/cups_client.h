@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace velmora::cups {
+
+// Blocking libcups calls. They can wait for a slow or hung print server, so they run on
+// a worker thread, never on the event loop; everything passes by value and no call
+// throws: a failure is a text in the result.
+
+struct PrinterList {
+    QStringList names;
+    QString error; // empty: the list is the server's answer
+};
+
+struct JobResult {
+    int jobId = 0; // accepted when positive
+    QString error;
+};
+
+using Options = QList<QPair<QByteArray, QByteArray>>;
+
+// The queues of the print server (CUPS_SERVER or the system's), in its order.
+[[nodiscard]] PrinterList listPrinters();
+
+// One job of one PDF document, the bytes sent as they are.
+[[nodiscard]] JobResult printPdf(QString printer, QString title, QByteArray pdf, Options options);
+
+// The height in points of the first page of a PDF, read from its MediaBox; 0 when the
+// box cannot be found (a page tree in compressed object streams).
+[[nodiscard]] double firstPageHeightPoints(const QByteArray &pdf);
+
+} // namespace velmora::cups

@@ -1,0 +1,117 @@
+#include "features/printing/data/pdf_printer.h"
+
+#include "core/services/logging/console_logger.h"
+#include "core/utils/error_info.h"
+#include "features/printing/data/cups_client.h"
+
+#include <QPointer>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <cmath>
+
+namespace velmora {
+
+PdfPrinter::PdfPrinter(Options options)
+    : _options(std::move(options))
+{
+}
+
+void PdfPrinter::_logError(const QString &message, const QString &error)
+{
+    if (_options.console)
+        _options.console->e(message, error);
+}
+
+QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, double pageHeightPoints)
+{
+    const int width = paperSize == PaperSize::mm80 ? 80 : 58;
+    // A receipt taller than a sheet of A4 would be cut at both ends on a 297 mm page.
+    const int height = std::max(297, int(std::ceil(pageHeightPoints * 25.4 / 72.0 - 1e-6)));
+    const int w = rotation == PrintRotation::landscape ? height : width;
+    const int h = rotation == PrintRotation::landscape ? width : height;
+    return "Custom." + QByteArray::number(w) + "x" + QByteArray::number(h) + "mm";
+}
+
+QCoro::Task<QList<InstalledPrinter>> PdfPrinter::listPrinters()
+{
+    const cups::PrinterList list = co_await QtConcurrent::run([] { return cups::listPrinters(); });
+    if (!list.error.isEmpty()) {
+        _logError(QStringLiteral("Listing printers failed"), list.error);
+        throw AppError(list.error);
+    }
+    QList<InstalledPrinter> out;
+    for (const QString &name : list.names)
+        out.append(InstalledPrinter{name});
+    co_return out;
+}
+
+QCoro::Task<int> PdfPrinter::_send(QByteArray pdf, QString printer, QString title,
+                                   QList<QPair<QByteArray, QByteArray>> options)
+{
+    const cups::JobResult result = co_await QtConcurrent::run(
+        [](QString p, QString t, QByteArray bytes, cups::Options o) { return cups::printPdf(p, t, bytes, o); },
+        printer, title, pdf, options);
+    if (result.jobId <= 0)
+        throw AppError(result.error.isEmpty() ? QStringLiteral("the printer did not accept the job") : result.error);
+    co_return result.jobId;
+}
+
+QCoro::Task<void> PdfPrinter::directPrintPdf(QByteArray pdf, PaperSize paperSize, QString connectionName,
+                                             PrintRotation rotation, bool usePrinterSettings)
+{
+    // The registry keeps the bridge for the life of the process, so `this` outlives
+    // every suspension here.
+    try {
+        const QList<InstalledPrinter> printers = co_await listPrinters();
+        if (printers.isEmpty())
+            throw AppError(QStringLiteral("No printers found"));
+        // Another printer than the one configured would put a kitchen ticket on the
+        // counter's paper: a name the system lacks is that printer's failure.
+        const bool known = std::any_of(printers.begin(), printers.end(),
+                                       [&connectionName](const InstalledPrinter &p) { return p.name == connectionName; });
+        if (!known)
+            throw AppError(QStringLiteral("Printer not found: ") + connectionName);
+        QList<QPair<QByteArray, QByteArray>> options;
+        if (!usePrinterSettings)
+            options.append({"media", mediaFor(paperSize, rotation, cups::firstPageHeightPoints(pdf))});
+        _lastJobId = co_await _send(pdf, connectionName, _options.jobTitle, options);
+    } catch (const std::exception &) {
+        _logError(QStringLiteral("Direct print failed"), describeException(std::current_exception()).text);
+        throw;
+    }
+}
+
+QCoro::Task<int> PdfPrinter::printRaw(QByteArray pdf, QString printerName, QString jobTitle, int copies)
+{
+    QList<QPair<QByteArray, QByteArray>> options;
+    if (copies > 1)
+        options.append({"copies", QByteArray::number(copies)});
+    const int id = co_await _send(pdf, printerName, jobTitle, options);
+    co_return id;
+}
+
+QCoro::Task<void> PdfPrinter::printPdf(QByteArray pdf, QString documentName)
+{
+    try {
+        if (!_options.dialog)
+            throw AppError(QStringLiteral("no print dialog available"));
+        const std::optional<PrintDialogChoice> choice = co_await _options.dialog(documentName);
+        if (!choice)
+            co_return; // cancelled: nothing to do, and nothing failed
+        if (!choice->outputFile.isEmpty()) {
+            QSaveFile file(choice->outputFile);
+            if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit())
+                throw AppError(QStringLiteral("writing the PDF file failed: ") + file.errorString());
+            co_return;
+        }
+        co_await printRaw(pdf, choice->printerName, documentName, std::max(1, choice->copies));
+    } catch (const std::exception &) {
+        _logError(QStringLiteral("Printing through the dialog failed"), describeException(std::current_exception()).text);
+        throw;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+#include "features/printing/data/printer_storage.h"
+
+#include "core/json/json.h"
+#include "core/platform/preference_store.h"
+
+namespace velmora {
+
+PrinterStoragePrefs::PrinterStoragePrefs(PreferenceStore &store, Writer writer)
+    : _store(store)
+    , _writer(std::move(writer))
+{
+    if (!_writer)
+        _writer = [](PreferenceStore &s, const QString &key, const QString &text) { return s.setString(key, text); };
+}
+
+bool PrinterStoragePrefs::isValidPrintersJson(const std::optional<QString> &text)
+{
+    if (!text)
+        return false;
+    const std::optional<Json> parsed = parseJson(text->toUtf8());
+    return parsed && parsed->is_array();
+}
+
+std::optional<QString> PrinterStoragePrefs::_readString(const QString &key) const
+{
+    // A value of another kind, or one the store cannot read, counts as absent.
+    return _store.getString(key);
+}
+
+void PrinterStoragePrefs::_writeVerified(const QString &key, const QString &text)
+{
+    const bool ok = _writer(_store, key, text);
+    if (!ok || _readString(key) != text)
+        throw PrinterPersistError("Failed to persist printer preferences");
+}
+
+std::optional<QString> PrinterStoragePrefs::loadPrinters()
+{
+    bool anyPresent = false;
+    for (const char *key : {kPrintersKey, kPendingKey, kBackupKey}) {
+        const QString k = QString::fromLatin1(key);
+        if (!_store.contains(k))
+            continue;
+        anyPresent = true;
+        const std::optional<QString> text = _readString(k);
+        if (isValidPrintersJson(text))
+            return text;
+    }
+    if (!anyPresent)
+        return std::nullopt;
+    throw PrinterDataFormatError("Stored printer data is corrupted");
+}
+
+QCoro::Task<void> PrinterStoragePrefs::savePrinters(QString json)
+{
+    if (!isValidPrintersJson(json))
+        throw PrinterDataFormatError("Invalid printer data");
+    const QString main = QString::fromLatin1(kPrintersKey);
+    const QString pending = QString::fromLatin1(kPendingKey);
+    const QString backup = QString::fromLatin1(kBackupKey);
+    _writeVerified(pending, json);
+    const std::optional<QString> old = _readString(main);
+    if (isValidPrintersJson(old))
+        _writeVerified(backup, *old);
+    _writeVerified(main, json);
+    _writeVerified(backup, json);
+    _store.remove(pending);
+    co_return;
+}
+
+std::optional<QString> PrinterStoragePrefs::loadSettings()
+{
+    return _readString(QString::fromLatin1(kSettingsKey));
+}
+
+QCoro::Task<void> PrinterStoragePrefs::saveSettings(QString json)
+{
+    _writeVerified(QString::fromLatin1(kSettingsKey), json);
+    co_return;
+}
+
+QCoro::Task<bool> PrinterStoragePrefs::ensureBackup()
+{
+    const std::optional<QString> main = _readString(QString::fromLatin1(kPrintersKey));
+    if (!isValidPrintersJson(main))
+        co_return false;
+    if (isValidPrintersJson(_readString(QString::fromLatin1(kBackupKey))))
+        co_return true;
+    co_return _writer(_store, QString::fromLatin1(kBackupKey), *main);
+}
+
+} // namespace velmora

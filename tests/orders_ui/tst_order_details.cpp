@@ -1,0 +1,316 @@
+#include "orders_ui_support.h"
+
+#include "core/di/service_registry.h"
+#include "features/orders/domain/order_printing.h"
+#include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "features/orders/view/reject_order_bottom_sheet.h"
+#include "ui/widgets/circular_progress.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+using namespace orders_ui_test;
+namespace T = velmora::orders_view_texts;
+
+namespace {
+
+// Records what would have been printed; the printers themselves are another subsystem's.
+class RecordingPrinting final : public OrderPrinting {
+public:
+    bool automatic = false;
+    QStringList printed;
+    [[nodiscard]] bool autoPrint() const override { return automatic; }
+    QCoro::Task<void> printOrder(OrderSummary order, bool printPdf) override
+    {
+        printed << order.id + (printPdf ? QStringLiteral(":pdf") : QString());
+        co_return;
+    }
+};
+
+struct DetailsFixture : UiFixture {
+    std::unique_ptr<QWidget> window;
+
+    DetailsFixture(int width = 1300, int height = 860)
+    {
+        loadStores();
+        loadToday();
+        window = makeWindow(width, height);
+    }
+    [[nodiscard]] OrderSummary pending(const QString &id) const
+    {
+        for (const OrderSummary &o : *cubit->state().pendingOrders)
+            if (o.id == id)
+                return o;
+        qFatal("no such pending order");
+        return {};
+    }
+    // Opens the card's way in and gives the live builder once the surface shows.
+    LiveOrderBuilder *open(const OrderSummary &order, OrderFilterType type = OrderFilterType::today)
+    {
+        fireAndForget(openOrderDetails(window.get(), *cubit, order, type), QStringLiteral("test.details"));
+        QApplication::processEvents();
+        ModalSurface *s = topSurface(window.get());
+        return s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
+    }
+    LiveOrderBuilder *openWith(const OrderSummary &order, OrderDetailsOptions options)
+    {
+        fireAndForget(showOrderDetailsSurface(window.get(), *cubit, order, std::move(options)), QStringLiteral("test.details"));
+        QApplication::processEvents();
+        ModalSurface *s = topSurface(window.get());
+        return s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
+    }
+    [[nodiscard]] int statusCalls() const { return repo.calls(GatedOrderRepository::Op::status); }
+};
+
+QPushButton *button(QWidget *root, const char *name)
+{
+    return find<QPushButton>(root, QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestOrderDetails : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+    void cleanup() { sl.reset(); }
+
+    // The chosen minutes start at the order's own when it is one of the choices.
+    void minutesStartFromTheOrder_data()
+    {
+        QTest::addColumn<int>("deliveryTime");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("35 is no choice") << 35 << 20;
+        QTest::newRow("40") << 40 << 40;
+        QTest::newRow("0") << 0 << 20;
+    }
+    void minutesStartFromTheOrder()
+    {
+        QFETCH(int, deliveryTime);
+        QFETCH(int, chosen);
+        DetailsFixture f;
+        const OrderSummary order = f.pending(QStringLiteral("48301")).copyWith(std::nullopt, std::nullopt, std::nullopt, deliveryTime);
+        OrderDetailsOptions options;
+        options.showActions = true;
+        LiveOrderBuilder *live = f.openWith(order, options);
+        QVERIFY(live && live->shell());
+        QCOMPARE(live->shell()->minutes(), chosen);
+        QVERIFY(button(live, QStringLiteral("minutes-chip-%1").arg(chosen).toLatin1())->isChecked());
+        QCOMPARE(labelText(live, QStringLiteral("preparation-time-value")), QString::number(chosen) + T::kMinutesSuffix);
+    }
+
+    // The note must be ticked before confirming: the first press warns and scrolls to it,
+    // the tick clears the warning, then the confirmation moves the order.
+    void theNoteBlocksConfirmUntilTicked()
+    {
+        DetailsFixture f(1300, 700);
+        const OrderSummary order = f.pending(QStringLiteral("48302"));
+        QVERIFY(order.description && !order.description->trimmed().isEmpty());
+        LiveOrderBuilder *live = f.open(order);
+        QVERIFY(live && live->shell());
+        QVERIFY(!button(live, "confirm-print-button")); // no printing in this build
+        save(f.window.get(), QStringLiteral("order-details-panel"));
+        OrderDetailsShell *shell = live->shell();
+        click(button(live, "minutes-chip-30"));
+        click(button(live, "confirm-order-button"));
+        QVERIFY(shell->showsDescriptionError());
+        QVERIFY(find(live, QStringLiteral("description-validation-message"))->isVisible());
+        QTRY_COMPARE(shell->body()->verticalScrollBar()->value(), shell->body()->verticalScrollBar()->maximum());
+        QCOMPARE(f.statusCalls(), 0);
+        save(f.window.get(), QStringLiteral("order-details-note-warning"));
+
+        find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->setChecked(true);
+        QVERIFY(!shell->showsDescriptionError());
+        click(button(live, "confirm-order-button"));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QCOMPARE(f.statusCalls(), 1);
+        QCOMPARE(f.cubit->state().acceptedOrders->first().id, QStringLiteral("48302"));
+        QCOMPARE(f.cubit->state().acceptedOrders->first().deliveryTime, 30);
+        QVERIFY(std::none_of(f.cubit->state().pendingOrders->begin(), f.cubit->state().pendingOrders->end(),
+                             [](const OrderSummary &o) { return o.id == QLatin1String("48302"); }));
+        QCOMPARE(f.requests("PATCH", QStringLiteral("orders/48302/status")).size() + f.requests("POST", QStringLiteral("orders/48302/status")).size(), 1);
+    }
+
+    // A status change pushed in keeps the chosen minutes and the tick; a new note resets them.
+    void liveChangesKeepOrResetTheChoice()
+    {
+        DetailsFixture f;
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48302")));
+        QVERIFY(live && live->shell());
+        click(button(live, "minutes-chip-70"));
+        find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->setChecked(true);
+        const int builds = live->buildCount();
+
+        f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"courier", {{"name", "سعید"}, {"phone", "0912"}}}});
+        QCoro::waitFor(f.cubit->fetchTodayPending());
+        QCOMPARE(live->buildCount(), builds + 1);
+        QCOMPARE(live->shell()->minutes(), 70);
+        QVERIFY(live->shell()->descriptionRead());
+        QVERIFY(button(live, "minutes-chip-70")->isChecked());
+
+        // A one-shot message or a filter change keeps both lists: nothing is built again.
+        f.cubit->setStatus(OrderStatus::sent);
+        QVERIFY(!f.cubit->validateFilters());
+        QCOMPARE(live->buildCount(), builds + 1);
+
+        f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"description", "بدون پیاز"}});
+        QCoro::waitFor(f.cubit->fetchTodayPending());
+        QCOMPARE(live->shell()->minutes(), 25); // the order's own, one of the choices
+        QVERIFY(!live->shell()->descriptionRead());
+        QVERIFY(!find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->isChecked());
+    }
+
+    // While another order's confirmation runs, every button of this footer waits.
+    void anotherOrdersConfirmDisablesTheFooter()
+    {
+        DetailsFixture f;
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(live && live->shell());
+        f.repo.hold(GatedOrderRepository::Op::status);
+        bool answered = false;
+        auto confirmOther = [](OrdersCubit *c, bool *done) -> QCoro::Task<void> {
+            co_await c->orderStatus(OrderAction::confirm, QStringLiteral("48303"), QStringLiteral("online"), 20);
+            *done = true;
+        };
+        fireAndForget(confirmOther(f.cubit.get(), &answered), QStringLiteral("test.confirm-other"));
+        QTRY_VERIFY(f.repo.isWaiting(GatedOrderRepository::Op::status));
+        for (const char *name : {"confirm-order-button", "reject-order-button"})
+            QVERIFY(!button(live, name)->isEnabled());
+        QVERIFY(button(live, "minutes-chip-25")->isEnabled());
+        QVERIFY(find<CircularProgress>(live, QStringLiteral("confirm-order-button-spinner"))->isVisible());
+        save(f.window.get(), QStringLiteral("order-details-busy"));
+        f.repo.release(GatedOrderRepository::Op::status);
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(button(live, "confirm-order-button")->isEnabled());
+    }
+
+    void aResizeAcross900MovesThePanel()
+    {
+        DetailsFixture f(1300, 860);
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(live);
+        ModalSurface *surface = topSurface(f.window.get());
+        QCOMPARE(surface->currentForm(), ModalForm::sidePanel);
+        QCOMPARE(surface->panel()->width(), 760);
+        QVERIFY(surface->panel()->geometry().left() == 0); // the trailing edge of a right-to-left window
+        f.window->resize(820, 860);
+        QTRY_COMPARE(surface->currentForm(), ModalForm::bottomSheet);
+        QTRY_COMPARE(surface->panel()->height(), int(860 * 0.92));
+        save(f.window.get(), QStringLiteral("order-details-sheet"));
+        f.window->resize(900, 860);
+        QTRY_COMPARE(surface->currentForm(), ModalForm::sidePanel);
+        QCOMPARE(surface->panel()->width(), 760);
+    }
+
+    // An order that leaves today's lists turns into the missing card; its button closes
+    // the surface and nothing else.
+    void theMissingCardClosesOnlyTheSurface()
+    {
+        DetailsFixture f;
+        auto *page = new QLabel(QStringLiteral("orders page"));
+        page->setObjectName(QStringLiteral("page-below"));
+        place(f.window.get(), page);
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48303")));
+        QVERIFY(live && live->shell());
+        f.sim.updateOrder(QStringLiteral("online"), 48303, Json{{"_age_minutes", 60 * 24 * 3}});
+        QCoro::waitFor(f.cubit->fetchTodayOrders());
+        QVERIFY(live->showsMissing());
+        QVERIFY(!live->shell());
+        save(f.window.get(), QStringLiteral("order-details-missing"));
+        click(button(live, "close-missing-order"));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QVERIFY(find(f.window.get(), QStringLiteral("page-below"))->isVisible());
+    }
+
+    // The same id from another source is not the order; the history copy is shown as opened.
+    void theLiveOrderIsFoundBySourceAndId()
+    {
+        DetailsFixture f;
+        OrderSummary stranger = f.pending(QStringLiteral("48301"));
+        stranger.source = QStringLiteral("phone");
+        LiveOrderBuilder *live = f.open(stranger);
+        QVERIFY(live && live->showsMissing());
+        topSurface(f.window.get())->done();
+        QTRY_VERIFY(!topSurface(f.window.get()));
+
+        LiveOrderBuilder *history = f.open(stranger, OrderFilterType::history);
+        QVERIFY(history && history->shell());
+        QVERIFY(!find(history, QStringLiteral("order-sticky-actions")));
+        const int builds = history->buildCount();
+        QCoro::waitFor(f.cubit->fetchTodayOrders());
+        QCOMPARE(history->buildCount(), builds);
+    }
+
+    // The reject sheet opens with nothing chosen; a reason rejects the order with its id.
+    void rejectWithAReason()
+    {
+        DetailsFixture f(800, 860);
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(live && live->shell());
+        click(button(live, "reject-order-button"));
+        QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 2);
+        auto *sheet = qobject_cast<RejectOrderBottomSheet *>(topSurface(f.window.get())->content());
+        QVERIFY(sheet);
+        QVERIFY(!sheet->selected());
+        QVERIFY(!button(sheet, "reject-sheet-submit")->isEnabled());
+        click(button(sheet, "reject-reason-1"));
+        click(button(sheet, "reject-reason-3"));
+        QCOMPARE(sheet->selected(), std::optional<RejectReason>(RejectReason::outOfStock));
+        QVERIFY(!button(sheet, "reject-reason-1")->isChecked());
+        QTest::qWait(RejectOrderBottomSheet::kEntranceMs + 30);
+        save(f.window.get(), QStringLiteral("order-reject-sheet"));
+        click(button(sheet, "reject-sheet-submit"));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QCOMPARE(f.order("online", 48301).value("status", std::string()), std::string("rejected"));
+        QVERIFY(f.cubit->state().acceptedOrders->isEmpty() || f.cubit->state().acceptedOrders->first().id != QLatin1String("48301"));
+        QVERIFY(std::none_of(f.cubit->state().pendingOrders->begin(), f.cubit->state().pendingOrders->end(),
+                             [](const OrderSummary &o) { return o.id == QLatin1String("48301"); }));
+
+        // Closed without a reason, nothing is sent.
+        LiveOrderBuilder *next = f.open(f.pending(QStringLiteral("48303")));
+        click(button(next, "reject-order-button"));
+        QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 2);
+        const int calls = f.statusCalls();
+        click(find<QAbstractButton>(topSurface(f.window.get())->content(), QStringLiteral("reject-sheet-close")));
+        QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 1);
+        QCOMPARE(f.statusCalls(), calls);
+    }
+
+    // With a printer registered: automatic printing hides "تایید و چاپ" and prints once
+    // the order is confirmed; an order already decided offers print and PDF only.
+    void printingWhenAPrinterIsThere()
+    {
+        DetailsFixture f;
+        auto printing = std::make_shared<RecordingPrinting>();
+        printing->automatic = true;
+        sl.registerInstance<OrderPrinting>(printing);
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(!button(live, "confirm-print-button"));
+        click(button(live, "confirm-order-button"));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QTRY_COMPARE(printing->printed, QStringList{QStringLiteral("48301")});
+
+        printing->automatic = false;
+        const OrderSummary accepted = f.cubit->state().acceptedOrders->first();
+        LiveOrderBuilder *done = f.open(accepted);
+        QVERIFY(!button(done, "confirm-order-button"));
+        click(button(done, "pdf-order-button"));
+        QTRY_COMPARE(printing->printed.size(), 2);
+        QCOMPARE(printing->printed.last(), QStringLiteral("48301:pdf"));
+        QVERIFY(topSurface(f.window.get()));
+        click(button(done, "print-order-button"));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QCOMPARE(printing->printed.last(), QStringLiteral("48301"));
+        QCOMPARE(f.statusCalls(), 1); // printing a decided order confirms nothing
+    }
+};
+
+QTEST_MAIN(TestOrderDetails)
+#include "tst_order_details.moc"

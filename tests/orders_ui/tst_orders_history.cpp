@@ -1,0 +1,252 @@
+#include "orders_ui_support.h"
+
+#include "core/session/user.h"
+#include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/order_list_view.h"
+#include "features/orders/view/order_widget.h"
+#include "features/orders/view/orders_history_screens.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "features/orders/domain/texts.h"
+#include "ui/router/app_router.h"
+
+#include <QPushButton>
+#include <QScrollBar>
+
+using namespace orders_ui_test;
+namespace T = velmora::orders_view_texts;
+
+namespace {
+
+struct HistoryFixture : UiFixture {
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<AppRouter> router;
+
+    explicit HistoryFixture(int height = 800, int width = 800)
+    {
+        auto user = std::make_shared<User>();
+        user->id = 7;
+        user->role = QStringLiteral("owner");
+        session.setUser(user);
+        loadStores();
+        std::vector<RouteDefinition> routes;
+        auto add = [&routes](const char *path, const char *name, PageBuilder builder) {
+            RouteDefinition r;
+            r.pattern = QString::fromLatin1(path);
+            r.name = QString::fromLatin1(name);
+            r.builder = std::move(builder);
+            routes.push_back(std::move(r));
+        };
+        add("/dashboard", "dashboard", [](const RouteContext &) -> QWidget * {
+            auto *l = new QLabel(QStringLiteral("dashboard"));
+            l->setObjectName(QStringLiteral("page-dashboard"));
+            return l;
+        });
+        add("/orders/filter", "orders-filter",
+            [this](const RouteContext &c) -> QWidget * { return new OrderFilterScreen(*cubit, c.router); });
+        add("/orders/result", "orders-result",
+            [this](const RouteContext &c) -> QWidget * { return new OrdersResultScreen(*cubit, &stores, c.router); });
+        router = std::make_unique<AppRouter>(session, std::move(routes), AppRouterOptions{{}, false});
+        window = makeWindow(width, height);
+        place(window.get(), router->view());
+    }
+    ~HistoryFixture() { router.reset(); }
+
+    [[nodiscard]] QList<int> historyPages() const
+    {
+        QList<int> pages;
+        for (const auto &r : requests("GET", QStringLiteral("orders")))
+            pages << QUrlQuery(r.query).queryItemValue(QStringLiteral("page")).toInt();
+        return pages;
+    }
+    [[nodiscard]] OrdersResultScreen *results() const { return qobject_cast<OrdersResultScreen *>(router->currentPage()); }
+    void showResults(QDate from = QDate::currentDate().addDays(-10), QDate to = QDate::currentDate())
+    {
+        cubit->setFromDate(QDateTime(from, QTime(0, 0)));
+        cubit->setToDate(QDateTime(to, QTime(23, 59, 59)));
+        cubit->setFilters(OrderFilterType::history);
+        router->go(QStringLiteral("/orders/result"));
+        QApplication::processEvents();
+    }
+    void scrollToEnd()
+    {
+        QScrollBar *bar = results()->list()->verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + 40);
+            QApplication::processEvents();
+        }
+    }
+};
+
+} // namespace
+
+class TestOrdersHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    // Each refused press tells why again; the range stays on the filter page.
+    void theFilterChecksTheRange()
+    {
+        HistoryFixture f;
+        f.router->go(QStringLiteral("/orders/filter"));
+        auto *page = qobject_cast<OrderFilterScreen *>(f.router->currentPage());
+        QVERIFY(page);
+        f.cubit->setToDate(QDateTime(QDate::currentDate(), QTime(23, 59)));
+        for (int press = 0; press < 2; ++press) {
+            MySnackBar::hideCurrent(page);
+            click(find<QPushButton>(page, QStringLiteral("orders-filter-submit")));
+            QCOMPARE(snackText(page), order_texts::kFromMissing);
+        }
+        f.cubit->setFromDate(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+        click(find<QPushButton>(page, QStringLiteral("orders-filter-submit")));
+        QCOMPARE(snackText(page), order_texts::kFromAfterTo);
+        QCOMPARE(f.router->location(), QStringLiteral("/orders/filter"));
+        QVERIFY(f.historyPages().isEmpty());
+
+        // A start and an end on the same day pass.
+        f.cubit->setFromDate(QDateTime(QDate::currentDate(), QTime(18, 0)));
+        f.cubit->setToDate(QDateTime(QDate::currentDate(), QTime(9, 0)));
+        click(find<QPushButton>(page, QStringLiteral("orders-filter-submit")));
+        QCOMPARE(f.router->location(), QStringLiteral("/orders/result"));
+        QCOMPARE(f.cubit->state().filterType, OrderFilterType::history);
+        QTRY_COMPARE(f.historyPages(), QList<int>{1});
+    }
+
+    void statusChipsToggle()
+    {
+        HistoryFixture f;
+        f.router->go(QStringLiteral("/orders/filter"));
+        QWidget *page = f.router->currentPage();
+        auto *pending = find<QPushButton>(page, QStringLiteral("orders-filter-status-pending"));
+        auto *all = find<QPushButton>(page, QStringLiteral("orders-filter-status-all"));
+        QVERIFY(all->isChecked());
+        click(pending);
+        QCOMPARE(f.cubit->state().orderStatus, std::optional<OrderStatus>(OrderStatus::pending));
+        QVERIFY(pending->isChecked() && !all->isChecked());
+        save(f.window.get(), QStringLiteral("orders-filter"));
+        click(pending);
+        QCOMPARE(f.cubit->state().orderStatus, std::nullopt);
+        QVERIFY(all->isChecked() && !pending->isChecked());
+        QVERIFY(!find<QPushButton>(page, QStringLiteral("orders-filter-status-delivered")));
+    }
+
+    // Reached with nothing below it, the filter page goes back to the dashboard.
+    void backWithoutAPreviousPageGoesToTheDashboard()
+    {
+        HistoryFixture f;
+        f.router->go(QStringLiteral("/orders/filter"));
+        click(find<QPushButton>(f.router->currentPage(), QStringLiteral("orders-filter-title-bar-back")));
+        QCOMPARE(f.router->location(), QStringLiteral("/dashboard"));
+    }
+
+    // One request per approach to the end, none while a page loads, none after the last.
+    void pagesLoadOnePerApproach()
+    {
+        HistoryFixture f(800);
+        QCOMPARE(f.sim.seedOrders(40, int(kOwnStore)), 40);
+        f.showResults();
+        QTRY_COMPARE(f.historyPages(), QList<int>{1});
+        QTRY_VERIFY(f.results()->list()->model()->rowCount() == 20);
+        QVERIFY(f.results()->list()->fillsView());
+        save(f.window.get(), QStringLiteral("orders-results"));
+
+        f.repo.hold(GatedOrderRepository::Op::history);
+        f.scrollToEnd();
+        QTRY_VERIFY(f.repo.isWaiting(GatedOrderRepository::Op::history));
+        f.results()->list()->verticalScrollBar()->setValue(0);
+        f.scrollToEnd();
+        QCOMPARE(f.historyPages(), (QList<int>{1, 2}));
+        f.repo.release(GatedOrderRepository::Op::history);
+        QTRY_COMPARE(f.results()->list()->model()->rowCount(), 40);
+
+        f.scrollToEnd();
+        QTRY_COMPARE(f.historyPages(), (QList<int>{1, 2, 3}));
+        QTRY_VERIFY(f.cubit->state().currentPage == f.cubit->state().lastPage && !f.cubit->state().isLoadingMore);
+        f.scrollToEnd();
+        QTest::qWait(50);
+        QCOMPARE(f.historyPages(), (QList<int>{1, 2, 3}));
+
+        // History cards count as seen and open without actions.
+        OrderWidget *card = f.results()->list()->cards().first();
+        QVERIFY(card->isSeen());
+        click(card->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
+        QVERIFY(!find(topSurface(f.window.get()), QStringLiteral("order-sticky-actions")));
+        QCOMPARE(f.repo.calls(GatedOrderRepository::Op::seen), 0);
+    }
+
+    // A first page that fits the window leaves nothing to scroll: the next pages load
+    // until the view is filled.
+    void aPageThatFitsLoadsTheNext()
+    {
+        HistoryFixture f(2200, 700);
+        QCOMPARE(f.sim.seedOrders(40, int(kOwnStore)), 40);
+        f.showResults();
+        QTRY_COMPARE(f.historyPages(), (QList<int>{1, 2}));
+        QTRY_COMPARE(f.results()->list()->model()->rowCount(), 40);
+        QTest::qWait(80);
+        QCOMPARE(f.historyPages(), (QList<int>{1, 2}));
+        // A taller window asks for the rest.
+        f.window->resize(700, 4200);
+        QTRY_COMPARE(f.historyPages(), (QList<int>{1, 2, 3}));
+    }
+
+    void emptyAndFailedResults()
+    {
+        HistoryFixture f;
+        f.showResults(QDate(2001, 1, 1), QDate(2001, 1, 2));
+        QTRY_VERIFY(find(f.results(), QStringLiteral("orders-result-empty")));
+        QCOMPARE(labelText(find(f.results(), QStringLiteral("orders-result-empty")), QStringLiteral("my-retry-message")), T::kNoMatch);
+        save(f.window.get(), QStringLiteral("orders-results-empty"));
+        click(find<QPushButton>(find(f.results(), QStringLiteral("orders-result-empty")), QStringLiteral("my-retry-button")));
+        QTRY_COMPARE(f.historyPages().size(), 2);
+        QTRY_COMPARE(f.cubit->state().stateStatus, StateStatus::success);
+
+        f.answerNext("GET", QStringLiteral("orders"), 500, R"({"status": 0, "message": "سرور در دسترس نیست"})");
+        f.showResults();
+        QTRY_VERIFY(f.cubit->state().stateStatus == StateStatus::failure);
+        QTRY_VERIFY(find(f.results(), QStringLiteral("orders-result-error")));
+        QCOMPARE(labelText(find(f.results(), QStringLiteral("orders-result-error")), QStringLiteral("my-retry-message")),
+                 text("سرور در دسترس نیست"));
+    }
+
+    // A failed further page keeps the list and tells it once.
+    void aFailedFurtherPageShowsItsMessageOnce()
+    {
+        HistoryFixture f(800);
+        QCOMPARE(f.sim.seedOrders(40, int(kOwnStore)), 40);
+        f.showResults();
+        QTRY_COMPARE(f.results()->list()->model()->rowCount(), 20);
+        f.answerNext("GET", QStringLiteral("orders"), 500, R"({"status": 0, "message": "صفحه بعد دریافت نشد"})");
+        f.scrollToEnd();
+        QTRY_COMPARE(snackText(f.results()), text("صفحه بعد دریافت نشد"));
+        MySnackBar::hideCurrent(f.results());
+        f.cubit->setStatus(std::nullopt); // clears the message
+        f.cubit->emit(f.cubit->state().copyWith({.uiMessage = text("صفحه بعد دریافت نشد")}));
+        QCOMPARE(snackText(f.results()), text("صفحه بعد دریافت نشد"));
+        MySnackBar::hideCurrent(f.results());
+        f.cubit->emit(f.cubit->state().copyWith({.isLoadingMore = false}));
+        QVERIFY(snackText(f.results()).isEmpty());
+        QCOMPARE(f.results()->list()->model()->rowCount(), 20);
+    }
+
+    void aNewActiveStoreLoadsPageOne()
+    {
+        HistoryFixture f;
+        f.showResults();
+        QTRY_COMPARE(f.historyPages(), QList<int>{1});
+        QTRY_VERIFY(!f.cubit->state().orders->isEmpty());
+        const Store other = *f.stores.state().findStoreById(kPlatformStore);
+        QVERIFY(QCoro::waitFor(f.stores.switchStore(other)).isSuccess);
+        QTRY_COMPARE(f.historyPages(), (QList<int>{1, 1}));
+        QTRY_VERIFY(!f.cubit->state().orders->isEmpty());
+        QCOMPARE(f.cubit->state().orders->first().storeName.isEmpty(), false);
+    }
+};
+
+QTEST_MAIN(TestOrdersHistory)
+#include "tst_orders_history.moc"

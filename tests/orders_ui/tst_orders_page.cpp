@@ -1,0 +1,362 @@
+#include "orders_ui_support.h"
+
+#include "core/services/realtime/realtime_ui_events.h"
+#include "core/utils/jalali.h"
+#include "features/orders/view/order_list_view.h"
+#include "features/orders/view/order_widget.h"
+#include "features/orders/view/orders_screen.h"
+#include "features/orders/view/orders_tabs.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "ui/widgets/my_retry_widget.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace orders_ui_test;
+namespace T = velmora::orders_view_texts;
+
+namespace {
+
+// One order of the seed as the API sends it, with fields replaced.
+OrderSummary sampleOrder(const Json &overrides = Json::object())
+{
+    Json o = R"({"id": "48301", "store_name": "نارنج", "created_at": "1404/01/01 - 12:34:56", "items_count": 2,
+                 "products": [], "customer": {"name": "علی احمدی", "phone": "09120000000"}, "address": {"text": "تهران"},
+                 "total_price": 245000, "total_discount": 0, "delivery_price": 0, "payment_method": "online", "payment_status": "paid",
+                 "status": "pending", "delivery_method": "delivery", "is_delivery_by_platform": false,
+                 "delivery_time": 25, "source": "online"})"_json;
+    o.update(overrides);
+    return OrderSummary::fromJson(o);
+}
+
+QCoro::Task<void> switchTo(ActiveStoreCubit &stores, Store store)
+{
+    co_await stores.switchStore(store);
+}
+
+struct PageFixture : UiFixture {
+    std::unique_ptr<QWidget> window;
+    OrdersScreen *page = nullptr;
+    QDateTime now{QDate(2025, 3, 21), QTime(10, 0)};
+    int quits = 0;
+
+    void open(int width = 1300, int height = 800)
+    {
+        window = makeWindow(width, height);
+        OrdersScreenOptions options;
+        options.clock = [this] { return now; };
+        options.quit = [this] { ++quits; };
+        page = new OrdersScreen(*cubit, stores, options);
+        place(window.get(), page);
+    }
+    // Stores loaded, the page open, both today lists on screen.
+    void openLoaded(int width = 1300, int height = 800)
+    {
+        loadStores();
+        open(width, height);
+        QTRY_VERIFY(cubit->state().stateStatus == StateStatus::success && !cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(!cubit->hasPendingRefresh());
+        QApplication::processEvents();
+    }
+    [[nodiscard]] OrderListView *pendingList() const { return page->tab(0)->list(); }
+    [[nodiscard]] int pendingGets() const { return count("GET", QStringLiteral("orders/today/pending")); }
+};
+
+} // namespace
+
+class TestOrdersPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+    void cleanup() { RealtimeUIEvents::stream()->disconnect(); }
+
+    // ---- the card ----
+
+    void cardSeenRule_data()
+    {
+        QTest::addColumn<QString>("seenAt"); // "null": absent
+        QTest::addColumn<bool>("history");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("history, never seen") << "null" << true << true;
+        QTest::newRow("today, empty seen time") << "\"\"" << false << false;
+        QTest::newRow("today, no seen time") << "null" << false << false;
+        QTest::newRow("today, seen by the server") << "\"2025-03-21 10:00:00\"" << false << true;
+    }
+    void cardSeenRule()
+    {
+        QFETCH(QString, seenAt);
+        QFETCH(bool, history);
+        QFETCH(bool, seen);
+        const OrderSummary order = sampleOrder(Json{{"seen_at", Json::parse(seenAt.toStdString())}});
+        const OrderFilterType type = history ? OrderFilterType::history : OrderFilterType::today;
+        QCOMPARE(OrderWidget::treatAsSeen(order, type), seen);
+        auto window = makeWindow(1100, 200);
+        auto *card = new OrderWidget;
+        card->setOrder(order, 3, type, OrderWidget::treatAsSeen(order, type));
+        place(window.get(), card);
+        QCOMPARE(find<QLabel>(card, QStringLiteral("new-order-badge"))->isVisible(), !seen);
+    }
+
+    // The wide form from 1000 px; the narrow one steps its amount box at 420 and 360.
+    void cardWidths_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::addColumn<int>("amountWidth");
+        QTest::addColumn<int>("buttonWidth");
+        QTest::newRow("1000") << 1000 << true << 0 << 180;
+        QTest::newRow("999") << 999 << false << 104 << 96;
+        QTest::newRow("420") << 420 << false << 104 << 96;
+        QTest::newRow("419") << 419 << false << 86 << 76;
+        QTest::newRow("359") << 359 << false << 72 << 68;
+    }
+    void cardWidths()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        QFETCH(int, amountWidth);
+        QFETCH(int, buttonWidth);
+        auto window = makeWindow(width + 40, 200);
+        auto *card = new OrderWidget;
+        card->setOrder(sampleOrder(Json{{"order_number", 17}}), 7, OrderFilterType::today, false);
+        window->layout()->setContentsMargins(20, 20, 20, 20);
+        place(window.get(), card);
+        card->setFixedWidth(width);
+        QApplication::processEvents();
+        QCOMPARE(card->isWide(), wide);
+        QCOMPARE(find(card, QStringLiteral("mobile-order-identity"))->isVisible(), !wide);
+        QCOMPARE(find(card, QStringLiteral("order-identity"))->isVisible(), wide);
+        QCOMPARE(card->detailsButton()->width(), buttonWidth);
+        if (!wide)
+            QCOMPARE(find<QLabel>(card, QStringLiteral("mobile-order-amount"))->width(), amountWidth);
+        QCOMPARE(labelText(card, wide ? QStringLiteral("order-amount") : QStringLiteral("mobile-order-amount")),
+                 text("245,000 تومان"));
+        if (width == 1000 || width == 419)
+            save(card, QStringLiteral("order-card-%1").arg(width));
+    }
+
+    // ---- the page ----
+
+    void tabsListTodayWithCountsAndNumbers()
+    {
+        PageFixture f;
+        f.openLoaded(1300);
+        QCOMPARE(f.page->gate(), OrdersScreen::Gate::orders);
+        QCOMPARE(labelText(f.page, QStringLiteral("orders-tab-pending-count")), QStringLiteral("4"));
+        QCOMPARE(labelText(f.page, QStringLiteral("orders-tab-accepted-count")), QString::number(f.cubit->state().acceptedCount()));
+        const QList<OrderWidget *> cards = f.pendingList()->cards();
+        QCOMPARE(cards.size(), 4);
+        QList<int> numbers;
+        for (OrderWidget *c : cards)
+            numbers << c->number();
+        QCOMPARE(numbers, (QList<int>{4, 3, 2, 1}));
+        QVERIFY(find(f.page, QStringLiteral("phone-order-button"))->isVisible());
+        save(f.window.get(), QStringLiteral("orders-tabs-wide"));
+        f.window->resize(760, 800);
+        QApplication::processEvents();
+        QVERIFY(!f.pendingList()->cards().first()->isWide());
+        save(f.window.get(), QStringLiteral("orders-tabs-narrow"));
+
+        // A tap on the other tab shows it and reloads it.
+        const int before = f.count("GET", QStringLiteral("orders/today/accepted"));
+        click(find<QPushButton>(f.page, QStringLiteral("orders-tab-accepted")));
+        QCOMPARE(f.page->currentTab(), 1);
+        QTRY_COMPARE(f.count("GET", QStringLiteral("orders/today/accepted")), before + 1);
+        save(f.window.get(), QStringLiteral("orders-tab-accepted-narrow"));
+    }
+
+    // A new order first in the list takes the highest number; the others keep theirs.
+    void aNewOrderTakesTheHighestNumber()
+    {
+        PageFixture f;
+        f.openLoaded();
+        f.sim.placeOrder(int(kOwnStore));
+        QCoro::waitFor(f.cubit->fetchTodayPending());
+        QApplication::processEvents();
+        const QList<OrderWidget *> cards = f.pendingList()->cards();
+        QCOMPARE(cards.size(), 5);
+        QCOMPARE(cards.first()->number(), 5);
+        QCOMPARE(cards.last()->number(), 1);
+    }
+
+    void openingAnUnseenCardTwiceReportsItOnce()
+    {
+        PageFixture f;
+        f.openLoaded();
+        OrderWidget *card = f.pendingList()->cards().first();
+        QVERIFY(!card->isSeen());
+        const QString key = card->order().key();
+        for (int i = 0; i < 2; ++i) {
+            click(card->detailsButton());
+            QTRY_VERIFY(topSurface(f.window.get()));
+            QVERIFY(f.pendingList()->isSeen(key));
+            topSurface(f.window.get())->done();
+            QTRY_VERIFY(!topSurface(f.window.get()));
+            card = f.pendingList()->cardFor(key);
+        }
+        QTRY_COMPARE(f.repo.calls(GatedOrderRepository::Op::seen), 1);
+        // Reloaded without a server seen time, the card that was opened stays seen.
+        QTRY_VERIFY(f.cubit->state().pendingSeenIds.isEmpty());
+        QCOMPARE(f.count("POST", QStringLiteral("orders/") + key.section(u':', 1) + QStringLiteral("/seen")), 1);
+        QCoro::waitFor(f.cubit->fetchTodayPending());
+        QVERIFY(f.pendingList()->isSeen(key));
+    }
+
+    void aSeenTimeFromTheServerMarksTheCard()
+    {
+        PageFixture f;
+        f.openLoaded();
+        OrderWidget *card = f.pendingList()->cards().first();
+        const OrderSummary order = card->order();
+        QVERIFY(!card->isSeen());
+        f.sim.updateOrder(order.source, order.id.toLongLong(), Json{{"seen_at", "2025-03-21 10:05:00"}});
+        QCoro::waitFor(f.cubit->fetchTodayPending());
+        QApplication::processEvents();
+        QVERIFY(f.pendingList()->isSeen(order.key()));
+        QVERIFY(f.pendingList()->cardFor(order.key())->isSeen());
+        QCOMPARE(f.repo.calls(GatedOrderRepository::Op::seen), 0);
+    }
+
+    // ---- the gate ----
+
+    void gateWithoutAStore()
+    {
+        PageFixture f;
+        f.answerNext("GET", QStringLiteral("stores"), 200, R"({"status": 1, "stores": []})");
+        QCoro::waitFor(f.stores.fetchStores());
+        f.open(800);
+        QCOMPARE(f.page->gate(), OrdersScreen::Gate::noStore);
+        auto *retry = find(f.page, QStringLiteral("orders-gate-no-store"));
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(labelText(retry, QStringLiteral("my-retry-title")), T::kNoStoreTitle);
+        QCOMPARE(labelText(retry, QStringLiteral("my-retry-message")), T::kNoStoreMessage);
+        save(f.window.get(), QStringLiteral("orders-gate-no-store"));
+        // No back rule without a store.
+        QTest::keyClick(f.page, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(f.page, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(f.quits, 0);
+        QVERIFY(snackText(f.page).isEmpty());
+        // No store: the first-frame synchronisation marks a switch as under way, so nothing loads.
+        QTest::qWait(80);
+        QCOMPARE(f.pendingGets(), 0);
+        QVERIFY(f.cubit->storeSwitchInProgress());
+    }
+
+    void gateOfAClosedStore()
+    {
+        PageFixture f;
+        f.loadStores();
+        const QDateTime until(QDate::currentDate().addDays(3), QTime(23, 0));
+        QVERIFY(QCoro::waitFor(f.stores.closeStoreUntil(until)).isSuccess);
+        f.open(1000);
+        QCOMPARE(f.page->gate(), OrdersScreen::Gate::closed);
+        auto *retry = find(f.page, QStringLiteral("orders-gate-closed"));
+        QVERIFY(retry && retry->isVisible());
+        const JalaliDate day = JalaliDate::fromGregorian(f.stores.state().active->closeUntil->toLocalTime().date());
+        QCOMPARE(labelText(retry, QStringLiteral("my-retry-message")),
+                 T::kClosedUntilPrefix + QString::number(day.day) + QLatin1Char(' ') + jalaliMonthName(day.month) + T::kClosedUntilSuffix);
+        save(f.window.get(), QStringLiteral("orders-gate-closed-until"));
+        QVERIFY(!find(f.page, QStringLiteral("new-orders-tab"))->isVisible());
+
+        // A refused reopening tells the owner why, and the notice stays.
+        f.answerNext("PATCH", QStringLiteral("stores/101/open"), 422, R"({"status": 0, "message": "ساعت کاری فروشگاه به پایان رسیده است"})");
+        click(find<QPushButton>(retry, QStringLiteral("my-retry-button")));
+        QTRY_COMPARE(snackText(f.page), text("ساعت کاری فروشگاه به پایان رسیده است"));
+        QCOMPARE(f.page->gate(), OrdersScreen::Gate::closed);
+
+        // Closed without a time; then opened, the orders show.
+        QVERIFY(QCoro::waitFor(f.stores.closeStoreForever()).isSuccess);
+        QTRY_COMPARE(labelText(find(f.page, QStringLiteral("orders-gate-closed")), QStringLiteral("my-retry-message")),
+                     T::kClosedTemporarily);
+        save(f.window.get(), QStringLiteral("orders-gate-closed"));
+        click(find<QPushButton>(find(f.page, QStringLiteral("orders-gate-closed")), QStringLiteral("my-retry-button")));
+        QTRY_COMPARE(f.page->gate(), OrdersScreen::Gate::orders);
+    }
+
+    // Two presses 2.0 s apart quit; 2.1 s apart the hint shows again and the second
+    // press becomes the new reference.
+    void backRule()
+    {
+        PageFixture f;
+        f.openLoaded();
+        f.page->back();
+        QCOMPARE(snackText(f.page), T::kPressBackAgain);
+        f.now = f.now.addMSecs(2100);
+        MySnackBar::hideCurrent(f.page);
+        QTest::keyClick(f.page, Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(f.quits, 0);
+        QCOMPARE(snackText(f.page), T::kPressBackAgain);
+        f.now = f.now.addMSecs(2000);
+        QTest::keyClick(f.page, Qt::Key_Back);
+        QCOMPARE(f.quits, 1);
+    }
+
+    // ---- events ----
+
+    void anotherStoresEventChangesNothing()
+    {
+        PageFixture f;
+        f.openLoaded();
+        const int gets = f.pendingGets();
+        RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", 102}}});
+        RealtimeUIEvents::emit({RealtimeUIEventType::refreshOrders, Json{{"store_id", "102"}}});
+        RealtimeUIEvents::emit({RealtimeUIEventType::openPendingOrders, Json{{"store_id", 102}}});
+        // Without a store id only a reconnection refreshes.
+        RealtimeUIEvents::emit({RealtimeUIEventType::refreshOrders, Json::object()});
+        QTest::qWait(100);
+        QVERIFY(!topSurface(f.window.get()));
+        QCOMPARE(f.pendingGets(), gets);
+        RealtimeUIEvents::emit({RealtimeUIEventType::refreshOrders, Json{{"reason", "reconnected"}}});
+        QTRY_COMPARE(f.pendingGets(), gets + 1);
+    }
+
+    void threeNewOrdersShowOneDialog()
+    {
+        PageFixture f;
+        f.openLoaded();
+        f.page->setCurrentTab(1);
+        for (int i = 0; i < 3; ++i)
+            RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"store_id", 101}}});
+        QTRY_VERIFY(topSurface(f.window.get()));
+        QCOMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 1);
+        QCOMPARE(labelText(topSurface(f.window.get()), QStringLiteral("confirm-dialog-title")), T::kNewOrderTitle);
+        QVERIFY(!find(topSurface(f.window.get()), QStringLiteral("confirm-dialog-cancel")));
+        save(f.window.get(), QStringLiteral("orders-new-order-dialog"));
+        const int gets = f.pendingGets();
+        click(find<QPushButton>(topSurface(f.window.get()), QStringLiteral("confirm-dialog-confirm")));
+        QTRY_VERIFY(!f.page->newOrderDialogOpen());
+        QCOMPARE(f.page->currentTab(), 0);
+        QCOMPARE(f.pendingGets(), gets + 1);
+        QCOMPARE(f.cubit->state().orderStatus, std::optional<OrderStatus>(OrderStatus::pending));
+        // A pre-order without its hour says so; a new dialog once the first has closed.
+        RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"delivery_method", "pre_order"}, {"store_id", "x"}}});
+        QTRY_VERIFY(topSurface(f.window.get()));
+        QCOMPARE(labelText(topSurface(f.window.get()), QStringLiteral("confirm-dialog-message")),
+                 T::kPreOrderPrefix + T::kUnknown + T::kPreOrderSuffix);
+        topSurface(f.window.get())->done();
+        QTRY_VERIFY(!f.page->newOrderDialogOpen());
+    }
+
+    void aStoreSwitchEmptiesAndReloads()
+    {
+        PageFixture f;
+        f.openLoaded();
+        QVERIFY(!f.pendingList()->cards().isEmpty());
+        const Store other = *f.stores.state().findStoreById(kPlatformStore);
+        f.repo.hold(GatedOrderRepository::Op::pending);
+        fireAndForget(switchTo(f.stores, other), QStringLiteral("test.switch"));
+        QTRY_VERIFY(f.cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(f.repo.isWaiting(GatedOrderRepository::Op::pending));
+        f.repo.release(GatedOrderRepository::Op::pending);
+        QTRY_VERIFY(!f.cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(!f.pendingList()->cards().isEmpty());
+        QCOMPARE(f.pendingList()->cards().first()->order().id, QStringLiteral("52110"));
+    }
+};
+
+QTEST_MAIN(TestOrdersPage)
+#include "tst_orders_page.moc"

@@ -1,0 +1,89 @@
+#!/bin/sh
+# Runs a command beside a print server of its own: a private cupsd whose ServerRoot and
+# every folder are in a temporary directory, listening on a socket there (and on a free
+# port of 127.0.0.1), with two queues on the cups-pdf backend: "Kitchen", and "Closed",
+# which refuses jobs. Exports CUPS_SERVER (libcups and Qt's printer list then see only
+# these queues), VELMORA_TEST_CUPS=1, VELMORA_TEST_CUPSD_PID and VELMORA_TEST_CUPS_PDF_OUT
+# (the folder cups-pdf writes "<title>-job_<id>.pdf" into). Without cupsd or cups-pdf, or
+# when the server does not start, the command runs alone and its checks decide (a skip
+# outside CI).
+#   sh cups-run.sh CMD...
+set -u
+cupsd=/usr/sbin/cupsd
+ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
+if [ ! -x "$cupsd" ] || ! command -v lpadmin >/dev/null 2>&1 || [ ! -e /usr/lib/cups/backend/cups-pdf ]; then
+  echo "cups-run: cupsd, lpadmin or cups-pdf missing; running without a print server" >&2
+  exec "$@"
+fi
+root="$(mktemp -d)"
+chmod 755 "$root"
+mkdir -p "$root/spool/tmp" "$root/cache" "$root/logs" "$root/state" "$root/ppd" "$root/tmp"
+# Filters run as lp and write into TempDir.
+chmod 1777 "$root/tmp" "$root/spool/tmp"
+cat >"$root/cupsd.conf" <<CONF
+Listen $root/cups.sock
+Listen 127.0.0.1:0
+LogLevel warn
+Browsing Off
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+cat >"$root/cups-files.conf" <<CONF
+ServerRoot $root
+RequestRoot $root/spool
+CacheDir $root/cache
+StateDir $root/state
+TempDir $root/tmp
+ServerBin /usr/lib/cups
+DataDir /usr/share/cups
+DocumentRoot /usr/share/cups/doc-root
+ErrorLog $root/logs/error_log
+AccessLog $root/logs/access_log
+PageLog $root/logs/page_log
+CONF
+"$cupsd" -f -c "$root/cupsd.conf" -s "$root/cups-files.conf" >"$root/logs/cupsd.out" 2>&1 &
+cupsd_pid=$!
+cleanup() {
+  kill -CONT "$cupsd_pid" 2>/dev/null
+  kill "$cupsd_pid" 2>/dev/null
+  wait "$cupsd_pid" 2>/dev/null
+  rm -rf "$root"
+}
+trap cleanup EXIT
+export CUPS_SERVER="$root/cups.sock"
+ready=0
+for _ in $(seq 1 100); do
+  if lpstat -r >/dev/null 2>&1; then ready=1; break; fi
+  sleep 0.05
+done
+if [ "$ready" = 1 ] \
+   && lpadmin -p Kitchen -v cups-pdf:/ -m "$ppd" -E 2>/dev/null \
+   && lpadmin -p Closed -v cups-pdf:/ -m "$ppd" -E 2>/dev/null \
+   && cupsreject Closed 2>/dev/null; then
+  export VELMORA_TEST_CUPS=1
+  export VELMORA_TEST_CUPSD_PID="$cupsd_pid"
+  home="$(getent passwd "$(id -un)" | cut -d: -f6)"
+  export VELMORA_TEST_CUPS_PDF_OUT="$home/PDF"
+else
+  echo "cups-run: the print server did not start:" >&2
+  cat "$root/logs/cupsd.out" "$root/logs/error_log" >&2 2>/dev/null
+fi
+"$@"
+exit $?

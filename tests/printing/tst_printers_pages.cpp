@@ -1,0 +1,242 @@
+// The printers pages as the program builds them: the registry's printers holder through
+// the route table, the system's printers from the private print server (cups-run.sh),
+// the switch, the cards two to a row, deleting, the form's checks, and pictures under
+// screens/.
+
+#include "support/app_fixture.h"
+
+#include "app/app_routes.h"
+#include "app/dependencies.h"
+#include "core/di/service_registry.h"
+#include "core/session/auth_session.h"
+#include "core/session/user.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/data/printer_storage.h"
+#include "features/printing/domain/printer_repository.h"
+#include "features/printing/view/printer_add_screen.h"
+#include "features/printing/view/printer_section.h"
+#include "features/printing/view/printers_screen.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_text_field.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/my_snack_bar.h"
+#include "wait_or_throw.h"
+
+#include <owner_sim/simulator.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace velmora;
+
+namespace {
+
+const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
+
+template <typename T>
+T *find(QWidget *root, const QString &name)
+{
+    return root ? root->findChild<T *>(name) : nullptr;
+}
+
+QString snackText(QWidget *context)
+{
+    QWidget *bar = MySnackBar::current(context);
+    auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("snack-bar-message")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+} // namespace
+
+class TestPrintersPages : public QObject {
+    Q_OBJECT
+
+    owner_sim::Simulator _sim;
+    QTemporaryDir _dir;
+    ServiceRegistry _registry;
+    AuthSession *_session = nullptr;
+    std::unique_ptr<AppRouter> _router;
+    std::unique_ptr<QWidget> _window;
+
+    PrintersCubit &cubit() { return _registry.get<PrintersCubit>(); }
+
+    void grab(const QString &name)
+    {
+        QApplication::processEvents();
+        QDir().mkpath(screensDir);
+        const QString path = screensDir + u'/' + name + QStringLiteral(".png");
+        QVERIFY2(_window->grab().save(path), qPrintable(path));
+    }
+
+    QWidget *page() const { return _router->currentPage(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+        QVERIFY(_sim.start(0) != 0);
+        test_support::useSimulatorConfig(_sim, _dir);
+        // A printer list saved by an earlier run without its backup copy: start-up makes it.
+        {
+            PreferenceStore prefs(_dir.filePath(QStringLiteral("prefs.ini")));
+            prefs.setString(QStringLiteral("printers"), QStringLiteral("[]"));
+        }
+        printing_test::waitOrThrow(initDependencies(_registry, test_support::preferencesIn(_dir)));
+        QCOMPARE(_registry.get<PreferenceStore>().getString(QStringLiteral("printers_backup")), QStringLiteral("[]"));
+        QCOMPARE(&_registry.get<PrintersCubit>(), &_registry.get<PrintersCubit>());
+        _session = &_registry.get<AuthSession>();
+        _session->setHasToken(true);
+        auto user = std::make_shared<User>();
+        user->role = QStringLiteral("owner");
+        _session->setUser(user);
+        _router = std::make_unique<AppRouter>(*_session, appRoutes(_registry, AppRouteHolders{}), AppRouterOptions{{}, false});
+        _window = std::make_unique<QWidget>();
+        _window->setLayoutDirection(Qt::RightToLeft);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_router->view());
+        _window->resize(1000, 760);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        _window.reset();
+        _router.reset();
+    }
+
+    void emptyPage_switchDisabled()
+    {
+        _router->go(QStringLiteral("/printers"));
+        auto *screen = qobject_cast<PrintersScreen *>(page());
+        QVERIFY(screen);
+        // The page lists the system's printers each time it is built.
+        QVERIFY(QTest::qWaitFor([this] { return !cubit().state().installedPrinters.isEmpty(); }, 10000));
+        auto *toggle = find<QAbstractButton>(screen, QStringLiteral("printers-auto-print-switch"));
+        QVERIFY(toggle);
+        QVERIFY(!toggle->isEnabled());
+        auto *row = find<PrinterSwitchRow>(screen, QStringLiteral("printers-auto-print"));
+        QCOMPARE(row->subtitleLabel()->text(), QStringLiteral("ابتدا یک چاپگر اضافه کنید"));
+        QVERIFY(find<QWidget>(screen, QStringLiteral("printers-empty")));
+        QCOMPARE(find<QLabel>(screen, QStringLiteral("printers-count"))->text(), QStringLiteral("0 چاپگر"));
+        grab(QStringLiteral("printers-empty"));
+    }
+
+    void form_checksAndTrimmedTitle()
+    {
+        _router->go(QStringLiteral("/printers"));
+        QTest::mouseClick(find<QPushButton>(page(), QStringLiteral("printers-add-fab")), Qt::LeftButton);
+        QCOMPARE(_router->location(), QStringLiteral("/printers/add"));
+        auto *form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        auto *printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
+        QCOMPARE(printers->count(), 2);
+        QCOMPARE(printers->currentIndex(), -1);
+        QVERIFY(!find<QLabel>(form, QStringLiteral("printer-none-note")));
+        QCOMPARE(find<QComboBox>(form, QStringLiteral("printer-copies-dropdown"))->count(), 3);
+        auto *save = find<QPushButton>(form, QStringLiteral("printer-save-button"));
+        auto *test = find<QPushButton>(form, QStringLiteral("printer-test-button"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QCOMPARE(snackText(form), QStringLiteral("چاپگر را انتخاب کنید"));
+        auto *title = find<AppTextField>(form, QStringLiteral("printer-title-field"));
+        title->setText(QStringLiteral("   "));
+        printers->setCurrentIndex(printers->findText(QStringLiteral("Kitchen")));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(snackText(form), QStringLiteral("مقادیر را درست وارد کنید"));
+        QVERIFY(cubit().state().printers.isEmpty());
+        title->setText(QStringLiteral("  آشپزخانه  "));
+        auto *copies = find<QComboBox>(form, QStringLiteral("printer-copies-dropdown"));
+        copies->setCurrentIndex(1);
+        Q_EMIT copies->activated(1);
+        auto *paper = find<QComboBox>(form, QStringLiteral("printer-paper-dropdown"));
+        paper->setCurrentIndex(paper->findData(int(PaperSize::mm58)));
+        grab(QStringLiteral("printers-form"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return _router->location() == QLatin1String("/printers"); }, 5000));
+        const QList<PrinterModel> stored = _registry.get<PrinterRepository>().getAll();
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored[0].title, QStringLiteral("آشپزخانه"));
+        QCOMPARE(stored[0].connectionName, QStringLiteral("Kitchen"));
+        QCOMPARE(stored[0].profile.copies, 2);
+        QCOMPARE(stored[0].profile.paperSize, PaperSize::mm58);
+    }
+
+    void twoCards_sideBySide_andTheSwitch()
+    {
+        QVERIFY(printing_test::waitOrThrow(cubit().addPrinter(QStringLiteral("Counter"), PrintProfile{}, QStringLiteral("صندوق"), true)));
+        _router->go(QStringLiteral("/printers"));
+        auto *screen = page();
+        QApplication::processEvents();
+        const QList<PrinterModel> printers = cubit().state().printers;
+        QCOMPARE(printers.size(), 2);
+        auto *first = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[0].id);
+        auto *second = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[1].id);
+        QVERIFY(first && second);
+        QCOMPARE(first->mapTo(screen, QPoint()).y(), second->mapTo(screen, QPoint()).y());
+        QVERIFY(qAbs(first->width() - second->width()) <= 1);
+        QCOMPARE(find<QLabel>(screen, QStringLiteral("printers-count"))->text(), QStringLiteral("2 چاپگر"));
+        auto *toggle = find<QAbstractButton>(screen, QStringLiteral("printers-auto-print-switch"));
+        QVERIFY(toggle->isEnabled());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().autoPrint; }, 5000));
+        QVERIFY(_registry.get<PrinterRepository>().getAutoPrint());
+        grab(QStringLiteral("printers-two-cards"));
+        // Narrower than the two-card width: one card to a row.
+        _window->resize(700, 760);
+        QApplication::processEvents();
+        screen = page();
+        first = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[0].id);
+        second = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[1].id);
+        QVERIFY(first->mapTo(screen, QPoint()).y() < second->mapTo(screen, QPoint()).y());
+        _window->resize(1000, 760);
+        QApplication::processEvents();
+    }
+
+    void edit_missingSystemPrinterOpensWithNone()
+    {
+        _router->go(QStringLiteral("/printers"));
+        const PrinterModel counter = cubit().state().printers[1];
+        QCOMPARE(counter.connectionName, QStringLiteral("Counter")); // not a queue of this server
+        QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printer-edit-") + counter.id), Qt::LeftButton);
+        auto *form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        QCOMPARE(find<QLabel>(form, QStringLiteral("printer-form-title"))->text(), QStringLiteral("ویرایش چاپگر"));
+        QCOMPARE(find<AppTextField>(form, QStringLiteral("printer-title-field"))->text(), QStringLiteral("صندوق"));
+        QCOMPARE(find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"))->currentIndex(), -1);
+        QTest::mouseClick(find<QPushButton>(form, QStringLiteral("printer-save-button")), Qt::LeftButton);
+        QCOMPARE(snackText(form), QStringLiteral("مقادیر را درست وارد کنید"));
+        QVERIFY(_router->pop());
+    }
+
+    void delete_cancelKeeps_confirmRemoves_backGoesToOrders()
+    {
+        _router->go(QStringLiteral("/printers"));
+        const PrinterModel first = cubit().state().printers[0];
+        QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printer-delete-") + first.id), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return _window->findChild<QWidget *>(QStringLiteral("confirm-dialog")); }, 2000));
+        auto *message = _window->findChild<QLabel *>(QStringLiteral("confirm-dialog-message"));
+        QCOMPARE(message->text(), QStringLiteral("آیا از حذف «آشپزخانه» مطمئن هستید؟"));
+        QTest::mouseClick(_window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-cancel")), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(cubit().state().printers.size(), 2);
+        QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printer-delete-") + first.id), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return _window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")); }, 2000));
+        QTest::mouseClick(_window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().printers.size() == 1; }, 5000));
+        QVERIFY(!find<QWidget>(page(), QStringLiteral("printer-card-") + first.id));
+        QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printers-back")), Qt::LeftButton);
+        QCOMPARE(_router->location(), QStringLiteral("/orders"));
+    }
+};
+
+QTEST_MAIN(TestPrintersPages)
+#include "tst_printers_pages.moc"
