@@ -12,7 +12,11 @@
 #include "features/auth/view/login_screen.h"
 #include "features/auth/view/otp_screen.h"
 #include "core/async/fire_and_forget.h"
+#include "features/analytics/view/analytics_screen.h"
+#include "features/dashboard/bloc/dashboard_cubit.h"
+#include "features/dashboard/view/screens/dashboard_screen.h"
 #include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/domain/printer_interface.h"
 #include "features/printing/view/printer_add_screen.h"
 #include "features/printing/view/printers_screen.h"
 #include "features/orders/bloc/orders_cubit.h"
@@ -25,6 +29,9 @@
 #include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/view/campaign_pages.h"
 #include "features/settings/view/settings_screen.h"
+#include "features/settlements/bloc/settlement_cubit.h"
+#include "features/settlements/view/settlement_detail_screen.h"
+#include "features/settlements/view/settlement_screen.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/view/delivery_coverage_screen.h"
@@ -57,6 +64,25 @@ RouteRedirect unlessPositiveId(const char *parameter, const char *fallback)
             return std::nullopt;
         return target;
     };
+}
+
+// The statement goes through the system print dialog of the printer bridge, unchanged.
+QCoro::Task<bool> printStatement(PrinterInterface *printer, QByteArray pdf, QString jobName)
+{
+    co_await printer->printPdf(std::move(pdf), std::move(jobName));
+    co_return true;
+}
+
+SettlementStatementActions statementActions(ServiceRegistry *r)
+{
+    SettlementStatementActions actions = defaultStatementActions();
+    if (r->isRegistered<PrinterInterface>()) {
+        PrinterInterface *printer = &r->get<PrinterInterface>();
+        actions.print = [printer](QWidget *, QByteArray pdf, QString jobName) {
+            return printStatement(printer, std::move(pdf), std::move(jobName));
+        };
+    }
+    return actions;
 }
 
 } // namespace
@@ -115,9 +141,22 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     noAccess.builder = [](const RouteContext &) -> QWidget * { return new NoAccessPage; };
     table.push_back(std::move(noAccess));
 
-    table.push_back(route("/settlement", "settlement"));
+    // Settlements: outside the shell, each page with a holder of its own, closed with it.
+    RouteDefinition settlement = route("/settlement", "settlement");
+    settlement.builder = [r](const RouteContext &c) -> QWidget * {
+        auto *page = new SettlementScreen(r->create<SettlementCubit>(), &c.router);
+        fireAndForget(page->cubit().fetchHistory(true), QStringLiteral("settlement.history"));
+        return page;
+    };
+    table.push_back(std::move(settlement));
     RouteDefinition settlementDetail = route("/settlement/:id", "settlementDetail");
     settlementDetail.redirect = unlessPositiveId("id", "/settlement");
+    settlementDetail.builder = [r](const RouteContext &c) -> QWidget * {
+        const qint64 id = positiveRouteId(c.match.parameter(QStringLiteral("id"))).value_or(0);
+        auto *page = new SettlementDetailScreen(r->create<SettlementCubit>(), &c.router, statementActions(r));
+        fireAndForget(page->cubit().fetchSettlementDetail(id), QStringLiteral("settlement.detail"));
+        return page;
+    };
     table.push_back(std::move(settlementDetail));
 
     // The printers frame: its pages share the registry's printers holder, which lives as
@@ -223,8 +262,16 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     // Its guard reads the product picker's route data, which comes with the picker.
     table.push_back(route("/promotions/select-products", "selectProducts", PageKind::standard, ShellKind::main));
     table.push_back(route("/comments", "comments", PageKind::fade, ShellKind::main));
-    table.push_back(route("/dashboard", "dashboard", PageKind::fade, ShellKind::main));
-    table.push_back(route("/analytics", "analytics", PageKind::standard, ShellKind::main));
+    RouteDefinition dashboard = route("/dashboard", "dashboard", PageKind::fade, ShellKind::main);
+    dashboard.builder = [r](const RouteContext &c) -> QWidget * {
+        auto *page = new DashboardScreen(r->create<DashboardCubit>(), &c.router);
+        fireAndForget(page->cubit().fetchDashboard(), QStringLiteral("dashboard.fetch"));
+        return page;
+    };
+    table.push_back(std::move(dashboard));
+    RouteDefinition analytics = route("/analytics", "analytics", PageKind::standard, ShellKind::main);
+    analytics.builder = [](const RouteContext &) -> QWidget * { return new AnalyticsScreen; };
+    table.push_back(std::move(analytics));
     table.push_back(route("/support", "support", PageKind::fade, ShellKind::main));
     table.push_back(route("/employees", "employees", PageKind::standard, ShellKind::main));
     table.push_back(route("/employees/form", "employeeForm", PageKind::standard, ShellKind::main));

@@ -50,6 +50,10 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/data/order_repository_impl.h"
 #include "features/phone_orders/data/phone_order_repository_impl.h"
+#include "features/dashboard/bloc/dashboard_cubit.h"
+#include "features/dashboard/data/dashboard_repository_impl.h"
+#include "features/settlements/bloc/settlement_cubit.h"
+#include "features/settlements/data/settlement_repository_impl.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/data/pdf_printer.h"
 #include "features/printing/data/print_queue.h"
@@ -247,6 +251,13 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         [r] { return std::make_unique<ProductRepositoryImpl>(r->get<ApiService>(), r->get<CacheManager>()); });
     sl.registerFactory<ProductsCubit>([r] { return std::make_unique<ProductsCubit>(r->get<ProductRepository>()); });
     sl.registerFactory<ProductFormCubit>([r] { return std::make_unique<ProductFormCubit>(r->get<ProductRepository>()); });
+    // Reports: settlements and the dashboard, a new holder per page.
+    sl.registerLazySingleton<SettlementRepository>(
+        [r] { return std::make_unique<SettlementRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerFactory<SettlementCubit>([r] { return std::make_unique<SettlementCubit>(r->get<SettlementRepository>()); });
+    sl.registerLazySingleton<DashboardRepository>(
+        [r] { return std::make_unique<DashboardRepositoryImpl>(r->get<ApiService>(), &r->get<ConsoleLogger>()); });
+    sl.registerFactory<DashboardCubit>([r] { return std::make_unique<DashboardCubit>(r->get<DashboardRepository>()); });
     // The printers holder: one for the program's life, never closed; printers belong to the
     // computer and survive sign-out.
     sl.registerLazySingleton<PrintersCubit>([r] {

@@ -266,7 +266,7 @@ private Q_SLOTS:
     {
         TableRouter t(false);
         signIn(t.session, Who::owner);
-        t.router->go(QStringLiteral("/dashboard"));
+        t.router->go(QStringLiteral("/promotions"));
         QCOMPARE(t.router->location(), QStringLiteral("/orders"));
         QVERIFY(t.router->view()->findChild<QWidget *>(QStringLiteral("orders-screen")));
 

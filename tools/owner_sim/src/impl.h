@@ -86,6 +86,7 @@ void registerBroadcastingRoutes(Simulator::Impl &sim);
 void registerTileRoutes(Simulator::Impl &sim);
 void registerControlRoutes(Simulator::Impl &sim);
 void registerUpdateControlRoutes(Simulator::Impl &sim);
+void registerReportRoutes(Simulator::Impl &sim); // settlements, dashboard (api_reports.cpp)
 
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);

@@ -177,6 +177,16 @@ public:
     Json addCampaignInvitation(const Json &fields = Json::object());
     // The platform reopens an invitation: a higher "reopen_count", unseen again.
     bool reopenCampaignInvitation(qint64 id);
+    // Reports. The dashboard's figures: "chart" {"points": N} (the last N days of sales),
+    // {"values": [...]} or {"points": N, "zero": true}; "summary", "settlement" (merged over the
+    // computed ones) and "top_products" (sent as given). A null member drops its control, a
+    // null argument all of them.
+    void setDashboard(const Json &controls);
+    // `count` more settlement documents of a store; gives their ids.
+    QList<qint64> addSettlements(int count, int storeId = 101);
+    // Merges `fields` into a settlement document ("_pdf_pages": N makes its statement N pages
+    // long; "breakdown": null removes it). False when unknown.
+    bool updateSettlement(qint64 id, const Json &fields);
 
     // Realtime.
     void publish(const QString &channel, const QString &event, const Json &data);

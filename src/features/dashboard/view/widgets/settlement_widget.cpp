@@ -1,0 +1,108 @@
+#include "features/dashboard/view/widgets/settlement_widget.h"
+
+#include "core/utils/money.h"
+#include "features/dashboard/view/texts.h"
+#include "features/dashboard/view/widgets/dashboard_section_widget.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <limits>
+
+namespace velmora {
+
+namespace T = dashboard_view_texts;
+using dashboard_parts::hex;
+using dashboard_parts::text;
+
+namespace {
+
+QWidget *settlementRow(const QString &objectName, const QString &icon, const QString &label, const QString &value)
+{
+    auto *row = new QWidget;
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(10);
+    auto *tile = new QLabel;
+    tile->setFixedSize(32, 32);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(AppColors::icon), 18, 2.0));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(hex(QColor::fromRgba(AppColors::surface))));
+    layout->addWidget(tile);
+    layout->addWidget(text(label, 13, 500, QColor::fromRgba(AppColors::body)));
+    auto *valueLabel = text(value, 13, 700, QColor::fromRgba(AppColors::textPrimary));
+    valueLabel->setObjectName(QStringLiteral("settlement-row-value"));
+    valueLabel->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
+    valueLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(valueLabel, 1);
+    return row;
+}
+
+// A thin line indented past the icon tiles.
+QWidget *softDivider()
+{
+    auto *holder = new QWidget;
+    auto *row = new QHBoxLayout(holder);
+    row->setContentsMargins(42, 0, 0, 0);
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(QColor::fromRgba(AppColors::divider))));
+    row->addWidget(line);
+    return holder;
+}
+
+qint64 magnitude(qint64 v) { return v == std::numeric_limits<qint64>::min() ? std::numeric_limits<qint64>::max() : (v < 0 ? -v : v); }
+
+} // namespace
+
+SettlementWidget::SettlementWidget(const DashboardSettlementEntity &s, std::function<void()> details, QWidget *parent)
+    : QFrame(parent)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-settlement"), T::kSettlementTitle, T::kSettlementSubtitle,
+                                            QStringLiteral("wallet"), std::move(details));
+    outer->addWidget(card);
+    const bool owes = s.payableAmount < 0;
+    const QColor colour = QColor::fromRgba(owes ? DashboardColors::owe : DashboardColors::receive);
+    auto *panel = new QFrame;
+    panel->setObjectName(QStringLiteral("settlement-balance"));
+    panel->setProperty("balanceColour", colour.name());
+    QColor tint = colour;
+    tint.setAlphaF(0.1f);
+    panel->setStyleSheet(QStringLiteral("QFrame#settlement-balance { background: %1; border-radius: 14px; }").arg(hex(tint)));
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(14, 12, 14, 12);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(owes ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), colour, 22));
+    auto *label = text(owes ? T::kOwes : T::kReceivable, 14, 600, colour);
+    label->setObjectName(QStringLiteral("settlement-balance-label"));
+    row->addWidget(label);
+    auto *amount = new FittedText(formatGrouped(magnitude(s.payableAmount)) + T::kTomanSuffix, 17, 800, colour, Qt::AlignTrailing);
+    amount->setObjectName(QStringLiteral("settlement-balance-amount"));
+    row->addWidget(amount, 1);
+    card->content()->addWidget(panel);
+
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(0);
+    lines->addWidget(settlementRow(QStringLiteral("settlement-last-date"), QStringLiteral("calendar"), T::kLastSettlement,
+                                   s.lastSettlementDate.isEmpty() ? T::kNotRecorded : s.lastSettlementDate));
+    lines->addWidget(softDivider());
+    lines->addWidget(settlementRow(QStringLiteral("settlement-order-count"), QStringLiteral("shopping_bag"), T::kOrderCount,
+                                   formatGrouped(s.orderCount) + T::kOrdersSuffix));
+    lines->addWidget(softDivider());
+    lines->addWidget(settlementRow(QStringLiteral("settlement-gross"), QStringLiteral("payments"), T::kGrossSales,
+                                   formatGrouped(s.grossSales) + T::kTomanSuffix));
+    lines->addWidget(softDivider());
+    lines->addWidget(settlementRow(QStringLiteral("settlement-commission"), QStringLiteral("receipt_long"), T::kCommission,
+                                   formatGrouped(s.commission) + T::kTomanSuffix));
+    card->content()->addLayout(lines);
+}
+
+} // namespace velmora

@@ -1,0 +1,518 @@
+#include "features/settlements/view/settlement_screen.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/utils/money.h"
+#include "features/settlements/bloc/settlement_cubit.h"
+#include "features/settlements/view/report_parts.h"
+#include "features/settlements/view/texts.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_tab_switcher.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/persian_date_picker_button.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace T = settlement_view_texts;
+using namespace settlement_parts;
+
+namespace {
+
+QColor directionColour(const SettlementRecord &r)
+{
+    if (r.platformPaysStore())
+        return QColor::fromRgba(SettlementColors::receive);
+    if (r.storePaysPlatform())
+        return QColor::fromRgba(SettlementColors::owe);
+    return QColor::fromRgba(SettlementColors::neutral);
+}
+
+QString directionText(const SettlementRecord &r)
+{
+    if (r.platformPaysStore())
+        return T::kPaidToYou;
+    if (r.storePaysPlatform())
+        return T::kYouOweVelmora;
+    return T::kBalanced;
+}
+
+QScrollArea *scrollOf(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(content);
+    return scroll;
+}
+
+// A small pill: an icon and a text.
+QWidget *metaPill(const QString &objectName, const QString &icon, const QString &content)
+{
+    auto *pill = new QFrame;
+    pill->setObjectName(objectName);
+    pill->setAttribute(Qt::WA_StyledBackground);
+    setThemedStyleSheet(pill, [objectName] {
+        return QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
+            .arg(objectName, hex(QColor::fromRgba(AppColors::surface)));
+    });
+    auto *row = new QHBoxLayout(pill);
+    row->setContentsMargins(10, 5, 10, 5);
+    row->setSpacing(6);
+    row->addWidget(iconLabel(icon, AppColors::icon, 16));
+    auto *label = text(content, 12, 500, QColor::fromRgba(AppColors::label));
+    label->setObjectName(objectName + QStringLiteral("-text"));
+    row->addWidget(label);
+    return pill;
+}
+
+QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
+{
+    const qint64 id = r.id;
+    auto *card = new PressFrame([router, id] {
+        if (router)
+            router->pushNamed(QStringLiteral("settlementDetail"), {{QStringLiteral("id"), QString::number(id)}});
+    });
+    card->setObjectName(QStringLiteral("settlement-card-%1").arg(id));
+    card->setAttribute(Qt::WA_StyledBackground);
+    setThemedStyleSheet(card, [name = card->objectName()] {
+        return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+            .arg(name, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+    });
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(iconLabel(QStringLiteral("receipt_long"), QColor::fromRgba(AppColors::brand), 24), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(text(T::kDocumentNumber + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
+    auto *period = text(isolated(r.periodFrom) + T::kPeriodJoin + isolated(r.periodTo), 12, 400,
+                        QColor::fromRgba(AppColors::description));
+    period->setObjectName(QStringLiteral("settlement-card-period"));
+    period->setMinimumWidth(0);
+    period->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(period);
+    head->addLayout(titles, 1);
+    head->addWidget(iconLabel(QStringLiteral("chevron_left"), AppColors::icon, 20), 0, Qt::AlignVCenter);
+    column->addLayout(head);
+
+    const QColor colour = directionColour(r);
+    auto *band = new QFrame;
+    band->setObjectName(QStringLiteral("settlement-card-band"));
+    QColor tint = colour;
+    tint.setAlphaF(0.1f);
+    band->setStyleSheet(QStringLiteral("QFrame#settlement-card-band { background: %1; border-radius: 12px; }").arg(hex(tint)));
+    band->setProperty("bandColour", colour.name());
+    auto *bandRow = new QHBoxLayout(band);
+    bandRow->setContentsMargins(12, 8, 12, 8);
+    auto *direction = text(directionText(r), 13, 600, colour);
+    direction->setObjectName(QStringLiteral("settlement-card-direction"));
+    bandRow->addWidget(direction, 1);
+    auto *amount = text(unsignedAmount(r.absoluteFinalPayable()) + T::kTomanSuffix, 14, 700, colour);
+    amount->setObjectName(QStringLiteral("settlement-card-amount"));
+    bandRow->addWidget(amount);
+    column->addWidget(band);
+
+    auto *pills = new QHBoxLayout;
+    pills->setSpacing(8);
+    pills->addWidget(metaPill(QStringLiteral("settlement-card-orders"), QStringLiteral("shopping_bag"),
+                              formatGrouped(r.totalOrderCount()) + T::kOrdersSuffix));
+    pills->addWidget(metaPill(QStringLiteral("settlement-card-paid"), QStringLiteral("calendar"), T::kRegisteredPrefix + isolated(r.paidAt)));
+    pills->addStretch(1);
+    column->addLayout(pills);
+    return centred(card, SettlementScreen::kMaxWidth);
+}
+
+// The message of the history tab: an icon, a text and a text button.
+QWidget *historyMessage(const QString &icon, QLabel **message, const QString &buttonText, const QString &buttonName,
+                        std::function<void()> action)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(iconLabel(icon, AppColors::muted, 56), 0, Qt::AlignHCenter);
+    *message = text(QString(), 14, 500, QColor::fromRgba(AppColors::body), true);
+    (*message)->setAlignment(Qt::AlignCenter);
+    column->addWidget(*message);
+    auto *button = new QPushButton(buttonText);
+    button->setObjectName(buttonName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 6px 12px; }")
+                              .arg(hex(QColor::fromRgba(AppColors::brand))));
+    QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRouter *router, QWidget *parent)
+    : QWidget(parent)
+    , _cubit(std::move(cubit))
+    , _router(router)
+{
+    setObjectName(QStringLiteral("settlement-screen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setThemedStyleSheet(this, [] {
+        return QStringLiteral("QWidget#settlement-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+    });
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(appBar(QStringLiteral("settlement"), T::kTitle, [this] { _back(); }));
+
+    _tabs = new AppTabSwitcher({T::kBalanceTab, T::kHistoryTab});
+    _tabs->setObjectName(QStringLiteral("settlement-tab-switcher"));
+    for (int i = 0; i < _tabs->count(); ++i)
+        _tabs->tabButton(i)->setFixedHeight(44);
+    auto *tabsRow = centred(_tabs, kMaxWidth);
+    tabsRow->layout()->setContentsMargins(16, 12, 16, 4);
+    column->addWidget(tabsRow);
+
+    _pages = new QStackedWidget;
+    column->addWidget(_pages, 1);
+    connect(_tabs, &AppTabSwitcher::currentChanged, _pages, &QStackedWidget::setCurrentIndex);
+
+    // ---- first tab: the balance preview ----
+    auto *balance = new QWidget;
+    balance->setObjectName(QStringLiteral("settlement-balance-tab"));
+    auto *balanceColumn = new QVBoxLayout(balance);
+    balanceColumn->setContentsMargins(16, 12, 16, 24);
+    balanceColumn->setSpacing(14);
+
+    Card filter = card(QStringLiteral("balance-filter-card"), QStringLiteral("calculate"), T::kFilterTitle, T::kFilterSubtitle);
+    _filterCard = filter.frame;
+    auto *notice = new QFrame;
+    notice->setObjectName(QStringLiteral("balance-notice"));
+    setThemedStyleSheet(notice, [] {
+        return QStringLiteral("QFrame#balance-notice { background: %1; border: 1px solid %2; border-radius: 12px; }")
+            .arg(hex(QColor::fromRgba(AppColors::notice)), hex(QColor::fromRgba(AppColors::noticeBorder)));
+    });
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(12, 10, 12, 10);
+    noticeRow->addWidget(iconLabel(QStringLiteral("info"), AppColors::noticeIcon, 18), 0, Qt::AlignTop);
+    noticeRow->addWidget(text(T::kPreviewNotice, 12, 500, QColor::fromRgba(AppColors::noticeText), true), 1);
+    filter.content->addWidget(notice);
+
+    _fromButton = new PersianDatePickerButton(T::kFromLabel, true);
+    _fromButton->setObjectName(QStringLiteral("balance-from"));
+    _toButton = new PersianDatePickerButton(T::kToLabel, true);
+    _toButton->setObjectName(QStringLiteral("balance-to"));
+    // Side by side or stacked is the page's choice, not the buttons' natural width.
+    for (PersianDatePickerButton *b : {_fromButton, _toButton}) {
+        b->setMinimumWidth(140);
+        b->setSizePolicy(QSizePolicy::Ignored, b->sizePolicy().verticalPolicy());
+    }
+    _datesRow = new QBoxLayout(QBoxLayout::LeftToRight);
+    _datesRow->setSpacing(10);
+    _datesRow->addWidget(_fromButton, 1);
+    _datesRow->addWidget(_toButton, 1);
+    filter.content->addLayout(_datesRow);
+    connect(_fromButton, &PersianDatePickerButton::selected, this,
+            [this](QDate d) { _cubit->setFromDate(QDateTime(d, QTime(0, 0))); });
+    connect(_fromButton, &PersianDatePickerButton::cleared, this, [this] { _cubit->clearFrom(); });
+    connect(_toButton, &PersianDatePickerButton::selected, this,
+            [this](QDate d) { _cubit->setToDate(QDateTime(d, QTime(0, 0))); });
+    connect(_toButton, &PersianDatePickerButton::cleared, this, [this] { _cubit->clearTo(); });
+
+    _calculateButton = new ContentButton(QStringLiteral("calculate-current-balance"), QStringLiteral("calculate"), T::kCalculate,
+                                         true, 52);
+    filter.content->addWidget(_calculateButton);
+    connect(_calculateButton, &QPushButton::clicked, this, &SettlementScreen::_calculate);
+    balanceColumn->addWidget(centred(_filterCard, kMaxWidth));
+
+    Card summary = card(QStringLiteral("balance-summary-card"), QStringLiteral("wallet"), T::kSummaryTitle, T::kSummarySubtitle);
+    _summaryCard = summary.frame;
+    _summaryBody = new QStackedWidget;
+    auto *empty = new QWidget;
+    empty->setObjectName(QStringLiteral("balance-empty"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->addWidget(iconLabel(QStringLiteral("calendar"), AppColors::muted, 40), 0, Qt::AlignHCenter);
+    auto *emptyText = text(T::kSummaryEmpty, 13, 500, QColor::fromRgba(AppColors::description), true);
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyText);
+    _summaryBody->addWidget(empty);
+
+    auto *result = new QWidget;
+    result->setObjectName(QStringLiteral("balance-result"));
+    auto *resultColumn = new QVBoxLayout(result);
+    resultColumn->setContentsMargins(0, 0, 0, 0);
+    resultColumn->setSpacing(12);
+    _hero = new QFrame;
+    _hero->setObjectName(QStringLiteral("current-balance-hero"));
+    auto *heroRow = new QHBoxLayout(_hero);
+    heroRow->setContentsMargins(14, 12, 14, 12);
+    _heroArrow = new QLabel;
+    heroRow->addWidget(_heroArrow);
+    _heroLabel = text(QString(), 14, 600, Qt::black);
+    _heroLabel->setObjectName(QStringLiteral("current-balance-label"));
+    heroRow->addWidget(_heroLabel, 1);
+    _heroAmount = text(QString(), 18, 800, Qt::black);
+    _heroAmount->setObjectName(QStringLiteral("current-balance-amount"));
+    heroRow->addWidget(_heroAmount);
+    resultColumn->addWidget(_hero);
+    _tiles = new QGridLayout;
+    _tiles->setSpacing(9);
+    const std::pair<QString, QString> tiles[] = {
+        {T::kGrossSales, QStringLiteral("payments")},   {T::kCollectedByYou, QStringLiteral("wallet")},
+        {T::kOrderCount, QStringLiteral("shopping_bag")}, {T::kStoreDelivery, QStringLiteral("storefront")},
+        {T::kStoreDiscount, QStringLiteral("local_fire_department")}, {T::kAutoCoupon, QStringLiteral("auto_awesome")},
+    };
+    int index = 0;
+    for (const auto &[label, icon] : tiles) {
+        auto *tile = new QFrame;
+        tile->setObjectName(QStringLiteral("balance-metric-%1").arg(index));
+        tile->setFixedHeight(108);
+        tile->setMinimumWidth(100);
+        tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setThemedStyleSheet(tile, [name = tile->objectName()] {
+            return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
+                .arg(name, hex(QColor::fromRgba(AppColors::labelFill)), hex(QColor::fromRgba(AppColors::border)));
+        });
+        auto *tileColumn = new QVBoxLayout(tile);
+        tileColumn->setContentsMargins(12, 10, 12, 10);
+        tileColumn->setSpacing(4);
+        tileColumn->addWidget(iconLabel(icon, QColor::fromRgba(AppColors::brand), 20));
+        auto *name = text(label, 12, 500, QColor::fromRgba(AppColors::description));
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        tileColumn->addWidget(name);
+        auto *value = text(QStringLiteral("0"), 15, 700, QColor::fromRgba(AppColors::textPrimary));
+        value->setObjectName(QStringLiteral("balance-metric-value"));
+        tileColumn->addWidget(value);
+        tileColumn->addWidget(text(index == 2 ? T::kCount : T::kToman, 11, 400, QColor::fromRgba(AppColors::description)));
+        _tileWidgets.append(tile);
+        _tileValues.append(value);
+        ++index;
+    }
+    resultColumn->addLayout(_tiles);
+    _summaryBody->addWidget(result);
+    summary.content->addWidget(_summaryBody);
+    balanceColumn->addWidget(centred(_summaryCard, kMaxWidth));
+    balanceColumn->addStretch(1);
+    _pages->addWidget(scrollOf(balance));
+
+    // ---- second tab: the documents ----
+    _historyPages = new QStackedWidget;
+    _historyPages->setObjectName(QStringLiteral("settlement-history-tab"));
+    auto *spinnerPage = new QWidget;
+    auto *spinnerColumn = new QVBoxLayout(spinnerPage);
+    spinnerColumn->addStretch(1);
+    spinnerColumn->addWidget(new CircularProgress(28, 3, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignHCenter);
+    spinnerColumn->addStretch(1);
+    spinnerPage->setObjectName(QStringLiteral("settlement-history-loading"));
+    _historyPages->addWidget(spinnerPage);
+    QLabel *failureText = nullptr;
+    auto *failure = historyMessage(QStringLiteral("cloud_off"), &failureText, T::kTryAgain, QStringLiteral("settlement-history-retry"),
+                                   [this] { fireAndForget(_cubit->fetchHistory(true), QStringLiteral("settlement.history")); });
+    failure->setObjectName(QStringLiteral("settlement-history-failure"));
+    _historyMessage = failureText;
+    _historyPages->addWidget(failure);
+    QLabel *emptyHistoryText = nullptr;
+    auto *emptyHistory = historyMessage(QStringLiteral("receipt_long"), &emptyHistoryText, T::kRefresh,
+                                        QStringLiteral("settlement-history-refresh"),
+                                        [this] { fireAndForget(_cubit->fetchHistory(true), QStringLiteral("settlement.history")); });
+    emptyHistory->setObjectName(QStringLiteral("settlement-history-empty"));
+    emptyHistoryText->setText(T::kHistoryEmpty);
+    _historyPages->addWidget(emptyHistory);
+
+    auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("settlement-history-list"));
+    _cardsColumn = new QVBoxLayout(list);
+    _cardsColumn->setContentsMargins(16, 12, 16, 24);
+    _cardsColumn->setSpacing(12);
+    _moreButton = new QPushButton(T::kMore);
+    _moreButton->setObjectName(QStringLiteral("settlement-history-more"));
+    _moreButton->setCursor(Qt::PointingHandCursor);
+    _moreButton->setFlat(true);
+    _moreButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 8px 12px; }"
+                                              "QPushButton:disabled { color: %2; }")
+                                   .arg(hex(QColor::fromRgba(AppColors::brand)), hex(QColor::fromRgba(AppColors::disabledText))));
+    _moreRow = new QWidget;
+    auto *moreLayout = new QHBoxLayout(_moreRow);
+    moreLayout->addStretch(1);
+    moreLayout->addWidget(_moreButton);
+    _moreChevron = iconLabel(QStringLiteral("expand_more"), QColor::fromRgba(AppColors::brand), 18);
+    moreLayout->addWidget(_moreChevron);
+    _moreSpinner = new CircularProgress(16, 2.5, QColor::fromRgba(AppColors::brand));
+    _moreSpinner->hide();
+    moreLayout->addWidget(_moreSpinner);
+    moreLayout->addStretch(1);
+    _cardsColumn->addWidget(_moreRow);
+    _cardsColumn->addStretch(1);
+    connect(_moreButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(_cubit->fetchHistory(), QStringLiteral("settlement.history.more")); });
+    _historyScroll = scrollOf(list);
+    _historyPages->addWidget(_historyScroll);
+    _pages->addWidget(_historyPages);
+
+    _filterCard->installEventFilter(this);
+    _summaryCard->installEventFilter(this);
+    connect(_cubit.get(), &CubitBase::changed, this, &SettlementScreen::_render);
+    _render();
+}
+
+SettlementScreen::~SettlementScreen()
+{
+    _cubit->close();
+}
+
+int SettlementScreen::filterContentWidth() const { return _filterCard->contentsRect().width() - 32; }
+
+int SettlementScreen::summaryContentWidth() const { return _summaryCard->contentsRect().width() - 32; }
+
+int SettlementScreen::cardCount() const { return int(_cards.size()); }
+
+void SettlementScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _relayout();
+}
+
+bool SettlementScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == _filterCard || watched == _summaryCard))
+        _relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettlementScreen::_relayout()
+{
+    const QBoxLayout::Direction dates =
+        filterContentWidth() >= kDatesSideBySideFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_datesRow->direction() != dates)
+        _datesRow->setDirection(dates);
+    const int columns = summaryContentWidth() >= kThreeTilesFrom ? 3 : 2;
+    if (_tiles->count() == _tileWidgets.size() && _tiles->columnCount() == columns && _tiles->count() > 0
+        && _tiles->itemAtPosition(0, columns - 1))
+        return;
+    for (QWidget *tile : _tileWidgets)
+        _tiles->removeWidget(tile);
+    for (int i = 0; i < _tileWidgets.size(); ++i)
+        _tiles->addWidget(_tileWidgets[i], i / columns, i % columns);
+    for (int c = 0; c < 3; ++c)
+        _tiles->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void SettlementScreen::_back()
+{
+    if (!_router)
+        return;
+    if (_router->canPop())
+        _router->pop();
+    else
+        _router->goNamed(QStringLiteral("dashboard"));
+}
+
+void SettlementScreen::_calculate()
+{
+    if (_cubit->validateFilters())
+        fireAndForget(_cubit->fetchSummary(), QStringLiteral("settlement.summary"));
+}
+
+void SettlementScreen::_render()
+{
+    const SettlementState &s = _cubit->state();
+    // Each new text once: the same rejection again stays silent until a date changes.
+    if (s.error != _shownError) {
+        _shownError = s.error;
+        if (s.error)
+            MySnackBar(this).show(*s.error);
+    }
+    _renderBalance(s);
+    _renderHistory(s);
+}
+
+void SettlementScreen::_renderBalance(const SettlementState &s)
+{
+    _fromButton->setSelectedDate(s.from ? std::optional<QDate>(s.from->date()) : std::nullopt);
+    _toButton->setSelectedDate(s.to ? std::optional<QDate>(s.to->date()) : std::nullopt);
+    const bool loading = s.stateStatus == StateStatus::loading;
+    _calculateButton->setEnabled(!loading);
+    _calculateButton->setContent(loading ? QString() : QStringLiteral("calculate"), loading ? T::kCalculating : T::kCalculate);
+    _calculateButton->setLoading(loading);
+
+    if (!s.summary) {
+        _summaryBody->setCurrentIndex(0);
+        return;
+    }
+    _summaryBody->setCurrentIndex(1);
+    const SummarySettlement &m = *s.summary;
+    const bool owes = m.payableAmount < 0;
+    const QColor colour = QColor::fromRgba(owes ? SettlementColors::owe : SettlementColors::receive);
+    QColor tint = colour;
+    tint.setAlphaF(0.1f);
+    _hero->setStyleSheet(QStringLiteral("QFrame#current-balance-hero { background: %1; border-radius: 14px; }").arg(hex(tint)));
+    _hero->setProperty("balanceColour", colour.name());
+    _heroArrow->setPixmap(AppIcons::pixmap(owes ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), colour, 22, 2.0));
+    _heroLabel->setText(owes ? T::kOwes : T::kReceivable);
+    _heroAmount->setText(unsignedAmount(m.payableAmount) + T::kTomanSuffix);
+    for (QLabel *l : {_heroLabel, _heroAmount})
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(colour)));
+    const qint64 values[] = {m.grossSales, m.collectedByStore, m.orderCount, m.deliveryByStore, m.discountByStore, m.autoCoupon};
+    for (int i = 0; i < _tileValues.size(); ++i)
+        _tileValues[i]->setText(unsignedAmount(values[i]));
+}
+
+void SettlementScreen::_renderHistory(const SettlementState &s)
+{
+    const bool loading = s.historyStatus == StateStatus::loading;
+    if (s.settlements.isEmpty()) {
+        // A refresh empties the list: the old cards go with it.
+        for (QWidget *card : _cards)
+            card->deleteLater();
+        _cards.clear();
+        _cardIds.clear();
+        if (loading) {
+            _historyPages->setCurrentIndex(0);
+        } else if (s.historyStatus == StateStatus::failure) {
+            _historyMessage->setText(s.historyError.value_or(T::kHistoryFailed));
+            _historyPages->setCurrentIndex(1);
+        } else {
+            _historyPages->setCurrentIndex(2);
+        }
+        return;
+    }
+    // Cards already shown stay; only a changed prefix rebuilds the list.
+    bool samePrefix = _cards.size() <= s.settlements.size();
+    for (int i = 0; samePrefix && i < _cards.size(); ++i)
+        samePrefix = _cardIds[i] == s.settlements[i].id;
+    if (!samePrefix) {
+        for (QWidget *card : _cards)
+            card->deleteLater();
+        _cards.clear();
+        _cardIds.clear();
+    }
+    for (int i = int(_cards.size()); i < s.settlements.size(); ++i) {
+        QWidget *card = settlementCard(s.settlements[i], _router);
+        _cardsColumn->insertWidget(int(_cards.size()), card);
+        _cards.append(card);
+        _cardIds.append(s.settlements[i].id);
+    }
+    _moreRow->setVisible(s.historyHasMore);
+    _moreButton->setEnabled(!loading);
+    _moreChevron->setVisible(!loading);
+    _moreSpinner->setVisible(loading);
+    _historyPages->setCurrentIndex(3);
+}
+
+} // namespace velmora

@@ -1,0 +1,274 @@
+#include "features/settlements/view/settlement_statement.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/utils/error_info.h"
+#include "features/settlements/view/report_parts.h"
+#include "features/settlements/view/texts.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QSaveFile>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace T = settlement_view_texts;
+using namespace settlement_parts;
+
+namespace {
+
+std::optional<QString> askSavePath(QWidget *context, QString suggestedName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString path = QFileDialog::getSaveFileName(context, T::kSharePdf, QDir(folder).filePath(suggestedName),
+                                                      QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}
+
+QToolButton *barAction(const QString &objectName, const QString &icon, const QString &label)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(22, 22));
+    button->setIcon(AppIcons::icon(icon, QColor::fromRgba(AppColors::brand)));
+    button->setText(label);
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; padding: 6px 14px; }")
+                              .arg(hex(QColor::fromRgba(AppColors::brand))));
+    return button;
+}
+
+} // namespace
+
+SettlementStatementActions defaultStatementActions()
+{
+    SettlementStatementActions actions;
+    actions.chooseSavePath = askSavePath;
+    return actions;
+}
+
+bool saveStatement(const QByteArray &pdf, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(pdf) != pdf.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void shareStatement(QWidget *context, const SettlementStatementActions &actions, const QByteArray &pdf, qint64 id)
+{
+    if (!actions.chooseSavePath)
+        return;
+    const std::optional<QString> path = actions.chooseSavePath(context, T::statementFileName(id));
+    if (!path)
+        return;
+    if (saveStatement(pdf, *path))
+        MySnackBar(context).show(T::kSaved, {.icon = AppIcons::icon(QStringLiteral("check_circle"), QColor(Qt::white))});
+    else
+        MySnackBar(context).show(T::kSaveFailed);
+}
+
+SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id, SettlementStatementActions actions,
+                                                       QWidget *parent)
+    : QWidget(parent)
+    , _pdf(std::move(pdf))
+    , _id(id)
+    , _actions(std::move(actions))
+{
+    setObjectName(QStringLiteral("settlement-pdf-preview-screen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(appBar(QStringLiteral("settlement-pdf"), T::kPreviewTitle, [this] { Q_EMIT closeRequested(); }));
+
+    _body = new QStackedWidget;
+    _body->setObjectName(QStringLiteral("settlement-pdf-preview"));
+    auto *loading = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(loading);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(new CircularProgress(30, 3, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    loading->setObjectName(QStringLiteral("settlement-pdf-loading"));
+    _body->addWidget(loading);
+
+    _view = new QPdfView;
+    _view->setObjectName(QStringLiteral("settlement-pdf-view"));
+    _view->setPageMode(QPdfView::PageMode::MultiPage);
+    _view->setZoomMode(QPdfView::ZoomMode::Custom);
+    _view->setPageSpacing(16);
+    _view->setDocumentMargins(QMargins(16, 16, 16, 16));
+    _view->setFrameShape(QFrame::NoFrame);
+    // Qt's view keeps left to right whatever the page's direction: pages are not mirrored.
+    _view->setLayoutDirection(Qt::LeftToRight);
+    QPalette palette = _view->palette();
+    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
+    _view->setPalette(palette);
+    _body->addWidget(_view);
+    _view->viewport()->installEventFilter(this);
+
+    auto *error = new QWidget;
+    error->setObjectName(QStringLiteral("settlement-pdf-error"));
+    auto *errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    errorColumn->addWidget(iconLabel(QStringLiteral("picture_as_pdf"), AppColors::muted, 56), 0, Qt::AlignHCenter);
+    auto *errorText = text(T::kPreviewFailed, 14, 500, QColor::fromRgba(AppColors::body), true);
+    errorText->setAlignment(Qt::AlignCenter);
+    errorColumn->addWidget(errorText);
+    errorColumn->addStretch(1);
+    _body->addWidget(error);
+    column->addWidget(_body, 1);
+
+    auto *bar = new QFrame;
+    bar->setObjectName(QStringLiteral("settlement-pdf-actions"));
+    bar->setFixedHeight(58);
+    setThemedStyleSheet(bar, [] {
+        return QStringLiteral("QFrame#settlement-pdf-actions { background: %1; border-top: 1px solid %2; }")
+            .arg(hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+    });
+    auto *barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(8, 0, 8, 0);
+    _printButton = barAction(QStringLiteral("settlement-pdf-print"), QStringLiteral("print"), T::kPrint);
+    _shareButton = barAction(QStringLiteral("settlement-pdf-share"), QStringLiteral("share"), T::kSharePdf);
+    barRow->addStretch(1);
+    barRow->addWidget(_printButton);
+    barRow->addStretch(1);
+    barRow->addWidget(_shareButton);
+    barRow->addStretch(1);
+    _printButton->setVisible(bool(_actions.print));
+    _shareButton->setVisible(bool(_actions.chooseSavePath));
+    bar->setVisible(_actions.print || _actions.chooseSavePath);
+    column->addWidget(bar);
+
+    connect(_printButton, &QToolButton::clicked, this, [this] {
+        if (!_printing)
+            fireAndForget(_print(), QStringLiteral("settlement.print"));
+    });
+    connect(_shareButton, &QToolButton::clicked, this, [this] { shareStatement(this, _actions, _pdf, _id); });
+
+    _buffer = new QBuffer(this);
+    _buffer->setData(_pdf);
+    _buffer->open(QIODevice::ReadOnly);
+    _document = new QPdfDocument(this);
+    connect(_document, &QPdfDocument::statusChanged, this, &SettlementPdfPreviewScreen::_statusChanged);
+    _view->setDocument(_document);
+    _document->load(_buffer);
+    _statusChanged();
+}
+
+SettlementPdfPreviewScreen::~SettlementPdfPreviewScreen()
+{
+    // The document closes itself as it is deleted and tells its status once more.
+    disconnect(_document, nullptr, this, nullptr);
+    _view->setDocument(nullptr);
+}
+
+bool SettlementPdfPreviewScreen::isShowingError() const { return _body->currentIndex() == 2; }
+
+int SettlementPdfPreviewScreen::shownPageWidth() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 72.0) / 72.0;
+    return int(std::lround(_document->pagePointSize(0).width() * pixelsPerPoint * _view->zoomFactor()));
+}
+
+bool SettlementPdfPreviewScreen::isReady() const { return _body->currentIndex() == 1; }
+
+void SettlementPdfPreviewScreen::_statusChanged()
+{
+    switch (_document->status()) {
+    case QPdfDocument::Status::Ready:
+        if (_document->pageCount() < 1) {
+            _body->setCurrentIndex(2);
+            return;
+        }
+        _body->setCurrentIndex(1);
+        _fitWidth();
+        return;
+    case QPdfDocument::Status::Error:
+        _body->setCurrentIndex(2);
+        return;
+    default:
+        _body->setCurrentIndex(0);
+        return;
+    }
+}
+
+void SettlementPdfPreviewScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _fitWidth();
+}
+
+bool SettlementPdfPreviewScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _view->viewport() && event->type() == QEvent::Resize)
+        _fitWidth();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettlementPdfPreviewScreen::_fitWidth()
+{
+    if (_document->status() != QPdfDocument::Status::Ready || _document->pageCount() < 1)
+        return;
+    const qreal points = _document->pagePointSize(0).width();
+    if (points <= 0)
+        return;
+    const int available = std::max(120, _view->viewport()->width() - 32);
+    const qreal target = std::min<qreal>(kMaxPageWidth, available);
+    // The view scales points by the screen's resolution; the target is in logical pixels.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 72.0) / 72.0;
+    _view->setZoomFactor(target / (points * pixelsPerPoint));
+}
+
+QCoro::Task<void> SettlementPdfPreviewScreen::_print()
+{
+    const QPointer<SettlementPdfPreviewScreen> self(this);
+    _printing = true;
+    bool printed = false;
+    std::exception_ptr failure;
+    try {
+        printed = co_await _actions.print(this, _pdf, T::statementFileName(_id));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The failure is reported as any unhandled one, and the owner is told on this page.
+    if (!printed) {
+        ErrorInfo info = failure ? describeException(failure) : ErrorInfo{T::kPrintFailed, currentStackTrace(), {}};
+        reportUnhandledAsyncError(QStringLiteral("settlement.print"), info);
+    }
+    if (!self)
+        co_return;
+    _printing = false;
+    if (!printed)
+        MySnackBar(this).show(T::kPrintFailed);
+}
+
+} // namespace velmora

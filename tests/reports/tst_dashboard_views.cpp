@@ -1,0 +1,332 @@
+#include "reports_view_support.h"
+
+#include "features/dashboard/view/screens/dashboard_screen.h"
+#include "features/dashboard/view/texts.h"
+#include "features/dashboard/view/widgets/chart_widget.h"
+#include "features/dashboard/view/widgets/dashboard_section_widget.h"
+#include "features/dashboard/view/widgets/insights_widget.h"
+#include "features/dashboard/view/widgets/summary_widget.h"
+#include "features/analytics/view/analytics_screen.h"
+#include "ui/theme/app_theme.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QToolButton>
+#include <QValueAxis>
+
+using namespace reports_test;
+namespace DT = dashboard_view_texts;
+
+namespace {
+
+QList<DashboardChartPointEntity> pointsOf(const QList<double> &values)
+{
+    QList<DashboardChartPointEntity> out;
+    for (int i = 0; i < values.size(); ++i)
+        out.append({QStringLiteral("d%1").arg(i), values[i]});
+    return out;
+}
+
+QList<DashboardChartPointEntity> series(int n)
+{
+    QList<double> values;
+    for (int i = 0; i < n; ++i)
+        values.append(100000 + 40000 * ((i * 7) % 5) + 1000 * i);
+    return pointsOf(values);
+}
+
+// A chart on its own, laid out at a realistic size.
+std::unique_ptr<ChartWidget> showChart(QList<DashboardChartPointEntity> points, int width = 700)
+{
+    auto chart = std::make_unique<ChartWidget>(std::move(points));
+    chart->resize(width, ChartWidget::kChartHeight);
+    chart->show();
+    QTest::qWaitForWindowExposed(chart.get());
+    QTest::qWait(250); // the 150 ms animation ends
+    return chart;
+}
+
+QStringList labelsOf(const ChartWidget &chart)
+{
+    QStringList out;
+    for (const QString &l : chart.bottomAxis()->categoriesLabels())
+        out.append(QString(l).remove(QChar(0x200B)));
+    return out;
+}
+
+DashboardScreen *openDashboard(ViewFixture &f)
+{
+    f.router->go(QStringLiteral("/dashboard"));
+    auto *page = f.page<DashboardScreen>();
+    if (page)
+        QTest::qWaitFor([page] { return page->summary() != nullptr; }, 5000);
+    return page;
+}
+
+} // namespace
+
+class TestDashboardViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { applyAppTheme(*qApp); }
+
+    void insights_data()
+    {
+        QTest::addColumn<qint64>("today");
+        QTest::addColumn<qint64>("yesterday");
+        QTest::addColumn<QString>("headline");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("from nothing") << qint64(150000) << qint64(0) << QStringLiteral("100٪ رشد نسبت به دیروز")
+                                      << QStringLiteral("اختلاف فروش: 150,000 تومان") << QStringLiteral("#16855b");
+        QTest::newRow("both nothing") << qint64(0) << qint64(0) << DT::kUnchanged << DT::kUnchangedDetail
+                                      << QStringLiteral("#64748b");
+        QTest::newRow("to nothing") << qint64(0) << qint64(80000) << QStringLiteral("100٪ کاهش نسبت به دیروز")
+                                    << QStringLiteral("اختلاف فروش: 80,000 تومان") << QStringLiteral("#dc4c4c");
+        QTest::newRow("half rounds away") << qint64(101) << qint64(200) << QStringLiteral("50٪ کاهش نسبت به دیروز")
+                                          << QStringLiteral("اختلاف فروش: 99 تومان") << QStringLiteral("#dc4c4c");
+        QTest::newRow("twelve per cent") << qint64(112000) << qint64(100000) << QStringLiteral("12٪ رشد نسبت به دیروز")
+                                         << QStringLiteral("اختلاف فروش: 12,000 تومان") << QStringLiteral("#16855b");
+    }
+    void insights()
+    {
+        QFETCH(qint64, today);
+        QFETCH(qint64, yesterday);
+        QFETCH(QString, headline);
+        QFETCH(QString, detail);
+        QFETCH(QString, colour);
+        DashboardSummaryEntity s;
+        s.todaySales = today;
+        s.yesterdaySales = yesterday;
+        InsightsWidget w(s);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("insights-headline"))->text(), headline);
+        QCOMPARE(w.findChild<QLabel *>(QStringLiteral("insights-detail"))->text(), detail);
+        QCOMPARE(w.findChild<QWidget *>(QStringLiteral("insights-panel"))->property("trendColour").toString(), colour);
+    }
+
+    void chartLabels_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<bool>("dots");
+        QTest::newRow("one") << 1 << QStringList{QStringLiteral("d0")} << true;
+        QTest::newRow("five") << 5 << QStringList{"d0", "d1", "d2", "d3", "d4"} << true;
+        QTest::newRow("six") << 6 << QStringList{"d0", "d2", "d4", "d5"} << true;
+        QTest::newRow("eight") << 8 << QStringList{"d0", "d2", "d4", "d6", "d7"} << true;
+        QTest::newRow("nine") << 9 << QStringList{"d0", "d3", "d6", "d8"} << false;
+        QTest::newRow("twelve") << 12 << QStringList{"d0", "d3", "d6", "d9", "d11"} << false;
+    }
+    void chartLabels()
+    {
+        QFETCH(int, count);
+        QFETCH(QStringList, labels);
+        QFETCH(bool, dots);
+        auto chart = showChart(series(count));
+        QCOMPARE(labelsOf(*chart), labels);
+        QCOMPARE(chart->dots() != nullptr, dots);
+        if (dots)
+            QCOMPARE(chart->dots()->count(), count);
+        // A little room before point 0 for its label, never a whole step.
+        QVERIFY(chart->bottomAxis()->min() <= 0 && chart->bottomAxis()->min() > -0.5);
+        QCOMPARE(chart->bottomAxis()->max(), count == 1 ? 1.0 : double(count - 1));
+        // The line runs left to right through every point.
+        const QList<QPointF> line = chart->line()->points();
+        QVERIFY(line.size() >= count);
+        for (int i = 1; i < line.size(); ++i)
+            QVERIFY(line[i].x() >= line[i - 1].x());
+        QCOMPARE(line.first().x(), 0.0);
+        QCOMPARE(line.last().x(), count == 1 ? 1.0 : double(count - 1));
+        QCOMPARE(chart->valueAxis()->labelsVisible(), false);
+        QCOMPARE(chart->valueAxis()->gridLinePen().dashPattern(), (QList<qreal>{5, 5}));
+        QCOMPARE(chart->chart()->animationDuration(), ChartWidget::kAnimationMs);
+        QCOMPARE(chart->chart()->animationOptions(), QChart::SeriesAnimations);
+    }
+
+    // The smooth line passes through every point and, with the guard, never leaves the band
+    // its neighbours span by more than the threshold.
+    void curvePassesThroughThePoints()
+    {
+        const QList<QPointF> pixels{{0, 100}, {50, 20}, {100, 95}, {150, 90}, {200, 10}, {250, 12}};
+        const QList<QPointF> curve = ChartWidget::smoothCurve(pixels, 10);
+        QCOMPARE(curve.size(), 1 + 10 * (pixels.size() - 1));
+        for (int i = 0; i < pixels.size(); ++i)
+            QCOMPARE(curve[i * 10], pixels[i]);
+        for (int seg = 0; seg + 1 < pixels.size(); ++seg) {
+            const qreal low = std::min(pixels[seg].y(), pixels[seg + 1].y()) - ChartWidget::kOvershootThreshold;
+            const qreal high = std::max(pixels[seg].y(), pixels[seg + 1].y()) + ChartWidget::kOvershootThreshold;
+            for (int s = 0; s <= 10; ++s) {
+                const QPointF p = curve[seg * 10 + s];
+                QVERIFY2(p.y() >= low && p.y() <= high, qPrintable(QStringLiteral("segment %1: %2").arg(seg).arg(p.y())));
+            }
+        }
+    }
+
+    void flatAndNegativeRanges()
+    {
+        auto zero = showChart(pointsOf({0, 0, 0, 0}));
+        QCOMPARE(zero->valueAxis()->min(), 0.0);
+        QCOMPARE(zero->valueAxis()->max(), 1.0);
+        for (const QPointF &p : zero->line()->points())
+            QCOMPARE(p.y(), 0.0);
+        auto negative = showChart(pointsOf({5000, -3000, 2000}));
+        QCOMPARE(negative->valueAxis()->min(), -3000.0);
+        QCOMPARE(negative->valueAxis()->max(), 5000.0);
+        ChartWidget empty({});
+        QVERIFY(empty.isEmptyPanel());
+        QVERIFY(empty.findChild<QLabel *>(QStringLiteral("dashboard-chart-empty")));
+    }
+
+    void tooltipWithinReach()
+    {
+        auto chart = showChart(pointsOf({100000, 250000.9, 180000, 90000}));
+        QChart *c = chart->chart();
+        const QPointF second = c->mapToPosition(QPointF(1, 250000.9), chart->line());
+        const QPoint inView = chart->chartView()->mapFromScene(c->mapToScene(second));
+        chart->pointAt(QPointF(inView) + QPointF(9, 40));
+        QVERIFY(chart->tooltip()->isVisible());
+        QCOMPARE(chart->tooltip()->text(), QStringLiteral("250,000 تومان"));
+        QVERIFY(chart->chartView()->viewport()->rect().contains(chart->tooltip()->geometry()));
+        chart->pointAt(QPointF(inView) + QPointF(13, 0));
+        QVERIFY(!chart->tooltip()->isVisible());
+    }
+
+    void averageRoundsHalfAway()
+    {
+        DashboardSummaryEntity s;
+        s.averageOrderValue = 12345.5;
+        SummaryWidget w(s, {}, nullptr);
+        auto *tile = w.findChild<QWidget *>(QStringLiteral("metric-average-order"));
+        QCOMPARE(tile->findChild<FittedText *>(QStringLiteral("metric-value"))->text(), QStringLiteral("12,346"));
+    }
+
+    void pageStatesAndLayout()
+    {
+        ViewFixture f(1280, 900);
+        f.sim.setDashboard({{"summary", {{"today_sales", 150000}, {"yesterday_sales", 0}, {"average_order_value", 12345.5}}},
+                            {"settlement", {{"payable_amount", -2500000}, {"last_settlement_date", ""}}},
+                            {"chart", {{"points", 12}}}});
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        QVERIFY(page->cardsSideBySide());
+        QCOMPARE(page->summary()->gridColumns(), 4);
+        QCOMPARE(f.find<QWidget>(QStringLiteral("settlement-balance"))->property("balanceColour").toString(),
+                 QStringLiteral("#d97706"));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("settlement-balance-label"))->text(), DT::kOwes);
+        QCOMPARE(f.find<FittedText>(QStringLiteral("settlement-balance-amount"))->text(), QStringLiteral("2,500,000 تومان"));
+        QCOMPARE(f.find<QWidget>(QStringLiteral("settlement-last-date"))->findChild<QLabel *>(QStringLiteral("settlement-row-value"))->text(),
+                 DT::kNotRecorded);
+        grabTo(f.window.get(), QStringLiteral("dashboard-1280-12"));
+
+        // 759 of content stacks the pair; the grid follows its own width.
+        auto widthFor = [&](int content) {
+            int window = f.window->width() + content - page->contentWidth();
+            for (int i = 0; i < 6 && page->contentWidth() != content; ++i) {
+                f.window->resize(window, 900);
+                QTest::qWait(30);
+                QApplication::processEvents();
+                window += content - page->contentWidth();
+            }
+            return page->contentWidth();
+        };
+        QCOMPARE(widthFor(759), 759);
+        QVERIFY(!page->cardsSideBySide());
+        QCOMPARE(page->summary()->gridColumns(), 2);
+        QCOMPARE(widthFor(760), 760);
+        QVERIFY(page->cardsSideBySide());
+        QVERIFY(page->summary()->contentWidth() < 760);
+        QCOMPARE(page->summary()->gridColumns(), 2);
+        f.window->resize(700, 900);
+        QTest::qWait(50);
+        grabTo(f.window.get(), QStringLiteral("dashboard-700-12"));
+    }
+
+    void yearOfPoints()
+    {
+        ViewFixture f(1280, 900);
+        f.sim.seedOrders(200, 101, Json::object(), 365);
+        f.sim.setDashboard({{"chart", {{"points", 365}}}});
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        auto *chart = page->summary()->chart();
+        QVERIFY(!chart->dots());
+        QCOMPARE(labelsOf(*chart).size(), 5);
+        QTest::qWait(300);
+        const QList<QPointF> line = chart->line()->points();
+        QVERIFY(line.size() >= 365);
+        QCOMPARE(line.last().x(), 364.0);
+
+        QTest::qWait(300);
+        grabTo(f.window.get(), QStringLiteral("dashboard-1280-365"));
+        f.window->resize(700, 900);
+        QTest::qWait(50);
+        grabTo(f.window.get(), QStringLiteral("dashboard-700-365"));
+    }
+
+    void refreshAndFailure()
+    {
+        ViewFixture f;
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        f.sim.pushAnswer("GET", kDashboardPath, SimFixture::answer(500, R"({"message": "پیام سرور"})", 150));
+        press(f.find<QToolButton>(QStringLiteral("dashboard-refresh")));
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("dashboard-loading")));
+        QVERIFY(!page->summary());
+        // The failure replaces the figures; the server's own text is not shown.
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("dashboard-retry")));
+        QVERIFY(!f.find<QWidget>(QStringLiteral("dashboard-summary")));
+        QStringList texts;
+        for (QLabel *l : f.find<QWidget>(QStringLiteral("dashboard-retry"))->findChildren<QLabel *>())
+            texts.append(l->text());
+        QVERIFY(texts.contains(QStringLiteral("خطایی رخ داده است")));
+        QVERIFY(!texts.contains(QStringLiteral("پیام سرور")));
+        grabTo(f.window.get(), QStringLiteral("dashboard-failure"));
+        for (QPushButton *b : f.find<QWidget>(QStringLiteral("dashboard-retry"))->findChildren<QPushButton *>())
+            press(b);
+        QTRY_VERIFY(page->summary());
+    }
+
+    void detailsOpenTheirPages()
+    {
+        ViewFixture f;
+        // The order filter is the orders area's page; a stand-in shows that it was opened.
+        f.router->setPageBuilder(QStringLiteral("orders-filter"), [](const RouteContext &) -> QWidget * {
+            auto *stand = new QLabel(QStringLiteral("orders-filter"));
+            stand->setObjectName(QStringLiteral("orders-filter-stand-in"));
+            return stand;
+        });
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        press(f.find<QPushButton>(QStringLiteral("dashboard-settlement-details")));
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement"));
+        QVERIFY(f.router->canPop());
+        f.router->pop();
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/dashboard"));
+        press(f.find<QPushButton>(QStringLiteral("dashboard-summary-details")));
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/orders/filter"));
+        QVERIFY(f.router->canPop());
+        f.router->go(QStringLiteral("/dashboard"));
+        f.page<DashboardScreen>()->back();
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/orders"));
+        f.router->go(QStringLiteral("/analytics"));
+        QVERIFY(f.page<AnalyticsScreen>());
+        QCOMPARE(f.find<QLabel>(QStringLiteral("analytics-title"))->text(), DT::kAnalytics);
+    }
+
+    void emptyRanking()
+    {
+        ViewFixture f;
+        f.sim.setDashboard({{"top_products", Json::object()}, {"chart", {{"points", 0}}}});
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        QVERIFY(f.find<QWidget>(QStringLiteral("top-products-empty")));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("dashboard-top-products-subtitle"))->text(), QStringLiteral("بر اساس عملکرد 0 روز اخیر"));
+        QVERIFY(f.find<QLabel>(QStringLiteral("dashboard-chart-empty")));
+    }
+};
+
+QTEST_MAIN(TestDashboardViews)
+#include "tst_dashboard_views.moc"
