@@ -70,7 +70,8 @@ class TestPdfPrinter : public QObject {
         const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
         const QString pattern = title + QStringLiteral("*-job_") + QString::number(jobId) + QStringLiteral(".pdf");
         QString found;
-        QTest::qWaitFor(
+        // No file in time leaves `found` empty, which the caller checks.
+        (void)QTest::qWaitFor(
             [&] {
                 const QStringList files = out.entryList({pattern}, QDir::Files);
                 if (files.isEmpty())

@@ -35,17 +35,27 @@ QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, dou
     return "Custom." + QByteArray::number(w) + "x" + QByteArray::number(h) + "mm";
 }
 
-QCoro::Task<QList<InstalledPrinter>> PdfPrinter::listPrinters()
+QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list()
 {
     const cups::PrinterList list = co_await QtConcurrent::run([] { return cups::listPrinters(); });
-    if (!list.error.isEmpty()) {
-        _logError(QStringLiteral("Listing printers failed"), list.error);
+    if (!list.error.isEmpty())
         throw AppError(list.error);
-    }
     QList<InstalledPrinter> out;
     for (const QString &name : list.names)
         out.append(InstalledPrinter{name});
     co_return out;
+}
+
+QCoro::Task<QList<InstalledPrinter>> PdfPrinter::listPrinters()
+{
+    std::exception_ptr failure;
+    try {
+        co_return co_await _list();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _logError(QStringLiteral("Listing printers failed"), describeException(failure).text);
+    std::rethrow_exception(failure);
 }
 
 QCoro::Task<int> PdfPrinter::_send(QByteArray pdf, QString printer, QString title,
@@ -65,7 +75,7 @@ QCoro::Task<void> PdfPrinter::directPrintPdf(QByteArray pdf, PaperSize paperSize
     // The registry keeps the bridge for the life of the process, so `this` outlives
     // every suspension here.
     try {
-        const QList<InstalledPrinter> printers = co_await listPrinters();
+        const QList<InstalledPrinter> printers = co_await _list();
         if (printers.isEmpty())
             throw AppError(QStringLiteral("No printers found"));
         // Another printer than the one configured would put a kitchen ticket on the

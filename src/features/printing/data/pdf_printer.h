@@ -52,6 +52,9 @@ public:
     [[nodiscard]] int lastJobId() const { return _lastJobId; }
 
 private:
+    // The system's queues, asked anew each time: a printer installed or removed while the
+    // program runs is seen at once.
+    QCoro::Task<QList<InstalledPrinter>> _list();
     QCoro::Task<int> _send(QByteArray pdf, QString printer, QString title, QList<QPair<QByteArray, QByteArray>> options);
     void _logError(const QString &message, const QString &error);
 
