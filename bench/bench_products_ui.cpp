@@ -189,6 +189,16 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
         }
         const double worstStep = *std::max_element(steps.begin(), steps.end());
+        // The same paint without a move, to tell painting from placing and scheduling.
+        std::vector<double> paints;
+        for (int i = 0; i < 50; ++i) {
+            QElapsedTimer t;
+            t.start();
+            list->viewport()->repaint();
+            paints.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        std::printf("repaint of the list in place: median %.2f ms, longest %.2f ms\n", percentile(paints, 0.5),
+                    *std::max_element(paints.begin(), paints.end()));
         std::printf("scroll in 50 steps: median %.2f ms, 90th percentile %.2f ms, longest %.2f ms (budget 16 ms; "
                     "placing and binding the rows: median %.2f ms, longest %.2f ms); row widgets alive: at most %d "
                     "(budget < 100)\n",

@@ -116,14 +116,17 @@ QFrame *divider()
     return line;
 }
 
+// Font and palette rather than a style sheet of its own: list rows are painted on every
+// scroll step, and a label with its own sheet costs several times as much to draw.
 QLabel *styled(QLabel *label, int px, int weight, QRgb colour)
 {
-    setThemedStyleSheet(label, [px, weight, colour] {
-        return QStringLiteral("QLabel { font-size: %1px; font-weight: %2; color: %3; }")
-            .arg(px)
-            .arg(weight)
-            .arg(QColor::fromRgba(colour).name(QColor::HexArgb));
-    });
+    QFont f = label->font();
+    f.setPixelSize(px);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    label->setPalette(pal);
     return label;
 }
 
@@ -327,8 +330,8 @@ QWidget *disableOption(const QString &icon, const QString &title, const QString 
     row->addWidget(iconBox, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
-    texts->addWidget(styled(plainTextLabel(title, AppTextStyles::label, true), 14, 600, AppColors::textPrimary));
-    texts->addWidget(styled(plainTextLabel(hint, AppTextStyles::description, true), 12, 400, AppColors::description));
+    texts->addWidget(products_view::textLabel(title, 14, 600, AppColors::textPrimary, true));
+    texts->addWidget(products_view::textLabel(hint, 12, 400, AppColors::description, true));
     row->addLayout(texts, 1);
     return tile;
 }
@@ -347,7 +350,7 @@ QCoro::Task<void> showProductDisableSheet(QWidget *context, StatusActionHandler 
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *title = styled(plainTextLabel(T::kDisableTitle, AppTextStyles::title, true), 15, 700, AppColors::textPrimary);
+    auto *title = products_view::textLabel(T::kDisableTitle, 15, 700, AppColors::textPrimary, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(6);
