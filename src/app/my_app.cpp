@@ -102,11 +102,11 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
 
 MyApp::~MyApp()
 {
-    if (_campaignMonitor)
-        _campaignMonitor->stop();
     // Pages first: they read the router and the holders until they are gone.
     delete _router->view();
     _router.reset();
+    if (_campaignMonitor)
+        _campaignMonitor->stop();
     for (CubitBase *holder : std::initializer_list<CubitBase *>{_holders.theme.get(), _holders.auth.get(),
                                                                  _holders.profile.get()})
         if (holder)

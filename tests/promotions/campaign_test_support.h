@@ -31,6 +31,7 @@ struct CampaignFixture : SimFixture {
 
     CampaignFixture()
     {
+        sim.seedCampaigns();
         signIn();
         const auto loaded = QCoro::waitFor(stores.fetchStores());
         if (!loaded.isSuccess || !stores.state().active || stores.state().active->id != kStore)

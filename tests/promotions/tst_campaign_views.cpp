@@ -6,6 +6,8 @@
 #include "campaign_test_support.h"
 
 #include "features/promotions/bloc/campaign_cubit.h"
+#include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "core/platform/preference_store.h"
 #include "features/promotions/domain/campaign_texts.h"
 #include "features/promotions/view/campaign_detail_screen.h"
 #include "features/promotions/view/campaign_invitation_dialog.h"
@@ -28,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace campaign_test;
@@ -440,6 +443,53 @@ private Q_SLOTS:
         QTRY_VERIFY(topSurface(window.get()));
         QVERIFY(!find<QLabel>(topSurface(window.get()), QStringLiteral("campaign-invitation-unseen")));
         topSurface(window.get())->done();
+    }
+
+    // The shell's prompt: one per attention, none on the campaigns pages or over another
+    // modal, closed when the session ends, and "مشاهده شرایط و پاسخ" opens the invitation.
+    void shellPrompt()
+    {
+        CampaignFixture f;
+        QTemporaryDir dir;
+        PreferenceStore prefs(dir.filePath(QStringLiteral("prefs.ini")));
+        RecordingNotifications notifications;
+        CampaignNotificationMonitor monitor(f.repository, f.session, f.stores, notifications, prefs,
+                                            CampaignNotificationMonitor::Options{std::chrono::hours(1)});
+        f.session.setUser(user(7, QStringLiteral("owner")));
+        monitor.start();
+        QCoro::waitFor(monitor.refresh());
+        QVERIFY(monitor.attention());
+        Routes routes(f.session);
+        auto window = makeWindow(1000);
+        CampaignPromptController prompt(window.get(), monitor, f.session, &f.stores, routes.router);
+
+        routes.router.go(QStringLiteral("/promotions/campaigns"));
+        QCoro::waitFor(prompt.showCampaignInvitation());
+        QVERIFY(!topSurface(window.get()));
+
+        routes.router.go(QStringLiteral("/orders"));
+        fireAndForget(prompt.showCampaignInvitation(), QStringLiteral("test.prompt"));
+        QTRY_VERIFY(topSurface(window.get()));
+        QVERIFY(prompt.isPromptOpen());
+        // Signed out: the prompt closes and opens nothing.
+        f.session.setUser(nullptr);
+        QTRY_VERIFY(!topSurface(window.get()));
+        QTRY_VERIFY(!prompt.isPromptOpen());
+        QCOMPARE(routes.router.location(), QStringLiteral("/orders"));
+
+        // Signed in again: the same attention is offered once more, and opening it leads there.
+        f.session.setUser(user(7, QStringLiteral("owner")));
+        QCoro::waitFor(monitor.refresh());
+        fireAndForget(prompt.showCampaignInvitation(), QStringLiteral("test.prompt"));
+        QTRY_VERIFY(topSurface(window.get()));
+        find<QPushButton>(topSurface(window.get()), QStringLiteral("campaign-invitation-open"))->click();
+        QTRY_COMPARE(routes.router.location(),
+                     QStringLiteral("/promotions/campaigns/%1").arg(monitor.attention()->invitationId));
+        QTRY_VERIFY(!prompt.isPromptOpen());
+        // Handed out once: no second prompt for the same attention.
+        routes.router.go(QStringLiteral("/orders"));
+        QCoro::waitFor(prompt.showCampaignInvitation());
+        QVERIFY(!topSurface(window.get()));
     }
 
     // An invitation of the active store opens at once; another store's asks first and a

@@ -18,11 +18,15 @@ constexpr int kPageSize = 10;
 constexpr int kNoticePageSize = 3;
 constexpr int kMaxItems = 50;
 
+// Without the seed every list is there and empty: no invitation, notice or campaign.
 Json &campaigns(Simulator::Impl &sim)
 {
     Json &c = sim.data.db["_campaigns"];
     if (!c.is_object())
         c = Json::object();
+    for (const char *list : {"invitations", "opportunities", "notices"})
+        if (!c[list].is_array())
+            c[list] = Json::array();
     return c;
 }
 
@@ -67,7 +71,10 @@ Json offerableProducts(Simulator::Impl &sim, int storeId)
 
 Json *invitationById(Simulator::Impl &sim, qint64 id)
 {
-    for (Json &i : campaigns(sim)["invitations"])
+    Json &list = campaigns(sim)["invitations"];
+    if (!list.is_array())
+        list = Json::array();
+    for (Json &i : list)
         if (i.value("id", qint64(0)) == id)
             return &i;
     return nullptr;
@@ -180,13 +187,14 @@ Json noticeFor(Simulator::Impl &sim, const Json &inv, const QString &title)
             {"body", ss(QStringLiteral("دعوت «%1» برای فروشگاه شما رسیده است.").arg(qs(inv.value("title", ""))))}};
 }
 
-// The seed: store 101 with twelve invitations of every kind, one unseen for 102, three open
+// The campaign seed (tests and the demo ask for it): store 101 with twelve invitations of every kind, one unseen for 102, three open
 // campaigns (one closed) and five notices.
 void seed(Simulator::Impl &sim)
 {
     Json &c = campaigns(sim);
-    if (c.contains("invitations"))
+    if (c.value("seeded", false))
         return;
+    c["seeded"] = true;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     std::vector<Json> catalogue101;
     for (const Json &p : offerableProducts(sim, 101))
@@ -288,12 +296,8 @@ void seed(Simulator::Impl &sim)
                                       opportunity(53, QStringLiteral("کمپین بسته‌شده بهار"), 10, -5)});
     Json notices = Json::array();
     for (qint64 id : {1, 2, 3, 12, 13}) {
-        Json *inv = invitationById(sim, id);
-        Json source = inv ? *inv : list[0];
-        for (const Json &l : list)
-            if (l["id"].get<qint64>() == id)
-                source = l;
-        notices.push_back(noticeFor(sim, source, QStringLiteral("دعوت تخفیف داغ")));
+        if (const Json *inv = invitationById(sim, id))
+            notices.push_back(noticeFor(sim, *inv, QStringLiteral("دعوت تخفیف داغ")));
     }
     c["notices"] = notices;
 }
@@ -329,7 +333,6 @@ qint64 unseenOf(Simulator::Impl &sim, int storeId)
 
 void registerCampaignRoutes(Simulator::Impl &sim)
 {
-    seed(sim);
 
     // The owner's invitation of the path; a store of another owner is unknown.
     auto withInvitation = [&sim](std::function<Answer(const HttpRequest &, const Params &, Json &)> f) {
@@ -605,6 +608,10 @@ void registerCampaignRoutes(Simulator::Impl &sim)
 
     // Controls: the platform's clock, changes the platform makes, new invitations.
     Simulator &q = *sim.q;
+    sim.control.add("POST", QStringLiteral("/__sim/campaigns/seed"), [&q](const HttpRequest &, const Params &) {
+        q.seedCampaigns();
+        return Answer::json({{"ok", true}});
+    });
     sim.control.add("POST", QStringLiteral("/__sim/campaigns/clock"), [&q](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         q.setCampaignClockOffset(body.is_object() ? body.value("offset_seconds", qint64(0)) : 0);
@@ -628,6 +635,11 @@ void registerCampaignRoutes(Simulator::Impl &sim)
                         const bool ok = q.reopenCampaignInvitation(p[0].toLongLong());
                         return Answer::json({{"ok", ok}}, ok ? 200 : 404);
                     });
+}
+
+void Simulator::seedCampaigns()
+{
+    seed(*_impl);
 }
 
 void Simulator::setCampaignClockOffset(qint64 seconds)

@@ -79,6 +79,7 @@ int main(int argc, char **argv)
     options.verbose = parser.isSet(verboseOpt);
 
     owner_sim::Simulator sim(options);
+    sim.seedCampaigns();
     const quint16 port = sim.start(quint16(parser.value(portOpt).toUInt()));
     if (port == 0) {
         std::fprintf(stderr, "owner-sim: cannot listen on 127.0.0.1:%s\n", qPrintable(parser.value(portOpt)));

@@ -166,6 +166,10 @@ public:
     // simulator draws "{base}/images/banners/<n>.png"); null = none.
     void setBanner(const Json &banner);
 
+    // Campaigns: without this seed there is no invitation, notice or open campaign. It adds
+    // twelve invitations of every kind to store 101, an unseen one to 102, three open
+    // campaigns (one closed) and five notices; the owner-sim executable seeds them itself.
+    void seedCampaigns();
     // Campaigns: the platform's clock runs `seconds` ahead of the real one (deadlines, server_time).
     void setCampaignClockOffset(qint64 seconds);
     [[nodiscard]] QDateTime campaignNow() const;
