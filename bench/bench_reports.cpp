@@ -150,6 +150,8 @@ int main(int argc, char **argv)
     for (int p = 1; p <= 10; ++p)
         pages.pages.append(QCoro::waitFor(settlementRepo.getSettlements(p)));
     std::vector<double> append;
+    std::vector<double> appendBuild;
+    std::vector<double> appendLayout;
     for (int run = 0; run < 8; ++run) {
         QWidget window;
         window.resize(900, 900);
@@ -165,15 +167,21 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         QCoro::waitFor(screen->cubit().fetchHistory());
+        const double built = t.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
+        const double laidOut = t.nsecsElapsed() / 1e6;
         window.repaint();
         append.push_back(t.nsecsElapsed() / 1e6);
+        appendBuild.push_back(built);
+        appendLayout.push_back(laidOut - built);
         if (screen->cardCount() != 100 || window.findChild<QWidget *>(QStringLiteral("settlement-card-100")) != first) {
             std::fprintf(stderr, "history page 10 rebuilt earlier cards or missed some (%d)\n", screen->cardCount());
             return 1;
         }
     }
     report("settlement history: appending page 10 (+ paint)", append, 30);
+    report("  of which building the ten cards", appendBuild, 30);
+    report("  of which layout and polish", appendLayout, 30);
 
     // ---- a 20-page statement ----
     client.sim.updateSettlement(12, {{"_pdf_pages", 20}});
