@@ -61,24 +61,68 @@ QScrollArea *scrollOf(QWidget *content)
     return scroll;
 }
 
+// The cards of the list carry roles and tones; one style sheet on the list paints them all,
+// so that a page of new cards costs no style sheet of their own.
+QString cardsStyleSheet()
+{
+    const auto c = [](QRgb rgb) { return hex(QColor::fromRgba(rgb)); };
+    const auto tint = [](QRgb rgb) {
+        QColor t = QColor::fromRgba(rgb);
+        t.setAlphaF(0.1f);
+        return hex(t);
+    };
+    QString sheet = QStringLiteral(
+        "QFrame[role=\"settlement-card\"] { background: %1; border: 1px solid %2; border-radius: 16px; }"
+        "QFrame[role=\"settlement-pill\"] { background: %3; border-radius: 10px; }"
+        "QLabel[role=\"card-title\"] { color: %4; font-size: 14px; font-weight: 700; background: transparent; }"
+        "QLabel[role=\"card-period\"] { color: %5; font-size: 12px; background: transparent; }"
+        "QLabel[role=\"pill-text\"] { color: %6; font-size: 12px; font-weight: 500; background: transparent; }")
+        .arg(c(AppColors::card), c(AppColors::border), c(AppColors::surface), c(AppColors::textPrimary),
+             c(AppColors::description), c(AppColors::label));
+    const std::pair<const char *, QRgb> tones[] = {
+        {"receive", SettlementColors::receive}, {"owe", SettlementColors::owe}, {"neutral", SettlementColors::neutral}};
+    for (const auto &[tone, rgb] : tones) {
+        sheet += QStringLiteral("QFrame[role=\"settlement-band\"][tone=\"%1\"] { background: %2; border-radius: 12px; }"
+                                "QLabel[role=\"band-text\"][tone=\"%1\"] { color: %3; font-size: 13px; font-weight: 600; background: transparent; }"
+                                "QLabel[role=\"band-amount\"][tone=\"%1\"] { color: %3; font-size: 14px; font-weight: 700; background: transparent; }")
+                     .arg(QLatin1String(tone), tint(rgb), c(rgb));
+    }
+    return sheet;
+}
+
+QLabel *roleLabel(const QString &content, const char *role, const char *tone = nullptr)
+{
+    auto *label = new QLabel(content);
+    label->setTextFormat(Qt::PlainText);
+    label->setProperty("role", QLatin1String(role));
+    if (tone)
+        label->setProperty("tone", QLatin1String(tone));
+    return label;
+}
+
 // A small pill: an icon and a text.
 QWidget *metaPill(const QString &objectName, const QString &icon, const QString &content)
 {
     auto *pill = new QFrame;
     pill->setObjectName(objectName);
-    pill->setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(pill, [objectName] {
-        return QStringLiteral("QFrame#%1 { background: %2; border-radius: 10px; }")
-            .arg(objectName, hex(QColor::fromRgba(AppColors::surface)));
-    });
+    pill->setProperty("role", QStringLiteral("settlement-pill"));
     auto *row = new QHBoxLayout(pill);
     row->setContentsMargins(10, 5, 10, 5);
     row->setSpacing(6);
-    row->addWidget(iconLabel(icon, AppColors::icon, 16));
-    auto *label = text(content, 12, 500, QColor::fromRgba(AppColors::label));
+    row->addWidget(iconLabel(icon, QColor::fromRgba(AppColors::icon), 16));
+    auto *label = roleLabel(content, "pill-text");
     label->setObjectName(objectName + QStringLiteral("-text"));
     row->addWidget(label);
     return pill;
+}
+
+const char *toneOf(const SettlementRecord &r)
+{
+    if (r.platformPaysStore())
+        return "receive";
+    if (r.storePaysPlatform())
+        return "owe";
+    return "neutral";
 }
 
 QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
@@ -89,11 +133,7 @@ QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
             router->pushNamed(QStringLiteral("settlementDetail"), {{QStringLiteral("id"), QString::number(id)}});
     });
     card->setObjectName(QStringLiteral("settlement-card-%1").arg(id));
-    card->setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(card, [name = card->objectName()] {
-        return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(name, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
-    });
+    card->setProperty("role", QStringLiteral("settlement-card"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(10);
@@ -103,30 +143,27 @@ QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
     head->addWidget(iconLabel(QStringLiteral("receipt_long"), QColor::fromRgba(AppColors::brand), 24), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(T::kDocumentNumber + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
-    auto *period = text(isolated(r.periodFrom) + T::kPeriodJoin + isolated(r.periodTo), 12, 400,
-                        QColor::fromRgba(AppColors::description));
+    titles->addWidget(roleLabel(T::kDocumentNumber + QString::number(id), "card-title"));
+    auto *period = roleLabel(isolated(r.periodFrom) + T::kPeriodJoin + isolated(r.periodTo), "card-period");
     period->setObjectName(QStringLiteral("settlement-card-period"));
-    period->setMinimumWidth(0);
     period->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(period);
     head->addLayout(titles, 1);
-    head->addWidget(iconLabel(QStringLiteral("chevron_left"), AppColors::icon, 20), 0, Qt::AlignVCenter);
+    head->addWidget(iconLabel(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::icon), 20), 0, Qt::AlignVCenter);
     column->addLayout(head);
 
-    const QColor colour = directionColour(r);
+    const char *tone = toneOf(r);
     auto *band = new QFrame;
     band->setObjectName(QStringLiteral("settlement-card-band"));
-    QColor tint = colour;
-    tint.setAlphaF(0.1f);
-    band->setStyleSheet(QStringLiteral("QFrame#settlement-card-band { background: %1; border-radius: 12px; }").arg(hex(tint)));
-    band->setProperty("bandColour", colour.name());
+    band->setProperty("role", QStringLiteral("settlement-band"));
+    band->setProperty("tone", QLatin1String(tone));
+    band->setProperty("bandColour", directionColour(r).name());
     auto *bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(12, 8, 12, 8);
-    auto *direction = text(directionText(r), 13, 600, colour);
+    auto *direction = roleLabel(directionText(r), "band-text", tone);
     direction->setObjectName(QStringLiteral("settlement-card-direction"));
     bandRow->addWidget(direction, 1);
-    auto *amount = text(unsignedAmount(r.absoluteFinalPayable()) + T::kTomanSuffix, 14, 700, colour);
+    auto *amount = roleLabel(unsignedAmount(r.absoluteFinalPayable()) + T::kTomanSuffix, "band-amount", tone);
     amount->setObjectName(QStringLiteral("settlement-card-amount"));
     bandRow->addWidget(amount);
     column->addWidget(band);
@@ -135,7 +172,8 @@ QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
     pills->setSpacing(8);
     pills->addWidget(metaPill(QStringLiteral("settlement-card-orders"), QStringLiteral("shopping_bag"),
                               formatGrouped(r.totalOrderCount()) + T::kOrdersSuffix));
-    pills->addWidget(metaPill(QStringLiteral("settlement-card-paid"), QStringLiteral("calendar"), T::kRegisteredPrefix + isolated(r.paidAt)));
+    pills->addWidget(metaPill(QStringLiteral("settlement-card-paid"), QStringLiteral("calendar"),
+                              T::kRegisteredPrefix + isolated(r.paidAt)));
     pills->addStretch(1);
     column->addLayout(pills);
     return centred(card, SettlementScreen::kMaxWidth);
@@ -337,6 +375,7 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
 
     auto *list = new QWidget;
     list->setObjectName(QStringLiteral("settlement-history-list"));
+    setThemedStyleSheet(list, cardsStyleSheet);
     _cardsColumn = new QVBoxLayout(list);
     _cardsColumn->setContentsMargins(16, 12, 16, 24);
     _cardsColumn->setSpacing(12);

@@ -5,7 +5,6 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -84,11 +83,8 @@ DashboardSectionWidget::DashboardSectionWidget(const QString &objectName, const 
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
             .arg(objectName, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
     });
-    auto *shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(AppColors::withOpacity(AppColors::softShadow, 0.08));
-    setGraphicsEffect(shadow);
+    // No drop-shadow effect: it would redraw the whole card (the chart with it) for every
+    // tooltip move. The border carries the card's edge.
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
