@@ -275,11 +275,15 @@ void OrderWidget::_refresh()
     _deliveryFact->setText(delivery);
     _preparationFact->setText(orderPreparationLabel(_order));
     _placedFact->setText(orderTimeOnly(_order.createdAt));
-    const OrderStatusVisual visual = orderStatusVisual(_order.status);
-    _status->setText(visual.label);
-    _status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 12px;"
-                                          " font-weight: 600;")
-                               .arg(cssColour(visual.colour), cssColour(visual.colour, 0.09)));
+    // Style sheets are costly to apply: only when the look changes, not for every row shown.
+    if (_status->property("status").toInt() != int(_order.status) + 1) {
+        _status->setProperty("status", int(_order.status) + 1);
+        const OrderStatusVisual visual = orderStatusVisual(_order.status);
+        _status->setText(visual.label);
+        _status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 12px;"
+                                              " font-weight: 600;")
+                                   .arg(cssColour(visual.colour), cssColour(visual.colour, 0.09)));
+    }
 
     _narrowBubble->set(_number, _seen);
     _narrowName->setText(_order.customer.name);
