@@ -15,6 +15,7 @@
 #include "ui/widgets/modal_surface.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,15 @@ private Q_SLOTS:
                                      && window->findChild<OrdersScreen *>(QStringLiteral("orders-screen")), 15000);
         auto *page = window->findChild<OrdersScreen *>(QStringLiteral("orders-screen"));
         QTRY_COMPARE_WITH_TIMEOUT(page->gate(), OrdersScreen::Gate::orders, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChildren<QWidget *>(QStringLiteral("order-card-48301")).isEmpty(), 10000);
+        QTest::qWait(300);
+        // The orders page inside the program's own frame, wide and narrow.
+        QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
+        window->grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/orders-app-wide.png"));
+        window->resize(820, 720);
+        QTest::qWait(300);
+        window->grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/orders-app-narrow.png"));
+        window->resize(1100, 720);
         page->setCurrentTab(1);
         QTest::qWait(400);
 
