@@ -7,6 +7,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -175,11 +176,21 @@ OrderWidget::OrderWidget(QWidget *parent)
     _wideRow->addWidget(divider());
     _wideRow->addWidget(fact(T::kPlacedAt, _placedFact), 1);
     _wideRow->addSpacing(10);
+    // The status badge: its icon and label in the status colour on a tint of it.
+    _statusBadge = new QFrame;
+    _statusBadge->setObjectName(QStringLiteral("order-status-pill"));
+    _statusBadge->setFixedHeight(32);
+    auto *badgeRow = new QHBoxLayout(_statusBadge);
+    badgeRow->setContentsMargins(10, 0, 12, 0);
+    badgeRow->setSpacing(6);
+    _statusIcon = new QLabel;
+    _statusIcon->setFixedSize(16, 16);
+    badgeRow->addWidget(_statusIcon);
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("order-status-badge"));
     _status->setTextFormat(Qt::PlainText);
-    _status->setFixedHeight(32);
-    _wideRow->addWidget(_status, 0, Qt::AlignVCenter);
+    badgeRow->addWidget(_status);
+    _wideRow->addWidget(_statusBadge, 0, Qt::AlignVCenter);
     _wideRow->addSpacing(12);
     stack->addWidget(_wideBox);
 
@@ -280,9 +291,10 @@ void OrderWidget::_refresh()
         _status->setProperty("status", int(_order.status) + 1);
         const OrderStatusVisual visual = orderStatusVisual(_order.status);
         _status->setText(visual.label);
-        _status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 12px;"
-                                              " font-weight: 600;")
-                                   .arg(cssColour(visual.colour), cssColour(visual.colour, 0.09)));
+        _status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColour(visual.colour)));
+        _statusBadge->setStyleSheet(QStringLiteral("QFrame#order-status-pill { background: %1; border-radius: 14px; }")
+                                        .arg(cssColour(visual.colour, 0.09)));
+        _statusIcon->setPixmap(AppIcons::pixmap(visual.icon, QColor::fromRgba(visual.colour), 16, 2.0));
     }
 
     _narrowBubble->set(_number, _seen);
