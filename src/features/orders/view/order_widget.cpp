@@ -75,6 +75,36 @@ private:
 
 namespace {
 
+// One line cut with an ellipsis when the column is too narrow for it.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown);
+    }
+};
+
+QLabel *elided(int pixelSize, int weight, QRgb colour)
+{
+    auto *label = new ElidedLabel;
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    label->setPalette(pal);
+    return label;
+}
+
 QLabel *badge(const QString &text, QRgb colour, QRgb fill, double fillOpacity)
 {
     auto *label = new QLabel;
@@ -160,13 +190,13 @@ OrderWidget::OrderWidget(QWidget *parent)
     idRow->addLayout(idColumn, 1);
     _wideRow->addWidget(identity);
     _wideRow->addWidget(divider());
-    _amountFact = orderText(QString(), 13, QFont::Bold, AppColors::textPrimary);
+    _amountFact = elided(13, QFont::Bold, AppColors::textPrimary);
     _amountFact->setObjectName(QStringLiteral("order-amount"));
-    _deliveryFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _deliveryFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _deliveryFact->setObjectName(QStringLiteral("order-delivery"));
-    _preparationFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _preparationFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _preparationFact->setObjectName(QStringLiteral("order-preparation"));
-    _placedFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _placedFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _placedFact->setObjectName(QStringLiteral("order-placed-at"));
     _wideRow->addWidget(fact(T::kAmount, _amountFact), 1);
     _wideRow->addWidget(divider());
