@@ -7,6 +7,7 @@
 #include "features/orders/view/orders_screen.h"
 #include "features/orders/view/orders_tabs.h"
 #include "features/orders/view/orders_view_texts.h"
+#include "features/orders/domain/texts.h"
 #include "ui/widgets/my_retry_widget.h"
 
 #include <QPushButton>
@@ -219,6 +220,44 @@ private Q_SLOTS:
         QVERIFY(f.pendingList()->isSeen(order.key()));
         QVERIFY(f.pendingList()->cardFor(order.key())->isSeen());
         QCOMPARE(f.repo.calls(GatedOrderRepository::Op::seen), 0);
+    }
+
+    // The same failed seen report twice shows once; the holder's message shows on the tab
+    // only while no details surface is open.
+    void oneShotTextsShowOncePerChange()
+    {
+        PageFixture f;
+        f.openLoaded();
+        const QList<OrderWidget *> cards = f.pendingList()->cards();
+        QList<OrderWidget *> unseen;
+        for (OrderWidget *c : cards)
+            if (!c->isSeen())
+                unseen << c;
+        QVERIFY(unseen.size() >= 2);
+        const QByteArray failure = R"({"status": 0, "message": "ثبت مشاهده ممکن نشد"})";
+        for (int i = 0; i < 2; ++i) {
+            const OrderSummary order = unseen[i]->order();
+            f.answerNext("POST", QStringLiteral("orders/") + order.id + QStringLiteral("/seen"), 500, failure);
+            click(unseen[i]->detailsButton());
+            QTRY_VERIFY(topSurface(f.window.get()));
+            topSurface(f.window.get())->done();
+            QTRY_VERIFY(!topSurface(f.window.get()));
+            QTRY_VERIFY(f.cubit->state().failedSeenIds.contains(order.key()));
+            if (i == 0) {
+                QCOMPARE(snackText(f.page), text("ثبت مشاهده ممکن نشد"));
+                MySnackBar::hideCurrent(f.page);
+            } else {
+                QVERIFY(snackText(f.page).isEmpty());
+            }
+        }
+        QVERIFY(!QCoro::waitFor(f.cubit->orderStatus(OrderAction::reject, QStringLiteral("48301"), QStringLiteral("online"))));
+        QCOMPARE(snackText(f.page), order_texts::kChooseRejectReason);
+        MySnackBar::hideCurrent(f.page);
+        f.cubit->setStatus(std::nullopt);
+        click(f.pendingList()->cards().first()->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
+        QVERIFY(!QCoro::waitFor(f.cubit->orderStatus(OrderAction::reject, QStringLiteral("48301"), QStringLiteral("online"))));
+        QVERIFY(snackText(f.page).isEmpty());
     }
 
     // ---- the gate ----

@@ -126,7 +126,11 @@ public:
                 deleteLayout(l); // the item is the layout
                 continue;
             }
-            delete item->widget();
+            // Later, not now: the pressed button may be among them.
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
             delete item;
         }
         _chips.clear();
@@ -243,7 +247,11 @@ private:
                 deleteLayout(l); // the item is the layout
                 continue;
             }
-            delete item->widget();
+            // Later, not now: the pressed button may be among them.
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
             delete item;
         }
         delete layout;
@@ -441,6 +449,8 @@ void OrderDetailsShell::_rebuild()
     _noteWarning = nullptr;
     _noteCheck = nullptr;
     _preparationValue = nullptr;
+    if (QWidget *old = _scroll->takeWidget())
+        old->deleteLater();
     _scroll->setWidget(_buildBody());
     _scroll->verticalScrollBar()->setValue(scroll);
     _refreshNoteLook();

@@ -191,8 +191,11 @@ void OrderListView::_updateRange()
         } else if (card->number() != rows - row || card->isSeen() != seen || !(card->order() == order)) {
             card->setOrder(order, rows - row, _options.filterType, seen);
         }
-        card->setGeometry(x, kTop + row * rowH - scroll, cardW, rowH - kSpacing);
-        card->show();
+        const QRect place(x, kTop + row * rowH - scroll, cardW, rowH - kSpacing);
+        if (card->geometry() != place)
+            card->setGeometry(place);
+        if (card->isHidden())
+            card->show();
     }
     // Spares beyond a screenful are not worth keeping.
     while (_spare.size() > 2 * kMarginRows + 2)
@@ -250,8 +253,10 @@ void OrderListView::resizeEvent(QResizeEvent *event)
     _relayout();
 }
 
-void OrderListView::scrollContentsBy(int, int)
+void OrderListView::scrollContentsBy(int dx, int dy)
 {
+    // Moves the cards and their pixels; only the strip that comes into view is painted.
+    viewport()->scroll(dx, dy);
     _updateRange();
     Q_EMIT scrolled();
 }

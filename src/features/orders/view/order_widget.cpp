@@ -7,6 +7,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -73,6 +74,36 @@ private:
 };
 
 namespace {
+
+// One line cut with an ellipsis when the column is too narrow for it.
+class ElidedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    [[nodiscard]] QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown);
+    }
+};
+
+QLabel *elided(int pixelSize, int weight, QRgb colour)
+{
+    auto *label = new ElidedLabel;
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, QColor::fromRgba(colour));
+    label->setPalette(pal);
+    return label;
+}
 
 QLabel *badge(const QString &text, QRgb colour, QRgb fill, double fillOpacity)
 {
@@ -159,13 +190,13 @@ OrderWidget::OrderWidget(QWidget *parent)
     idRow->addLayout(idColumn, 1);
     _wideRow->addWidget(identity);
     _wideRow->addWidget(divider());
-    _amountFact = orderText(QString(), 13, QFont::Bold, AppColors::textPrimary);
+    _amountFact = elided(13, QFont::Bold, AppColors::textPrimary);
     _amountFact->setObjectName(QStringLiteral("order-amount"));
-    _deliveryFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _deliveryFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _deliveryFact->setObjectName(QStringLiteral("order-delivery"));
-    _preparationFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _preparationFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _preparationFact->setObjectName(QStringLiteral("order-preparation"));
-    _placedFact = orderText(QString(), 13, QFont::Medium, AppColors::textPrimary);
+    _placedFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _placedFact->setObjectName(QStringLiteral("order-placed-at"));
     _wideRow->addWidget(fact(T::kAmount, _amountFact), 1);
     _wideRow->addWidget(divider());
@@ -175,11 +206,21 @@ OrderWidget::OrderWidget(QWidget *parent)
     _wideRow->addWidget(divider());
     _wideRow->addWidget(fact(T::kPlacedAt, _placedFact), 1);
     _wideRow->addSpacing(10);
+    // The status badge: its icon and label in the status colour on a tint of it.
+    _statusBadge = new QFrame;
+    _statusBadge->setObjectName(QStringLiteral("order-status-pill"));
+    _statusBadge->setFixedHeight(32);
+    auto *badgeRow = new QHBoxLayout(_statusBadge);
+    badgeRow->setContentsMargins(10, 0, 12, 0);
+    badgeRow->setSpacing(6);
+    _statusIcon = new QLabel;
+    _statusIcon->setFixedSize(16, 16);
+    badgeRow->addWidget(_statusIcon);
     _status = new QLabel;
     _status->setObjectName(QStringLiteral("order-status-badge"));
     _status->setTextFormat(Qt::PlainText);
-    _status->setFixedHeight(32);
-    _wideRow->addWidget(_status, 0, Qt::AlignVCenter);
+    badgeRow->addWidget(_status);
+    _wideRow->addWidget(_statusBadge, 0, Qt::AlignVCenter);
     _wideRow->addSpacing(12);
     stack->addWidget(_wideBox);
 
@@ -275,11 +316,16 @@ void OrderWidget::_refresh()
     _deliveryFact->setText(delivery);
     _preparationFact->setText(orderPreparationLabel(_order));
     _placedFact->setText(orderTimeOnly(_order.createdAt));
-    const OrderStatusVisual visual = orderStatusVisual(_order.status);
-    _status->setText(visual.label);
-    _status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 14px; padding: 6px 12px;"
-                                          " font-weight: 600;")
-                               .arg(cssColour(visual.colour), cssColour(visual.colour, 0.09)));
+    // Style sheets are costly to apply: only when the look changes, not for every row shown.
+    if (_status->property("status").toInt() != int(_order.status) + 1) {
+        _status->setProperty("status", int(_order.status) + 1);
+        const OrderStatusVisual visual = orderStatusVisual(_order.status);
+        _status->setText(visual.label);
+        _status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColour(visual.colour)));
+        _statusBadge->setStyleSheet(QStringLiteral("QFrame#order-status-pill { background: %1; border-radius: 14px; }")
+                                        .arg(cssColour(visual.colour, 0.09)));
+        _statusIcon->setPixmap(AppIcons::pixmap(visual.icon, QColor::fromRgba(visual.colour), 16, 2.0));
+    }
 
     _narrowBubble->set(_number, _seen);
     _narrowName->setText(_order.customer.name);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QFrame;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -72,6 +73,8 @@ private:
     QLabel *_preparationFact;
     QLabel *_placedFact;
     QLabel *_status;
+    QFrame *_statusBadge;
+    QLabel *_statusIcon;
 
     QWidget *_narrowBox;
     QHBoxLayout *_narrowRow;

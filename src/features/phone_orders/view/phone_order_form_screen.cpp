@@ -177,7 +177,7 @@ public:
         _error->hide();
         c->addWidget(_error);
         auto *buttons = new QHBoxLayout;
-        auto *add = new QPushButton(AppIcons::icon(QStringLiteral("order/add_location"), QColor(Qt::white)), T::kAddAddressTitle);
+        auto *add = new QPushButton(T::kAddAddressTitle);
         add->setObjectName(QStringLiteral("add-address-submit"));
         add->setMinimumHeight(42);
         add->setStyleSheet(primarySheet());
@@ -335,6 +335,7 @@ void PhoneOrderFormScreen::_build()
     cBodyColumn->addWidget(_phone);
     cBodyColumn->addWidget(_name);
     cColumn->addWidget(new SectionFormWidget(T::kCustomerSection, T::kCustomerDescription, cBody));
+    cColumn->addStretch(1);
     _steps->addWidget(customer);
 
     // Step 1: the address.
@@ -355,7 +356,7 @@ void PhoneOrderFormScreen::_build()
     _addressList->setContentsMargins(0, 0, 0, 0);
     _addressList->setSpacing(8);
     aBodyColumn->addWidget(list);
-    _addAddressButton = new QPushButton(AppIcons::icon(QStringLiteral("order/add_location"), AppColors::brand), T::kNewAddress);
+    _addAddressButton = new QPushButton(T::kNewAddress);
     _addAddressButton->setObjectName(QStringLiteral("phone-order-add-address"));
     _addAddressButton->setMinimumHeight(46);
     _addAddressButton->setStyleSheet(outlineSheet());
@@ -363,6 +364,7 @@ void PhoneOrderFormScreen::_build()
             [this] { fireAndForget(_addAddress(QPointer<PhoneOrderFormScreen>(this)), QStringLiteral("phone-order.add-address")); });
     aBodyColumn->addWidget(_addAddressButton);
     aColumn->addWidget(new SectionFormWidget(T::kAddressSection, T::kAddressDescription, aBody));
+    aColumn->addStretch(1);
     _steps->addWidget(address);
 
     // Step 2: the order.
@@ -382,7 +384,7 @@ void PhoneOrderFormScreen::_build()
     oBodyColumn->addWidget(_price);
     _words = caption(QString(), 12, QFont::Normal, AppColors::description, true);
     _words->setObjectName(QStringLiteral("phone-order-price-words"));
-    _words->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _words->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     oBodyColumn->addWidget(_words);
     _minutes = new AppTextField(T::kMinutes);
     _minutes->setObjectName(QStringLiteral("phone-order-minutes"));
@@ -407,6 +409,7 @@ void PhoneOrderFormScreen::_build()
     _note->setMaximumHeight(line * 4 + 18);
     oBodyColumn->addWidget(_note);
     oColumn->addWidget(new SectionFormWidget(T::kOrderSection, T::kOrderDescription, oBody));
+    oColumn->addStretch(1);
     _steps->addWidget(order);
 
     // The main button floats over the bottom of the page.
@@ -455,15 +458,19 @@ void PhoneOrderFormScreen::_refresh()
 
 void PhoneOrderFormScreen::_rebuildAddresses()
 {
-    while (QLayoutItem *item = _addressList->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    // Later, not now: a tile's own press may be what asked for the new rows.
+    auto clear = [](QLayout *layout) {
+        while (QLayoutItem *item = layout->takeAt(0)) {
+            if (QWidget *w = item->widget()) {
+                w->hide();
+                w->deleteLater();
+            }
+            delete item;
+        }
+    };
+    clear(_addressList);
     auto *summaryLayout = static_cast<QVBoxLayout *>(_summary->layout());
-    while (QLayoutItem *item = summaryLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    clear(summaryLayout);
     if (!_customer)
         return;
     if (_customer->exists) {
@@ -675,12 +682,16 @@ QCoro::Task<void> PhoneOrderFormScreen::_addAddress(QPointer<PhoneOrderFormScree
     if (!self || !result.isValid())
         co_return;
     const QString body = result.toString();
-    const QString name = self->_name->text().trimmed();
+    const QString trimmedName = self->_name->text().trimmed();
+    // A local, not a conditional inside the awaited call: GCC 12 miscompiles that.
+    std::optional<QString> name;
+    if (!trimmedName.isEmpty())
+        name = trimmedName;
     const QString phone = digits(self->_phone->text());
+    const qint64 storeId = self->_storeId;
     PhoneOrderRepository *repository = &self->_repository;
     self->_setBusy(true);
-    const ApiResult<PhoneOrderAddress> added =
-        co_await repository->addAddress(body, name.isEmpty() ? std::nullopt : std::optional<QString>(name), phone, self->_storeId);
+    const ApiResult<PhoneOrderAddress> added = co_await repository->addAddress(body, name, phone, storeId);
     if (!self)
         co_return;
     if (added.isSuccess && added.data && self->_customer) {

@@ -1,0 +1,317 @@
+#include "orders_ui_support.h"
+
+#include "features/orders/view/orders_screen.h"
+#include "features/orders/view/orders_tabs.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "features/phone_orders/data/phone_order_repository_impl.h"
+#include "features/phone_orders/view/phone_order_form_screen.h"
+#include "features/phone_orders/view/phone_order_texts.h"
+#include "core/utils/number_words.h"
+#include "core/di/service_registry.h"
+#include "ui/widgets/app_text_field.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrlQuery>
+
+using namespace orders_ui_test;
+namespace P = velmora::phone_order_texts;
+
+namespace {
+
+// The real phone-order repository with a gate: an operation's answer can be held.
+class GatedPhoneRepository final : public PhoneOrderRepository {
+public:
+    enum class Op { find, add, remove, create };
+    explicit GatedPhoneRepository(PhoneOrderRepository &real)
+        : _real(real)
+    {
+    }
+    void hold(Op op) { _gates.hold(op); }
+    void release(Op op) { _gates.release(op); }
+    [[nodiscard]] bool isWaiting(Op op) const { return _gates.isWaiting(op); }
+    [[nodiscard]] int calls(Op op) const { return _gates.calls(op); }
+
+    QCoro::Task<ApiResult<PhoneOrderCustomer>> findCustomer(QString phone, qint64 storeId) override
+    {
+        return _gates.pass(Op::find, _real.findCustomer(phone, storeId));
+    }
+    QCoro::Task<ApiResult<PhoneOrderAddress>> addAddress(QString body, std::optional<QString> name, QString phone,
+                                                         qint64 storeId) override
+    {
+        return _gates.pass(Op::add, _real.addAddress(body, name, phone, storeId));
+    }
+    QCoro::Task<EmptyResult> deleteAddress(qint64 addressId, QString phone, qint64 storeId) override
+    {
+        return _gates.pass(Op::remove, _real.deleteAddress(addressId, phone, storeId));
+    }
+    QCoro::Task<ApiResult<qint64>> create(PhoneOrderDraft draft) override
+    {
+        return _gates.pass(Op::create, _real.create(draft));
+    }
+
+private:
+    PhoneOrderRepository &_real;
+    test_support::OperationGates<Op> _gates;
+};
+
+// Types as the keyboard does, any script: one key event per character.
+void typeInto(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+struct FormFixture : OrdersSim {
+    PhoneOrderRepositoryImpl real{*api};
+    GatedPhoneRepository repo{real};
+    std::unique_ptr<QWidget> window = makeWindow(800, 900);
+    PhoneOrderFormScreen *form = nullptr;
+    QList<bool> results;
+
+    FormFixture()
+    {
+        form = new PhoneOrderFormScreen(kOwnStore, repo);
+        QObject::connect(form, &PhoneOrderFormScreen::finished, form, [this](bool created) { results << created; });
+        place(window.get(), form);
+    }
+    [[nodiscard]] QLineEdit *edit(const char *field) const
+    {
+        return find<AppTextField>(form, QString::fromLatin1(field))->lineEdit();
+    }
+    [[nodiscard]] QString error(const char *field) const { return find<AppTextField>(form, QString::fromLatin1(field))->errorText(); }
+    void type(const char *field, const QString &text)
+    {
+        QLineEdit *e = edit(field);
+        e->setFocus();
+        typeInto(e, text);
+    }
+    void next() { click(find<QPushButton>(form, QStringLiteral("phone-order-continue"))); }
+    void findCustomer(const QString &phone)
+    {
+        type("phone-order-phone", phone);
+        next();
+        QTRY_COMPARE(form->step(), 1);
+    }
+};
+
+} // namespace
+
+class TestPhoneOrderForm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void theMobileNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("Persian digits") << text("۰۹۱۲۳۴۵۶۷۸۹") << "09123456789" << true;
+        QTest::newRow("ten digits") << "0912345678" << "0912345678" << false;
+        QTest::newRow("starts 08") << "08123456789" << "08123456789" << false;
+        QTest::newRow("a letter is not taken") << "0912a" << "0912" << false;
+        QTest::newRow("no twelfth digit") << "091234567890" << "09123456789" << true;
+    }
+    void theMobileNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, held);
+        QFETCH(bool, valid);
+        FormFixture f;
+        f.type("phone-order-phone", typed);
+        QCOMPARE(f.edit("phone-order-phone")->text(), held);
+        QCOMPARE(f.error("phone-order-phone"), valid ? QString() : P::kPhoneInvalid);
+        f.next();
+        if (!valid) {
+            QTest::qWait(30);
+            QCOMPARE(f.repo.calls(GatedPhoneRepository::Op::find), 0);
+            return;
+        }
+        QTRY_COMPARE(f.form->step(), 1);
+        QCOMPARE(QUrlQuery(f.requests("GET", QStringLiteral("stores/101/phone-orders/customer")).first().query)
+                     .queryItemValue(QStringLiteral("phone")),
+                 QStringLiteral("09123456789"));
+    }
+
+    // The whole way: a known customer with two addresses, a new address, a deletion,
+    // the order with an amount in words, and the order created with nulls for the blanks.
+    void aPhoneOrderFromStartToEnd()
+    {
+        FormFixture f;
+        f.type("phone-order-name", QStringLiteral("x"));
+        save(f.window.get(), QStringLiteral("phone-order-step-customer"));
+        f.findCustomer(QStringLiteral("09123456789"));
+        QCOMPARE(f.edit("phone-order-name")->text(), text("رضا کریمی"));
+        QCOMPARE(f.form->customer()->addresses.size(), 2);
+        QVERIFY(!f.form->selectedAddressId());
+        f.next();
+        QCOMPARE(snackText(f.form), P::kChooseAddress);
+        QCOMPARE(f.form->step(), 1);
+        QCOMPARE(labelText(f.form, QStringLiteral("phone-order-count")), QStringLiteral("4"));
+
+        // A new address becomes the chosen one.
+        click(find<QPushButton>(f.form, QStringLiteral("phone-order-add-address")));
+        QTRY_VERIFY(topSurface(f.window.get()));
+        click(find<QPushButton>(topSurface(f.window.get()), QStringLiteral("add-address-submit")));
+        QCOMPARE(labelText(topSurface(f.window.get()), QStringLiteral("add-address-error")), P::kAddressEmpty);
+        find<QPlainTextEdit>(topSurface(f.window.get()), QStringLiteral("add-address-field"))->setPlainText(text("  تهران، میدان ونک  "));
+        click(find<QPushButton>(topSurface(f.window.get()), QStringLiteral("add-address-submit")));
+        QTRY_COMPARE(f.form->customer()->addresses.size(), 3);
+        const qint64 added = f.form->customer()->addresses.last().id;
+        QCOMPARE(f.form->selectedAddressId(), std::optional<qint64>(added));
+        QCOMPARE(f.form->customer()->addresses.last().body, text("تهران، میدان ونک"));
+        save(f.window.get(), QStringLiteral("phone-order-step-address"));
+
+        // Deleting another address keeps the choice; deleting the chosen one clears it.
+        auto remove = [&f](qint64 id) {
+            auto *tile = find<QPushButton>(f.form, QStringLiteral("phone-order-address-%1").arg(id));
+            click(find<QToolButton>(tile, QStringLiteral("phone-order-delete-address")));
+            QTRY_VERIFY(topSurface(f.window.get()));
+            click(find<QPushButton>(topSurface(f.window.get()), QStringLiteral("confirm-dialog-confirm")));
+        };
+        remove(7001);
+        QTRY_COMPARE(f.form->customer()->addresses.size(), 2);
+        QCOMPARE(f.form->selectedAddressId(), std::optional<qint64>(added));
+        QCOMPARE(snackText(f.form), P::kAddressDeleted);
+        remove(added);
+        QTRY_COMPARE(f.form->customer()->addresses.size(), 1);
+        QVERIFY(!f.form->selectedAddressId());
+        click(find<QPushButton>(f.form, QStringLiteral("phone-order-address-7002")));
+        f.next();
+        QCOMPARE(f.form->step(), 2);
+
+        // The order: an amount and minutes in range, the amount in words.
+        QCOMPARE(f.edit("phone-order-minutes")->text(), QStringLiteral("20"));
+        f.type("phone-order-price", text("۱۲۵۰۰۰"));
+        QCOMPARE(f.edit("phone-order-price")->text(), QStringLiteral("125000"));
+        QCOMPARE(labelText(f.form, QStringLiteral("phone-order-price-words")), *persianNumberWords(125000) + P::kTomanSuffix);
+        f.edit("phone-order-minutes")->clear();
+        f.type("phone-order-minutes", QStringLiteral("2410"));
+        QCOMPARE(f.edit("phone-order-minutes")->text(), QStringLiteral("241"));
+        f.next();
+        QCOMPARE(f.error("phone-order-minutes"), P::kMinutesInvalid);
+        QCOMPARE(f.repo.calls(GatedPhoneRepository::Op::create), 0);
+        save(f.window.get(), QStringLiteral("phone-order-step-order"));
+
+        // Back keeps what was entered.
+        f.form->back();
+        QCOMPARE(f.form->step(), 1);
+        QCOMPARE(f.form->selectedAddressId(), std::optional<qint64>(7002));
+        f.next();
+        QCOMPARE(f.edit("phone-order-price")->text(), QStringLiteral("125000"));
+        f.edit("phone-order-minutes")->clear();
+        f.type("phone-order-minutes", QStringLiteral("240"));
+        f.type("phone-order-receipt", QStringLiteral("   "));
+        f.next();
+        QTRY_COMPARE(f.results, QList<bool>{true});
+        const auto created = f.requests("POST", QStringLiteral("stores/101/phone-orders"));
+        QCOMPARE(created.size(), 1);
+        const Json body = Json::parse(created.first().body.toStdString());
+        QCOMPARE(body["price"].get<qint64>(), 125000);
+        QCOMPARE(body["delivery_time"].get<int>(), 240);
+        QCOMPARE(body["address_id"].get<qint64>(), 7002);
+        QVERIFY(body["order_number"].is_null());
+        QVERIFY(body["description"].is_null());
+    }
+
+    // An amount beyond what a whole number holds is refused, never wrapped round.
+    void anAmountTooLargeIsRefused()
+    {
+        FormFixture f;
+        f.findCustomer(QStringLiteral("09124445566"));
+        QCOMPARE(f.form->selectedAddressId(), std::optional<qint64>(7003));
+        f.next();
+        f.type("phone-order-price", QStringLiteral("99999999999999999999"));
+        QVERIFY(!find<QLabel>(f.form, QStringLiteral("phone-order-price-words"))->isVisible());
+        f.next();
+        QCOMPARE(f.error("phone-order-price"), P::kPriceInvalid);
+        f.edit("phone-order-price")->clear();
+        f.type("phone-order-price", QStringLiteral("1234567890123456"));
+        QVERIFY(!find<QLabel>(f.form, QStringLiteral("phone-order-price-words"))->isVisible());
+        f.edit("phone-order-price")->clear();
+        f.type("phone-order-price", QStringLiteral("0"));
+        f.next();
+        QCOMPARE(f.error("phone-order-price"), P::kPriceInvalid);
+        QCOMPARE(f.repo.calls(GatedPhoneRepository::Op::create), 0);
+    }
+
+    // Enter while a lookup runs starts no second one, and an answer for a number edited
+    // meanwhile is dropped: it is another customer's.
+    void aLookupForAnEditedNumberIsDropped()
+    {
+        FormFixture f;
+        f.repo.hold(GatedPhoneRepository::Op::find);
+        f.type("phone-order-phone", QStringLiteral("09123456789"));
+        QTest::keyClick(f.edit("phone-order-phone"), Qt::Key_Return);
+        QTRY_VERIFY(f.repo.isWaiting(GatedPhoneRepository::Op::find));
+        QVERIFY(f.form->isBusy());
+        QTest::keyClick(f.edit("phone-order-phone"), Qt::Key_Return);
+        QCOMPARE(f.repo.calls(GatedPhoneRepository::Op::find), 1);
+        // Back while busy does nothing.
+        f.form->back();
+        QVERIFY(f.results.isEmpty());
+        QTest::keyClick(f.edit("phone-order-phone"), Qt::Key_Backspace);
+        typeInto(f.edit("phone-order-phone"), QStringLiteral("8"));
+        f.repo.release(GatedPhoneRepository::Op::find);
+        QTRY_VERIFY(!f.form->isBusy());
+        QCOMPARE(f.form->step(), 0);
+        QVERIFY(!f.form->customer());
+        f.form->back();
+        QCOMPARE(f.results, QList<bool>{false});
+    }
+
+    // From the orders page: a created phone order shows the notice and the accepted tab.
+    void aPhoneOrderEndsOnTheAcceptedTab()
+    {
+        UiFixture u;
+        u.loadStores();
+        sl.registerInstance<PhoneOrderRepository>(std::make_shared<PhoneOrderRepositoryImpl>(*u.api));
+        struct ResetRegistry {
+            ~ResetRegistry() { sl.reset(); }
+        } resetRegistry;
+        auto window = makeWindow(1000, 900);
+        auto *page = new OrdersScreen(*u.cubit, u.stores);
+        place(window.get(), page);
+        QTRY_VERIFY(!u.cubit->state().pendingOrders->isEmpty());
+        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
+        PhoneOrderFormScreen *form = page->phoneOrderPage();
+        QVERIFY(form && form->isVisible());
+        // Left without an order: nothing changes.
+        form->back();
+        QTRY_VERIFY(!page->phoneOrderPage());
+        QCOMPARE(page->currentTab(), 0);
+
+        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
+        form = page->phoneOrderPage();
+        auto *phone = find<AppTextField>(form, QStringLiteral("phone-order-phone"))->lineEdit();
+        typeInto(phone, QStringLiteral("09124445566"));
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        QTRY_COMPARE(form->step(), 1);
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        typeInto(find<AppTextField>(form, QStringLiteral("phone-order-price"))->lineEdit(), QStringLiteral("320000"));
+        const int accepted = u.count("GET", QStringLiteral("orders/today/accepted"));
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        QTRY_VERIFY(!page->phoneOrderPage());
+        QCOMPARE(page->currentTab(), 1);
+        QCOMPARE(snackText(page), orders_view_texts::kPhoneOrderCreated);
+        QTRY_COMPARE(u.count("GET", QStringLiteral("orders/today/accepted")), accepted + 1);
+        QTRY_VERIFY(std::any_of(u.cubit->state().acceptedOrders->begin(), u.cubit->state().acceptedOrders->end(),
+                                [](const OrderSummary &o) { return o.source == QLatin1String("phone") && o.totalPrice == 320000; }));
+        save(window.get(), QStringLiteral("phone-order-created"));
+    }
+};
+
+QTEST_MAIN(TestPhoneOrderForm)
+#include "tst_phone_order_form.moc"
