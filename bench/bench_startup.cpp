@@ -13,6 +13,7 @@
 //    alone until its memory settles; before any order is loaded.
 //
 // Usage: bench_startup [--pairs N] [--signed-in-runs N] [--client PATH] [--empty PATH] [--no-signed-in]
+//                      [--only-signed-in] [--smaps FILE]
 
 #include "core/platform/secure_store.h"
 #include "core/session/token_storage.h"
@@ -200,8 +201,9 @@ public:
         return Run{double(*_watcher.mappedAt() - start) / 1e6, double(*frameAt - start) / 1e6, *resident};
     }
 
-    // The client signed in, its shell shown; its resident memory once it settles.
-    std::optional<double> signedInResident()
+    // The client signed in, its shell shown; its resident memory once it settles. With
+    // `smaps` set, the process's memory map at that moment is copied there.
+    std::optional<double> signedInResident(const QString &smaps = {})
     {
         KeychainSecureStore keychain;
         QCoro::waitFor(keychain.write(QString::fromLatin1(TokenStorage::kTokenKey), _sim.signIn()));
@@ -232,6 +234,12 @@ public:
                 }
                 last = now;
                 settled = now;
+            }
+            if (!smaps.isEmpty()) {
+                QFile from(QStringLiteral("/proc/%1/smaps").arg(process.processId()));
+                QFile to(smaps);
+                if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
+                    to.write(from.readAll());
             }
         }
         _stop(process);
@@ -282,6 +290,9 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("empty"), QStringLiteral("The empty-window executable."), QStringLiteral("PATH"),
                       sibling(QStringLiteral("bench_empty_window"))});
     parser.addOption({QStringLiteral("no-signed-in"), QStringLiteral("Skip the signed-in memory readings.")});
+    parser.addOption({QStringLiteral("smaps"), QStringLiteral("Copy the signed-in client's memory map (/proc/<pid>/smaps) to FILE."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("only-signed-in"), QStringLiteral("Skip the start-up timing runs.")});
     parser.addHelpOption();
     parser.process(app);
 
@@ -289,37 +300,39 @@ int main(int argc, char **argv)
     const int pairs = std::max(1, parser.value(QStringLiteral("pairs")).toInt());
 
     QList<double> clientMapped, emptyMapped, clientFrame, emptyFrame, clientResident, emptyResident;
-    // One run of each, not counted: the page cache and the font cache warm up.
-    bench.runOnce(bench.client(), false);
-    bench.runOnce(bench.empty(), false);
-    for (int i = 0; i < pairs; ++i) {
-        const bool clientFirst = i % 2 == 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool isClient = (k == 0) == clientFirst;
-            const std::optional<Run> run = bench.runOnce(isClient ? bench.client() : bench.empty(), false);
-            if (!run)
-                return 1;
-            (isClient ? clientMapped : emptyMapped).append(run->mappedMs);
-            (isClient ? clientFrame : emptyFrame).append(run->firstFrameMs);
-            (isClient ? clientResident : emptyResident).append(run->residentAtMapMiB);
+    if (!parser.isSet(QStringLiteral("only-signed-in"))) {
+        // One run of each, not counted: the page cache and the font cache warm up.
+        bench.runOnce(bench.client(), false);
+        bench.runOnce(bench.empty(), false);
+        for (int i = 0; i < pairs; ++i) {
+            const bool clientFirst = i % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool isClient = (k == 0) == clientFirst;
+                const std::optional<Run> run = bench.runOnce(isClient ? bench.client() : bench.empty(), false);
+                if (!run)
+                    return 1;
+                (isClient ? clientMapped : emptyMapped).append(run->mappedMs);
+                (isClient ? clientFrame : emptyFrame).append(run->firstFrameMs);
+                (isClient ? clientResident : emptyResident).append(run->residentAtMapMiB);
+            }
+            std::fprintf(stderr, "pair %d: client %.0f ms / %.0f ms, empty %.0f ms / %.0f ms\n", i + 1, clientMapped.last(),
+                         clientFrame.last(), emptyMapped.last(), emptyFrame.last());
         }
-        std::fprintf(stderr, "pair %d: client %.0f ms / %.0f ms, empty %.0f ms / %.0f ms\n", i + 1, clientMapped.last(),
-                     clientFrame.last(), emptyMapped.last(), emptyFrame.last());
-    }
 
-    const double cm = median(clientMapped), em = median(emptyMapped);
-    const double cf = median(clientFrame), ef = median(emptyFrame);
-    std::printf("start-up over %d pairs (medians)\n", pairs);
-    std::printf("  window mapped:  client %.1f ms, empty window %.1f ms, ratio %.2f\n", cm, em, cm / em);
-    std::printf("  first frame:    client %.1f ms, empty window %.1f ms, ratio %.2f\n", cf, ef, cf / ef);
-    std::printf("  resident at mapping: client %.1f MiB, empty window %.1f MiB\n", median(clientResident),
-                median(emptyResident));
+        const double cm = median(clientMapped), em = median(emptyMapped);
+        const double cf = median(clientFrame), ef = median(emptyFrame);
+        std::printf("start-up over %d pairs (medians)\n", pairs);
+        std::printf("  window mapped:  client %.1f ms, empty window %.1f ms, ratio %.2f\n", cm, em, cm / em);
+        std::printf("  first frame:    client %.1f ms, empty window %.1f ms, ratio %.2f\n", cf, ef, cf / ef);
+        std::printf("  resident at mapping: client %.1f MiB, empty window %.1f MiB\n", median(clientResident),
+                    median(emptyResident));
+    }
 
     if (!parser.isSet(QStringLiteral("no-signed-in"))) {
         QList<double> signedIn;
         const int runs = std::max(1, parser.value(QStringLiteral("signed-in-runs")).toInt());
         for (int i = 0; i < runs; ++i)
-            if (const std::optional<double> r = bench.signedInResident())
+            if (const std::optional<double> r = bench.signedInResident(i == 0 ? parser.value(QStringLiteral("smaps")) : QString()))
                 signedIn.append(*r);
         if (signedIn.isEmpty()) {
             std::printf("  resident signed in, shell shown: not measured\n");

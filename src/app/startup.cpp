@@ -9,6 +9,7 @@
 #include "core/config/app_config.h"
 #include "core/services/cache/cache_manager.h"
 #include "core/services/realtime/realtime_core.h"
+#include "core/services/websocket/network_connectivity.h"
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -153,7 +154,8 @@ QCoro::Task<void> Startup::bootstrap()
     (void)_registry.get<PresenceManager>();
     (void)_registry.get<ActiveStoreCubit>();
 
-    // The first-frame task (the updater's hand-shake) is set here once updates exist.
+    // The first-frame task; the updater's hand-shake joins it once updates exist.
+    _window.onFirstFrame([this] { _onFirstFrame(); });
     session.onSignedIn = [this] { _startRealtime(); };
     session.onSignedOut = [this] { return _onSignedOut(); };
 
@@ -166,6 +168,14 @@ QCoro::Task<void> Startup::bootstrap()
 
     if (session.hasToken())
         _startRealtime();
+}
+
+void Startup::_onFirstFrame()
+{
+    // What the first frame does not need waits for it: the system's network view loads
+    // plugins and asks the system's services.
+    if (_registry.isRegistered<NetworkConnectivity>())
+        _registry.get<NetworkConnectivity>().watch();
 }
 
 void Startup::_startRealtime()

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QResource>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
@@ -41,6 +42,16 @@ QString css(QRgb c, double opacity = -1)
 {
     const double a = opacity < 0 ? qAlpha(c) / 255.0 : opacity;
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(a, 0, 'f', 3);
+}
+
+// A bundled font's bytes where the program image holds them: registered from there, the
+// font is neither copied at start nor read again for every face made from it.
+QByteArray fontData(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
 }
 
 void installTranslations(QApplication &app, const QLocale &locale)
@@ -297,7 +308,8 @@ QString registerAppFonts()
         return family;
     initAssets();
     for (const char *file : {"Vazirmatn-Regular.ttf", "Vazirmatn-Medium.ttf", "Vazirmatn-Bold.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/vazirmatn/%1").arg(QLatin1String(file)));
+        const int id = QFontDatabase::addApplicationFontFromData(
+            fontData(QStringLiteral(":/assets/fonts/vazirmatn/%1").arg(QLatin1String(file))));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (family.isEmpty() && !families.isEmpty())
             family = families.first();
