@@ -6,7 +6,9 @@
 //
 // 1. Time to the main window mapped (a MapNotify seen on the X server's root) and to the
 //    first frame (the paint each program reports with VELMORA_REPORT_FIRST_FRAME), counted
-//    from just before the process is started, and the resident memory at the mapping.
+//    from just before the process is started; the CPU time used by then (all threads, from
+//    /proc/<pid>/task/*/schedstat, read as the report arrives), and the resident memory at
+//    the mapping.
 //    The client runs signed out (secure_store=memory): the login screen.
 // 2. Resident memory signed in: a token from the simulator saved in the Secret Service, the
 //    client started, the shell shown (profile and stores answered), then the process left
@@ -59,6 +61,22 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// CPU time a process has used so far, all its threads, in milliseconds (schedstat).
+std::optional<double> cpuMs(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return std::nullopt;
+    double total = 0;
+    for (const QString &id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return total;
 }
 
 // Resident set of a process, in MiB, from /proc.
@@ -135,6 +153,7 @@ private:
 struct Run {
     double mappedMs = 0;
     double firstFrameMs = 0;
+    double cpuAtFrameMs = 0;
     double residentAtMapMiB = 0;
 };
 
@@ -173,14 +192,17 @@ public:
         process.setProcessEnvironment(environment(keychain));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         std::optional<qint64> frameAt;
+        std::optional<double> cpuAtFrame;
         QByteArray errors;
         QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
             errors += process.readAllStandardError();
             const qsizetype at = errors.indexOf("velmora-first-frame ");
             if (at >= 0 && !frameAt) {
                 const qsizetype end = errors.indexOf('\n', at);
-                if (end > at)
+                if (end > at) {
                     frameAt = errors.mid(at + 20, end - at - 20).toLongLong();
+                    cpuAtFrame = cpuMs(process.processId());
+                }
             }
         });
         _watcher.reset();
@@ -194,11 +216,11 @@ public:
             resident = residentMiB(process.processId());
         const bool painted = waitUntil([&] { return frameAt.has_value(); }, 20000);
         _stop(process);
-        if (!mapped || !painted || !resident) {
+        if (!mapped || !painted || !resident || !cpuAtFrame) {
             std::fprintf(stderr, "bench_startup: %s did not show a window\n%s\n", qPrintable(program), errors.constData());
             return std::nullopt;
         }
-        return Run{double(*_watcher.mappedAt() - start) / 1e6, double(*frameAt - start) / 1e6, *resident};
+        return Run{double(*_watcher.mappedAt() - start) / 1e6, double(*frameAt - start) / 1e6, *cpuAtFrame, *resident};
     }
 
     // The client signed in, its shell shown; its resident memory once it settles. With
@@ -299,7 +321,7 @@ int main(int argc, char **argv)
     Bench bench(parser.value(QStringLiteral("client")), parser.value(QStringLiteral("empty")));
     const int pairs = std::max(1, parser.value(QStringLiteral("pairs")).toInt());
 
-    QList<double> clientMapped, emptyMapped, clientFrame, emptyFrame, clientResident, emptyResident;
+    QList<double> clientMapped, emptyMapped, clientFrame, emptyFrame, clientCpu, emptyCpu, clientResident, emptyResident;
     if (!parser.isSet(QStringLiteral("only-signed-in"))) {
         // One run of each, not counted: the page cache and the font cache warm up.
         bench.runOnce(bench.client(), false);
@@ -313,6 +335,7 @@ int main(int argc, char **argv)
                     return 1;
                 (isClient ? clientMapped : emptyMapped).append(run->mappedMs);
                 (isClient ? clientFrame : emptyFrame).append(run->firstFrameMs);
+                (isClient ? clientCpu : emptyCpu).append(run->cpuAtFrameMs);
                 (isClient ? clientResident : emptyResident).append(run->residentAtMapMiB);
             }
             std::fprintf(stderr, "pair %d: client %.0f ms / %.0f ms, empty %.0f ms / %.0f ms\n", i + 1, clientMapped.last(),
@@ -324,6 +347,9 @@ int main(int argc, char **argv)
         std::printf("start-up over %d pairs (medians)\n", pairs);
         std::printf("  window mapped:  client %.1f ms, empty window %.1f ms, ratio %.2f\n", cm, em, cm / em);
         std::printf("  first frame:    client %.1f ms, empty window %.1f ms, ratio %.2f\n", cf, ef, cf / ef);
+        // CPU time is the steadier figure on a loaded machine: other work does not count in it.
+        std::printf("  CPU to first frame: client %.1f ms, empty window %.1f ms, ratio %.2f\n", median(clientCpu),
+                    median(emptyCpu), median(clientCpu) / median(emptyCpu));
         std::printf("  resident at mapping: client %.1f MiB, empty window %.1f MiB\n", median(clientResident),
                     median(emptyResident));
     }
