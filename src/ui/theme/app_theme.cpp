@@ -4,15 +4,17 @@
 #include "ui/theme/app_styles.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QResource>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
+
+#include <optional>
 
 // The assets live in a static library, whose resource registration the linker would drop
 // unless something names it.
@@ -36,7 +38,11 @@ struct PlainLook {
     QString style;
     QFont font;
 };
-PlainLook *g_plain = nullptr;
+std::optional<PlainLook> &plainLook()
+{
+    static std::optional<PlainLook> look;
+    return look;
+}
 
 QString css(QRgb c, double opacity = -1)
 {
@@ -393,9 +399,8 @@ void setThemedStyleSheet(QWidget *widget, std::function<QString()> sheet)
 void applyAppTheme(QApplication &app)
 {
     // The toolkit's own look, for a screen that must do without the program's.
-    if (!g_plain) {
-        g_plain = new PlainLook{app.style() ? app.style()->name() : QString(), QApplication::font()};
-    }
+    if (!plainLook())
+        plainLook() = PlainLook{app.style() ? app.style()->name() : QString(), QApplication::font()};
     const QString family = registerAppFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
@@ -417,10 +422,10 @@ void applyAppTheme(QApplication &app)
 void usePlainLook(QApplication &app)
 {
     app.setStyleSheet(QString());
-    if (g_plain) {
-        if (QStyle *style = QStyleFactory::create(g_plain->style))
+    if (const std::optional<PlainLook> &plain = plainLook()) {
+        if (QStyle *style = QStyleFactory::create(plain->style))
             app.setStyle(style);
-        QApplication::setFont(g_plain->font);
+        QApplication::setFont(plain->font);
     }
     // An empty palette resolves to the style's own.
     QApplication::setPalette(QPalette());
