@@ -8,9 +8,14 @@
 #include "core/async/when_all.h"
 #include "core/config/app_config.h"
 #include "core/services/cache/cache_manager.h"
+<<<<<<< HEAD
 #include "core/services/audio/audio_service.h"
 #include "core/services/notification/app_notification_service.h"
 #include "core/services/realtime/realtime_event_handler.h"
+=======
+#include "core/services/realtime/realtime_core.h"
+#include "core/services/websocket/network_connectivity.h"
+>>>>>>> wt-theme
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -168,7 +173,8 @@ QCoro::Task<void> Startup::bootstrap()
     (void)_registry.get<RealtimeEventHandler>();
     (void)_registry.get<ActiveStoreCubit>();
 
-    // The first-frame task (the updater's hand-shake) is set here once updates exist.
+    // The first-frame task; the updater's hand-shake joins it once updates exist.
+    _window.onFirstFrame([this] { _onFirstFrame(); });
     session.onSignedIn = [this] { _startRealtime(); };
     session.onSignedOut = [this] { return _onSignedOut(); };
 
@@ -187,6 +193,14 @@ QCoro::Task<void> Startup::bootstrap()
     });
     if (session.hasToken())
         _startRealtime();
+}
+
+void Startup::_onFirstFrame()
+{
+    // What the first frame does not need waits for it: the system's network view loads
+    // plugins and asks the system's services.
+    if (_registry.isRegistered<NetworkConnectivity>())
+        _registry.get<NetworkConnectivity>().watch();
 }
 
 void Startup::_startRealtime()

@@ -67,6 +67,7 @@ private:
     QCoro::Task<std::optional<QString>> _readTokenSafely();
     void _installGlobalErrorReporting();
     void _startRealtime();
+    void _onFirstFrame();
     QCoro::Task<void> _onSignedOut();
     std::shared_ptr<PreferenceStore> _openPreferences();
     void _attachInterface();
