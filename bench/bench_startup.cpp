@@ -66,9 +66,6 @@ double median(QList<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-<<<<<<< HEAD
-// Resident set of a process, in MiB.
-=======
 // CPU time a process has used so far, all its threads, in milliseconds (schedstat).
 std::optional<double> cpuMs(qint64 pid)
 {
@@ -85,8 +82,7 @@ std::optional<double> cpuMs(qint64 pid)
     return total;
 }
 
-// Resident set of a process, in MiB, from /proc.
->>>>>>> wt-theme
+// Resident set of a process, in MiB.
 std::optional<double> residentMiB(qint64 pid)
 {
     const std::optional<qint64> kib = residentKiB(pid);

@@ -3,16 +3,13 @@
 #include "core/config/app_config.h"
 #include "core/network/api_service.h"
 #include "core/services/realtime/realtime_core.h"
-<<<<<<< HEAD
 #include "app/order_alerts.h"
 #include "core/services/audio/audio_service.h"
 #include "core/services/notification/native_notification_service.h"
 #include "core/services/order_banner/windows_order_interaction_controller.h"
 #include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/window/window_activation_service.h"
-=======
 #include "core/services/websocket/network_connectivity.h"
->>>>>>> wt-theme
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_auth_service.h"
 #include "core/services/websocket/websocket_manager.h"

@@ -8,14 +8,11 @@
 #include "core/async/when_all.h"
 #include "core/config/app_config.h"
 #include "core/services/cache/cache_manager.h"
-<<<<<<< HEAD
 #include "core/services/audio/audio_service.h"
 #include "core/services/notification/app_notification_service.h"
 #include "core/services/realtime/realtime_event_handler.h"
-=======
-#include "core/services/realtime/realtime_core.h"
 #include "core/services/websocket/network_connectivity.h"
->>>>>>> wt-theme
+#include "core/services/realtime/realtime_core.h"
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "features/stores/bloc/active_store_cubit.h"
