@@ -28,14 +28,6 @@ function(velmora_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   velmora_lean_moc(${name})
-  # The precompiled headers of the library under test; the moc file AUTOMOC adds is empty for a
-  # test (its class is moc'ed into the .moc file its source includes) and gains nothing from them.
-  velmora_pch_source(pch_from ${T_LIBS})
-  if(pch_from)
-    target_precompile_headers(${name} REUSE_FROM ${pch_from})
-    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
-      TARGET_DIRECTORY ${name} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
   # Shared test helpers live under tests/support.
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
