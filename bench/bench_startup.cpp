@@ -6,13 +6,16 @@
 //
 // 1. Time to the main window mapped (a MapNotify seen on the X server's root) and to the
 //    first frame (the paint each program reports with VELMORA_REPORT_FIRST_FRAME), counted
-//    from just before the process is started, and the resident memory at the mapping.
+//    from just before the process is started; the CPU time used by then (all threads, from
+//    /proc/<pid>/task/*/schedstat, read as the report arrives), and the resident memory at
+//    the mapping.
 //    The client runs signed out (secure_store=memory): the login screen.
 // 2. Resident memory signed in: a token from the simulator saved in the Secret Service, the
 //    client started, the shell shown (profile and stores answered), then the process left
 //    alone until its memory settles; before any order is loaded.
 //
 // Usage: bench_startup [--pairs N] [--signed-in-runs N] [--client PATH] [--empty PATH] [--no-signed-in]
+//                      [--only-signed-in] [--smaps FILE]
 
 #include "core/platform/secure_store.h"
 #include "core/session/token_storage.h"
@@ -61,6 +64,22 @@ double median(QList<double> values)
     std::sort(values.begin(), values.end());
     const qsizetype n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// CPU time a process has used so far, all its threads, in milliseconds (schedstat).
+std::optional<double> cpuMs(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return std::nullopt;
+    double total = 0;
+    for (const QString &id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return total;
 }
 
 // Resident set of a process, in MiB.
@@ -120,6 +139,7 @@ private:
 struct Run {
     double mappedMs = 0;
     double firstFrameMs = 0;
+    double cpuAtFrameMs = 0;
     double residentAtMapMiB = 0;
 };
 
@@ -158,14 +178,17 @@ public:
         process.setProcessEnvironment(environment(keychain));
         process.setProcessChannelMode(QProcess::SeparateChannels);
         std::optional<qint64> frameAt;
+        std::optional<double> cpuAtFrame;
         QByteArray errors;
         QObject::connect(&process, &QProcess::readyReadStandardError, [&] {
             errors += process.readAllStandardError();
             const qsizetype at = errors.indexOf("velmora-first-frame ");
             if (at >= 0 && !frameAt) {
                 const qsizetype end = errors.indexOf('\n', at);
-                if (end > at)
+                if (end > at) {
                     frameAt = errors.mid(at + 20, end - at - 20).toLongLong();
+                    cpuAtFrame = cpuMs(process.processId());
+                }
             }
         });
         _watcher.reset();
@@ -179,15 +202,16 @@ public:
             resident = residentMiB(process.processId());
         const bool painted = waitUntil([&] { return frameAt.has_value(); }, 20000);
         _stop(process);
-        if (!mapped || !painted || !resident) {
+        if (!mapped || !painted || !resident || !cpuAtFrame) {
             std::fprintf(stderr, "bench_startup: %s did not show a window\n%s\n", qPrintable(program), errors.constData());
             return std::nullopt;
         }
-        return Run{double(*_watcher.mappedAt() - start) / 1e6, double(*frameAt - start) / 1e6, *resident};
+        return Run{double(*_watcher.mappedAt() - start) / 1e6, double(*frameAt - start) / 1e6, *cpuAtFrame, *resident};
     }
 
-    // The client signed in, its shell shown; its resident memory once it settles.
-    std::optional<double> signedInResident()
+    // The client signed in, its shell shown; its resident memory once it settles. With
+    // `smaps` set, the process's memory map at that moment is copied there.
+    std::optional<double> signedInResident(const QString &smaps = {})
     {
         KeychainSecureStore keychain;
         QCoro::waitFor(keychain.write(QString::fromLatin1(TokenStorage::kTokenKey), _sim.signIn()));
@@ -218,6 +242,12 @@ public:
                 }
                 last = now;
                 settled = now;
+            }
+            if (!smaps.isEmpty()) {
+                QFile from(QStringLiteral("/proc/%1/smaps").arg(process.processId()));
+                QFile to(smaps);
+                if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly))
+                    to.write(from.readAll());
             }
         }
         _stop(process);
@@ -268,44 +298,53 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("empty"), QStringLiteral("The empty-window executable."), QStringLiteral("PATH"),
                       sibling(QStringLiteral("bench_empty_window"))});
     parser.addOption({QStringLiteral("no-signed-in"), QStringLiteral("Skip the signed-in memory readings.")});
+    parser.addOption({QStringLiteral("smaps"), QStringLiteral("Copy the signed-in client's memory map (/proc/<pid>/smaps) to FILE."),
+                      QStringLiteral("FILE")});
+    parser.addOption({QStringLiteral("only-signed-in"), QStringLiteral("Skip the start-up timing runs.")});
     parser.addHelpOption();
     parser.process(app);
 
     Bench bench(parser.value(QStringLiteral("client")), parser.value(QStringLiteral("empty")));
     const int pairs = std::max(1, parser.value(QStringLiteral("pairs")).toInt());
 
-    QList<double> clientMapped, emptyMapped, clientFrame, emptyFrame, clientResident, emptyResident;
-    // One run of each, not counted: the page cache and the font cache warm up.
-    bench.runOnce(bench.client(), false);
-    bench.runOnce(bench.empty(), false);
-    for (int i = 0; i < pairs; ++i) {
-        const bool clientFirst = i % 2 == 0;
-        for (int k = 0; k < 2; ++k) {
-            const bool isClient = (k == 0) == clientFirst;
-            const std::optional<Run> run = bench.runOnce(isClient ? bench.client() : bench.empty(), false);
-            if (!run)
-                return 1;
-            (isClient ? clientMapped : emptyMapped).append(run->mappedMs);
-            (isClient ? clientFrame : emptyFrame).append(run->firstFrameMs);
-            (isClient ? clientResident : emptyResident).append(run->residentAtMapMiB);
+    QList<double> clientMapped, emptyMapped, clientFrame, emptyFrame, clientCpu, emptyCpu, clientResident, emptyResident;
+    if (!parser.isSet(QStringLiteral("only-signed-in"))) {
+        // One run of each, not counted: the page cache and the font cache warm up.
+        bench.runOnce(bench.client(), false);
+        bench.runOnce(bench.empty(), false);
+        for (int i = 0; i < pairs; ++i) {
+            const bool clientFirst = i % 2 == 0;
+            for (int k = 0; k < 2; ++k) {
+                const bool isClient = (k == 0) == clientFirst;
+                const std::optional<Run> run = bench.runOnce(isClient ? bench.client() : bench.empty(), false);
+                if (!run)
+                    return 1;
+                (isClient ? clientMapped : emptyMapped).append(run->mappedMs);
+                (isClient ? clientFrame : emptyFrame).append(run->firstFrameMs);
+                (isClient ? clientCpu : emptyCpu).append(run->cpuAtFrameMs);
+                (isClient ? clientResident : emptyResident).append(run->residentAtMapMiB);
+            }
+            std::fprintf(stderr, "pair %d: client %.0f ms / %.0f ms, empty %.0f ms / %.0f ms\n", i + 1, clientMapped.last(),
+                         clientFrame.last(), emptyMapped.last(), emptyFrame.last());
         }
-        std::fprintf(stderr, "pair %d: client %.0f ms / %.0f ms, empty %.0f ms / %.0f ms\n", i + 1, clientMapped.last(),
-                     clientFrame.last(), emptyMapped.last(), emptyFrame.last());
-    }
 
-    const double cm = median(clientMapped), em = median(emptyMapped);
-    const double cf = median(clientFrame), ef = median(emptyFrame);
-    std::printf("start-up over %d pairs (medians)\n", pairs);
-    std::printf("  window mapped:  client %.1f ms, empty window %.1f ms, ratio %.2f\n", cm, em, cm / em);
-    std::printf("  first frame:    client %.1f ms, empty window %.1f ms, ratio %.2f\n", cf, ef, cf / ef);
-    std::printf("  resident at mapping: client %.1f MiB, empty window %.1f MiB\n", median(clientResident),
-                median(emptyResident));
+        const double cm = median(clientMapped), em = median(emptyMapped);
+        const double cf = median(clientFrame), ef = median(emptyFrame);
+        std::printf("start-up over %d pairs (medians)\n", pairs);
+        std::printf("  window mapped:  client %.1f ms, empty window %.1f ms, ratio %.2f\n", cm, em, cm / em);
+        std::printf("  first frame:    client %.1f ms, empty window %.1f ms, ratio %.2f\n", cf, ef, cf / ef);
+        // CPU time is the steadier figure on a loaded machine: other work does not count in it.
+        std::printf("  CPU to first frame: client %.1f ms, empty window %.1f ms, ratio %.2f\n", median(clientCpu),
+                    median(emptyCpu), median(clientCpu) / median(emptyCpu));
+        std::printf("  resident at mapping: client %.1f MiB, empty window %.1f MiB\n", median(clientResident),
+                    median(emptyResident));
+    }
 
     if (!parser.isSet(QStringLiteral("no-signed-in"))) {
         QList<double> signedIn;
         const int runs = std::max(1, parser.value(QStringLiteral("signed-in-runs")).toInt());
         for (int i = 0; i < runs; ++i)
-            if (const std::optional<double> r = bench.signedInResident())
+            if (const std::optional<double> r = bench.signedInResident(i == 0 ? parser.value(QStringLiteral("smaps")) : QString()))
                 signedIn.append(*r);
         if (signedIn.isEmpty()) {
             std::printf("  resident signed in, shell shown: not measured\n");

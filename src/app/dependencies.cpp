@@ -9,6 +9,7 @@
 #include "core/services/order_banner/windows_order_interaction_controller.h"
 #include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/window/window_activation_service.h"
+#include "core/services/websocket/network_connectivity.h"
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_auth_service.h"
 #include "core/services/websocket/websocket_manager.h"
@@ -100,8 +101,12 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<AuthSession>([] { return std::make_unique<AuthSession>(); });
     sl.registerLazySingleton<WebsocketAuthService>(
         [r] { return std::make_unique<WebsocketAuthService>(r->get<GlobalApiService>()); });
-    sl.registerLazySingleton<WebSocketService>([r, config] {
+    // Watched from the first frame on (start-up's first-frame task), not before it.
+    auto connectivity = std::make_shared<QtNetworkConnectivity>(nullptr, QtNetworkConnectivity::Start::onWatch);
+    sl.registerInstance<NetworkConnectivity>(connectivity);
+    sl.registerLazySingleton<WebSocketService>([r, config, connectivity] {
         WebSocketService::Options options;
+        options.connectivity = connectivity;
         options.url = config.socketAddress().toString();
         options.reportSubscriptionError = [r](const QString &message, const QString &error, const QString &tag) {
             r->get<LoggerService>().e(message, error, std::nullopt, tag);

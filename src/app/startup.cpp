@@ -11,6 +11,8 @@
 #include "core/services/audio/audio_service.h"
 #include "core/services/notification/app_notification_service.h"
 #include "core/services/realtime/realtime_event_handler.h"
+#include "core/services/websocket/network_connectivity.h"
+#include "core/services/realtime/realtime_core.h"
 #include "core/services/websocket/presence_manager.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -169,6 +171,8 @@ QCoro::Task<void> Startup::bootstrap()
     (void)_registry.get<RealtimeEventHandler>();
     (void)_registry.get<ActiveStoreCubit>();
 
+    // The first-frame tasks: what the first frame does not need waits for it.
+    _window.onFirstFrame([this] { _onFirstFrame(); });
     session.onSignedIn = [this] { _startRealtime(); };
     session.onSignedOut = [this] { return _onSignedOut(); };
 
@@ -208,6 +212,14 @@ void Startup::_startUpdater()
     runStartupTask(updater.reportApplicationReady(), startup_texts::kUpdateReady);
     if (updater.configured())
         runStartupTask(initializeUpdater(&_registry), startup_texts::kBackgroundUpdate);
+}
+
+void Startup::_onFirstFrame()
+{
+    // What the first frame does not need waits for it: the system's network view loads
+    // plugins and asks the system's services.
+    if (_registry.isRegistered<NetworkConnectivity>())
+        _registry.get<NetworkConnectivity>().watch();
 }
 
 void Startup::_startRealtime()

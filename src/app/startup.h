@@ -69,6 +69,7 @@ private:
     void _startRealtime();
     // The first-frame tasks of the updater: tell the host this build runs, then start it.
     void _startUpdater();
+    void _onFirstFrame();
     QCoro::Task<void> _onSignedOut();
     std::shared_ptr<PreferenceStore> _openPreferences();
     void _attachInterface();

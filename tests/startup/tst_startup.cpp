@@ -4,6 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/config/app_config.h"
 #include "core/services/realtime/realtime_event_handler.h"
+#include "core/services/websocket/network_connectivity.h"
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkInformation>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -150,6 +152,26 @@ QStringList keysOf(const Json &object)
 class TestStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The system's network view loads plugins and asks the system's services: it waits for
+    // the first frame, and follows the system from then on. First here, while nothing in
+    // this process has loaded it.
+    void networkViewWaitsForTheFirstFrame()
+    {
+        QVERIFY(!QNetworkInformation::instance());
+        Run run;
+        run.start();
+        auto *connectivity = dynamic_cast<QtNetworkConnectivity *>(&run.registry.get<NetworkConnectivity>());
+        QVERIFY(connectivity);
+        QVERIFY(!connectivity->isWatching());
+        QVERIFY(!QNetworkInformation::instance());
+        // Online until it is watched.
+        QVERIFY(NetworkConnectivity::isAvailable(connectivity->current()));
+        QVERIFY(run.window.isVisible());
+        QTRY_VERIFY(connectivity->isWatching());
+        if (!QNetworkInformation::availableBackends().isEmpty())
+            QVERIFY(QNetworkInformation::instance());
+    }
+
     void savedTokenSetsTheFlag_data()
     {
         QTest::addColumn<QString>("token"); // "<none>" = nothing saved

@@ -57,6 +57,11 @@ QGraphicsDropShadowEffect *shadow(QWidget *parent, AppColors::Role colour, doubl
 
 } // namespace
 
+QString cssColour(QRgb colour, double opacity)
+{
+    return rgba(colour, opacity < 0 ? qAlpha(colour) / 255.0 : opacity);
+}
+
 void repolish(QWidget *widget)
 {
     widget->style()->unpolish(widget);

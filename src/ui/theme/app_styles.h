@@ -78,6 +78,9 @@ struct AppTextStyles {
     [[nodiscard]] static QString styleSheet(const ThemeColors &colors);
 };
 
+// A colour as style sheet text, at its own alpha or at `opacity` (0..1).
+[[nodiscard]] QString cssColour(QRgb colour, double opacity = -1);
+
 // Re-applies the style sheet rules after a widget's style property changed.
 void repolish(QWidget *widget);
 

@@ -4,14 +4,17 @@
 #include "ui/theme/app_styles.h"
 
 #include <QApplication>
-#include <QStyle>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QResource>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
 #include <QWidget>
+
+#include <optional>
 
 // The assets live in a static library, whose resource registration the linker would drop
 // unless something names it.
@@ -35,12 +38,25 @@ struct PlainLook {
     QString style;
     QFont font;
 };
-PlainLook *g_plain = nullptr;
+std::optional<PlainLook> &plainLook()
+{
+    static std::optional<PlainLook> look;
+    return look;
+}
 
 QString css(QRgb c, double opacity = -1)
 {
-    const double a = opacity < 0 ? qAlpha(c) / 255.0 : opacity;
-    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).arg(a, 0, 'f', 3);
+    return cssColour(c, opacity);
+}
+
+// A bundled font's bytes where the program image holds them: registered from there, the
+// font is neither copied at start nor read again for every face made from it.
+QByteArray fontData(const QString &path)
+{
+    const QResource resource(path);
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
 }
 
 void installTranslations(QApplication &app, const QLocale &locale)
@@ -57,78 +73,20 @@ void installTranslations(QApplication &app, const QLocale &locale)
     }
 }
 
-// The kit's own controls; their shapes live here so that no screen copies them.
+// What every screen may show: tooltips and the text fields' labels. The single controls'
+// pieces are theirs (kit_styles.h), so this sheet, parsed at start and matched against every
+// widget, stays short.
 QString kitStyleSheet(const ThemeColors &c)
 {
-    const QString brand = css(AppColors::brand);
     QString s;
     s += QStringLiteral("QToolTip { color: %2; background: %1; border: none; border-radius: 6px; padding: 4px 8px;"
                         " font-size: 12px; }\n")
              .arg(css(c.tooltip, 0.92), css(c.onInverseSurface));
-    // MyButton
-    s += QStringLiteral("QPushButton[myButton=\"true\"] { background: transparent; border: none; border-radius: 10px;"
-                        " padding: 16px 24px; font-size: 13px; font-weight: 500; color: %1; }\n"
-                        "QPushButton[myButton=\"true\"]:hover { background: %2; }\n"
-                        "QPushButton[myButton=\"true\"]:pressed { background: %3; }\n"
-                        "QPushButton[myButton=\"true\"]:disabled { color: %4; }\n"
-                        "QPushButton[myButton=\"true\"][loading=\"true\"] { color: transparent; }\n")
-             .arg(css(c.label), css(c.overlay, 0.04), css(c.overlay, 0.08), css(c.disabledText));
-    // AppTabSwitcher, both looks
-    s += QStringLiteral("QFrame[tabSwitcher=\"regular\"] { background: %3; border: 1px solid %1; border-radius: 18px; }\n"
-                        "QFrame[tabSwitcher=\"compact\"] { background: %2; border: none; border-radius: 14px; }\n")
-             .arg(css(c.outline, 0.5), css(c.overlay, 0.87 * 0.035), css(c.card));
-    s += QStringLiteral("QPushButton[tabSwitcherTab=\"regular\"], QPushButton[tabSwitcherTab=\"compact\"] {"
-                        " background: transparent; border: none; padding: 0 12px; font-size: 13px; font-weight: 500;"
-                        " color: %1; }\n"
-                        "QPushButton[tabSwitcherTab=\"regular\"] { border-radius: 14px; }\n"
-                        "QPushButton[tabSwitcherTab=\"compact\"] { border-radius: 10px; }\n"
-                        "QPushButton[tabSwitcherTab=\"regular\"]:checked { background: %2; color: %4; font-weight: 600; }\n"
-                        "QPushButton[tabSwitcherTab=\"compact\"]:checked { background: %3; color: %2; font-weight: 600; }\n")
-             .arg(css(c.overlay, 0.60), brand, css(AppColors::brand, 0.12), css(c.onBrand));
-    // LableWidget
-    s += QStringLiteral("QWidget[lableChip=\"true\"] { background: %1; border-radius: 15px; }\n").arg(css(c.surface));
-    // MySnackBar
-    s += QStringLiteral("QLabel[snackBarText=\"true\"] { color: %1; font-size: 12px; }\n"
-                        "QPushButton#snack-bar-action { color: %1; }\n")
-             .arg(css(c.onInverseSurface));
     // AppTextField
     s += QStringLiteral("QLabel[fieldLabel=\"true\"] { font-size: 14px; color: %1; }\n"
                         "QLabel[fieldHelp=\"true\"] { font-size: 12px; color: %2; }\n"
                         "QLabel[fieldHelp=\"true\"][hasError=\"true\"] { color: %3; }\n")
              .arg(css(c.body), css(c.description), css(c.error));
-    // PersianDatePickerButton
-    s += QStringLiteral("QPushButton[datePicker=\"prominent\"] { background: %5; color: %1; border: 1px solid %2;"
-                        " border-radius: 14px; padding: 0 12px; text-align: right; }\n"
-                        "QPushButton[datePicker=\"prominent\"]:hover { background: %3; }\n"
-                        "QPushButton[datePicker=\"plain\"] { font-size: 12px; font-weight: 400; }\n"
-                        "QToolButton[dateClear=\"true\"] { background: transparent; border: none; border-radius: 13px; }\n"
-                        "QToolButton[dateClear=\"true\"]:hover { background: %4; }\n")
-             .arg(css(c.body), css(c.softShadow), css(c.labelFill), css(c.overlay, 0.08), css(c.card));
-    s += QStringLiteral("QLabel#date-picker-badge { background: %1; border-radius: 10px; }\n"
-                        "QLabel#date-picker-caption { font-size: 11px; color: %2; }\n"
-                        "QPushButton[datePicker=\"prominent\"] QLabel#date-picker-text { font-size: 12px; font-weight: 500;"
-                        " color: %3; }\n"
-                        "QPushButton[datePicker=\"plain\"] QLabel#date-picker-text { font-size: 12px; color: %4; }\n")
-             .arg(css(AppColors::brand, 0.075), css(c.description), css(c.body), css(AppColors::blue));
-    // The Jalali month calendar's navigation bar
-    s += QStringLiteral("QWidget#qt_calendar_navigationbar { background: %3; }\n"
-                        "QToolButton#qt_calendar_prevmonth, QToolButton#qt_calendar_nextmonth { background: transparent;"
-                        " border: none; border-radius: 16px; min-width: 32px; min-height: 32px; qproperty-iconSize: 20px; }\n"
-                        "QToolButton#qt_calendar_prevmonth:hover, QToolButton#qt_calendar_nextmonth:hover { background: %2; }\n"
-                        "QToolButton#qt_calendar_monthbutton, QToolButton#qt_calendar_yearbutton { background: transparent;"
-                        " border: none; border-radius: 8px; padding: 4px 6px; color: %1; font-size: 15px; font-weight: 600; }\n"
-                        "QToolButton#qt_calendar_monthbutton:hover, QToolButton#qt_calendar_yearbutton:hover { background: %2; }\n"
-                        "QToolButton#qt_calendar_monthbutton::menu-indicator { image: none; width: 0px; }\n"
-                        "QCalendarWidget QAbstractItemView { background: %3; selection-background-color: transparent;"
-                        " selection-color: %1; outline: none; }\n")
-             .arg(css(c.textPrimary), css(c.overlay, 0.06), css(c.card));
-    // Time pickers
-    s += QStringLiteral("QLabel[timeColon=\"true\"] { font-size: 22px; color: %1; padding-top: 28px; }\n"
-                        "QLabel[clockColon=\"true\"] { font-size: 40px; color: %1; }\n"
-                        "QPushButton[clockPart=\"true\"] { background: %2; border: none; border-radius: 10px;"
-                        " font-size: 40px; color: %1; }\n"
-                        "QPushButton[clockPart=\"true\"]:checked { background: %3; color: %4; }\n")
-             .arg(css(c.textPrimary), css(c.overlay, 0.06), css(AppColors::brand, 0.12), brand);
     return s;
 }
 
@@ -297,7 +255,8 @@ QString registerAppFonts()
         return family;
     initAssets();
     for (const char *file : {"Vazirmatn-Regular.ttf", "Vazirmatn-Medium.ttf", "Vazirmatn-Bold.ttf"}) {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/vazirmatn/%1").arg(QLatin1String(file)));
+        const int id = QFontDatabase::addApplicationFontFromData(
+            fontData(QStringLiteral(":/assets/fonts/vazirmatn/%1").arg(QLatin1String(file))));
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         if (family.isEmpty() && !families.isEmpty())
             family = families.first();
@@ -381,9 +340,8 @@ void setThemedStyleSheet(QWidget *widget, std::function<QString()> sheet)
 void applyAppTheme(QApplication &app)
 {
     // The toolkit's own look, for a screen that must do without the program's.
-    if (!g_plain) {
-        g_plain = new PlainLook{app.style() ? app.style()->name() : QString(), QApplication::font()};
-    }
+    if (!plainLook())
+        plainLook() = PlainLook{app.style() ? app.style()->name() : QString(), QApplication::font()};
     const QString family = registerAppFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
@@ -405,10 +363,10 @@ void applyAppTheme(QApplication &app)
 void usePlainLook(QApplication &app)
 {
     app.setStyleSheet(QString());
-    if (g_plain) {
-        if (QStyle *style = QStyleFactory::create(g_plain->style))
+    if (const std::optional<PlainLook> &plain = plainLook()) {
+        if (QStyle *style = QStyleFactory::create(plain->style))
             app.setStyle(style);
-        QApplication::setFont(g_plain->font);
+        QApplication::setFont(plain->font);
     }
     // An empty palette resolves to the style's own.
     QApplication::setPalette(QPalette());

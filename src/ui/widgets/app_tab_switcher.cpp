@@ -1,6 +1,8 @@
 #include "ui/widgets/app_tab_switcher.h"
 
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
 
 #include <QButtonGroup>
 #include <QGraphicsDropShadowEffect>
@@ -16,6 +18,7 @@ AppTabSwitcher::AppTabSwitcher(const QStringList &tabs, bool compact, QWidget *p
 {
     setObjectName(QStringLiteral("app-tab-switcher"));
     setProperty("tabSwitcher", compact ? QStringLiteral("compact") : QStringLiteral("regular"));
+    setThemedStyleSheet(this, [] { return KitStyles::tabSwitcher(themeColors()); });
     if (!compact) {
         auto *shadow = new QGraphicsDropShadowEffect(this);
         shadow->setColor(AppColors::withOpacity(AppColors::dropShadow, 8 / 255.0));

@@ -3,6 +3,8 @@
 #include "core/utils/digits.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
 #include "ui/widgets/modal_surface.h"
 
 #include <QHBoxLayout>
@@ -185,6 +187,7 @@ ClockTimePicker::ClockTimePicker(QTime initial, QWidget *parent)
 
     auto *header = new QWidget;
     header->setLayoutDirection(Qt::LeftToRight);
+    setThemedStyleSheet(header, [] { return KitStyles::timePicker(themeColors()); });
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);

@@ -5,6 +5,7 @@
 #include "ui/theme/app_theme.h"
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
+#include "ui/theme/kit_styles.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -25,6 +26,7 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
     , _today(QDate::currentDate())
 {
     setObjectName(QStringLiteral("jalali-calendar"));
+    setThemedStyleSheet(this, [] { return KitStyles::calendar(themeColors()); });
     setCalendar(jalaliCalendar());
     setLocale(QLocale(QLocale::Persian, QLocale::Iran));
     setLayoutDirection(Qt::RightToLeft);

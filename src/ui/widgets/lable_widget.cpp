@@ -1,5 +1,8 @@
 #include "ui/widgets/lable_widget.h"
 
+#include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -10,6 +13,7 @@ LableWidget::LableWidget(const QString &text, const AppTextStyle &style, QWidget
     , _label(new QLabel(text))
 {
     setObjectName(QStringLiteral("lable-widget"));
+    setThemedStyleSheet(this, [] { return KitStyles::lableChip(themeColors()); });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(5, 0, 5, 0);
     auto *chip = new QWidget;

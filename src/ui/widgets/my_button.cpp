@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
 #include "ui/widgets/circular_progress.h"
 
 #include <QPushButton>
@@ -31,6 +32,7 @@ MyButton::MyButton(const QString &label, int width, QWidget *parent)
     _ring->setParent(this);
     _ring->hide();
     onThemeChange(_ring, [ring = _ring] { ring->setColour(QColor::fromRgba(AppColors::textPrimary)); });
+    setThemedStyleSheet(this, [] { return KitStyles::myButton(themeColors()); });
     connect(_button, &QPushButton::clicked, this, [this] {
         if (!_loading)
             Q_EMIT pressed();

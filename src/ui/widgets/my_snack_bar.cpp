@@ -3,6 +3,8 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
 #include "ui/widgets/texts.h"
 
 #include <QEvent>
@@ -37,6 +39,7 @@ public:
     {
         setObjectName(barName);
         setAttribute(Qt::WA_StyledBackground, false);
+        setThemedStyleSheet(this, [] { return KitStyles::snackBar(themeColors()); });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
         row->setSpacing(12);

@@ -5,6 +5,8 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/clock_time_picker.h"
 #include "ui/widgets/fitted_scroll_area.h"
@@ -90,6 +92,7 @@ NumericTimePicker::NumericTimePicker(QWidget *parent)
     // Hour, colon, minute: read left to right like any clock.
     auto *fields = new QWidget;
     fields->setLayoutDirection(Qt::LeftToRight);
+    setThemedStyleSheet(fields, [] { return KitStyles::timePicker(themeColors()); });
     auto *row = new QHBoxLayout(fields);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);

@@ -4,6 +4,8 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/theme/kit_styles.h"
 #include "ui/widgets/jalali_calendar_widget.h"
 #include "ui/widgets/modal_surface.h"
 
@@ -35,6 +37,7 @@ PersianDatePickerButton::PersianDatePickerButton(const QString &label, bool prom
     , _clear(new QToolButton)
 {
     setObjectName(QStringLiteral("persian-date-picker"));
+    setThemedStyleSheet(this, [] { return KitStyles::datePicker(themeColors()); });
     setFixedHeight(55);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);

@@ -11,9 +11,18 @@ bool NetworkConnectivity::isAvailable(const QList<ConnectionKind> &kinds)
     return std::any_of(kinds.begin(), kinds.end(), [](ConnectionKind k) { return k != ConnectionKind::none; });
 }
 
-QtNetworkConnectivity::QtNetworkConnectivity(QObject *parent)
+QtNetworkConnectivity::QtNetworkConnectivity(QObject *parent, Start start)
     : NetworkConnectivity(parent)
 {
+    if (start == Start::now)
+        watch();
+}
+
+void QtNetworkConnectivity::watch()
+{
+    if (_watching)
+        return;
+    _watching = true;
     _loaded = QNetworkInformation::instance() != nullptr
               || QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     QNetworkInformation *info = _loaded ? QNetworkInformation::instance() : nullptr;
@@ -21,6 +30,9 @@ QtNetworkConnectivity::QtNetworkConnectivity(QObject *parent)
         return;
     connect(info, &QNetworkInformation::reachabilityChanged, this, [this] { Q_EMIT changed(current()); });
     connect(info, &QNetworkInformation::transportMediumChanged, this, [this] { Q_EMIT changed(current()); });
+    // Online was assumed until now: only a machine found offline is news.
+    if (!isAvailable(current()))
+        Q_EMIT changed(current());
 }
 
 QList<ConnectionKind> QtNetworkConnectivity::current() const

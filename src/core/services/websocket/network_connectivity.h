@@ -20,6 +20,9 @@ public:
 
     [[nodiscard]] static bool isAvailable(const QList<ConnectionKind> &kinds);
 
+    // Starts following the system's view, for one made to wait for it; once is enough.
+    virtual void watch() {}
+
 Q_SIGNALS:
     void changed(const QList<velmora::ConnectionKind> &kinds);
 };
@@ -27,14 +30,21 @@ Q_SIGNALS:
 // The system's view through QNetworkInformation. Where no backend can be loaded, or
 // the backend cannot tell, the machine counts as online: a wrong "offline" would keep
 // the owner from every new order, a wrong "online" only costs reconnection attempts.
+// Loading the backend loads its plugins and asks the system's services, which has no
+// place before the program's first frame: made with Start::onWatch, it waits for watch()
+// and counts the machine as online until then.
 class QtNetworkConnectivity final : public NetworkConnectivity {
     Q_OBJECT
 public:
-    explicit QtNetworkConnectivity(QObject *parent = nullptr);
+    enum class Start { now, onWatch };
+    explicit QtNetworkConnectivity(QObject *parent = nullptr, Start start = Start::now);
 
     [[nodiscard]] QList<ConnectionKind> current() const override;
+    void watch() override;
+    [[nodiscard]] bool isWatching() const { return _watching; }
 
 private:
+    bool _watching = false;
     bool _loaded = false;
 };
 

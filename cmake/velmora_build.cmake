@@ -1,0 +1,56 @@
+# How the project is compiled and linked, tuned for build time. Measured on a cold Debug build:
+# every test executable linking its own copy of the static libraries, and moc expanding every
+# external header it can reach, each cost as much as a fifth of the build; compiling the sources
+# is the rest. Precompiled headers were tried and dropped: with debug information the shared
+# header is about 200 MB, and loading it cost more system time per source than it saved.
+#
+#   VELMORA_SHARED_LIBS   the project's libraries as shared libraries (default: on, except in
+#                         release builds, where the program links them statically)
+# lld links when it is installed, ccache compiles when it is present, and moc runs without the
+# external include folders (VELMORA_LEAN_MOC).
+
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel|RelWithDebInfo)$")
+  set(velmora_shared_default OFF)
+else()
+  set(velmora_shared_default ON)
+endif()
+option(VELMORA_SHARED_LIBS "Build the project's libraries as shared libraries" ${velmora_shared_default})
+if(VELMORA_SHARED_LIBS)
+  set(VELMORA_LIBRARY_TYPE SHARED)
+else()
+  set(VELMORA_LIBRARY_TYPE STATIC)
+endif()
+
+# lld links a test in a fraction of the time of the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VELMORA_HAVE_LLD)
+if(VELMORA_HAVE_LLD)
+  add_link_options("-fuse-ld=lld")
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+# AUTOMOC through a wrapper that passes moc the project's include folders only (see the wrapper).
+option(VELMORA_LEAN_MOC "Run moc without the external include folders" ON)
+set(VELMORA_MOC_WRAPPER "")
+if(VELMORA_LEAN_MOC AND CMAKE_HOST_UNIX)
+  set(VELMORA_REAL_MOC "")
+  if(TARGET Qt6::moc)
+    get_target_property(VELMORA_REAL_MOC Qt6::moc IMPORTED_LOCATION)
+  endif()
+  if(VELMORA_REAL_MOC)
+    set(VELMORA_MOC_WRAPPER "${PROJECT_BINARY_DIR}/velmora-moc")
+    configure_file("${CMAKE_CURRENT_LIST_DIR}/moc_wrapper.sh.in" "${VELMORA_MOC_WRAPPER}" @ONLY
+      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  endif()
+endif()
+
+# velmora_lean_moc(<target>): the wrapper for the target's AUTOMOC.
+function(velmora_lean_moc target)
+  if(VELMORA_MOC_WRAPPER)
+    set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${VELMORA_MOC_WRAPPER}")
+  endif()
+endfunction()
