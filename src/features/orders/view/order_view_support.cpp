@@ -78,15 +78,6 @@ QString orderDetailsLabel(const OrderSummary &order)
     return T::kOrderLabelPrefix + order.customer.name;
 }
 
-QString cssColour(QRgb colour, double opacity)
-{
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(qRed(colour))
-        .arg(qGreen(colour))
-        .arg(qBlue(colour))
-        .arg(QString::number(opacity * qAlpha(colour) / 255.0, 'f', 3));
-}
-
 QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)
 {
     auto *label = new QLabel(text);

@@ -3,6 +3,7 @@
 #include "core/enums/orders_status.h"
 #include "features/orders/data/models/order_summary.h"
 #include "ui/theme/app_colors.h"
+#include "ui/theme/app_styles.h"
 
 #include <QColor>
 #include <QString>
@@ -58,8 +59,6 @@ struct OrderStatusVisual {
 [[nodiscard]] QString orderDetailsLabel(const OrderSummary &order);
 [[nodiscard]] bool hasOrderNumber(const OrderSummary &order);
 
-// "rgba(r, g, b, a)" for a style sheet.
-[[nodiscard]] QString cssColour(QRgb colour, double opacity = 1.0);
 // A plain-text label in one of the shared styles, with an optional size and weight.
 [[nodiscard]] QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap = false);
 // A rounded tile tinted with `colour` holding an icon in that colour.
