@@ -13,6 +13,8 @@
 #include "features/auth/view/otp_screen.h"
 #include "core/async/fire_and_forget.h"
 #include "features/analytics/view/analytics_screen.h"
+#include "features/comments/bloc/comment_cubit.h"
+#include "features/comments/view/comment_screen.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/view/screens/dashboard_screen.h"
 #include "features/printing/bloc/printers_cubit.h"
@@ -261,7 +263,13 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     table.push_back(route("/promotions/create-discount", "createDiscount", PageKind::standard, ShellKind::main));
     // Its guard reads the product picker's route data, which comes with the picker.
     table.push_back(route("/promotions/select-products", "selectProducts", PageKind::standard, ShellKind::main));
-    table.push_back(route("/comments", "comments", PageKind::fade, ShellKind::main));
+    RouteDefinition comments = route("/comments", "comments", PageKind::fade, ShellKind::main);
+    comments.builder = [r](const RouteContext &c) -> QWidget * {
+        auto *page = new CommentScreen(r->create<CommentCubit>(), &c.router);
+        fireAndForget(page->cubit().fetchComments(true), QStringLiteral("comments.start"));
+        return page;
+    };
+    table.push_back(std::move(comments));
     RouteDefinition dashboard = route("/dashboard", "dashboard", PageKind::fade, ShellKind::main);
     dashboard.builder = [r](const RouteContext &c) -> QWidget * {
         auto *page = new DashboardScreen(r->create<DashboardCubit>(), &c.router);
