@@ -52,6 +52,7 @@
 #include "features/phone_orders/data/phone_order_repository_impl.h"
 #include "features/comments/bloc/comment_cubit.h"
 #include "features/comments/data/comment_repository_impl.h"
+#include "features/support/data/feedback_repository_impl.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "features/settlements/bloc/settlement_cubit.h"
@@ -264,6 +265,9 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<CommentRepository>(
         [r] { return std::make_unique<CommentRepositoryImpl>(r->get<ApiService>()); });
     sl.registerFactory<CommentCubit>([r] { return std::make_unique<CommentCubit>(r->get<CommentRepository>()); });
+    // Support tickets: one repository for the run; the support page calls it directly.
+    sl.registerLazySingleton<FeedbackRepository>(
+        [r] { return std::make_unique<FeedbackRepositoryImpl>(r->get<ApiService>()); });
     // The printers holder: one for the program's life, never closed; printers belong to the
     // computer and survive sign-out.
     sl.registerLazySingleton<PrintersCubit>([r] {
