@@ -13,7 +13,11 @@
 #include "features/auth/view/otp_screen.h"
 #include "core/async/fire_and_forget.h"
 #include "features/analytics/view/analytics_screen.h"
+#include "features/comments/bloc/comment_cubit.h"
+#include "features/comments/view/comment_screen.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
+#include "features/support/domain/feedback_repository.h"
+#include "features/support/view/support_screen.h"
 #include "features/dashboard/view/screens/dashboard_screen.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/domain/printer_interface.h"
@@ -261,7 +265,14 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     table.push_back(route("/promotions/create-discount", "createDiscount", PageKind::standard, ShellKind::main));
     // Its guard reads the product picker's route data, which comes with the picker.
     table.push_back(route("/promotions/select-products", "selectProducts", PageKind::standard, ShellKind::main));
-    table.push_back(route("/comments", "comments", PageKind::fade, ShellKind::main));
+    RouteDefinition comments = route("/comments", "comments", PageKind::fade, ShellKind::main);
+    if (registry.isRegistered<CommentCubit>())
+        comments.builder = [r](const RouteContext &c) -> QWidget * {
+            auto *page = new CommentScreen(r->create<CommentCubit>(), &c.router);
+            fireAndForget(page->cubit().fetchComments(true), QStringLiteral("comments.start"));
+            return page;
+        };
+    table.push_back(std::move(comments));
     RouteDefinition dashboard = route("/dashboard", "dashboard", PageKind::fade, ShellKind::main);
     dashboard.builder = [r](const RouteContext &c) -> QWidget * {
         auto *page = new DashboardScreen(r->create<DashboardCubit>(), &c.router);
@@ -272,7 +283,12 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
     RouteDefinition analytics = route("/analytics", "analytics", PageKind::standard, ShellKind::main);
     analytics.builder = [](const RouteContext &) -> QWidget * { return new AnalyticsScreen; };
     table.push_back(std::move(analytics));
-    table.push_back(route("/support", "support", PageKind::fade, ShellKind::main));
+    RouteDefinition support = route("/support", "support", PageKind::fade, ShellKind::main);
+    if (registry.isRegistered<FeedbackRepository>())
+        support.builder = [r](const RouteContext &c) -> QWidget * {
+            return new SupportScreen(r->get<FeedbackRepository>(), &c.router);
+        };
+    table.push_back(std::move(support));
     table.push_back(route("/employees", "employees", PageKind::standard, ShellKind::main));
     table.push_back(route("/employees/form", "employeeForm", PageKind::standard, ShellKind::main));
     RouteDefinition settings = route("/settings", "settings", PageKind::fade, ShellKind::main);

@@ -51,6 +51,9 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/data/order_repository_impl.h"
 #include "features/phone_orders/data/phone_order_repository_impl.h"
+#include "features/comments/bloc/comment_cubit.h"
+#include "features/comments/data/comment_repository_impl.h"
+#include "features/support/data/feedback_repository_impl.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "features/settlements/bloc/settlement_cubit.h"
@@ -263,6 +266,13 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<DashboardRepository>(
         [r] { return std::make_unique<DashboardRepositoryImpl>(r->get<ApiService>(), &r->get<ConsoleLogger>()); });
     sl.registerFactory<DashboardCubit>([r] { return std::make_unique<DashboardCubit>(r->get<DashboardRepository>()); });
+    // Customer comments: a new holder per comments page.
+    sl.registerLazySingleton<CommentRepository>(
+        [r] { return std::make_unique<CommentRepositoryImpl>(r->get<ApiService>()); });
+    sl.registerFactory<CommentCubit>([r] { return std::make_unique<CommentCubit>(r->get<CommentRepository>()); });
+    // Support tickets: one repository for the run; the support page calls it directly.
+    sl.registerLazySingleton<FeedbackRepository>(
+        [r] { return std::make_unique<FeedbackRepositoryImpl>(r->get<ApiService>()); });
     // The printers holder: one for the program's life, never closed; printers belong to the
     // computer and survive sign-out.
     sl.registerLazySingleton<PrintersCubit>([r] {

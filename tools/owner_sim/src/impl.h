@@ -87,6 +87,8 @@ void registerTileRoutes(Simulator::Impl &sim);
 void registerControlRoutes(Simulator::Impl &sim);
 void registerUpdateControlRoutes(Simulator::Impl &sim);
 void registerReportRoutes(Simulator::Impl &sim); // settlements, dashboard (api_reports.cpp)
+void registerCommentRoutes(Simulator::Impl &sim); // customer comments and replies (api_comments.cpp)
+void registerFeedbackRoutes(Simulator::Impl &sim); // support tickets (api_feedback.cpp)
 
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);

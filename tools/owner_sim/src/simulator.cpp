@@ -232,6 +232,8 @@ Simulator::Simulator(Options options, QObject *parent) : QObject(parent), _impl(
     registerControlRoutes(*_impl);
     registerUpdateControlRoutes(*_impl);
     registerReportRoutes(*_impl);
+    registerCommentRoutes(*_impl);
+    registerFeedbackRoutes(*_impl);
 
     _impl->demoTimer.setSingleShot(true);
     connect(&_impl->demoTimer, &QTimer::timeout, this, [this] {

@@ -191,6 +191,8 @@ public:
     // Merges `fields` into a settlement document ("_pdf_pages": N makes its statement N pages
     // long; "breakdown": null removes it). False when unknown.
     bool updateSettlement(qint64 id, const Json &fields);
+    // `count` more customer comments of a store, without replies or with; gives their ids.
+    QList<qint64> addComments(int count, int storeId = 101);
 
     // Realtime.
     void publish(const QString &channel, const QString &event, const Json &data);

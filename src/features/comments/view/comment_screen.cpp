@@ -1,0 +1,477 @@
+#include "features/comments/view/comment_screen.h"
+
+#include "core/async/fire_and_forget.h"
+#include "features/comments/bloc/comment_cubit.h"
+#include "features/comments/view/comment_item_widget.h"
+#include "features/comments/view/comment_reply_bottom_sheet.h"
+#include "features/comments/view/comment_view_parts.h"
+#include "features/comments/view/texts.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/my_loading.h"
+#include "ui/widgets/my_retry_widget.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace T = comment_view_texts;
+using namespace comment_parts;
+
+namespace {
+
+struct StatsItemData {
+    QString icon;
+    QColor colour;
+    QString value;
+    QString label;
+    QString suffix;
+    QString objectName;
+};
+
+QList<StatsItemData> statsItems(const CommentStats &s)
+{
+    return {
+        {QStringLiteral("star"), QColor::fromRgba(0xFFF3A712), QString::number(s.averageRating, 'f', 1), T::kAverage,
+         T::kOutOfFive, QStringLiteral("comments-stat-average")},
+        {QStringLiteral("chat_read"), QColor::fromRgba(0xFF2E9B62), QString::number(s.repliedCount), T::kReplied, {},
+         QStringLiteral("comments-stat-replied")},
+        {QStringLiteral("chat"), QColor::fromRgba(0xFF6F7785), QString::number(s.unansweredCount), T::kUnanswered, {},
+         QStringLiteral("comments-stat-unanswered")},
+        // std::round takes halves away from zero.
+        {QStringLiteral("donut"), QColor::fromRgba(0xFFFD5E63), QString::number(qint64(std::round(s.responseRate))) + T::kPercent,
+         T::kResponseRate, {}, QStringLiteral("comments-stat-rate")},
+    };
+}
+
+QWidget *statsItem(const StatsItemData &d, bool tinted)
+{
+    auto *tile = new QFrame;
+    tile->setObjectName(d.objectName);
+    if (tinted)
+        setThemedStyleSheet(tile, [n = d.objectName] {
+            return QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }").arg(n, hex(QColor::fromRgba(AppColors::surface)));
+        });
+    auto *row = new QHBoxLayout(tile);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->setSpacing(10);
+    auto *iconBox = new QLabel;
+    iconBox->setObjectName(QStringLiteral("comments-stat-icon"));
+    iconBox->setFixedSize(40, 40);
+    iconBox->setAlignment(Qt::AlignCenter);
+    iconBox->setPixmap(AppIcons::pixmap(d.icon, d.colour, 22, 2.0));
+    QColor tint = d.colour;
+    tint.setAlphaF(0.12f);
+    iconBox->setStyleSheet(QStringLiteral("QLabel#comments-stat-icon { background: %1; border-radius: 12px; }").arg(hex(tint)));
+    row->addWidget(iconBox);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto *valueRow = new QHBoxLayout;
+    valueRow->setSpacing(4);
+    auto *value = label(d.value, 18, 700, AppColors::textPrimary);
+    value->setObjectName(d.objectName + QStringLiteral("-value"));
+    valueRow->addWidget(value);
+    if (!d.suffix.isEmpty())
+        valueRow->addWidget(label(d.suffix, 12, 500, AppColors::description), 0, Qt::AlignBottom);
+    valueRow->addStretch(1);
+    texts->addLayout(valueRow);
+    texts->addWidget(label(d.label, 12, 500, AppColors::description));
+    row->addLayout(texts, 1);
+    return tile;
+}
+
+QWidget *verticalDivider()
+{
+    auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("comments-stats-divider"));
+    line->setFixedWidth(1);
+    setThemedStyleSheet(line, [] {
+        return QStringLiteral("QFrame#comments-stats-divider { background: %1; }").arg(hex(QColor::fromRgba(AppColors::divider)));
+    });
+    return line;
+}
+
+QFrame *card(const QString &objectName)
+{
+    auto *frame = new QFrame;
+    frame->setObjectName(objectName);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    setThemedStyleSheet(frame, [objectName] {
+        return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+            .arg(objectName, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+    });
+    return frame;
+}
+
+} // namespace
+
+CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *router, QWidget *parent)
+    : QWidget(parent)
+    , _cubit(std::move(cubit))
+    , _router(router)
+{
+    setObjectName(QStringLiteral("comments-screen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setThemedStyleSheet(this, [] {
+        return QStringLiteral("QWidget#comments-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+    });
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    _stack = new QStackedWidget;
+    outer->addWidget(_stack);
+
+    _loading = new MyLoading;
+    _loading->setObjectName(QStringLiteral("comments-loading"));
+    _stack->addWidget(_loading);
+
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("comments-list"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget;
+    auto *centreRow = new QHBoxLayout(content);
+    centreRow->setContentsMargins(16, 16, 16, 24);
+    auto *column = new QWidget;
+    column->setMaximumWidth(kMaxContentWidth);
+    centreRow->addStretch(0);
+    centreRow->addWidget(column, 1);
+    centreRow->addStretch(0);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(14);
+
+    // Header (wide only)
+    _header = new QWidget;
+    _header->setObjectName(QStringLiteral("comments-header"));
+    auto *headRow = new QHBoxLayout(_header);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(12);
+    auto *headIcon = new QLabel;
+    headIcon->setObjectName(QStringLiteral("comments-header-icon"));
+    headIcon->setFixedSize(48, 48);
+    headIcon->setAlignment(Qt::AlignCenter);
+    headIcon->setPixmap(AppIcons::pixmap(QStringLiteral("nav_comment"), QColor::fromRgba(AppColors::brand), 26, 2.0));
+    headIcon->setStyleSheet(QStringLiteral("QLabel#comments-header-icon { background: %1; border-radius: 14px; }")
+                                .arg(hex(AppColors::withOpacity(AppColors::brand, 0.12))));
+    headRow->addWidget(headIcon);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = label(T::kTitle, 20, 700, AppColors::textPrimary);
+    title->setObjectName(QStringLiteral("comments-title"));
+    titles->addWidget(title);
+    titles->addWidget(label(T::kSubtitle, 13, 400, AppColors::description));
+    headRow->addLayout(titles, 1);
+    _countChip = label(QString(), 13, 700, QColor::fromRgba(AppColors::brand));
+    _countChip->setObjectName(QStringLiteral("comments-count-chip"));
+    _countChip->setStyleSheet(QStringLiteral("QLabel#comments-count-chip { background: %1; border-radius: 14px; padding: 5px 14px; }")
+                                  .arg(hex(AppColors::withOpacity(AppColors::brand, 0.1))));
+    headRow->addWidget(_countChip, 0, Qt::AlignVCenter);
+    columnLayout->addWidget(_header);
+
+    // The desktop form of pull-to-refresh, in both layouts.
+    auto *refreshRow = new QHBoxLayout;
+    refreshRow->setContentsMargins(0, 0, 0, 0);
+    refreshRow->addStretch(1);
+    auto *refresh = iconButton(QStringLiteral("comments-refresh"), QStringLiteral("refresh"), AppColors::icon, T::kRefresh);
+    connect(refresh, &QToolButton::clicked, this, [this] { _refresh(); });
+    headRow->addWidget(refresh, 0, Qt::AlignVCenter);
+
+    _statsHolder = new QWidget;
+    _statsColumn = new QVBoxLayout(_statsHolder);
+    _statsColumn->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(_statsHolder);
+
+    _empty = card(QStringLiteral("comments-empty"));
+    auto *emptyColumn = new QVBoxLayout(_empty);
+    emptyColumn->setContentsMargins(24, 36, 24, 36);
+    emptyColumn->setSpacing(8);
+    emptyColumn->addWidget(iconLabel(QStringLiteral("nav_comment"), AppColors::muted, 52), 0, Qt::AlignHCenter);
+    auto *emptyTitle = label(T::kEmptyTitle, 15, 700, AppColors::textPrimary);
+    emptyTitle->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyTitle);
+    auto *emptyBody = label(T::kEmptyBody, 13, 400, AppColors::description, true);
+    emptyBody->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(emptyBody);
+    columnLayout->addWidget(_empty);
+
+    auto *items = new QWidget;
+    _itemsColumn = new QVBoxLayout(items);
+    _itemsColumn->setContentsMargins(0, 0, 0, 0);
+    _itemsColumn->setSpacing(10);
+    columnLayout->addWidget(items);
+
+    _moreRow = new QWidget;
+    _moreRow->setObjectName(QStringLiteral("comments-more-row"));
+    _moreRow->setFixedHeight(44);
+    auto *moreLayout = new QHBoxLayout(_moreRow);
+    _moreSpinner = new CircularProgress(22, 3.0, QColor::fromRgba(AppColors::brand));
+    _moreSpinner->setObjectName(QStringLiteral("comments-more-spinner"));
+    moreLayout->addWidget(_moreSpinner, 0, Qt::AlignCenter);
+    columnLayout->addWidget(_moreRow);
+    columnLayout->addStretch(1);
+
+    _scroll->setWidget(content);
+    _stack->addWidget(_scroll);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _loadNextPage(); });
+    connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fillView(); });
+
+    connect(_cubit.get(), &CubitBase::changed, this, [this] { _onState(); });
+    _wide = width() >= kWideFrom;
+    _render();
+}
+
+CommentScreen::~CommentScreen()
+{
+    _cubit->close();
+}
+
+void CommentScreen::back()
+{
+    if (_router)
+        _router->goNamed(QStringLiteral("orders"));
+}
+
+void CommentScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+        back();
+        return;
+    }
+    if (event->key() == Qt::Key_F5) {
+        _refresh();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CommentScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= kWideFrom;
+    if (wide != _wide) {
+        _wide = wide;
+        _relayout();
+    }
+}
+
+void CommentScreen::_refresh()
+{
+    _autoRequestedAfter = -1;
+    fireAndForget(_cubit->fetchComments(true), QStringLiteral("comments.refresh"));
+}
+
+void CommentScreen::_onState()
+{
+    const CommentState &s = _cubit->state();
+    // A message shows once, not again with every later state that still carries it.
+    if (s.uiMessage && s.uiMessage != _lastMessage)
+        MySnackBar(this).show(*s.uiMessage);
+    _lastMessage = s.uiMessage;
+    _render();
+}
+
+void CommentScreen::_render()
+{
+    const CommentState &s = _cubit->state();
+    if ((s.status == StateStatus::loading || s.status == StateStatus::initial) && s.comments.isEmpty()) {
+        _stack->setCurrentWidget(_loading);
+        return;
+    }
+    if (s.status == StateStatus::failure && s.comments.isEmpty()) {
+        if (_retry) {
+            _stack->removeWidget(_retry);
+            _retry->deleteLater();
+        }
+        RetryWidgetOptions options;
+        options.message = s.error.value_or(QString());
+        options.onRetry = [this] { _refresh(); };
+        _retry = new MyRetryWidget(options);
+        _retry->setObjectName(QStringLiteral("comments-retry"));
+        _stack->addWidget(_retry);
+        _stack->setCurrentWidget(_retry);
+        return;
+    }
+    _stack->setCurrentWidget(_scroll);
+    _renderHeader(s);
+    _renderStats(s);
+    _renderList(s);
+    QTimer::singleShot(0, this, [self = QPointer<CommentScreen>(this)] {
+        if (self)
+            self->_fillView();
+    });
+}
+
+void CommentScreen::_renderHeader(const CommentState &s)
+{
+    _header->setVisible(_wide);
+    const bool chip = s.totalCount && *s.totalCount > 0;
+    _countChip->setVisible(chip);
+    if (chip)
+        _countChip->setText(QString::number(*s.totalCount) + T::kCountSuffix);
+}
+
+void CommentScreen::_renderStats(const CommentState &s)
+{
+    while (QLayoutItem *item = _statsColumn->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _statsHolder->setVisible(s.stats.has_value());
+    if (!s.stats)
+        return;
+    const QList<StatsItemData> items = statsItems(*s.stats);
+    if (_wide) {
+        QFrame *row = card(QStringLiteral("comments-stats-card"));
+        auto *layout = new QHBoxLayout(row);
+        layout->setContentsMargins(8, 6, 8, 6);
+        layout->setSpacing(6);
+        for (int i = 0; i < items.size(); ++i) {
+            if (i > 0)
+                layout->addWidget(verticalDivider());
+            layout->addWidget(statsItem(items[i], false), 1);
+        }
+        _statsColumn->addWidget(row);
+        return;
+    }
+    QFrame *grid = card(QStringLiteral("comments-stats-card"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    for (int i = 0; i < items.size(); ++i)
+        layout->addWidget(statsItem(items[i], true), i / 2, i % 2);
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    _statsColumn->addWidget(grid);
+}
+
+void CommentScreen::_renderList(const CommentState &s)
+{
+    _empty->setVisible(s.comments.isEmpty());
+    // The shown cards are kept while they still lead the list (a further page only appends):
+    // a page of 2,000 comments costs the same as the first.
+    int keep = 0;
+    while (keep < _items.size() && keep < s.comments.size() && _items[keep]->comment().id == s.comments[keep].id)
+        ++keep;
+    if (keep < _items.size()) {
+        for (int i = keep; i < _items.size(); ++i) {
+            _itemsColumn->removeWidget(_items[i]);
+            _items[i]->hide();
+            _items[i]->setParent(nullptr);
+            _items[i]->deleteLater();
+        }
+        _items.resize(keep);
+    }
+    const auto onReply = [this](const CommentEntity &c) { _openReply(c); };
+    const auto onDelete = [this](const CommentEntity &c) { _deleteReply(c); };
+    // A card whose comment or busy mark changed is built again in place.
+    for (int i = 0; i < keep; ++i) {
+        const CommentEntity &c = s.comments[i];
+        const bool deleting = s.deletingIds.contains(c.id);
+        if (_items[i]->comment() == c && _items[i]->deleting() == deleting)
+            continue;
+        auto *fresh = new CommentItemWidget(c, onReply, onDelete, deleting, _wide);
+        _itemsColumn->replaceWidget(_items[i], fresh);
+        _items[i]->hide();
+        _items[i]->setParent(nullptr);
+        _items[i]->deleteLater();
+        _items[i] = fresh;
+    }
+    for (int i = keep; i < s.comments.size(); ++i) {
+        const CommentEntity &c = s.comments[i];
+        auto *item = new CommentItemWidget(c, onReply, onDelete, s.deletingIds.contains(c.id), _wide);
+        _itemsColumn->addWidget(item);
+        _items.append(item);
+    }
+    _moreRow->setVisible(!s.comments.isEmpty() && s.currentPage < s.lastPage);
+    _moreSpinner->setVisible(s.isLoadingMore);
+}
+
+void CommentScreen::_relayout()
+{
+    for (CommentItemWidget *item : _items)
+        item->setWide(_wide);
+    const CommentState &s = _cubit->state();
+    if (_stack->currentWidget() == _scroll) {
+        _renderHeader(s);
+        _renderStats(s);
+    }
+}
+
+void CommentScreen::_loadNextPage()
+{
+    const QScrollBar *bar = _scroll->verticalScrollBar();
+    if (bar->maximum() <= 0)
+        return;
+    const CommentState &s = _cubit->state();
+    if (bar->value() >= bar->maximum() - kNextPageDistance && !s.isLoadingMore && s.currentPage < s.lastPage
+        && s.status != StateStatus::loading)
+        fireAndForget(_cubit->fetchComments(), QStringLiteral("comments.next-page"));
+}
+
+// A list that does not fill its view has nothing to scroll: load the next page, once per
+// page, so that a failing page is not asked for again and again.
+void CommentScreen::_fillView()
+{
+    if (_stack->currentWidget() != _scroll || !isVisible())
+        return;
+    const CommentState &s = _cubit->state();
+    if (s.comments.isEmpty() || s.isLoadingMore || s.status != StateStatus::success || s.currentPage >= s.lastPage)
+        return;
+    if (_scroll->verticalScrollBar()->maximum() > 0) {
+        _loadNextPage();
+        return;
+    }
+    if (_autoRequestedAfter == s.currentPage)
+        return;
+    _autoRequestedAfter = s.currentPage;
+    fireAndForget(_cubit->fetchComments(), QStringLiteral("comments.fill-view"));
+}
+
+void CommentScreen::_openReply(const CommentEntity &comment)
+{
+    fireAndForget(showCommentReplySurface(this, comment, _cubit.get()), QStringLiteral("comments.reply-editor"));
+}
+
+namespace {
+
+QCoro::Task<void> confirmDeleteReply(QPointer<CommentScreen> page, QPointer<CommentCubit> cubit, CommentEntity comment)
+{
+    ConfirmDialogOptions options;
+    options.confirmText = T::kDeleteReply;
+    options.icon = AppIcons::icon(QStringLiteral("delete"), QColor(Qt::white));
+    const bool confirmed = co_await ConfirmDialog::show(page, T::kDeleteMessage, T::kDeleteReply, options);
+    if (!confirmed || !page || !cubit || !page->isVisible())
+        co_return;
+    co_await cubit->deleteReply(std::move(comment));
+}
+
+} // namespace
+
+void CommentScreen::_deleteReply(const CommentEntity &comment)
+{
+    fireAndForget(confirmDeleteReply(this, _cubit.get(), comment), QStringLiteral("comments.delete-reply"));
+}
+
+} // namespace velmora

@@ -1,0 +1,604 @@
+#include "features/support/view/support_screen.h"
+
+#include "core/async/fire_and_forget.h"
+#include "core/utils/jalali.h"
+#include "features/support/domain/feedback_repository.h"
+#include "features/support/view/support_composer_sheet.h"
+#include "features/support/view/texts.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_icons.h"
+#include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace T = support_view_texts;
+
+namespace {
+
+QString hex(QColor c) { return c.name(QColor::HexArgb); }
+
+QLabel *textLabel(const QString &content, int size, int weight, QColor colour, bool wrap = false)
+{
+    auto *l = new QLabel(content);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wrap);
+    QFont font = l->font();
+    font.setFamily(QString::fromLatin1(appFontFamily));
+    font.setPixelSize(size);
+    font.setWeight(QFont::Weight(weight));
+    l->setFont(font);
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(colour)));
+    return l;
+}
+
+QColor statusColour(OwnerFeedbackStatus s)
+{
+    switch (s) {
+    case OwnerFeedbackStatus::pending: return QColor(0xF5, 0x8A, 0x07);
+    case OwnerFeedbackStatus::inProgress: return QColor::fromRgba(AppColors::blue);
+    case OwnerFeedbackStatus::resolved: return QColor(0x2E, 0x9B, 0x62);
+    }
+    return QColor::fromRgba(AppColors::grey);
+}
+
+QPushButton *textButton(const QString &objectName, const QString &icon, const QString &text, QColor colour)
+{
+    auto *b = new QPushButton(text);
+    b->setObjectName(objectName);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setIcon(AppIcons::icon(icon, colour));
+    b->setFlat(true);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; font-weight: 600; }"
+                                    "QPushButton:hover { background: %2; border-radius: 8px; }")
+                         .arg(hex(colour), hex(AppColors::withOpacity(colour.rgba(), 0.08))));
+    return b;
+}
+
+void discard(QWidget *w)
+{
+    if (!w)
+        return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+} // namespace
+
+SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, QWidget *parent)
+    : QWidget(parent)
+    , _repository(repository)
+    , _router(router)
+{
+    setObjectName(QStringLiteral("support-screen"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setThemedStyleSheet(this, [] {
+        return QStringLiteral("QWidget#support-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+    });
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 0);
+    auto *column = new QWidget;
+    column->setMaximumWidth(kMaxContentWidth);
+    outer->addWidget(column);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(14);
+
+    // Header
+    auto *header = new QWidget;
+    header->setObjectName(QStringLiteral("support-header"));
+    auto *headRow = new QHBoxLayout(header);
+    headRow->setContentsMargins(0, 0, 0, 0);
+    headRow->setSpacing(12);
+    auto *headIcon = new QLabel;
+    headIcon->setObjectName(QStringLiteral("support-header-icon"));
+    headIcon->setFixedSize(48, 48);
+    headIcon->setAlignment(Qt::AlignCenter);
+    headIcon->setPixmap(AppIcons::pixmap(QStringLiteral("nav_support"), QColor::fromRgba(AppColors::brand), 26, 2.0));
+    headIcon->setStyleSheet(QStringLiteral("QLabel#support-header-icon { background: %1; border-radius: 14px; }")
+                                .arg(hex(AppColors::withOpacity(AppColors::brand, 0.12))));
+    headRow->addWidget(headIcon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = textLabel(T::kTitle, 20, 700, QColor::fromRgba(AppColors::textPrimary));
+    title->setObjectName(QStringLiteral("support-title"));
+    titles->addWidget(title);
+    _subtitle = textLabel(T::kSubtitle, 13, 400, QColor::fromRgba(AppColors::description), true);
+    titles->addWidget(_subtitle);
+    headRow->addLayout(titles, 1);
+    _refreshButton = new QToolButton;
+    _refreshButton->setObjectName(QStringLiteral("support-refresh"));
+    _refreshButton->setToolTip(T::kRefresh);
+    _refreshButton->setAutoRaise(true);
+    _refreshButton->setCursor(Qt::PointingHandCursor);
+    _refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::icon));
+    _refreshButton->setFixedSize(38, 38);
+    connect(_refreshButton, &QToolButton::clicked, this, [this] { _startLoad(); });
+    headRow->addWidget(_refreshButton, 0, Qt::AlignVCenter);
+    auto *newButton = new QPushButton(T::kNewTicket);
+    newButton->setObjectName(QStringLiteral("support-new-ticket"));
+    newButton->setCursor(Qt::PointingHandCursor);
+    newButton->setIcon(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    newButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                                            " padding: 9px 16px; font-weight: 700; }")
+                                 .arg(hex(QColor::fromRgba(AppColors::brand))));
+    connect(newButton, &QPushButton::clicked, this,
+            [this] { fireAndForget(compose(std::nullopt), QStringLiteral("support.compose")); });
+    _newButton = newButton;
+    headRow->addWidget(newButton, 0, Qt::AlignVCenter);
+    layout->addWidget(header);
+
+    // Scope switcher
+    auto *switcher = new QFrame;
+    switcher->setObjectName(QStringLiteral("support-scope-switcher"));
+    setThemedStyleSheet(switcher, [] {
+        return QStringLiteral("QFrame#support-scope-switcher { background: %1; border-radius: 14px; }")
+            .arg(hex(QColor::fromRgba(AppColors::surface)));
+    });
+    auto *switchRow = new QHBoxLayout(switcher);
+    switchRow->setContentsMargins(4, 4, 4, 4);
+    switchRow->setSpacing(4);
+    _activeScope = new QPushButton(T::kActiveScope);
+    _activeScope->setObjectName(QStringLiteral("support-scope-active"));
+    _archivedScope = new QPushButton(T::kArchivedScope);
+    _archivedScope->setObjectName(QStringLiteral("support-scope-archived"));
+    for (QPushButton *b : {_activeScope, _archivedScope}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setMinimumHeight(38);
+        switchRow->addWidget(b, 1);
+    }
+    connect(_activeScope, &QPushButton::clicked, this, [this] { selectScope(OwnerFeedbackScope::active); });
+    connect(_archivedScope, &QPushButton::clicked, this, [this] { selectScope(OwnerFeedbackScope::archived); });
+    layout->addWidget(switcher);
+
+    // List area
+    _area = new QStackedWidget;
+    layout->addWidget(_area, 1);
+    auto *spinnerBox = new QWidget;
+    spinnerBox->setObjectName(QStringLiteral("support-loading"));
+    auto *spinnerLayout = new QVBoxLayout(spinnerBox);
+    spinnerLayout->addWidget(new CircularProgress(32, 3.5, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignCenter);
+    _spinner = spinnerBox;
+    _area->addWidget(_spinner);
+
+    _scroll = new QScrollArea;
+    _scroll->setObjectName(QStringLiteral("support-list"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto *content = new QWidget;
+    auto *contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(12);
+    auto *gridHost = new QWidget;
+    _grid = new QGridLayout(gridHost);
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setSpacing(12);
+    contentColumn->addWidget(gridHost);
+    auto *more = new QWidget;
+    auto *moreLayout = new QHBoxLayout(more);
+    moreLayout->addWidget(new CircularProgress(22, 3.0, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignCenter);
+    _moreSpinner = more;
+    contentColumn->addWidget(_moreSpinner);
+    _bottomRoom = new QWidget;
+    contentColumn->addWidget(_bottomRoom);
+    contentColumn->addStretch(1);
+    _scroll->setWidget(content);
+    _area->addWidget(_scroll);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
+    connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fillView(); });
+
+    // The floating button floats over the list, at the trailing lower corner.
+    _fab = new QPushButton(this);
+    _fab->setObjectName(QStringLiteral("support-fab"));
+    _fab->setCursor(Qt::PointingHandCursor);
+    _fab->setIcon(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)));
+    _fab->setIconSize(QSize(22, 22));
+    connect(_fab, &QPushButton::clicked, this, [this] { fireAndForget(compose(std::nullopt), QStringLiteral("support.compose")); });
+
+    _wide = width() >= kWideFrom;
+    _startLoad();
+}
+
+void SupportScreen::back()
+{
+    if (_router)
+        _router->goNamed(QStringLiteral("orders"));
+}
+
+void SupportScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+        back();
+        return;
+    }
+    if (event->key() == Qt::Key_F5 && !_loading) {
+        _startLoad();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SupportScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _relayout();
+}
+
+void SupportScreen::selectScope(OwnerFeedbackScope scope)
+{
+    _scope = scope;
+    _startLoad();
+}
+
+void SupportScreen::_startLoad(bool more)
+{
+    fireAndForget(_load(more), more ? QStringLiteral("support.next-page") : QStringLiteral("support.load"));
+}
+
+QCoro::Task<void> SupportScreen::_load(bool more)
+{
+    if (more) {
+        _loadingMore = true;
+    } else {
+        // A newer first page: whatever is still under way belongs to an older list.
+        ++_request;
+        _loading = true;
+        _loadingMore = false;
+        _error.reset();
+        _autoRequestedAfter = -1;
+    }
+    const quint64 request = _request;
+    const OwnerFeedbackScope scope = _scope;
+    const int page = more ? _page + 1 : 1;
+    _render();
+
+    const QPointer<SupportScreen> self(this);
+    const ApiResult<OwnerFeedbackPage> result = co_await _repository.fetch(page, scope);
+    if (!self || request != _request || scope != _scope)
+        co_return;
+    _loading = false;
+    _loadingMore = false;
+    if (!result.isSuccess || !result.data) {
+        _error = result.message.value_or(T::kLoadFailed);
+    } else {
+        if (more)
+            _items.append(result.data->items);
+        else
+            _items = result.data->items;
+        _page = int(result.data->currentPage);
+        _hasMore = result.data->currentPage < result.data->lastPage;
+    }
+    _render();
+}
+
+void SupportScreen::_onScroll()
+{
+    const QScrollBar *bar = _scroll->verticalScrollBar();
+    if (bar->maximum() <= 0)
+        return;
+    if (bar->maximum() - bar->value() < kNextPageDistance && _hasMore && !_loadingMore && !_loading && !_error)
+        _startLoad(true);
+}
+
+// A list that does not fill its view has nothing to scroll: load the next page, once per
+// page, so that a failing page is not asked for again and again.
+void SupportScreen::_fillView()
+{
+    if (_area->currentWidget() != _scroll || !isVisible() || !_hasMore || _loadingMore || _loading || _error)
+        return;
+    if (_scroll->verticalScrollBar()->maximum() > 0) {
+        _onScroll();
+        return;
+    }
+    if (_autoRequestedAfter == _page)
+        return;
+    _autoRequestedAfter = _page;
+    _startLoad(true);
+}
+
+QWidget *SupportScreen::_emptyState(const QString &objectName, const QString &icon, const QString &title,
+                                    const QString &message, const QString &button)
+{
+    auto *box = new QWidget;
+    box->setObjectName(objectName);
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(iconLabel(icon, AppColors::muted, 56), 0, Qt::AlignHCenter);
+    auto *t = textLabel(title, 16, 700, QColor::fromRgba(AppColors::textPrimary));
+    t->setAlignment(Qt::AlignCenter);
+    column->addWidget(t);
+    auto *m = plainTextLabel(message, AppTextStyles::description, true);
+    m->setObjectName(objectName + QStringLiteral("-message"));
+    m->setAlignment(Qt::AlignCenter);
+    column->addWidget(m);
+    if (!button.isEmpty()) {
+        auto *b = new QPushButton(button);
+        b->setObjectName(objectName + QStringLiteral("-button"));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
+                                        " padding: 9px 18px; font-weight: 700; }")
+                             .arg(hex(QColor::fromRgba(AppColors::brand))));
+        const bool retry = button == T::kTryAgain;
+        connect(b, &QPushButton::clicked, this, [this, retry] {
+            if (retry)
+                _startLoad();
+            else
+                fireAndForget(compose(std::nullopt), QStringLiteral("support.compose"));
+        });
+        column->addWidget(b, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(2);
+    return box;
+}
+
+void SupportScreen::_render()
+{
+    const bool active = _scope == OwnerFeedbackScope::active;
+    const auto scopeStyle = [](bool selected) {
+        return selected ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; border: none;"
+                                         " border-radius: 11px; }")
+                              .arg(hex(QColor::fromRgba(AppColors::brand)))
+                        : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 11px; }")
+                              .arg(hex(QColor::fromRgba(AppColors::label)));
+    };
+    _activeScope->setStyleSheet(scopeStyle(active));
+    _archivedScope->setStyleSheet(scopeStyle(!active));
+    _refreshButton->setEnabled(!_loading);
+
+    discard(_state);
+    _state = nullptr;
+    if (_loading) {
+        _area->setCurrentWidget(_spinner);
+    } else if (_error) {
+        _state = _emptyState(QStringLiteral("support-error"), QStringLiteral("cloud_off"), T::kLoadFailed, *_error, T::kTryAgain);
+    } else if (_items.isEmpty()) {
+        _state = active ? _emptyState(QStringLiteral("support-empty"), QStringLiteral("nav_support"), T::kNoActive,
+                                      T::kNoActiveBody, T::kCreateTicket)
+                        : _emptyState(QStringLiteral("support-empty"), QStringLiteral("inventory"), T::kArchiveEmpty,
+                                      T::kArchiveEmptyBody, QString());
+    } else {
+        _renderList();
+        _area->setCurrentWidget(_scroll);
+    }
+    if (_state) {
+        _area->addWidget(_state);
+        _area->setCurrentWidget(_state);
+    }
+    _moreSpinner->setVisible(_loadingMore);
+    _relayout();
+    QTimer::singleShot(0, this, [self = QPointer<SupportScreen>(this)] {
+        if (self)
+            self->_fillView();
+    });
+}
+
+void SupportScreen::_renderList()
+{
+    while (QLayoutItem *item = _grid->takeAt(0)) {
+        discard(item->widget());
+        delete item;
+    }
+    const int area = _area->width() > 0 ? _area->width() : width() - 32;
+    _columns = (_wide && area >= kWideFrom) ? 2 : 1;
+    for (int i = 0; i < _items.size(); ++i)
+        _grid->addWidget(_ticketCard(_items[i]), i / _columns, i % _columns, Qt::AlignTop);
+    for (int c = 0; c < 2; ++c)
+        _grid->setColumnStretch(c, c < _columns ? 1 : 0);
+}
+
+void SupportScreen::_relayout()
+{
+    const bool wide = width() >= kWideFrom;
+    const bool columnsChange = _area->currentWidget() == _scroll
+                               && ((wide && _area->width() >= kWideFrom) ? 2 : 1) != _columns;
+    _wide = wide;
+    const bool active = _scope == OwnerFeedbackScope::active;
+    _newButton->setVisible(_wide && active);
+    _subtitle->setMaximumHeight(_subtitle->fontMetrics().lineSpacing() * (_wide ? 2 : 4) + 2);
+    _bottomRoom->setFixedHeight(_wide ? 28 : 92);
+    const bool fab = !_wide && active;
+    _fab->setVisible(fab);
+    if (fab) {
+        const bool extended = window()->width() >= kExtendedButtonFrom;
+        _fab->setText(extended ? T::kNewTicket : QString());
+        _fab->setToolTip(extended ? QString() : T::kNewTicket);
+        _fab->setProperty("extended", extended);
+        _fab->setStyleSheet(QStringLiteral("QPushButton#support-fab { background: %1; color: white; border: none;"
+                                           " border-radius: 28px; font-weight: 700; padding: 0 %2px; }")
+                                .arg(hex(QColor::fromRgba(AppColors::brand)))
+                                .arg(extended ? 20 : 0));
+        const QSize size = extended ? QSize(std::max(150, _fab->sizeHint().width()), 56) : QSize(56, 56);
+        _fab->resize(size);
+        // The trailing corner of a right-to-left page is its left.
+        const int x = layoutDirection() == Qt::RightToLeft ? 20 : width() - size.width() - 20;
+        _fab->move(x, height() - size.height() - 20);
+        _fab->raise();
+    }
+    if (columnsChange)
+        _renderList();
+}
+
+QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
+{
+    const qint64 id = t.id;
+    const QColor colour = statusColour(t.status);
+    auto *card = new QFrame;
+    card->setObjectName(QStringLiteral("support-ticket-%1").arg(id));
+    card->setAttribute(Qt::WA_StyledBackground);
+    setThemedStyleSheet(card, [name = card->objectName()] {
+        return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
+            .arg(name, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+    });
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 10);
+    column->setSpacing(10);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(iconLabel(t.status == OwnerFeedbackStatus::resolved ? QStringLiteral("check_circle") : QStringLiteral("nav_comment"),
+                              colour, 24),
+                    0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(textLabel(T::kTicketPrefix + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
+    // Left to right, in Latin digits: 1403/05/09 - 14:30.
+    auto *created = textLabel(QChar(0x2066) + formatJalali(t.createdAt, u"yyyy/MM/dd - HH:mm") + QChar(0x2069), 12, 400,
+                              QColor::fromRgba(AppColors::description));
+    created->setObjectName(QStringLiteral("support-ticket-date"));
+    titles->addWidget(created, 0, Qt::AlignLeading);
+    head->addLayout(titles, 1);
+    auto *chip = textLabel(owner_feedback_status::label(t.status), 12, 700, colour);
+    chip->setObjectName(QStringLiteral("support-ticket-status"));
+    QColor tint = colour;
+    tint.setAlphaF(0.12f);
+    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 4px 12px; }")
+                            .arg(hex(colour), hex(tint)));
+    head->addWidget(chip, 0, Qt::AlignTop);
+    column->addLayout(head);
+
+    auto *message = plainTextLabel(t.message, AppTextStyles::body, true);
+    message->setObjectName(QStringLiteral("support-ticket-message"));
+    column->addWidget(message);
+    if (t.editedAt) {
+        auto *edited = textLabel(T::kEdited, 11, 400, QColor::fromRgba(AppColors::description));
+        edited->setObjectName(QStringLiteral("support-ticket-edited"));
+        QFont f = edited->font();
+        f.setItalic(true);
+        edited->setFont(f);
+        column->addWidget(edited);
+    }
+    if (t.reply) {
+        auto *box = new QFrame;
+        box->setObjectName(QStringLiteral("support-ticket-reply"));
+        box->setStyleSheet(QStringLiteral("QFrame#support-ticket-reply { background: %1; border-radius: 12px; }")
+                               .arg(hex(AppColors::withOpacity(0xFF2E9B62, 0.08))));
+        auto *boxColumn = new QVBoxLayout(box);
+        boxColumn->setContentsMargins(12, 10, 12, 10);
+        boxColumn->setSpacing(4);
+        auto *boxHead = new QHBoxLayout;
+        boxHead->setSpacing(6);
+        boxHead->addWidget(iconLabel(QStringLiteral("nav_support"), QColor(0x2E, 0x9B, 0x62), 16));
+        boxHead->addWidget(textLabel(T::kSupportReply, 12, 700, QColor(0x2E, 0x9B, 0x62)), 1);
+        boxColumn->addLayout(boxHead);
+        boxColumn->addWidget(plainTextLabel(t.reply->body, AppTextStyles::body, true));
+        column->addWidget(box);
+    }
+    if (t.actions.any()) {
+        auto *divider = new QFrame;
+        divider->setObjectName(QStringLiteral("support-ticket-divider"));
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("QFrame#support-ticket-divider { background: %1; }")
+                                   .arg(hex(QColor::fromRgba(AppColors::divider))));
+        column->addWidget(divider);
+        auto *actions = new QHBoxLayout;
+        actions->setSpacing(4);
+        if (t.actions.canEdit) {
+            auto *b = textButton(QStringLiteral("edit-support-%1").arg(id), QStringLiteral("edit"), T::kEdit,
+                                 QColor::fromRgba(AppColors::label));
+            connect(b, &QPushButton::clicked, this, [this, t] { fireAndForget(compose(t), QStringLiteral("support.edit")); });
+            actions->addWidget(b);
+        }
+        if (t.actions.canDelete) {
+            auto *b = textButton(QStringLiteral("delete-support-%1").arg(id), QStringLiteral("delete"), T::kDelete,
+                                 QColor::fromRgba(AppColors::brand));
+            connect(b, &QPushButton::clicked, this, [this, id] { fireAndForget(_delete(id), QStringLiteral("support.delete")); });
+            actions->addWidget(b);
+        }
+        if (t.actions.canArchive) {
+            auto *b = textButton(QStringLiteral("archive-support-%1").arg(id), QStringLiteral("inventory"), T::kArchive,
+                                 QColor::fromRgba(AppColors::label));
+            connect(b, &QPushButton::clicked, this, [this, id] { fireAndForget(_archive(id), QStringLiteral("support.archive")); });
+            actions->addWidget(b);
+        }
+        actions->addStretch(1);
+        column->addLayout(actions);
+    }
+    return card;
+}
+
+QCoro::Task<void> SupportScreen::compose(std::optional<OwnerFeedback> ticket)
+{
+    // Nothing is created from the archive.
+    if (!ticket && _scope != OwnerFeedbackScope::active)
+        co_return;
+    const qint64 key = ticket ? ticket->id : 0;
+    const QString start = _drafts.contains(key) ? _drafts.value(key) : (ticket ? ticket->message : QString());
+    const QPointer<SupportScreen> self(this);
+    const std::optional<QString> text = co_await SupportComposerSheet::show(this, ticket.has_value(), start);
+    if (!text || !self)
+        co_return;
+    ApiResult<OwnerFeedback> result;
+    if (ticket)
+        result = co_await _repository.update(ticket->id, *text);
+    else
+        result = co_await _repository.submit(*text);
+    if (!self)
+        co_return;
+    if (!result.isSuccess) {
+        // The owner's text is kept for the next composer of the same purpose.
+        _drafts.insert(key, *text);
+        MySnackBar(this).show(result.message.value_or(T::kSaveFailed));
+        co_return;
+    }
+    _drafts.remove(key);
+    MySnackBar(this).show(ticket ? T::kEditedDone : T::kCreated);
+    co_await _load();
+}
+
+void SupportScreen::_removeTicket(qint64 id)
+{
+    _items.erase(std::remove_if(_items.begin(), _items.end(), [id](const OwnerFeedback &t) { return t.id == id; }), _items.end());
+    _render();
+}
+
+QCoro::Task<void> SupportScreen::_archive(qint64 id)
+{
+    const QPointer<SupportScreen> self(this);
+    const ApiResult<OwnerFeedback> result = co_await _repository.archive(id);
+    if (!self)
+        co_return;
+    if (!result.isSuccess) {
+        MySnackBar(this).show(result.message.value_or(T::kArchiveFailed));
+        co_return;
+    }
+    _removeTicket(id);
+    MySnackBar(this).show(T::kArchived);
+}
+
+QCoro::Task<void> SupportScreen::_delete(qint64 id)
+{
+    const QPointer<SupportScreen> self(this);
+    const bool confirmed = co_await ConfirmDialog::show(this, T::kDeleteMessage, T::kDeleteTitle);
+    if (!confirmed || !self || !isVisible())
+        co_return;
+    const ApiResult<qint64> result = co_await _repository.remove(id);
+    if (!self)
+        co_return;
+    if (!result.isSuccess) {
+        MySnackBar(this).show(result.message.value_or(T::kDeleteFailed));
+        co_return;
+    }
+    _removeTicket(id);
+    MySnackBar(this).show(T::kDeleted);
+}
+
+} // namespace velmora

@@ -1,0 +1,338 @@
+#include "comments_test_support.h"
+
+#include "app/app_routes.h"
+#include "core/di/service_registry.h"
+#include "features/comments/bloc/comment_cubit.h"
+#include "features/comments/data/comment_repository_impl.h"
+#include "features/comments/view/comment_item_widget.h"
+#include "features/comments/view/comment_reply_bottom_sheet.h"
+#include "features/comments/view/comment_screen.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/data/stores_repository_impl.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+using namespace comments_test;
+
+namespace {
+
+const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
+
+// The real route table over a registry with the comments' repository and holder, signed in
+// as the owner, the comments page shown.
+struct ViewFixture : CommentsFixture {
+    ServiceRegistry registry;
+    StoresRepositoryImpl stores{*api};
+    ActiveStoreCubit activeStore{stores};
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<QWidget> window;
+
+    explicit ViewFixture(int width, int height = 900)
+    {
+        ApiService *client = api.get();
+        ServiceRegistry *r = &registry;
+        registry.registerLazySingleton<CommentRepository>([client] { return std::make_unique<CommentRepositoryImpl>(*client); });
+        registry.registerFactory<CommentCubit>([r] { return std::make_unique<CommentCubit>(r->get<CommentRepository>()); });
+        auto user = std::make_shared<User>();
+        user->id = 7;
+        user->role = QStringLiteral("owner");
+        session.setUser(user);
+        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
+                                             AppRouterOptions{{}, false});
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router->view());
+        window->resize(width, height);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+    }
+    ~ViewFixture() { window.reset(); }
+
+    CommentScreen *open()
+    {
+        router->go(QStringLiteral("/comments"));
+        auto *page = qobject_cast<CommentScreen *>(router->currentPage());
+        if (page && !QTest::qWaitFor([page] { return page->itemCount() > 0; }, 5000))
+            return nullptr;
+        return page;
+    }
+    template <typename T>
+    [[nodiscard]] T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    [[nodiscard]] QString snack() const
+    {
+        QWidget *bar = MySnackBar::current(window.get());
+        if (!bar) {
+            for (ModalSurface *s : ModalSurface::openSurfaces(window.get()))
+                if ((bar = MySnackBar::current(s->content())))
+                    break;
+        }
+        auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("snack-bar-message")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    [[nodiscard]] QStringList pagesAsked() const
+    {
+        QStringList out;
+        for (const auto &r : requests("GET", kCommentsPath))
+            out.append(QUrlQuery(r.query).queryItemValue(QStringLiteral("page")));
+        return out;
+    }
+};
+
+void grabTo(QWidget *w, const QString &name)
+{
+    QTest::qWait(200);
+    QApplication::processEvents();
+    QDir().mkpath(screensDir);
+    const QString path = screensDir + u'/' + name + QStringLiteral(".png");
+    QVERIFY2(w->grab().save(path), qPrintable(path));
+}
+
+QString labelText(QWidget *root, const QString &name)
+{
+    auto *l = root ? root->findChild<QLabel *>(name) : nullptr;
+    return l ? l->text() : QStringLiteral("<none>");
+}
+
+QWidget *item(const ViewFixture &f, qint64 id) { return f.find<QWidget>(QStringLiteral("comment-item-%1").arg(id)); }
+
+} // namespace
+
+class TestCommentViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void wideLayoutWithHeaderAndRowOfTiles()
+    {
+        ViewFixture f(1280);
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        QVERIFY(page->isWide());
+        QVERIFY(f.find<QWidget>(QStringLiteral("comments-header"))->isVisible());
+        QCOMPARE(labelText(f.window.get(), QStringLiteral("comments-count-chip")), QStringLiteral("35 نظر"));
+        const CommentStats stats = *page->cubit().state().stats;
+        QCOMPARE(labelText(f.window.get(), QStringLiteral("comments-stat-replied-value")), QString::number(stats.repliedCount));
+        QCOMPARE(labelText(f.window.get(), QStringLiteral("comments-stat-average-value")),
+                 QString::number(stats.averageRating, 'f', 1));
+        QVERIFY(labelText(f.window.get(), QStringLiteral("comments-stat-rate-value")).endsWith(QStringLiteral("٪")));
+        grabTo(f.window.get(), QStringLiteral("comments-wide"));
+    }
+
+    void narrowLayoutHasNoHeader()
+    {
+        ViewFixture f(700);
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        QVERIFY(!page->isWide());
+        QVERIFY(!f.find<QWidget>(QStringLiteral("comments-header"))->isVisible());
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("comments-stat-rate"))->isVisible());
+        grabTo(f.window.get(), QStringLiteral("comments-narrow"));
+        // Crossing the breakpoint brings the header back.
+        f.window->resize(1100, 900);
+        QTRY_VERIFY(page->isWide());
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("comments-header"))->isVisible());
+    }
+
+    // The seed's comments 701..704 are rated 3.7, 4, 5 and 0; 702 is named with blanks, 704
+    // has no name.
+    void ratingAndNameTable_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("rating");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("3.7") << qint64(701) << "3.7" << "ع" << "علی رضایی";
+        QTest::newRow("4, blank name") << qint64(702) << "4" << "م" << "   ";
+        QTest::newRow("5") << qint64(703) << "5" << "ح" << "حسین کریمی";
+        QTest::newRow("0, empty name") << qint64(704) << "بدون امتیاز" << "م" << "مشتری";
+    }
+    void ratingAndNameTable()
+    {
+        QFETCH(qint64, id);
+        QFETCH(QString, rating);
+        QFETCH(QString, initial);
+        QFETCH(QString, name);
+        ViewFixture f(1280);
+        QVERIFY(f.open());
+        QWidget *card = item(f, id);
+        QVERIFY(card);
+        QCOMPARE(labelText(card, QStringLiteral("comment-rating-text")), rating);
+        QCOMPARE(labelText(card, QStringLiteral("comment-avatar")), initial);
+        QCOMPARE(labelText(card, QStringLiteral("comment-name")), name);
+    }
+
+    void blankReplyOpensAsAnEdit()
+    {
+        ViewFixture f(700);
+        QVERIFY(f.open());
+        // 705 carries a reply of blanks: no reply block, the reply button instead.
+        QVERIFY(!f.find<QWidget>(QStringLiteral("comment-reply-705")));
+        auto *button = f.find<QPushButton>(QStringLiteral("reply-comment-705"));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *editor = f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+        QVERIFY(editor);
+        QCOMPARE(ModalSurface::of(editor)->currentForm(), ModalForm::bottomSheet);
+        QCOMPARE(labelText(editor, QStringLiteral("comment-reply-title")), QStringLiteral("ویرایش پاسخ"));
+        QCOMPARE(editor->submitButton()->button()->text(), QStringLiteral("ذخیره تغییرات"));
+        QCOMPARE(editor->field()->toPlainText(), QStringLiteral("   "));
+        QTRY_VERIFY(editor->field()->hasFocus());
+        grabTo(f.window.get(), QStringLiteral("comments-reply-sheet"));
+    }
+
+    void replyDialogRefusesShortTextAndSendsFive()
+    {
+        ViewFixture f(1280);
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        const qint64 before = page->cubit().state().stats->repliedCount;
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("reply-comment-701")), Qt::LeftButton);
+        auto *editor = f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+        QVERIFY(editor);
+        QCOMPARE(ModalSurface::of(editor)->currentForm(), ModalForm::dialog);
+        QCOMPARE(labelText(editor, QStringLiteral("comment-reply-title")), QStringLiteral("پاسخ به نظر"));
+        QCOMPARE(editor->submitButton()->button()->text(), QStringLiteral("ثبت پاسخ"));
+        grabTo(f.window.get(), QStringLiteral("comments-reply-dialog"));
+
+        QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("متن پاسخ را وارد کنید"));
+        editor->field()->setPlainText(QStringLiteral("  ممنو  "));
+        QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("پاسخ باید حداقل ۵ حرف باشد"));
+        QVERIFY(f.requests("POST", replyPath(701)).isEmpty());
+
+        // More than the limit cannot be typed.
+        editor->field()->setPlainText(QString(300, u'ب'));
+        QCOMPARE(editor->field()->toPlainText().size(), 250);
+        QCOMPARE(labelText(editor, QStringLiteral("comment-reply-counter")), QStringLiteral("250/250"));
+
+        editor->field()->setPlainText(QStringLiteral(" ممنون "));
+        QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+        QTRY_VERIFY(!f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor")));
+        QCOMPARE(f.requests("POST", replyPath(701)).size(), 1);
+        QCOMPARE(f.requests("POST", replyPath(701)).first().body, QByteArray(R"({"text":"ممنون"})"));
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("comment-reply-701")));
+        QCOMPARE(page->cubit().state().stats->repliedCount, before + 1);
+        QCOMPARE(labelText(f.window.get(), QStringLiteral("comments-stat-replied-value")), QString::number(before + 1));
+    }
+
+    void failedReplyKeepsTheEditorOpen()
+    {
+        ViewFixture f(1280);
+        QVERIFY(f.open());
+        f.answerNext("POST", replyPath(701), 500, R"({"message": "سرور پاسخ نداد"})");
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("reply-comment-701")), Qt::LeftButton);
+        auto *editor = f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+        QVERIFY(editor);
+        editor->field()->setPlainText(QStringLiteral("با سپاس از شما"));
+        QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.requests("POST", replyPath(701)).size(), 1);
+        QTRY_VERIFY(!editor->submitButton()->isLoading());
+        QTest::qWait(100);
+        QVERIFY(f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor")));
+        QCOMPARE(editor->field()->toPlainText(), QStringLiteral("با سپاس از شما"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("سرور پاسخ نداد"));
+    }
+
+    void deleteAsksThenRemoves()
+    {
+        ViewFixture f(1280);
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        // 703 has the store's reply.
+        auto *remove = f.find<QToolButton>(QStringLiteral("delete-reply-703"));
+        QVERIFY(remove);
+        QCOMPARE(remove->toolTip(), QStringLiteral("حذف پاسخ"));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("confirm-dialog")));
+        auto *confirm = f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm"));
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("حذف پاسخ"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(f.requests("DELETE", replyPath(703)).size(), 1);
+        QTRY_VERIFY(f.find<QPushButton>(QStringLiteral("reply-comment-703")));
+        QVERIFY(!f.find<QWidget>(QStringLiteral("comment-reply-703")));
+    }
+
+    // On a tall window the first page leaves room below: the next pages come without a scroll
+    // until the list fills its view.
+    void tallWindowFillsItsView()
+    {
+        ViewFixture f(1280, 2600);
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(f.pagesAsked().size() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->list()->verticalScrollBar()->maximum() > 0
+                                     || page->cubit().state().currentPage >= page->cubit().state().lastPage,
+                                 5000);
+        QVERIFY(page->itemCount() >= 20);
+        // Scrolling to the end brings the rest.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QScrollBar *bar = page->list()->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                return page->itemCount() == 35;
+            }(),
+            8000);
+        QCOMPARE(f.pagesAsked(), QStringList({"1", "2", "3", "4"}));
+    }
+
+    void sameFailureTwiceShowsOneSnackBar()
+    {
+        ViewFixture f(1280, 700);
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        f.answerNext("GET", kCommentsPath, 500, R"({"message": "خطای موقت"})");
+        QCoro::waitFor(page->cubit().fetchComments());
+        QTRY_COMPARE(f.snack(), QStringLiteral("خطای موقت"));
+        MySnackBar::hideCurrent(f.window.get());
+        QTRY_VERIFY(f.snack().isEmpty());
+        f.answerNext("GET", kCommentsPath, 500, R"({"message": "خطای موقت"})");
+        QCoro::waitFor(page->cubit().fetchComments());
+        QTest::qWait(150);
+        QVERIFY(f.snack().isEmpty());
+    }
+
+    void firstPageFailureShowsRetry()
+    {
+        ViewFixture f(1280);
+        f.answerNext("GET", kCommentsPath, 500, R"({"message": "دسترسی ممکن نشد"})");
+        f.router->go(QStringLiteral("/comments"));
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("comments-retry")));
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("comments-retry"))->isVisible());
+        grabTo(f.window.get(), QStringLiteral("comments-retry"));
+        auto *retry = f.find<QWidget>(QStringLiteral("comments-retry"))->findChild<QPushButton *>();
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        auto *page = qobject_cast<CommentScreen *>(f.router->currentPage());
+        QTRY_COMPARE(page->itemCount(), 10);
+    }
+};
+
+QTEST_MAIN(TestCommentViews)
+#include "tst_comment_views.moc"

@@ -1,0 +1,293 @@
+#include "comments_test_support.h"
+
+#include "app/app_routes.h"
+#include "core/di/service_registry.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "features/stores/data/stores_repository_impl.h"
+#include "features/support/data/feedback_repository_impl.h"
+#include "features/support/view/support_composer_sheet.h"
+#include "features/support/view/support_screen.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+using namespace comments_test;
+
+namespace {
+
+const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
+const QString kFeedbackPath = QStringLiteral("/api/owner/v4/feedback");
+
+struct ViewFixture : CommentsFixture {
+    ServiceRegistry registry;
+    StoresRepositoryImpl stores{*api};
+    ActiveStoreCubit activeStore{stores};
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<QWidget> window;
+
+    explicit ViewFixture(int width, int height = 900)
+    {
+        ApiService *client = api.get();
+        registry.registerLazySingleton<FeedbackRepository>([client] { return std::make_unique<FeedbackRepositoryImpl>(*client); });
+        auto user = std::make_shared<User>();
+        user->id = 7;
+        user->role = QStringLiteral("owner");
+        session.setUser(user);
+        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
+                                             AppRouterOptions{{}, false});
+        window = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(router->view());
+        window->resize(width, height);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+    }
+    ~ViewFixture() { window.reset(); }
+
+    SupportScreen *open()
+    {
+        router->go(QStringLiteral("/support"));
+        auto *page = qobject_cast<SupportScreen *>(router->currentPage());
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+            return nullptr;
+        return page;
+    }
+    template <typename T>
+    [[nodiscard]] T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    [[nodiscard]] QString snack() const
+    {
+        QWidget *bar = MySnackBar::current(window.get());
+        if (!bar)
+            for (ModalSurface *s : ModalSurface::openSurfaces(window.get()))
+                if ((bar = MySnackBar::current(s->content())))
+                    break;
+        auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("snack-bar-message")) : nullptr;
+        return label ? label->text() : QString();
+    }
+    [[nodiscard]] SupportComposerSheet *composer() const { return find<SupportComposerSheet>(QStringLiteral("support-composer")); }
+};
+
+void grabTo(QWidget *w, const QString &name)
+{
+    QTest::qWait(200);
+    QApplication::processEvents();
+    QDir().mkpath(screensDir);
+    const QString path = screensDir + u'/' + name + QStringLiteral(".png");
+    QVERIFY2(w->grab().save(path), qPrintable(path));
+}
+
+QByteArray onePage(qint64 id)
+{
+    return R"({"data": {"items": [{"id": )" + QByteArray::number(id)
+           + R"(, "message": "قدیمی", "status": "pending", "created_at": "2024-07-30T10:00:00Z", "actions": {}}],)"
+             R"( "pagination": {"current_page": 1, "last_page": 1}}})";
+}
+
+} // namespace
+
+class TestSupportViews : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void bothScopesWide()
+    {
+        ViewFixture f(1280);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QCOMPARE(page->items().size(), 20);
+        QVERIFY(page->isWide());
+        QTRY_COMPARE(page->columns(), 2);
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-new-ticket"))->isVisible());
+        QVERIFY(!page->floatingButton()->isVisible());
+        grabTo(f.window.get(), QStringLiteral("support-active-wide"));
+        // Scrolling near the end brings the second page.
+        QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->items().size(), 25);
+
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-scope-archived")), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->items().size(), 4);
+        QVERIFY(!f.find<QWidget>(QStringLiteral("support-new-ticket"))->isVisible());
+        QVERIFY(!page->floatingButton()->isVisible());
+        // Archived tickets offer nothing.
+        QVERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-divider")));
+        grabTo(f.window.get(), QStringLiteral("support-archived-wide"));
+        // Nothing is created from the archive, not even by a direct call.
+        QCoro::waitFor(page->compose(std::nullopt));
+        QVERIFY(!f.composer());
+        // A tap on the selected scope loads it again.
+        const int asked = f.requests("GET", kFeedbackPath).size();
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-scope-archived")), Qt::LeftButton);
+        QTRY_COMPARE(f.requests("GET", kFeedbackPath).size(), asked + 1);
+    }
+
+    void floatingButtonByWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("419") << 419 << false;
+        QTest::newRow("420") << 420 << true;
+    }
+    void floatingButtonByWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, extended);
+        ViewFixture f(width);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QVERIFY(!page->isWide());
+        QTRY_VERIFY(page->floatingButton()->isVisible());
+        QCOMPARE(page->floatingButton()->property("extended").toBool(), extended);
+        QCOMPARE(page->floatingButton()->text().isEmpty(), !extended);
+        if (extended)
+            grabTo(f.window.get(), QStringLiteral("support-active-narrow"));
+    }
+
+    void composerCreatesAndRefusesShortText()
+    {
+        ViewFixture f(1280);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-new-ticket")), Qt::LeftButton);
+        QTRY_VERIFY(f.composer());
+        SupportComposerSheet *composer = f.composer();
+        QCOMPARE(ModalSurface::of(composer)->currentForm(), ModalForm::dialog);
+        composer->field()->setPlainText(QStringLiteral("  سل  "));
+        QTest::mouseClick(composer->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("متن درخواست باید حداقل ۳ نویسه باشد"));
+        composer->field()->setPlainText(QString(400, u'ک'));
+        QCOMPARE(composer->field()->toPlainText().size(), 300);
+        composer->field()->setPlainText(QStringLiteral("منوی فروشگاه به‌روز نمی‌شود"));
+        grabTo(f.window.get(), QStringLiteral("support-composer-dialog"));
+        QTest::mouseClick(composer->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.requests("POST", kFeedbackPath).size(), 1);
+        QTRY_COMPARE(f.snack(), QStringLiteral("درخواست پشتیبانی ثبت شد"));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->items().first().message, QStringLiteral("منوی فروشگاه به‌روز نمی‌شود"));
+    }
+
+    // A text the server refused comes back in the next composer of the same purpose only.
+    void refusedTextIsKept()
+    {
+        ViewFixture f(700);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        f.answerNext("POST", kFeedbackPath, 500, R"({"message": "سرور در دسترس نیست"})");
+        QTest::mouseClick(page->floatingButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.composer());
+        QCOMPARE(ModalSurface::of(f.composer())->currentForm(), ModalForm::bottomSheet);
+        f.composer()->field()->setPlainText(QStringLiteral("پیک‌ها آدرس را پیدا نمی‌کنند"));
+        grabTo(f.window.get(), QStringLiteral("support-composer-sheet"));
+        QTest::mouseClick(f.composer()->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("سرور در دسترس نیست"));
+        QTRY_VERIFY(!f.composer());
+
+        // An edit of some ticket starts from that ticket's own text.
+        const OwnerFeedback *editable = nullptr;
+        for (const OwnerFeedback &t : page->items())
+            if (t.actions.canEdit) {
+                editable = &t;
+                break;
+            }
+        QVERIFY(editable);
+        const QString ownText = editable->message;
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("edit-support-%1").arg(editable->id)), Qt::LeftButton);
+        QTRY_VERIFY(f.composer());
+        QCOMPARE(f.composer()->field()->toPlainText(), ownText);
+        ModalSurface::closeWith(f.composer());
+        QTRY_VERIFY(!f.composer());
+
+        QTest::mouseClick(page->floatingButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.composer());
+        QCOMPARE(f.composer()->field()->toPlainText(), QStringLiteral("پیک‌ها آدرس را پیدا نمی‌کنند"));
+        QTest::mouseClick(f.composer()->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("درخواست پشتیبانی ثبت شد"));
+        // A success forgets it.
+        QTRY_VERIFY(!page->isLoading());
+        QTest::mouseClick(page->floatingButton(), Qt::LeftButton);
+        QTRY_VERIFY(f.composer());
+        QVERIFY(f.composer()->field()->toPlainText().isEmpty());
+    }
+
+    void scopeSwitchDuringSlowLoadShowsTheChosenScope()
+    {
+        ViewFixture f(1280);
+        f.answerNext("GET", kFeedbackPath, 200, onePage(9999), 400);
+        f.router->go(QStringLiteral("/support"));
+        auto *page = qobject_cast<SupportScreen *>(f.router->currentPage());
+        QVERIFY(page);
+        QTRY_COMPARE(f.requests("GET", kFeedbackPath).size(), 1);
+        page->selectScope(OwnerFeedbackScope::archived);
+        QTRY_VERIFY(!page->isLoading());
+        QTest::qWait(600); // the slow active answer arrives meanwhile
+        QCOMPARE(page->scope(), OwnerFeedbackScope::archived);
+        QCOMPARE(page->items().size(), 4);
+        for (const OwnerFeedback &t : page->items())
+            QVERIFY(t.id != 9999);
+    }
+
+    void archiveAndDeleteRemoveTheCard()
+    {
+        ViewFixture f(1280);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        qint64 archivable = 0;
+        qint64 deletable = 0;
+        for (const OwnerFeedback &t : page->items()) {
+            if (!archivable && t.actions.canArchive)
+                archivable = t.id;
+            if (!deletable && t.actions.canDelete)
+                deletable = t.id;
+        }
+        QVERIFY(archivable && deletable);
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("archive-support-%1").arg(archivable)), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("درخواست بایگانی شد"));
+        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(archivable)));
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("delete-support-%1").arg(deletable)), Qt::LeftButton);
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("confirm-dialog")));
+        QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("درخواست حذف شد"));
+        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(deletable)));
+    }
+
+    void failureViewRetriesPageOne()
+    {
+        ViewFixture f(1280);
+        f.answerNext("GET", kFeedbackPath, 500, R"({"message": "سرویس پشتیبانی در دسترس نیست"})");
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-error")));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("support-error-message"))->text(), QStringLiteral("سرویس پشتیبانی در دسترس نیست"));
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-error-button")), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(page->items().size() >= 20);
+        QCOMPARE(QUrlQuery(f.requests("GET", kFeedbackPath)[1].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TestSupportViews)
+#include "tst_support_views.moc"
