@@ -44,12 +44,6 @@ QDateTime timeOf(const Json &value)
     return parseClientTime(qs(value.get<std::string>())).value_or(QDateTime());
 }
 
-int activeStoreOf(Simulator::Impl &sim, int ownerId)
-{
-    const Json *owner = sim.data.owner(ownerId);
-    return owner && (*owner)["active_store_id"].is_number() ? (*owner)["active_store_id"].get<int>() : 0;
-}
-
 QSet<int> storeIdsOf(Simulator::Impl &sim, int ownerId)
 {
     QSet<int> ids;
@@ -352,7 +346,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
-        const int storeId = activeStoreOf(sim, *ownerId);
+        const int storeId = sim.activeStoreOf(*ownerId);
         Json mine = Json::array();
         for (const Json &i : campaigns(sim)["invitations"])
             if (i["store_id"].get<int>() == storeId)
@@ -426,7 +420,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
-        const int storeId = activeStoreOf(sim, *ownerId);
+        const int storeId = sim.activeStoreOf(*ownerId);
         Json open = Json::array();
         for (const Json &o : campaigns(sim)["opportunities"]) {
             Json entry = o;
@@ -451,7 +445,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
             known = known || o["id"].get<qint64>() == p[0].toLongLong();
         if (!known)
             return Answer::message(404, QStringLiteral("کمپین پیدا نشد."));
-        const int storeId = activeStoreOf(sim, *ownerId);
+        const int storeId = sim.activeStoreOf(*ownerId);
         Json answer = envelope();
         answer["store_id"] = storeId;
         answer["products"] = offerableProducts(sim, storeId);
@@ -470,7 +464,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
             return Answer::message(404, QStringLiteral("کمپین پیدا نشد."));
         if (!(platformNow(sim) < timeOf((*campaign)["participation_deadline"])))
             return refuse(QStringLiteral("مهلت درخواست مشارکت در این کمپین تمام شده است."));
-        const int storeId = activeStoreOf(sim, *ownerId);
+        const int storeId = sim.activeStoreOf(*ownerId);
         Json product;
         if (auto refusal = checkProposal(sim, parseBody(r), storeId, (*campaign)["minimum_discount_percentage"].get<qint64>(),
                                          {}, &product))

@@ -13,12 +13,6 @@ namespace {
 const QString kApi = QStringLiteral("/api/owner/v4");
 constexpr qsizetype kMaxUploadBytes = 2 * 1024 * 1024;
 
-int activeStoreOf(Simulator::Impl &sim, int ownerId)
-{
-    const Json *owner = sim.data.owner(ownerId);
-    return owner && (*owner)["active_store_id"].is_number() ? (*owner)["active_store_id"].get<int>() : 0;
-}
-
 QSet<qint64> productCategoryIds(Simulator::Impl &sim, int storeId)
 {
     QSet<qint64> ids;
@@ -225,7 +219,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
-        const QSet<qint64> ids = productCategoryIds(sim, activeStoreOf(sim, *ownerId));
+        const QSet<qint64> ids = productCategoryIds(sim, sim.activeStoreOf(*ownerId));
         Json categories = Json::array();
         for (const Json &c : sim.data.db["categories"])
             if (ids.contains(c["id"].get<qint64>()))
@@ -250,7 +244,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
             if (pair.startsWith(QStringLiteral("search=")))
                 search = QUrl::fromPercentEncoding(pair.mid(7).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8());
         const bool deleted = r.query.queryItemValue(QStringLiteral("deleted")) == QLatin1String("1");
-        const int storeId = activeStoreOf(sim, *ownerId);
+        const int storeId = sim.activeStoreOf(*ownerId);
         Json products = Json::array();
         for (const Json &p : sim.data.db["products"]) {
             if (p.value("_store_id", -1) != storeId || p.value("_deleted", false) != deleted)
@@ -272,7 +266,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
             const auto ownerId = sim.ownerOf(r);
             if (!ownerId)
                 return Simulator::Impl::unauthenticated();
-            const int storeId = activeStoreOf(sim, *ownerId);
+            const int storeId = sim.activeStoreOf(*ownerId);
             Json *product = sim.data.product(storeId, p.value(0).toLongLong());
             if (!product)
                 return Answer::message(404, QStringLiteral("محصول یافت نشد."));
@@ -294,7 +288,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
         const auto parts = parseMultipart(r);
         if (!parts)
             return Answer::invalid(QStringLiteral("name"), QStringLiteral("فرم محصول باید multipart باشد."));
-        const int storeId = activeStoreOf(sim, *ownerId);
+        const int storeId = sim.activeStoreOf(*ownerId);
         qint64 maxId = 0;
         for (const Json &p : sim.data.db["products"])
             maxId = std::max(maxId, p.value("id", qint64(0)));

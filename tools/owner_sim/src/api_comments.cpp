@@ -18,14 +18,6 @@ constexpr int kCommentsPerPage = 10;
 constexpr int kReplyMin = 5;
 constexpr int kReplyMax = 250;
 
-int activeStore(Simulator::Impl &sim, int ownerId)
-{
-    const Json *owner = sim.data.owner(ownerId);
-    if (!owner || !(*owner)["active_store_id"].is_number())
-        return 0;
-    return (*owner)["active_store_id"].get<int>();
-}
-
 // One generated comment; `i` counts from 1 and picks its quirks.
 Json makeComment(qint64 id, int storeId, int i)
 {
@@ -127,16 +119,7 @@ Json statsOf(const std::vector<Json *> &list)
 
 void registerCommentRoutes(Simulator::Impl &sim)
 {
-    auto withStore = [&sim](std::function<Answer(const HttpRequest &, const Params &, int storeId)> f) {
-        return [&sim, f](const HttpRequest &r, const Params &p) {
-            const auto ownerId = sim.ownerOf(r);
-            if (!ownerId)
-                return Simulator::Impl::unauthenticated();
-            return f(r, p, activeStore(sim, *ownerId));
-        };
-    };
-
-    sim.api.add("GET", kApi + QStringLiteral("/comments"), withStore([&sim](const HttpRequest &r, const Params &, int storeId) {
+    sim.api.add("GET", kApi + QStringLiteral("/comments"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
         const QUrlQuery query(r.rawQuery);
         const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const auto list = commentsOf(sim, storeId);
@@ -152,7 +135,7 @@ void registerCommentRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/comments/{id}/reply"), withStore([&sim](const HttpRequest &r, const Params &p, int storeId) {
+    sim.api.add("POST", kApi + QStringLiteral("/comments/{id}/reply"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &p, int storeId) {
         Json *comment = commentOf(sim, storeId, p.value(0));
         if (!comment)
             return Answer::message(404, QStringLiteral("نظر یافت نشد."));
@@ -168,7 +151,7 @@ void registerCommentRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/comments/{id}/reply"), withStore([&sim](const HttpRequest &, const Params &p, int storeId) {
+    sim.api.add("DELETE", kApi + QStringLiteral("/comments/{id}/reply"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
         Json *comment = commentOf(sim, storeId, p.value(0));
         if (!comment)
             return Answer::message(404, QStringLiteral("نظر یافت نشد."));

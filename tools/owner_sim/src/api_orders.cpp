@@ -28,14 +28,6 @@ bool isToday(const Json &order)
     return created.date() == QDate::currentDate();
 }
 
-int activeStoreOf(Simulator::Impl &sim, int ownerId)
-{
-    const Json *owner = sim.data.owner(ownerId);
-    if (!owner || !(*owner)["active_store_id"].is_number())
-        return 0;
-    return (*owner)["active_store_id"].get<int>();
-}
-
 std::vector<Json *> ordersOfStore(Simulator::Impl &sim, int storeId)
 {
     std::vector<Json *> out;
@@ -249,7 +241,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
             if (!ownerId)
                 return Simulator::Impl::unauthenticated();
             Json list = Json::array();
-            for (Json *o : ordersOfStore(sim, activeStoreOf(sim, *ownerId)))
+            for (Json *o : ordersOfStore(sim, sim.activeStoreOf(*ownerId)))
                 if (isToday(*o) && std::find(statuses.begin(), statuses.end(), o->value("status", "")) != statuses.end())
                     list.push_back(sim.publicView(*o));
             Json answer = envelope();
@@ -293,7 +285,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
             return Answer::invalid(QStringLiteral("type"), QStringLiteral("نوع فهرست نامعتبر است."));
 
         std::vector<Json *> matched;
-        for (Json *o : ordersOfStore(sim, activeStoreOf(sim, *ownerId))) {
+        for (Json *o : ordersOfStore(sim, sim.activeStoreOf(*ownerId))) {
             const QDateTime created = QDateTime::fromMSecsSinceEpoch(o->value("_created_ms", qint64(0)));
             if (type == QLatin1String("today") && !isToday(*o))
                 continue;

@@ -22,14 +22,6 @@ const QString kApi = QStringLiteral("/api/owner/v4");
 constexpr int kSettlementsPerPage = 10;
 constexpr double kCommissionRate = 0.15;
 
-int activeStore(Simulator::Impl &sim, int ownerId)
-{
-    const Json *owner = sim.data.owner(ownerId);
-    if (!owner || !(*owner)["active_store_id"].is_number())
-        return 0;
-    return (*owner)["active_store_id"].get<int>();
-}
-
 QString jalaliDay(const QDate &date) { return jalaliText(date); }
 
 // One generated document. `i` counts from 1 (the oldest) and picks the document's quirks.
@@ -370,16 +362,7 @@ std::optional<QDateTime> queryTime(const QUrlQuery &query, const QString &name)
 
 void registerReportRoutes(Simulator::Impl &sim)
 {
-    auto withStore = [&sim](std::function<Answer(const HttpRequest &, const Params &, int storeId)> f) {
-        return [&sim, f](const HttpRequest &r, const Params &p) {
-            const auto ownerId = sim.ownerOf(r);
-            if (!ownerId)
-                return Simulator::Impl::unauthenticated();
-            return f(r, p, activeStore(sim, *ownerId));
-        };
-    };
-
-    sim.api.add("GET", kApi + QStringLiteral("/settlement"), withStore([&sim](const HttpRequest &r, const Params &, int storeId) {
+    sim.api.add("GET", kApi + QStringLiteral("/settlement"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
         const QUrlQuery query(r.rawQuery);
         const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const auto docs = settlementsOf(sim, storeId);
@@ -395,7 +378,7 @@ void registerReportRoutes(Simulator::Impl &sim)
     }));
 
     // Registered before "{id}" so that "summary" is not read as an id.
-    sim.api.add("GET", kApi + QStringLiteral("/settlement/summary"), withStore([&sim](const HttpRequest &r, const Params &, int storeId) {
+    sim.api.add("GET", kApi + QStringLiteral("/settlement/summary"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
         const QUrlQuery query(r.rawQuery);
         const auto from = queryTime(query, QStringLiteral("from"));
         const auto to = queryTime(query, QStringLiteral("to"));
@@ -412,7 +395,7 @@ void registerReportRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/settlement/{id}"), withStore([&sim](const HttpRequest &, const Params &p, int storeId) {
+    sim.api.add("GET", kApi + QStringLiteral("/settlement/{id}"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
         Json *doc = settlementOf(sim, storeId, p.value(0));
         if (!doc)
             return Answer::message(404, QStringLiteral("سند تسویه یافت نشد."));
@@ -421,14 +404,14 @@ void registerReportRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/settlement/{id}/pdf"), withStore([&sim](const HttpRequest &, const Params &p, int storeId) {
+    sim.api.add("GET", kApi + QStringLiteral("/settlement/{id}/pdf"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
         Json *doc = settlementOf(sim, storeId, p.value(0));
         if (!doc)
             return Answer::message(404, QStringLiteral("سند تسویه یافت نشد."));
         return Answer::raw(200, statementPdf(*doc), "application/pdf");
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/dashboard"), withStore([&sim](const HttpRequest &, const Params &, int storeId) {
+    sim.api.add("GET", kApi + QStringLiteral("/dashboard"), sim.withActiveStore([&sim](const HttpRequest &, const Params &, int storeId) {
         Json answer = envelope();
         answer["data"] = dashboardOf(sim, storeId);
         return Answer::json(answer);

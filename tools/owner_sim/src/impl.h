@@ -64,6 +64,11 @@ struct Simulator::Impl {
     [[nodiscard]] std::optional<int> ownerOf(const HttpRequest &request) const;
     [[nodiscard]] static QString bearer(const HttpRequest &request);
     [[nodiscard]] static Answer unauthenticated();
+    // The owner's active store id; 0 when the owner is unknown or has none.
+    [[nodiscard]] int activeStoreOf(int ownerId);
+    // A handler that answers 401 without a signed-in owner and is otherwise given the owner's
+    // active store.
+    [[nodiscard]] Handler withActiveStore(std::function<Answer(const HttpRequest &, const Params &, int storeId)> f);
     [[nodiscard]] Json userJson(const Json &owner) const;
 
     // The JSON a client sees: "_" keys dropped, "{base}" at the start of texts replaced by baseUrl.

@@ -46,6 +46,22 @@ std::optional<int> Simulator::Impl::ownerOf(const HttpRequest &request) const
 
 Answer Simulator::Impl::unauthenticated() { return Answer::json({{"message", "Unauthenticated."}}, 401); }
 
+int Simulator::Impl::activeStoreOf(int ownerId)
+{
+    const Json *owner = data.owner(ownerId);
+    return owner && (*owner)["active_store_id"].is_number() ? (*owner)["active_store_id"].get<int>() : 0;
+}
+
+Handler Simulator::Impl::withActiveStore(std::function<Answer(const HttpRequest &, const Params &, int storeId)> f)
+{
+    return [this, f = std::move(f)](const HttpRequest &r, const Params &p) {
+        const auto ownerId = ownerOf(r);
+        if (!ownerId)
+            return unauthenticated();
+        return f(r, p, activeStoreOf(*ownerId));
+    };
+}
+
 QString Simulator::Impl::issueToken(int ownerId)
 {
     const QString token = QStringLiteral("sim_") + QUuid::createUuid().toString(QUuid::Id128)
