@@ -18,7 +18,7 @@ namespace velmora {
 
 class AppRouter;
 class AppTextField;
-class PrinterToggle;
+class ToggleSwitch;
 class PrintersCubit;
 
 // The form that adds a printer of this computer, or edits a configured one: a title, the
@@ -55,7 +55,7 @@ private:
     QComboBox *_template = nullptr;
     QComboBox *_rotation = nullptr;
     QComboBox *_copies = nullptr;
-    PrinterToggle *_usePrinterSettings = nullptr;
+    ToggleSwitch *_usePrinterSettings = nullptr;
     QPushButton *_testButton = nullptr;
     QPushButton *_saveButton = nullptr;
     QBoxLayout *_sections = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/toggle_switch.h"
+
 #include <QAbstractButton>
 #include <QFrame>
 #include <QString>
@@ -22,28 +24,17 @@ private:
     QLabel *_subtitle;
 };
 
-// An on/off switch drawn as a track and a knob.
-class PrinterToggle final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit PrinterToggle(QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override { return {46, 26}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // A switch with its title and subtitle.
 class PrinterSwitchRow final : public QWidget {
     Q_OBJECT
 public:
     PrinterSwitchRow(const QString &title, const QString &subtitle, QWidget *parent = nullptr);
 
-    [[nodiscard]] PrinterToggle *toggle() const { return _toggle; }
+    [[nodiscard]] ToggleSwitch *toggle() const { return _toggle; }
     [[nodiscard]] QLabel *subtitleLabel() const { return _subtitle; }
 
 private:
-    PrinterToggle *_toggle;
+    ToggleSwitch *_toggle;
     QLabel *_subtitle;
 };
 

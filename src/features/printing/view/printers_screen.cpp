@@ -255,7 +255,7 @@ QWidget *PrintersScreen::_settingsCard()
     auto *row = new PrinterSwitchRow(printer_texts::autoPrintTitle,
                                      none ? printer_texts::autoPrintNoPrinter : printer_texts::autoPrintOn);
     row->setObjectName(QStringLiteral("printers-auto-print"));
-    PrinterToggle *toggle = row->toggle();
+    ToggleSwitch *toggle = row->toggle();
     toggle->setObjectName(QStringLiteral("printers-auto-print-switch"));
     toggle->setChecked(s.autoPrint);
     toggle->setEnabled(!none);

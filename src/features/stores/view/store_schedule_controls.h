@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/toggle_switch.h"
+
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QWidget>
@@ -12,17 +14,6 @@ namespace velmora {
 class CircularProgress;
 
 // Small pieces the schedule and coverage pages share.
-
-// An on/off switch drawn as a track and a knob; "on" sits at the trailing end.
-class ScheduleToggleSwitch final : public QAbstractButton {
-    Q_OBJECT
-public:
-    explicit ScheduleToggleSwitch(QWidget *parent = nullptr);
-    [[nodiscard]] QSize sizeHint() const override { return {46, 26}; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
 
 // The page's top bar: a back button and the title.
 class SettingsPageBar final : public QWidget {

@@ -494,7 +494,7 @@ QWidget *StoreScheduleScreen::_buildDayCard(const StoreScheduleDay &day, int max
         subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::brand).name()));
     texts->addWidget(subtitle);
     headerRow->addLayout(texts, 1);
-    auto *open = new ScheduleToggleSwitch;
+    auto *open = new ToggleSwitch;
     open->setObjectName(name + QStringLiteral("-open"));
     open->setChecked(!day.isClosed);
     connect(open, &QAbstractButton::toggled, this, [this, weekday](bool on) { _cubit->setDayClosed(weekday, !on); });
@@ -600,7 +600,7 @@ QWidget *StoreScheduleScreen::_buildActivationCard(const StoreSchedule &schedule
     subtitle->setObjectName(QStringLiteral("store-schedule-activation-subtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
-    auto *toggle = new ScheduleToggleSwitch;
+    auto *toggle = new ToggleSwitch;
     toggle->setObjectName(QStringLiteral("store-schedule-activation-switch"));
     toggle->setChecked(schedule.isActive);
     connect(toggle, &QAbstractButton::toggled, this, [this](bool on) { _cubit->setActive(on); });

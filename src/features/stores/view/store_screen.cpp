@@ -9,6 +9,7 @@
 #include "features/stores/view/progress_button.h"
 #include "features/stores/view/store_icons.h"
 #include "ui/theme/app_colors.h"
+#include "ui/widgets/toggle_switch.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
@@ -39,46 +40,6 @@ namespace {
 
 constexpr int phoneMaxLength = 11;
 constexpr int addressMaxLength = 50;
-
-// An on/off switch drawn as a track and a knob.
-class ToggleSwitch final : public QAbstractButton {
-public:
-    explicit ToggleSwitch(QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-    }
-
-    [[nodiscard]] QSize sizeHint() const override { return {46, 26}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-        const QColor on = QColor::fromRgba(AppColors::brand);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? on : QColor::fromRgba(AppColors::outline));
-        if (!isEnabled())
-            p.setOpacity(0.5);
-        p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
-        const qreal d = height() - 4;
-        // "On" is the trailing end, as reading goes: the left in a right-to-left page.
-        const bool atLeft = isChecked() == (layoutDirection() == Qt::RightToLeft);
-        const qreal x = atLeft ? 2 : width() - d - 2;
-        p.setBrush(QColor::fromRgba(AppColors::onBrand));
-        p.setPen(QPen(AppColors::withOpacity(AppColors::dropShadow, 40 / 255.0), 1));
-        p.drawEllipse(QRectF(x, 2, d, d));
-        if (hasFocus()) {
-            p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(on, 1.5));
-            p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), track.height() / 2 + 1, track.height() / 2 + 1);
-        }
-    }
-};
 
 // A switch with its title and subtitle; a press anywhere on the row flips it.
 class SwitchRow final : public QWidget {

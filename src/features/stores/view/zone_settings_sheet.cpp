@@ -92,7 +92,7 @@ ZoneSettingsSheet::ZoneSettingsSheet(DeliveryCoverageCubit &cubit, DeliveryZone 
     AppTextStyles::apply(_subtitle, AppTextStyles::description);
     texts->addWidget(_subtitle);
     switchRow->addLayout(texts, 1);
-    _switch = new ScheduleToggleSwitch;
+    _switch = new ToggleSwitch;
     _switch->setObjectName(QStringLiteral("zone-settings-enabled"));
     _switch->setChecked(_enabled);
     connect(_switch, &QAbstractButton::toggled, this, [this](bool on) {
