@@ -11,6 +11,7 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -136,16 +137,8 @@ void CommentReplyBottomSheet::_render()
 
 void CommentReplyBottomSheet::_limit()
 {
-    QString text = _controller->toPlainText();
-    if (text.size() > kMaxLength) {
-        const QSignalBlocker block(_controller);
-        text.truncate(kMaxLength);
-        _controller->setPlainText(text);
-        QTextCursor cursor = _controller->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        _controller->setTextCursor(cursor);
-    }
-    _counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxLength));
+    const int length = capPlainTextLength(_controller, kMaxLength);
+    _counter->setText(QStringLiteral("%1/%2").arg(length).arg(kMaxLength));
 }
 
 void CommentReplyBottomSheet::_onSubmit()

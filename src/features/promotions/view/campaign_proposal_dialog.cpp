@@ -10,6 +10,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/modal_surface.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -190,13 +191,8 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     _noteCounter->setAlignment(Qt::AlignLeft);
     l->addWidget(_noteCounter);
     connect(_note, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = _note->toPlainText();
-        if (text.size() > kNoteLimit) {
-            text.truncate(kNoteLimit);
-            _note->setPlainText(text);
-            _note->moveCursor(QTextCursor::End);
-        }
-        _noteCounter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kNoteLimit));
+        const int length = capPlainTextLength(_note, kNoteLimit);
+        _noteCounter->setText(QStringLiteral("%1/%2").arg(length).arg(kNoteLimit));
     });
     _noteCounter->setText(QStringLiteral("0/%1").arg(kNoteLimit));
     l->addWidget(campaignText(proposalFootnote, true, 12));

@@ -7,6 +7,7 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,16 +125,8 @@ void SupportComposerSheet::showEvent(QShowEvent *event)
 
 void SupportComposerSheet::_limit()
 {
-    QString text = _controller->toPlainText();
-    if (text.size() > kMaxLength) {
-        const QSignalBlocker block(_controller);
-        text.truncate(kMaxLength);
-        _controller->setPlainText(text);
-        QTextCursor cursor = _controller->textCursor();
-        cursor.movePosition(QTextCursor::End);
-        _controller->setTextCursor(cursor);
-    }
-    _counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(kMaxLength));
+    const int length = capPlainTextLength(_controller, kMaxLength);
+    _counter->setText(QStringLiteral("%1/%2").arg(length).arg(kMaxLength));
 }
 
 void SupportComposerSheet::_submit()
