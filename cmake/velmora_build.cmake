@@ -6,6 +6,11 @@
 #
 #   VELMORA_SHARED_LIBS   the project's libraries as shared libraries (default: on, except in
 #                         release builds, where the program links them statically)
+#   VELMORA_UNITY_BUILD   compile the sources of a target in batches of ten (default: on); most
+#                         of a source's compile time is parsing the Qt headers it shares with
+#                         its neighbours, so a batch costs about a third of its ten sources apart.
+#                         File-local helpers must therefore have names of their own within a
+#                         target: two sources' anonymous-namespace `text()` collide in a batch.
 # lld links when it is installed, ccache compiles when it is present, and moc runs without the
 # external include folders (VELMORA_LEAN_MOC).
 
@@ -19,6 +24,12 @@ if(VELMORA_SHARED_LIBS)
   set(VELMORA_LIBRARY_TYPE SHARED)
 else()
   set(VELMORA_LIBRARY_TYPE STATIC)
+endif()
+
+option(VELMORA_UNITY_BUILD "Compile each target's sources in batches" ON)
+if(VELMORA_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 10)
 endif()
 
 # lld links a test in a fraction of the time of the default linker.

@@ -34,6 +34,12 @@ inline const QString kUnknownNetworkError = QStringLiteral("خطای نامشخ�
 [[nodiscard]] bool passesStatusTest(int statusCode);
 [[nodiscard]] bool passesEnvelopeTest(const Json &body);
 
+// A failure's own message when it has one, else the caller's text for that failure.
+[[nodiscard]] inline QString messageOr(const std::optional<QString> &message, const QString &fallback)
+{
+    return message && !message->isEmpty() ? *message : fallback;
+}
+
 // The message of a failed request by its kind.
 [[nodiscard]] QString transportFailureMessage(const TransportFailure &failure);
 

@@ -81,6 +81,9 @@ struct AppTextStyles {
 // A colour as style sheet text, at its own alpha or at `opacity` (0..1).
 [[nodiscard]] QString cssColour(QRgb colour, double opacity = -1);
 
+// A colour as a style sheet's #AARRGGBB.
+[[nodiscard]] inline QString argbHex(QColor colour) { return colour.name(QColor::HexArgb); }
+
 // Re-applies the style sheet rules after a widget's style property changed.
 void repolish(QWidget *widget);
 

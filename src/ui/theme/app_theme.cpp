@@ -44,11 +44,6 @@ std::optional<PlainLook> &plainLook()
     return look;
 }
 
-QString css(QRgb c, double opacity = -1)
-{
-    return cssColour(c, opacity);
-}
-
 // A bundled font's bytes where the program image holds them: registered from there, the
 // font is neither copied at start nor read again for every face made from it.
 QByteArray fontData(const QString &path)
@@ -81,12 +76,12 @@ QString kitStyleSheet(const ThemeColors &c)
     QString s;
     s += QStringLiteral("QToolTip { color: %2; background: %1; border: none; border-radius: 6px; padding: 4px 8px;"
                         " font-size: 12px; }\n")
-             .arg(css(c.tooltip, 0.92), css(c.onInverseSurface));
+             .arg(cssColour(c.tooltip, 0.92), cssColour(c.onInverseSurface));
     // AppTextField
     s += QStringLiteral("QLabel[fieldLabel=\"true\"] { font-size: 14px; color: %1; }\n"
                         "QLabel[fieldHelp=\"true\"] { font-size: 12px; color: %2; }\n"
                         "QLabel[fieldHelp=\"true\"][hasError=\"true\"] { color: %3; }\n")
-             .arg(css(c.body), css(c.description), css(c.error));
+             .arg(cssColour(c.body), cssColour(c.description), cssColour(c.error));
     return s;
 }
 

@@ -4,15 +4,6 @@
 
 namespace velmora {
 
-namespace {
-
-QString css(QRgb c, double opacity = -1)
-{
-    return cssColour(c, opacity);
-}
-
-} // namespace
-
 QString KitStyles::myButton(const ThemeColors &c)
 {
     QString s;
@@ -22,17 +13,17 @@ QString KitStyles::myButton(const ThemeColors &c)
                         "QPushButton[myButton=\"true\"]:pressed { background: %3; }\n"
                         "QPushButton[myButton=\"true\"]:disabled { color: %4; }\n"
                         "QPushButton[myButton=\"true\"][loading=\"true\"] { color: transparent; }\n")
-             .arg(css(c.label), css(c.overlay, 0.04), css(c.overlay, 0.08), css(c.disabledText));
+             .arg(cssColour(c.label), cssColour(c.overlay, 0.04), cssColour(c.overlay, 0.08), cssColour(c.disabledText));
     return s;
 }
 
 QString KitStyles::tabSwitcher(const ThemeColors &c)
 {
-    const QString brand = css(AppColors::brand);
+    const QString brand = cssColour(AppColors::brand);
     QString s;
     s += QStringLiteral("QFrame[tabSwitcher=\"regular\"] { background: %3; border: 1px solid %1; border-radius: 18px; }\n"
                         "QFrame[tabSwitcher=\"compact\"] { background: %2; border: none; border-radius: 14px; }\n")
-             .arg(css(c.outline, 0.5), css(c.overlay, 0.87 * 0.035), css(c.card));
+             .arg(cssColour(c.outline, 0.5), cssColour(c.overlay, 0.87 * 0.035), cssColour(c.card));
     s += QStringLiteral("QPushButton[tabSwitcherTab=\"regular\"], QPushButton[tabSwitcherTab=\"compact\"] {"
                         " background: transparent; border: none; padding: 0 12px; font-size: 13px; font-weight: 500;"
                         " color: %1; }\n"
@@ -40,14 +31,14 @@ QString KitStyles::tabSwitcher(const ThemeColors &c)
                         "QPushButton[tabSwitcherTab=\"compact\"] { border-radius: 10px; }\n"
                         "QPushButton[tabSwitcherTab=\"regular\"]:checked { background: %2; color: %4; font-weight: 600; }\n"
                         "QPushButton[tabSwitcherTab=\"compact\"]:checked { background: %3; color: %2; font-weight: 600; }\n")
-             .arg(css(c.overlay, 0.60), brand, css(AppColors::brand, 0.12), css(c.onBrand));
+             .arg(cssColour(c.overlay, 0.60), brand, cssColour(AppColors::brand, 0.12), cssColour(c.onBrand));
     return s;
 }
 
 QString KitStyles::lableChip(const ThemeColors &c)
 {
     QString s;
-    s += QStringLiteral("QWidget[lableChip=\"true\"] { background: %1; border-radius: 15px; }\n").arg(css(c.surface));
+    s += QStringLiteral("QWidget[lableChip=\"true\"] { background: %1; border-radius: 15px; }\n").arg(cssColour(c.surface));
     return s;
 }
 
@@ -56,7 +47,7 @@ QString KitStyles::snackBar(const ThemeColors &c)
     QString s;
     s += QStringLiteral("QLabel[snackBarText=\"true\"] { color: %1; font-size: 12px; }\n"
                         "QPushButton#snack-bar-action { color: %1; }\n")
-             .arg(css(c.onInverseSurface));
+             .arg(cssColour(c.onInverseSurface));
     return s;
 }
 
@@ -69,13 +60,13 @@ QString KitStyles::datePicker(const ThemeColors &c)
                         "QPushButton[datePicker=\"plain\"] { font-size: 12px; font-weight: 400; }\n"
                         "QToolButton[dateClear=\"true\"] { background: transparent; border: none; border-radius: 13px; }\n"
                         "QToolButton[dateClear=\"true\"]:hover { background: %4; }\n")
-             .arg(css(c.body), css(c.softShadow), css(c.labelFill), css(c.overlay, 0.08), css(c.card));
+             .arg(cssColour(c.body), cssColour(c.softShadow), cssColour(c.labelFill), cssColour(c.overlay, 0.08), cssColour(c.card));
     s += QStringLiteral("QLabel#date-picker-badge { background: %1; border-radius: 10px; }\n"
                         "QLabel#date-picker-caption { font-size: 11px; color: %2; }\n"
                         "QPushButton[datePicker=\"prominent\"] QLabel#date-picker-text { font-size: 12px; font-weight: 500;"
                         " color: %3; }\n"
                         "QPushButton[datePicker=\"plain\"] QLabel#date-picker-text { font-size: 12px; color: %4; }\n")
-             .arg(css(AppColors::brand, 0.075), css(c.description), css(c.body), css(AppColors::blue));
+             .arg(cssColour(AppColors::brand, 0.075), cssColour(c.description), cssColour(c.body), cssColour(AppColors::blue));
     return s;
 }
 
@@ -92,20 +83,20 @@ QString KitStyles::calendar(const ThemeColors &c)
                         "QToolButton#qt_calendar_monthbutton::menu-indicator { image: none; width: 0px; }\n"
                         "QCalendarWidget QAbstractItemView { background: %3; selection-background-color: transparent;"
                         " selection-color: %1; outline: none; }\n")
-             .arg(css(c.textPrimary), css(c.overlay, 0.06), css(c.card));
+             .arg(cssColour(c.textPrimary), cssColour(c.overlay, 0.06), cssColour(c.card));
     return s;
 }
 
 QString KitStyles::timePicker(const ThemeColors &c)
 {
-    const QString brand = css(AppColors::brand);
+    const QString brand = cssColour(AppColors::brand);
     QString s;
     s += QStringLiteral("QLabel[timeColon=\"true\"] { font-size: 22px; color: %1; padding-top: 39px; }\n"
                         "QLabel[clockColon=\"true\"] { font-size: 40px; color: %1; }\n"
                         "QPushButton[clockPart=\"true\"] { background: %2; border: none; border-radius: 10px;"
                         " font-size: 40px; color: %1; }\n"
                         "QPushButton[clockPart=\"true\"]:checked { background: %3; color: %4; }\n")
-             .arg(css(c.textPrimary), css(c.overlay, 0.06), css(AppColors::brand, 0.12), brand);
+             .arg(cssColour(c.textPrimary), cssColour(c.overlay, 0.06), cssColour(AppColors::brand, 0.12), brand);
     return s;
 }
 

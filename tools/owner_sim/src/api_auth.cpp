@@ -7,14 +7,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
-
-bool validPhone(const QString &phone)
-{
-    static const QRegularExpression re(QStringLiteral("^09\\d{9}$"));
-    return re.match(phone).hasMatch();
-}
-
 // The sign-in, me and bootstrap answers with "status" as a text ("1"), when that fault is on.
 Handler statusAsTextWhenAsked(Simulator::Impl &sim, Handler inner)
 {
@@ -32,9 +24,15 @@ Handler statusAsTextWhenAsked(Simulator::Impl &sim, Handler inner)
 
 } // namespace
 
+bool validPhone(const QString &phone)
+{
+    static const QRegularExpression re(QStringLiteral("^09\\d{9}$"));
+    return re.match(phone).hasMatch();
+}
+
 void registerAuthRoutes(Simulator::Impl &sim)
 {
-    sim.api.add("POST", kApi + QStringLiteral("/auth/send-otp"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/auth/send-otp"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
         if (!validPhone(phone))
@@ -49,7 +47,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         return Answer::json(envelope(QStringLiteral("کد تایید به شماره %1 ارسال شد.").arg(phone)));
     }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/auth/verify-otp"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/auth/verify-otp"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
         const QString code = body.is_object() ? asText(body.value("code", Json())) : QString();
@@ -70,7 +68,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/me"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/me"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -80,7 +78,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
     }));
 
     // Bootstrap: no token gives "user": null; a token that is not (or no longer) valid gives 401.
-    sim.api.add("GET", kApi + QStringLiteral("/bootstrap"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/bootstrap"), statusAsTextWhenAsked(sim, [&sim](const HttpRequest &r, const Params &) {
         Json user = nullptr;
         if (!Simulator::Impl::bearer(r).isEmpty()) {
             const auto ownerId = sim.ownerOf(r);
@@ -103,7 +101,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("PUT", kApi + QStringLiteral("/devices/current"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("PUT", kOwnerApi + QStringLiteral("/devices/current"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -120,7 +118,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         return Answer::json(envelope(QStringLiteral("دستگاه ثبت شد.")));
     });
 
-    sim.api.add("POST", kApi + QStringLiteral("/log"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/log"), [&sim](const HttpRequest &r, const Params &) {
         if (!sim.ownerOf(r))
             return Simulator::Impl::unauthenticated();
         const Json body = parseBody(r);
@@ -133,7 +131,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         return Answer::json(envelope(), 201);
     });
 
-    sim.api.add("GET", kApi + QStringLiteral("/app-banner-campaigns/active"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/app-banner-campaigns/active"), [&sim](const HttpRequest &r, const Params &) {
         if (!sim.ownerOf(r))
             return Simulator::Impl::unauthenticated();
         Json answer = envelope();
@@ -141,7 +139,7 @@ void registerAuthRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("POST", kApi + QStringLiteral("/app-banner-campaigns/{id}/viewed"), [&sim](const HttpRequest &r, const Params &p) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/app-banner-campaigns/{id}/viewed"), [&sim](const HttpRequest &r, const Params &p) {
         if (!sim.ownerOf(r))
             return Simulator::Impl::unauthenticated();
         const Json &banner = sim.data.db["banner"];

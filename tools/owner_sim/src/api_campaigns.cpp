@@ -13,7 +13,7 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4/campaign-invitations");
+const QString kCampaignApi = QStringLiteral("/api/owner/v4/campaign-invitations");
 constexpr int kPageSize = 10;
 constexpr int kNoticePageSize = 3;
 constexpr int kMaxItems = 50;
@@ -342,7 +342,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
     };
     auto bump = [](Json &target) { target["version"] = target.value("version", qint64(1)) + 1; };
 
-    sim.api.add("GET", kApi, [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kCampaignApi, [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -362,7 +362,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("GET", kApi + QStringLiteral("/attention"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kCampaignApi + QStringLiteral("/attention"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -416,7 +416,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("GET", kApi + QStringLiteral("/opportunities"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kCampaignApi + QStringLiteral("/opportunities"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -436,7 +436,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("GET", kApi + QStringLiteral("/opportunities/{id}/products"), [&sim](const HttpRequest &r, const Params &p) {
+    sim.api.add("GET", kCampaignApi + QStringLiteral("/opportunities/{id}/products"), [&sim](const HttpRequest &r, const Params &p) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -452,7 +452,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("POST", kApi + QStringLiteral("/opportunities/{id}/request"), [&sim](const HttpRequest &r, const Params &p) {
+    sim.api.add("POST", kCampaignApi + QStringLiteral("/opportunities/{id}/request"), [&sim](const HttpRequest &r, const Params &p) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -504,17 +504,17 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         return detailAnswer(sim, c["invitations"].back(), QStringLiteral("درخواست شما ثبت شد."), 201);
     });
 
-    sim.api.add("GET", kApi + QStringLiteral("/{id}"),
+    sim.api.add("GET", kCampaignApi + QStringLiteral("/{id}"),
                 withInvitation([&sim](const HttpRequest &, const Params &, Json &inv) { return detailAnswer(sim, inv); }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/{id}/viewed"),
+    sim.api.add("POST", kCampaignApi + QStringLiteral("/{id}/viewed"),
                 withInvitation([&sim](const HttpRequest &, const Params &, Json &inv) {
                     if (inv["viewed_at"].is_null())
                         inv["viewed_at"] = iso(platformNow(sim));
                     return detailAnswer(sim, inv);
                 }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/{id}/products/{item}/respond"),
+    sim.api.add("POST", kCampaignApi + QStringLiteral("/{id}/products/{item}/respond"),
                 withInvitation([&sim, bump](const HttpRequest &r, const Params &p, Json &inv) {
                     Json *target = nullptr;
                     for (Json &i : inv["items"])
@@ -551,7 +551,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
                     return detailAnswer(sim, inv);
                 }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/{id}/decline"),
+    sim.api.add("POST", kCampaignApi + QStringLiteral("/{id}/decline"),
                 withInvitation([&sim](const HttpRequest &, const Params &, Json &inv) {
                     if (!canRespond(sim, inv))
                         return refuse(QStringLiteral("مهلت پاسخ به این دعوت تمام شده است."));
@@ -568,7 +568,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
                     return detailAnswer(sim, inv);
                 }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/{id}/products"),
+    sim.api.add("POST", kCampaignApi + QStringLiteral("/{id}/products"),
                 withInvitation([&sim](const HttpRequest &r, const Params &, Json &inv) {
                     if (!canRespond(sim, inv) || !inv.value("_can_add", true))
                         return refuse(QStringLiteral("افزودن محصول به این دعوت ممکن نیست."));
@@ -593,7 +593,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
                     return detailAnswer(sim, inv);
                 }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/{id}/available-products"),
+    sim.api.add("GET", kCampaignApi + QStringLiteral("/{id}/available-products"),
                 withInvitation([&sim](const HttpRequest &, const Params &, Json &inv) {
                     Json answer = envelope();
                     answer["products"] = offerableProducts(sim, inv["store_id"].get<int>());

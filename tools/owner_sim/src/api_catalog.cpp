@@ -10,7 +10,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
 constexpr qsizetype kMaxUploadBytes = 2 * 1024 * 1024;
 
 QSet<qint64> productCategoryIds(Simulator::Impl &sim, int storeId)
@@ -212,10 +211,10 @@ void registerCatalogRoutes(Simulator::Impl &sim)
             return Answer::json(answer);
         };
     };
-    sim.api.add("GET", kApi + QStringLiteral("/units"), list("units"));
-    sim.api.add("GET", kApi + QStringLiteral("/categories"), list("categories"));
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/units"), list("units"));
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/categories"), list("categories"));
 
-    sim.api.add("GET", kApi + QStringLiteral("/products/categories"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/products/categories"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -229,7 +228,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("GET", kApi + QStringLiteral("/products"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/products"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -281,7 +280,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
             sim.bumpCategoriesVersion();
     };
 
-    sim.api.add("POST", kApi + QStringLiteral("/products"), [&sim, tracked](const HttpRequest &r, const Params &) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/products"), [&sim, tracked](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -300,7 +299,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
         return productAnswer(sim, product, QStringLiteral("محصول ثبت شد."), 201);
     });
 
-    sim.api.add("POST", kApi + QStringLiteral("/products/{id}"),
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/products/{id}"),
                 withProduct([&sim, tracked](const HttpRequest &r, const Params &, Json &product, int storeId) {
                     const auto parts = parseMultipart(r);
                     if (!parts)
@@ -317,7 +316,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                     return productAnswer(sim, product, QStringLiteral("محصول ذخیره شد."));
                 }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/products/{id}"),
+    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/products/{id}"),
                 withProduct([tracked](const HttpRequest &, const Params &, Json &product, int storeId) {
                     if (product.value("_deleted", false))
                         return Answer::message(404, QStringLiteral("محصول یافت نشد."));
@@ -325,7 +324,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                     return Answer::json(envelope(QStringLiteral("محصول حذف شد.")));
                 }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/products/{id}/restore"),
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/products/{id}/restore"),
                 withProduct([tracked](const HttpRequest &, const Params &, Json &product, int storeId) {
                     if (!product.value("_deleted", false))
                         return Answer::message(409, QStringLiteral("این محصول حذف نشده است."));
@@ -333,7 +332,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                     return Answer::json(envelope(QStringLiteral("محصول بازگردانی شد.")));
                 }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/products/{id}/image"),
+    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/products/{id}/image"),
                 withProduct([](const HttpRequest &, const Params &, Json &product, int) {
                     product["image"] = "";
                     product["pending_image"] = "";
@@ -341,7 +340,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                     return Answer::json(envelope(QStringLiteral("تصویر محصول حذف شد.")));
                 }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/products/{id}/toggle-status"),
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/products/{id}/toggle-status"),
                 withProduct([&sim](const HttpRequest &r, const Params &, Json &product, int) {
                     const Json body = parseBody(r);
                     const std::string action = body.is_object() ? body.value("action", "") : "";
@@ -360,7 +359,7 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                     return productAnswer(sim, product, QStringLiteral("وضعیت محصول تغییر کرد."));
                 }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/products/{id}/addons/{addon}/status"),
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/products/{id}/addons/{addon}/status"),
                 withProduct([](const HttpRequest &r, const Params &p, Json &product, int) {
                     const Json body = parseBody(r);
                     if (!body.is_object() || !body.contains("is_active") || !body["is_active"].is_boolean())

@@ -13,7 +13,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
 constexpr int kCommentsPerPage = 10;
 constexpr int kReplyMin = 5;
 constexpr int kReplyMax = 250;
@@ -119,7 +118,7 @@ Json statsOf(const std::vector<Json *> &list)
 
 void registerCommentRoutes(Simulator::Impl &sim)
 {
-    sim.api.add("GET", kApi + QStringLiteral("/comments"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/comments"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
         const QUrlQuery query(r.rawQuery);
         const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const auto list = commentsOf(sim, storeId);
@@ -135,7 +134,7 @@ void registerCommentRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/comments/{id}/reply"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &p, int storeId) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/comments/{id}/reply"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &p, int storeId) {
         Json *comment = commentOf(sim, storeId, p.value(0));
         if (!comment)
             return Answer::message(404, QStringLiteral("نظر یافت نشد."));
@@ -151,7 +150,7 @@ void registerCommentRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/comments/{id}/reply"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
+    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/comments/{id}/reply"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
         Json *comment = commentOf(sim, storeId, p.value(0));
         if (!comment)
             return Answer::message(404, QStringLiteral("نظر یافت نشد."));

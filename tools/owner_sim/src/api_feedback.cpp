@@ -12,7 +12,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
 constexpr int kMessageMin = 3;
 constexpr int kMessageMax = 300;
 
@@ -114,7 +113,7 @@ void registerFeedbackRoutes(Simulator::Impl &sim)
         };
     };
 
-    sim.api.add("GET", kApi + QStringLiteral("/feedback"), withOwner([&sim](const HttpRequest &r, const Params &, int ownerId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/feedback"), withOwner([&sim](const HttpRequest &r, const Params &, int ownerId) {
         const QUrlQuery query(r.rawQuery);
         const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const int perPage = std::clamp(query.queryItemValue(QStringLiteral("per_page")).toInt(), 1, 100);
@@ -134,7 +133,7 @@ void registerFeedbackRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/feedback"), withOwner([&sim](const HttpRequest &r, const Params &, int ownerId) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/feedback"), withOwner([&sim](const HttpRequest &r, const Params &, int ownerId) {
         QString text;
         if (auto refused = badMessage(parseBody(r), &text))
             return *refused;
@@ -152,7 +151,7 @@ void registerFeedbackRoutes(Simulator::Impl &sim)
         return Answer::json(itemAnswer(sim, t, QStringLiteral("درخواست ثبت شد.")), 201);
     }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/feedback/{id}"), withOwner([&sim](const HttpRequest &r, const Params &p, int ownerId) {
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/feedback/{id}"), withOwner([&sim](const HttpRequest &r, const Params &p, int ownerId) {
         Json *t = ticketOf(sim, ownerId, p.value(0));
         if (!t)
             return Answer::message(404, QStringLiteral("درخواست یافت نشد."));
@@ -166,7 +165,7 @@ void registerFeedbackRoutes(Simulator::Impl &sim)
         return Answer::json(itemAnswer(sim, *t, QStringLiteral("درخواست ویرایش شد.")));
     }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/feedback/{id}/archive"), withOwner([&sim](const HttpRequest &, const Params &p, int ownerId) {
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/feedback/{id}/archive"), withOwner([&sim](const HttpRequest &, const Params &p, int ownerId) {
         Json *t = ticketOf(sim, ownerId, p.value(0));
         if (!t)
             return Answer::message(404, QStringLiteral("درخواست یافت نشد."));
@@ -177,7 +176,7 @@ void registerFeedbackRoutes(Simulator::Impl &sim)
         return Answer::json(itemAnswer(sim, *t, QStringLiteral("درخواست بایگانی شد.")));
     }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/feedback/{id}"), withOwner([&sim](const HttpRequest &, const Params &p, int ownerId) {
+    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/feedback/{id}"), withOwner([&sim](const HttpRequest &, const Params &p, int ownerId) {
         Json *t = ticketOf(sim, ownerId, p.value(0));
         if (!t)
             return Answer::message(404, QStringLiteral("درخواست یافت نشد."));

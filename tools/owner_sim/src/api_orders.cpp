@@ -14,14 +14,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
-
-bool validPhone(const QString &phone)
-{
-    static const QRegularExpression re(QStringLiteral("^09\\d{9}$"));
-    return re.match(phone).hasMatch();
-}
-
 bool isToday(const Json &order)
 {
     const QDateTime created = QDateTime::fromMSecsSinceEpoch(order.value("_created_ms", qint64(0)));
@@ -249,10 +241,10 @@ void registerOrderRoutes(Simulator::Impl &sim)
             return Answer::json(answer);
         };
     };
-    sim.api.add("GET", kApi + QStringLiteral("/orders/today/pending"), todayList({"pending"}));
-    sim.api.add("GET", kApi + QStringLiteral("/orders/today/accepted"), todayList({"accepted", "sent"}));
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/orders/today/pending"), todayList({"pending"}));
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/orders/today/accepted"), todayList({"accepted", "sent"}));
 
-    sim.api.add("GET", kApi + QStringLiteral("/orders"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/orders"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -306,7 +298,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/orders/{id}/status"), [&sim](const HttpRequest &r, const Params &p) {
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/orders/{id}/status"), [&sim](const HttpRequest &r, const Params &p) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -359,7 +351,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
         return Answer::json(envelope(action == "confirm" ? QStringLiteral("سفارش تایید شد.") : QStringLiteral("سفارش رد شد.")));
     });
 
-    sim.api.add("POST", kApi + QStringLiteral("/orders/{id}/seen"), [&sim](const HttpRequest &r, const Params &p) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/orders/{id}/seen"), [&sim](const HttpRequest &r, const Params &p) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -386,7 +378,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
         };
     };
 
-    sim.api.add("GET", kApi + QStringLiteral("/stores/{id}/phone-orders/customer"),
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/stores/{id}/phone-orders/customer"),
                 withStore([&sim](const HttpRequest &r, const Params &, Json &store) {
                     const QString phone = r.query.queryItemValue(QStringLiteral("phone"));
                     if (!validPhone(phone))
@@ -404,7 +396,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/stores/{id}/phone-orders/addresses"),
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/stores/{id}/phone-orders/addresses"),
                 withStore([&sim](const HttpRequest &r, const Params &, Json &store) {
                     const Json body = parseBody(r);
                     const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
@@ -433,7 +425,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
                     return Answer::json(answer, 201);
                 }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/stores/{id}/phone-orders/addresses/{address}"),
+    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/stores/{id}/phone-orders/addresses/{address}"),
                 withStore([&sim](const HttpRequest &r, const Params &p, Json &store) {
                     const Json body = parseBody(r);
                     const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
@@ -457,7 +449,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
                     return Answer::message(404, QStringLiteral("آدرس یافت نشد."));
                 }));
 
-    sim.api.add("POST", kApi + QStringLiteral("/stores/{id}/phone-orders"), withStore([&sim](const HttpRequest &r, const Params &, Json &store) {
+    sim.api.add("POST", kOwnerApi + QStringLiteral("/stores/{id}/phone-orders"), withStore([&sim](const HttpRequest &r, const Params &, Json &store) {
         if (!store.value("add_order", false))
             return Answer::message(403, QStringLiteral("ثبت سفارش تلفنی برای این فروشگاه فعال نیست."));
         const Json body = parseBody(r);

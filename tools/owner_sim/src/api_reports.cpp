@@ -18,7 +18,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
 constexpr int kSettlementsPerPage = 10;
 constexpr double kCommissionRate = 0.15;
 
@@ -362,7 +361,7 @@ std::optional<QDateTime> queryTime(const QUrlQuery &query, const QString &name)
 
 void registerReportRoutes(Simulator::Impl &sim)
 {
-    sim.api.add("GET", kApi + QStringLiteral("/settlement"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/settlement"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
         const QUrlQuery query(r.rawQuery);
         const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const auto docs = settlementsOf(sim, storeId);
@@ -378,7 +377,7 @@ void registerReportRoutes(Simulator::Impl &sim)
     }));
 
     // Registered before "{id}" so that "summary" is not read as an id.
-    sim.api.add("GET", kApi + QStringLiteral("/settlement/summary"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/settlement/summary"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
         const QUrlQuery query(r.rawQuery);
         const auto from = queryTime(query, QStringLiteral("from"));
         const auto to = queryTime(query, QStringLiteral("to"));
@@ -395,7 +394,7 @@ void registerReportRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/settlement/{id}"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/settlement/{id}"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
         Json *doc = settlementOf(sim, storeId, p.value(0));
         if (!doc)
             return Answer::message(404, QStringLiteral("سند تسویه یافت نشد."));
@@ -404,14 +403,14 @@ void registerReportRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/settlement/{id}/pdf"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/settlement/{id}/pdf"), sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
         Json *doc = settlementOf(sim, storeId, p.value(0));
         if (!doc)
             return Answer::message(404, QStringLiteral("سند تسویه یافت نشد."));
         return Answer::raw(200, statementPdf(*doc), "application/pdf");
     }));
 
-    sim.api.add("GET", kApi + QStringLiteral("/dashboard"), sim.withActiveStore([&sim](const HttpRequest &, const Params &, int storeId) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/dashboard"), sim.withActiveStore([&sim](const HttpRequest &, const Params &, int storeId) {
         Json answer = envelope();
         answer["data"] = dashboardOf(sim, storeId);
         return Answer::json(answer);

@@ -9,8 +9,6 @@
 namespace owner_sim {
 namespace {
 
-const QString kApi = QStringLiteral("/api/owner/v4");
-
 Answer storeNotFound() { return Answer::message(404, QStringLiteral("فروشگاه یافت نشد.")); }
 
 // The store of the path if the token's owner owns it.
@@ -63,7 +61,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
         };
     };
 
-    sim.api.add("GET", kApi + QStringLiteral("/stores"), [&sim](const HttpRequest &r, const Params &) {
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/stores"), [&sim](const HttpRequest &r, const Params &) {
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
@@ -75,7 +73,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     });
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/stores/{id}/switch"),
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/stores/{id}/switch"),
                 withStore([&sim](const HttpRequest &, const Params &, Json &store, int ownerId) {
                     // A refusal set by the control API (a store the platform has suspended, say).
                     const Json refusal = store.value("_switch_refusal", Json());
@@ -87,14 +85,14 @@ void registerStoreRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/stores/{id}/open"),
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/stores/{id}/open"),
                 withStore([](const HttpRequest &, const Params &, Json &store, int) {
                     store["status"] = 2;
                     store["closed_until"] = nullptr;
                     return Answer::json(envelope(QStringLiteral("فروشگاه باز شد.")));
                 }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/stores/{id}/close"),
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/stores/{id}/close"),
                 withStore([](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     const std::string type = body.is_object() ? body.value("type", "") : "";
@@ -122,7 +120,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("PATCH", kApi + QStringLiteral("/stores/{id}"),
+    sim.api.add("PATCH", kOwnerApi + QStringLiteral("/stores/{id}"),
                 withStore([](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     if (!body.is_object())
@@ -143,14 +141,14 @@ void registerStoreRoutes(Simulator::Impl &sim)
                 }));
 
     // ---- weekly schedule ----
-    sim.api.add("GET", kApi + QStringLiteral("/stores/{id}/schedule"),
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/stores/{id}/schedule"),
                 withStore([](const HttpRequest &, const Params &, Json &store, int) {
                     Json answer = envelope();
                     answer["data"] = scheduleOf(store);
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("PUT", kApi + QStringLiteral("/stores/{id}/schedule"),
+    sim.api.add("PUT", kOwnerApi + QStringLiteral("/stores/{id}/schedule"),
                 withStore([](const HttpRequest &r, const Params &, Json &store, int) {
                     Json &schedule = scheduleOf(store);
                     if (!schedule.value("can_seller_manage", true))
@@ -194,7 +192,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("PUT", kApi + QStringLiteral("/stores/{id}/schedule/exceptions"),
+    sim.api.add("PUT", kOwnerApi + QStringLiteral("/stores/{id}/schedule/exceptions"),
                 withStore([](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     const auto date = parseJalaliText(body.is_object() ? asText(body.value("date_jalali", Json())) : QString());
@@ -221,7 +219,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("DELETE", kApi + QStringLiteral("/stores/{id}/schedule/exceptions/{date}"),
+    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/stores/{id}/schedule/exceptions/{date}"),
                 withStore([](const HttpRequest &, const Params &p, Json &store, int) {
                     Json &schedule = scheduleOf(store);
                     Json kept = Json::array();
@@ -241,7 +239,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
                 }));
 
     // ---- delivery coverage ----
-    sim.api.add("GET", kApi + QStringLiteral("/stores/{id}/delivery-zones"),
+    sim.api.add("GET", kOwnerApi + QStringLiteral("/stores/{id}/delivery-zones"),
                 withStore([](const HttpRequest &, const Params &, Json &store, int) {
                     Json answer = envelope();
                     answer["data"] = store.value("_delivery_zones", Json::object());
@@ -249,7 +247,7 @@ void registerStoreRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("PUT", kApi + QStringLiteral("/stores/{id}/delivery-zones"),
+    sim.api.add("PUT", kOwnerApi + QStringLiteral("/stores/{id}/delivery-zones"),
                 withStore([](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     if (!body.is_object())

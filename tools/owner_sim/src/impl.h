@@ -9,6 +9,7 @@
 #include "update_host.h"
 
 #include <QHash>
+#include <QString>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -18,6 +19,12 @@
 namespace owner_sim {
 
 class PusherServer;
+
+// The owner API's base path, which every area file serves under.
+inline const QString kOwnerApi = QStringLiteral("/api/owner/v4");
+
+// A mobile number as the platform accepts it: 09 and nine more digits.
+bool validPhone(const QString &phone);
 
 // The platform's data. Everything the API answers comes from `db` (the seed, then live changes).
 // Keys starting with "_" are the simulator's own bookkeeping and are never sent.

@@ -1,20 +1,18 @@
 #include "core/services/windows_update/windows_update_manifest.h"
 
 #include "core/config/app_config.h"
+#include "core/json/json.h"
 #include "core/services/windows_update/update_errors.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
-#include <nlohmann/json.hpp>
 #include <sodium.h>
 
 #include <string>
 
 namespace velmora {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr qsizetype kMaxEnvelopeLength = 1'048'576;
 constexpr qint64 kMaxBuild = 2'147'483'647;
@@ -40,7 +38,7 @@ QByteArray decodeBase64Strict(const std::string &text, const char *what)
     return QByteArray(out.data(), qsizetype(length));
 }
 
-const Json &member(const Json &object, const char *key)
+const Json &requiredMember(const Json &object, const char *key)
 {
     // at() throws the parser's out_of_range error for a missing key.
     return object.at(key);
@@ -48,7 +46,7 @@ const Json &member(const Json &object, const char *key)
 
 std::string textMember(const Json &object, const char *key)
 {
-    const Json &value = member(object, key);
+    const Json &value = requiredMember(object, key);
     if (!value.is_string())
         throw AppError(QStringLiteral("update manifest: %1 is not a text").arg(QLatin1String(key)));
     return value.get<std::string>();
@@ -57,7 +55,7 @@ std::string textMember(const Json &object, const char *key)
 // An integer as written, range-checked before any narrowing; fractions and texts are type errors.
 std::optional<qint64> integerMember(const Json &object, const char *key)
 {
-    const Json &value = member(object, key);
+    const Json &value = requiredMember(object, key);
     if (!value.is_number_integer())
         throw AppError(QStringLiteral("update manifest: %1 is not an integer").arg(QLatin1String(key)));
     if (value.is_number_unsigned()) {
@@ -168,7 +166,7 @@ WindowsUpdateManifest WindowsUpdateManifest::verifyNow(const QString &text, cons
     if (!supported)
         fail(QStringLiteral("Unsupported update manifest"));
 
-    const Json &files = member(body, "files");
+    const Json &files = requiredMember(body, "files");
     if (!files.is_object())
         throw AppError(QStringLiteral("update manifest: files is not an object"));
     if (files.empty() || files.size() > size_t(kMaxFiles))

@@ -8,19 +8,19 @@ namespace velmora {
 
 namespace {
 
-[[noreturn]] void unreadable(const std::string &what)
+[[noreturn]] void unreadableBanner(const std::string &what)
 {
     throw std::invalid_argument("banner: " + what);
 }
 
 // A text value, `fallback` when missing or null; another type is unreadable.
-QString text(const Json &object, const char *key, const QString &fallback)
+QString bannerText(const Json &object, const char *key, const QString &fallback)
 {
     const Json *v = member(object, key);
     if (!v || v->is_null())
         return fallback;
     if (!v->is_string())
-        unreadable(std::string("\"") + key + "\" is not a text");
+        unreadableBanner(std::string("\"") + key + "\" is not a text");
     return toQString(v->get<std::string>());
 }
 
@@ -29,23 +29,23 @@ QString text(const Json &object, const char *key, const QString &fallback)
 AppBannerCampaign AppBannerCampaign::fromJson(const Json &json, const QUrl &apiRoot)
 {
     if (!json.is_object())
-        unreadable("not an object");
+        unreadableBanner("not an object");
     AppBannerCampaign banner;
     const Json *id = member(json, "id");
     if (!id || !id->is_number_integer())
-        unreadable("\"id\" is missing or not an integer");
+        unreadableBanner("\"id\" is missing or not an integer");
     banner.id = id->get<qint64>();
 
     const Json *image = member(json, "image_url");
     if (!image || !image->is_string())
-        unreadable("\"image_url\" is missing or not a text");
+        unreadableBanner("\"image_url\" is missing or not a text");
     const QUrl url(toQString(image->get<std::string>()), QUrl::StrictMode);
     if (!url.isValid() || url.isEmpty())
-        unreadable("\"image_url\" is not an address");
+        unreadableBanner("\"image_url\" is not an address");
     banner.imageUrl = url.scheme().isEmpty() ? apiRoot.resolved(url) : url;
 
-    banner.displayType = text(json, "display_type", kDialog);
-    banner.actionType = text(json, "action_type", kActionNone);
+    banner.displayType = bannerText(json, "display_type", kDialog);
+    banner.actionType = bannerText(json, "action_type", kActionNone);
 
     const Json *label = member(json, "action_label");
     QString labelText;
@@ -56,7 +56,7 @@ AppBannerCampaign AppBannerCampaign::fromJson(const Json &json, const QUrl &apiR
     const Json *data = member(json, "action_data");
     if (data && !data->is_null()) {
         if (!data->is_object())
-            unreadable("\"action_data\" is not an object");
+            unreadableBanner("\"action_data\" is not an object");
         banner.actionData = *data;
     }
     return banner;

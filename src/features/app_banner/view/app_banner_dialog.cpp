@@ -27,7 +27,7 @@ namespace velmora {
 
 namespace {
 
-namespace T = app_banner_texts;
+namespace BannerT = app_banner_texts;
 
 constexpr int kActionHeight = 48;
 constexpr double kFallbackAspect = 0.5; // height / width of the neutral picture
@@ -49,8 +49,8 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
     setAttribute(Qt::WA_TranslucentBackground);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("app-banner-close"));
-    close->setToolTip(T::kClose);
-    close->setAccessibleName(T::kClose);
+    close->setToolTip(BannerT::kClose);
+    close->setAccessibleName(BannerT::kClose);
     // Over the picture, whatever the theme: a dark disc with a light cross.
     close->setIcon(AppIcons::icon(AppIcons::close, QColor::fromRgba(AppColors::onBrand)));
     close->setIconSize(QSize(18, 18));
@@ -203,7 +203,7 @@ void navigateToBannerAction(QWidget *context, const AppBannerCampaign &banner, c
             return;
         const bool opened = navigation.openUrl ? navigation.openUrl(*url) : QDesktopServices::openUrl(*url);
         if (!opened && context)
-            MySnackBar(context).show(T::kCannotOpenLink);
+            MySnackBar(context).show(BannerT::kCannotOpenLink);
     } else if (banner.actionType == AppBannerCampaign::kActionRoute) {
         if (const auto route = appBannerRouteName(banner); route && navigation.goNamed)
             navigation.goNamed(*route);

@@ -18,7 +18,7 @@
 
 namespace velmora {
 
-namespace T = comment_view_texts;
+namespace CommentT = comment_view_texts;
 using namespace comment_parts;
 
 namespace comment_format {
@@ -26,15 +26,15 @@ namespace comment_format {
 QString avatarInitial(const QString &name)
 {
     const QString trimmed = name.trimmed();
-    return trimmed.isEmpty() ? T::kAnonymousInitial : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
+    return trimmed.isEmpty() ? CommentT::kAnonymousInitial : trimmed.left(trimmed.at(0).isHighSurrogate() ? 2 : 1);
 }
 
-QString displayName(const QString &name) { return name.isEmpty() ? T::kAnonymous : name; }
+QString displayName(const QString &name) { return name.isEmpty() ? CommentT::kAnonymous : name; }
 
 QString ratingText(double rating)
 {
     if (rating == 0.0)
-        return T::kNoRating;
+        return CommentT::kNoRating;
     if (rating == std::floor(rating))
         return QString::number(qint64(rating));
     return QString::number(rating, 'f', 1);
@@ -51,7 +51,7 @@ QWidget *avatar(const QString &initial)
     circle->setAlignment(Qt::AlignCenter);
     circle->setFixedSize(42, 42);
     circle->setStyleSheet(QStringLiteral("QLabel#comment-avatar { background: %1; border-radius: 21px; }")
-                              .arg(hex(AppColors::withOpacity(AppColors::brand, 0.12))));
+                              .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.12))));
     return circle;
 }
 
@@ -61,7 +61,7 @@ QWidget *ratingBadge(double rating)
     badge->setObjectName(QStringLiteral("comment-rating"));
     const QColor amber = QColor::fromRgba(0xFFF3A712);
     badge->setStyleSheet(QStringLiteral("QFrame#comment-rating { background: %1; border-radius: 12px; }")
-                             .arg(hex(AppColors::withOpacity(amber.rgba(), 0.14))));
+                             .arg(argbHex(AppColors::withOpacity(amber.rgba(), 0.14))));
     auto *row = new QHBoxLayout(badge);
     row->setContentsMargins(10, 4, 10, 4);
     row->setSpacing(4);
@@ -84,7 +84,7 @@ QWidget *productChips(const CommentEntity &c)
         chip->setObjectName(QStringLiteral("comment-product-chip"));
         setThemedStyleSheet(chip, [] {
             return QStringLiteral("QLabel#comment-product-chip { background: %1; border-radius: 10px; padding: 3px 10px; }")
-                .arg(hex(QColor::fromRgba(AppColors::surface)));
+                .arg(argbHex(QColor::fromRgba(AppColors::surface)));
         });
         row->addWidget(chip);
     }
@@ -106,7 +106,7 @@ CommentItemWidget::CommentItemWidget(CommentEntity comment, std::function<void(c
     setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(this, [name = objectName()] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(name, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(name, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     _column = new QVBoxLayout(this);
     _column->setSpacing(10);
@@ -146,20 +146,20 @@ CommentItemWidget::CommentItemWidget(CommentEntity comment, std::function<void(c
         block->setObjectName(QStringLiteral("comment-reply-%1").arg(c.id));
         setThemedStyleSheet(block, [n = block->objectName()] {
             return QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                .arg(n, hex(AppColors::withOpacity(AppColors::brand, 0.06)));
+                .arg(n, argbHex(AppColors::withOpacity(AppColors::brand, 0.06)));
         });
         auto *blockRow = new QHBoxLayout(block);
         blockRow->setContentsMargins(12, 10, 8, 10);
         blockRow->setSpacing(8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(label(T::kStoreReply, 12, 700, QColor::fromRgba(AppColors::brand)));
+        texts->addWidget(label(CommentT::kStoreReply, 12, 700, QColor::fromRgba(AppColors::brand)));
         auto *reply = plainTextLabel(*c.ownerReply, AppTextStyles::body, true);
         reply->setObjectName(QStringLiteral("comment-reply-text"));
         texts->addWidget(reply);
         blockRow->addLayout(texts, 1);
-        QToolButton *edit = iconButton(QStringLiteral("edit-reply-%1").arg(c.id), QStringLiteral("edit"), AppColors::icon, T::kEditReply);
-        QToolButton *remove = iconButton(QStringLiteral("delete-reply-%1").arg(c.id), QStringLiteral("delete"), AppColors::error, T::kDeleteReply);
+        QToolButton *edit = iconButton(QStringLiteral("edit-reply-%1").arg(c.id), QStringLiteral("edit"), AppColors::icon, CommentT::kEditReply);
+        QToolButton *remove = iconButton(QStringLiteral("delete-reply-%1").arg(c.id), QStringLiteral("delete"), AppColors::error, CommentT::kDeleteReply);
         edit->setEnabled(!deleting);
         remove->setEnabled(!deleting);
         connect(edit, &QToolButton::clicked, this, [this, onReply] { onReply(_comment); });
@@ -180,7 +180,7 @@ CommentItemWidget::CommentItemWidget(CommentEntity comment, std::function<void(c
         blockRow->addWidget(remove, 0, Qt::AlignTop);
         _column->addWidget(block);
     } else {
-        auto *button = new QPushButton(T::kReply);
+        auto *button = new QPushButton(CommentT::kReply);
         button->setObjectName(QStringLiteral("reply-comment-%1").arg(c.id));
         button->setCursor(Qt::PointingHandCursor);
         button->setIcon(AppIcons::icon(QStringLiteral("chat"), QColor::fromRgba(AppColors::brand)));
@@ -188,7 +188,7 @@ CommentItemWidget::CommentItemWidget(CommentEntity comment, std::function<void(c
             return QStringLiteral("QPushButton { color: %1; background: transparent; border: 1px solid %1;"
                                   " border-radius: 10px; padding: 6px 14px; font-weight: 600; }"
                                   "QPushButton:hover { background: %2; }")
-                .arg(hex(QColor::fromRgba(AppColors::brand)), hex(AppColors::withOpacity(AppColors::brand, 0.08)));
+                .arg(argbHex(QColor::fromRgba(AppColors::brand)), argbHex(AppColors::withOpacity(AppColors::brand, 0.08)));
         });
         connect(button, &QPushButton::clicked, this, [this, onReply] { onReply(_comment); });
         auto *row = new QHBoxLayout;

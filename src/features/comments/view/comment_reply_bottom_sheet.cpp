@@ -23,7 +23,7 @@
 
 namespace velmora {
 
-namespace T = comment_view_texts;
+namespace CommentT = comment_view_texts;
 using namespace comment_parts;
 
 CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentCubit &cubit, bool asDialog, QWidget *parent)
@@ -35,7 +35,7 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     setObjectName(QStringLiteral("comment-reply-editor"));
     setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#comment-reply-editor { background: %1; }").arg(hex(QColor::fromRgba(AppColors::card)));
+        return QStringLiteral("QWidget#comment-reply-editor { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::card)));
     });
     const bool editing = _comment.ownerReply.has_value();
     auto *column = new QVBoxLayout(this);
@@ -45,12 +45,12 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = label(editing ? T::kEditReply : T::kReplyTitle, 17, 700, AppColors::textPrimary);
+    auto *title = label(editing ? CommentT::kEditReply : CommentT::kReplyTitle, 17, 700, AppColors::textPrimary);
     title->setObjectName(QStringLiteral("comment-reply-title"));
     titles->addWidget(title);
-    titles->addWidget(label(T::kReplyNote, 12, 400, AppColors::description, true));
+    titles->addWidget(label(CommentT::kReplyNote, 12, 400, AppColors::description, true));
     head->addLayout(titles, 1);
-    QToolButton *close = iconButton(QStringLiteral("comment-reply-close"), QStringLiteral("close"), AppColors::icon, T::kClose);
+    QToolButton *close = iconButton(QStringLiteral("comment-reply-close"), QStringLiteral("close"), AppColors::icon, CommentT::kClose);
     connect(close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });
     head->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(head);
@@ -59,7 +59,7 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     quote->setObjectName(QStringLiteral("comment-reply-quote"));
     setThemedStyleSheet(quote, [] {
         return QStringLiteral("QFrame#comment-reply-quote { background: %1; border-radius: 12px; border-right: 3px solid %2; }")
-            .arg(hex(QColor::fromRgba(AppColors::surface)), hex(QColor::fromRgba(AppColors::brand)));
+            .arg(argbHex(QColor::fromRgba(AppColors::surface)), argbHex(QColor::fromRgba(AppColors::brand)));
     });
     auto *quoteColumn = new QVBoxLayout(quote);
     quoteColumn->setContentsMargins(12, 10, 12, 10);
@@ -87,7 +87,7 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
 
     _controller = new QPlainTextEdit;
     _controller->setObjectName(QStringLiteral("comment-reply-field"));
-    _controller->setPlaceholderText(T::kReplyHint);
+    _controller->setPlaceholderText(CommentT::kReplyHint);
     _controller->setTabChangesFocus(true);
     _controller->setPlainText(_comment.ownerReply.value_or(QString()));
     const int line = _controller->fontMetrics().lineSpacing();
@@ -96,8 +96,8 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     setThemedStyleSheet(_controller, [] {
         return QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px; }"
                               "QPlainTextEdit:focus { border: 1.4px solid %3; }")
-            .arg(hex(QColor::fromRgba(AppColors::surface)), hex(QColor::fromRgba(AppColors::outline)),
-                 hex(QColor::fromRgba(AppColors::brand)));
+            .arg(argbHex(QColor::fromRgba(AppColors::surface)), argbHex(QColor::fromRgba(AppColors::outline)),
+                 argbHex(QColor::fromRgba(AppColors::brand)));
     });
     column->addWidget(_controller);
     _counter = label(QString(), 11, 400, AppColors::description);
@@ -107,7 +107,7 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     connect(_controller, &QPlainTextEdit::textChanged, this, [this] { _limit(); });
     _limit();
 
-    _submitButton = new MyButton(editing ? T::kSaveChanges : T::kSubmitReply);
+    _submitButton = new MyButton(editing ? CommentT::kSaveChanges : CommentT::kSubmitReply);
     _submitButton->setObjectName(QStringLiteral("comment-reply-submit"));
     _submitButton->button()->setMinimumHeight(44);
     connect(_submitButton, &MyButton::pressed, this, [this] { _onSubmit(); });
@@ -147,11 +147,11 @@ void CommentReplyBottomSheet::_onSubmit()
         return;
     const QString text = _controller->toPlainText().trimmed();
     if (text.isEmpty()) {
-        MySnackBar(this).show(T::kReplyEmpty);
+        MySnackBar(this).show(CommentT::kReplyEmpty);
         return;
     }
     if (text.size() < kMinLength) {
-        MySnackBar(this).show(T::kReplyTooShort);
+        MySnackBar(this).show(CommentT::kReplyTooShort);
         return;
     }
     fireAndForget(_submit(text), QStringLiteral("comments.reply"));

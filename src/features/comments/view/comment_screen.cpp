@@ -31,7 +31,7 @@
 
 namespace velmora {
 
-namespace T = comment_view_texts;
+namespace CommentT = comment_view_texts;
 using namespace comment_parts;
 
 namespace {
@@ -48,15 +48,15 @@ struct StatsItemData {
 QList<StatsItemData> statsItems(const CommentStats &s)
 {
     return {
-        {QStringLiteral("star"), QColor::fromRgba(0xFFF3A712), QString::number(s.averageRating, 'f', 1), T::kAverage,
-         T::kOutOfFive, QStringLiteral("comments-stat-average")},
-        {QStringLiteral("chat_read"), QColor::fromRgba(0xFF2E9B62), QString::number(s.repliedCount), T::kReplied, {},
+        {QStringLiteral("star"), QColor::fromRgba(0xFFF3A712), QString::number(s.averageRating, 'f', 1), CommentT::kAverage,
+         CommentT::kOutOfFive, QStringLiteral("comments-stat-average")},
+        {QStringLiteral("chat_read"), QColor::fromRgba(0xFF2E9B62), QString::number(s.repliedCount), CommentT::kReplied, {},
          QStringLiteral("comments-stat-replied")},
-        {QStringLiteral("chat"), QColor::fromRgba(0xFF6F7785), QString::number(s.unansweredCount), T::kUnanswered, {},
+        {QStringLiteral("chat"), QColor::fromRgba(0xFF6F7785), QString::number(s.unansweredCount), CommentT::kUnanswered, {},
          QStringLiteral("comments-stat-unanswered")},
         // std::round takes halves away from zero.
-        {QStringLiteral("donut"), QColor::fromRgba(0xFFFD5E63), QString::number(qint64(std::round(s.responseRate))) + T::kPercent,
-         T::kResponseRate, {}, QStringLiteral("comments-stat-rate")},
+        {QStringLiteral("donut"), QColor::fromRgba(0xFFFD5E63), QString::number(qint64(std::round(s.responseRate))) + CommentT::kPercent,
+         CommentT::kResponseRate, {}, QStringLiteral("comments-stat-rate")},
     };
 }
 
@@ -66,7 +66,7 @@ QWidget *statsItem(const StatsItemData &d, bool tinted)
     tile->setObjectName(d.objectName);
     if (tinted)
         setThemedStyleSheet(tile, [n = d.objectName] {
-            return QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }").arg(n, hex(QColor::fromRgba(AppColors::surface)));
+            return QStringLiteral("QFrame#%1 { background: %2; border-radius: 14px; }").arg(n, argbHex(QColor::fromRgba(AppColors::surface)));
         });
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 12, 12, 12);
@@ -78,7 +78,7 @@ QWidget *statsItem(const StatsItemData &d, bool tinted)
     iconBox->setPixmap(AppIcons::pixmap(d.icon, d.colour, 22, 2.0));
     QColor tint = d.colour;
     tint.setAlphaF(0.12f);
-    iconBox->setStyleSheet(QStringLiteral("QLabel#comments-stat-icon { background: %1; border-radius: 12px; }").arg(hex(tint)));
+    iconBox->setStyleSheet(QStringLiteral("QLabel#comments-stat-icon { background: %1; border-radius: 12px; }").arg(argbHex(tint)));
     row->addWidget(iconBox);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -102,7 +102,7 @@ QWidget *verticalDivider()
     line->setObjectName(QStringLiteral("comments-stats-divider"));
     line->setFixedWidth(1);
     setThemedStyleSheet(line, [] {
-        return QStringLiteral("QFrame#comments-stats-divider { background: %1; }").arg(hex(QColor::fromRgba(AppColors::divider)));
+        return QStringLiteral("QFrame#comments-stats-divider { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::divider)));
     });
     return line;
 }
@@ -114,7 +114,7 @@ QFrame *card(const QString &objectName)
     frame->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(frame, [objectName] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(objectName, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(objectName, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     return frame;
 }
@@ -129,7 +129,7 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     setObjectName(QStringLiteral("comments-screen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#comments-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+        return QStringLiteral("QWidget#comments-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -170,19 +170,19 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     headIcon->setAlignment(Qt::AlignCenter);
     headIcon->setPixmap(AppIcons::pixmap(QStringLiteral("nav_comment"), QColor::fromRgba(AppColors::brand), 26, 2.0));
     headIcon->setStyleSheet(QStringLiteral("QLabel#comments-header-icon { background: %1; border-radius: 14px; }")
-                                .arg(hex(AppColors::withOpacity(AppColors::brand, 0.12))));
+                                .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.12))));
     headRow->addWidget(headIcon);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = label(T::kTitle, 20, 700, AppColors::textPrimary);
+    auto *title = label(CommentT::kTitle, 20, 700, AppColors::textPrimary);
     title->setObjectName(QStringLiteral("comments-title"));
     titles->addWidget(title);
-    titles->addWidget(label(T::kSubtitle, 13, 400, AppColors::description));
+    titles->addWidget(label(CommentT::kSubtitle, 13, 400, AppColors::description));
     headRow->addLayout(titles, 1);
     _countChip = label(QString(), 13, 700, QColor::fromRgba(AppColors::brand));
     _countChip->setObjectName(QStringLiteral("comments-count-chip"));
     _countChip->setStyleSheet(QStringLiteral("QLabel#comments-count-chip { background: %1; border-radius: 14px; padding: 5px 14px; }")
-                                  .arg(hex(AppColors::withOpacity(AppColors::brand, 0.1))));
+                                  .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.1))));
     headRow->addWidget(_countChip, 0, Qt::AlignVCenter);
     columnLayout->addWidget(_header);
 
@@ -190,7 +190,7 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     auto *refreshRow = new QHBoxLayout;
     refreshRow->setContentsMargins(0, 0, 0, 0);
     refreshRow->addStretch(1);
-    auto *refresh = iconButton(QStringLiteral("comments-refresh"), QStringLiteral("refresh"), AppColors::icon, T::kRefresh);
+    auto *refresh = iconButton(QStringLiteral("comments-refresh"), QStringLiteral("refresh"), AppColors::icon, CommentT::kRefresh);
     connect(refresh, &QToolButton::clicked, this, [this] { _refresh(); });
     headRow->addWidget(refresh, 0, Qt::AlignVCenter);
 
@@ -204,10 +204,10 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     emptyColumn->setContentsMargins(24, 36, 24, 36);
     emptyColumn->setSpacing(8);
     emptyColumn->addWidget(iconLabel(QStringLiteral("nav_comment"), AppColors::muted, 52), 0, Qt::AlignHCenter);
-    auto *emptyTitle = label(T::kEmptyTitle, 15, 700, AppColors::textPrimary);
+    auto *emptyTitle = label(CommentT::kEmptyTitle, 15, 700, AppColors::textPrimary);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
-    auto *emptyBody = label(T::kEmptyBody, 13, 400, AppColors::description, true);
+    auto *emptyBody = label(CommentT::kEmptyBody, 13, 400, AppColors::description, true);
     emptyBody->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyBody);
     columnLayout->addWidget(_empty);
@@ -325,7 +325,7 @@ void CommentScreen::_renderHeader(const CommentState &s)
     const bool chip = s.totalCount && *s.totalCount > 0;
     _countChip->setVisible(chip);
     if (chip)
-        _countChip->setText(QString::number(*s.totalCount) + T::kCountSuffix);
+        _countChip->setText(QString::number(*s.totalCount) + CommentT::kCountSuffix);
 }
 
 void CommentScreen::_renderStats(const CommentState &s)
@@ -459,9 +459,9 @@ namespace {
 QCoro::Task<void> confirmDeleteReply(QPointer<CommentScreen> page, QPointer<CommentCubit> cubit, CommentEntity comment)
 {
     ConfirmDialogOptions options;
-    options.confirmText = T::kDeleteReply;
+    options.confirmText = CommentT::kDeleteReply;
     options.icon = AppIcons::icon(QStringLiteral("delete"), QColor(Qt::white));
-    const bool confirmed = co_await ConfirmDialog::show(page, T::kDeleteMessage, T::kDeleteReply, options);
+    const bool confirmed = co_await ConfirmDialog::show(page, CommentT::kDeleteMessage, CommentT::kDeleteReply, options);
     if (!confirmed || !page || !cubit || !page->isVisible())
         co_return;
     co_await cubit->deleteReply(std::move(comment));

@@ -8,8 +8,6 @@
 
 namespace velmora::comment_parts {
 
-QString hex(QColor colour) { return colour.name(QColor::HexArgb); }
-
 QLabel *label(const QString &content, int pixelSize, int weight, QColor colour, bool wrap)
 {
     auto *l = new QLabel(content);

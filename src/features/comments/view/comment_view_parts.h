@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/theme/app_colors.h"
+#include "ui/theme/app_styles.h"
 
 #include <QColor>
 #include <QString>
@@ -10,7 +11,6 @@ class QToolButton;
 
 namespace velmora::comment_parts {
 
-[[nodiscard]] QString hex(QColor colour);
 // A plain-text label in the app font.
 [[nodiscard]] QLabel *label(const QString &content, int pixelSize, int weight, QColor colour, bool wrap = false);
 [[nodiscard]] QLabel *label(const QString &content, int pixelSize, int weight, AppColors::Role colour, bool wrap = false);

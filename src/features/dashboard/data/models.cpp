@@ -7,20 +7,20 @@ namespace velmora {
 
 namespace {
 
-[[noreturn]] void unreadable(const char *key)
+[[noreturn]] void dashboardUnreadable(const char *key)
 {
     throw std::invalid_argument(std::string("dashboard: unreadable \"") + key + '"');
 }
 
-const Json *present(const Json &object, const char *key)
+const Json *dashboardPresent(const Json &object, const char *key)
 {
     const Json *value = member(object, key);
     return value && !value->is_null() ? value : nullptr;
 }
 
-qint64 integer(const Json &object, const char *key)
+qint64 dashboardInteger(const Json &object, const char *key)
 {
-    const Json *value = present(object, key);
+    const Json *value = dashboardPresent(object, key);
     if (!value)
         return 0;
     if (value->is_number_unsigned()) {
@@ -29,53 +29,53 @@ qint64 integer(const Json &object, const char *key)
     } else if (value->is_number_integer()) {
         return value->get<qint64>();
     }
-    unreadable(key);
+    dashboardUnreadable(key);
 }
 
-double number(const Json &object, const char *key, bool required = false)
+double dashboardNumber(const Json &object, const char *key, bool required = false)
 {
-    const Json *value = present(object, key);
+    const Json *value = dashboardPresent(object, key);
     if (!value) {
         if (required)
-            unreadable(key);
+            dashboardUnreadable(key);
         return 0;
     }
     if (!value->is_number())
-        unreadable(key);
+        dashboardUnreadable(key);
     return value->get<double>();
 }
 
-QString text(const Json &object, const char *key, bool required = false)
+QString dashboardText(const Json &object, const char *key, bool required = false)
 {
-    const Json *value = present(object, key);
+    const Json *value = dashboardPresent(object, key);
     if (!value) {
         if (required)
-            unreadable(key);
+            dashboardUnreadable(key);
         return {};
     }
     if (!value->is_string())
-        unreadable(key);
+        dashboardUnreadable(key);
     return toQString(value->get<std::string>());
 }
 
 // A nested object: none when absent or null, unreadable when another type.
-const Json *object(const Json &parent, const char *key)
+const Json *dashboardObject(const Json &parent, const char *key)
 {
-    const Json *value = present(parent, key);
+    const Json *value = dashboardPresent(parent, key);
     if (value && !value->is_object())
-        unreadable(key);
+        dashboardUnreadable(key);
     return value;
 }
 
-const Json *array(const Json &parent, const char *key)
+const Json *dashboardArray(const Json &parent, const char *key)
 {
-    const Json *value = present(parent, key);
+    const Json *value = dashboardPresent(parent, key);
     if (value && !value->is_array())
-        unreadable(key);
+        dashboardUnreadable(key);
     return value;
 }
 
-const Json &emptyObject()
+const Json &dashboardEmptyObject()
 {
     static const Json empty = Json::object();
     return empty;
@@ -86,13 +86,13 @@ const Json &emptyObject()
 DashboardSummaryModel DashboardSummaryModel::fromJson(const Json &json)
 {
     if (!json.is_object())
-        unreadable("summary");
+        dashboardUnreadable("summary");
     DashboardSummaryModel m;
-    m.value.todaySales = integer(json, "today_sales");
-    m.value.yesterdaySales = integer(json, "yesterday_sales");
-    m.value.monthlySales = integer(json, "monthly_sales");
-    m.value.todayOrdersCount = integer(json, "today_orders_count");
-    m.value.averageOrderValue = number(json, "average_order_value");
+    m.value.todaySales = dashboardInteger(json, "today_sales");
+    m.value.yesterdaySales = dashboardInteger(json, "yesterday_sales");
+    m.value.monthlySales = dashboardInteger(json, "monthly_sales");
+    m.value.todayOrdersCount = dashboardInteger(json, "today_orders_count");
+    m.value.averageOrderValue = dashboardNumber(json, "average_order_value");
     return m;
 }
 
@@ -108,10 +108,10 @@ Json DashboardSummaryModel::toJson() const
 DashboardChartPointModel DashboardChartPointModel::fromJson(const Json &json)
 {
     if (!json.is_object())
-        unreadable("chart");
+        dashboardUnreadable("chart");
     DashboardChartPointModel m;
-    m.label = text(json, "label", true);
-    m.value = number(json, "value", true);
+    m.label = dashboardText(json, "label", true);
+    m.value = dashboardNumber(json, "value", true);
     return m;
 }
 
@@ -120,12 +120,12 @@ Json DashboardChartPointModel::toJson() const { return {{"label", toStd(label)},
 DashboardSettlementModel DashboardSettlementModel::fromJson(const Json &json)
 {
     DashboardSettlementModel m;
-    m.value.grossSales = integer(json, "gross_sales");
-    m.netSales = integer(json, "net_sales");
-    m.value.commission = integer(json, "commission");
-    m.value.payableAmount = integer(json, "payable_amount");
-    m.value.orderCount = integer(json, "order_count");
-    m.value.lastSettlementDate = text(json, "last_settlement_date");
+    m.value.grossSales = dashboardInteger(json, "gross_sales");
+    m.netSales = dashboardInteger(json, "net_sales");
+    m.value.commission = dashboardInteger(json, "commission");
+    m.value.payableAmount = dashboardInteger(json, "payable_amount");
+    m.value.orderCount = dashboardInteger(json, "order_count");
+    m.value.lastSettlementDate = dashboardText(json, "last_settlement_date");
     return m;
 }
 
@@ -142,11 +142,11 @@ Json DashboardSettlementModel::toJson() const
 DashboardProductModel DashboardProductModel::fromJson(const Json &json)
 {
     if (!json.is_object())
-        unreadable("products");
+        dashboardUnreadable("products");
     DashboardProductModel m;
-    m.value.name = text(json, "name");
-    m.value.salesCount = integer(json, "sales_count");
-    m.value.revenue = integer(json, "revenue");
+    m.value.name = dashboardText(json, "name");
+    m.value.salesCount = dashboardInteger(json, "sales_count");
+    m.value.revenue = dashboardInteger(json, "revenue");
     return m;
 }
 
@@ -158,8 +158,8 @@ Json DashboardProductModel::toJson() const
 DashboardTopProductsModel DashboardTopProductsModel::fromJson(const Json &json)
 {
     DashboardTopProductsModel m;
-    m.days = integer(json, "days");
-    if (const Json *products = array(json, "products"))
+    m.days = dashboardInteger(json, "days");
+    if (const Json *products = dashboardArray(json, "products"))
         for (const Json &p : *products)
             m.products.append(DashboardProductModel::fromJson(p));
     return m;
@@ -185,19 +185,19 @@ DashboardTopProductsEntity DashboardTopProductsModel::toEntity() const
 DashboardModel DashboardModel::fromJson(const Json &data)
 {
     if (!data.is_object())
-        unreadable("data");
+        dashboardUnreadable("data");
     DashboardModel m;
-    const Json *summary = object(data, "summary");
+    const Json *summary = dashboardObject(data, "summary");
     if (!summary)
-        unreadable("summary");
+        dashboardUnreadable("summary");
     m.summary = DashboardSummaryModel::fromJson(*summary);
-    if (const Json *chart = array(data, "chart"))
+    if (const Json *chart = dashboardArray(data, "chart"))
         for (const Json &point : *chart)
             m.chart.append(DashboardChartPointModel::fromJson(point));
-    const Json *settlement = object(data, "settlement");
-    m.settlement = DashboardSettlementModel::fromJson(settlement ? *settlement : emptyObject());
-    const Json *top = object(data, "top_products");
-    m.topProducts = DashboardTopProductsModel::fromJson(top ? *top : emptyObject());
+    const Json *settlement = dashboardObject(data, "settlement");
+    m.settlement = DashboardSettlementModel::fromJson(settlement ? *settlement : dashboardEmptyObject());
+    const Json *top = dashboardObject(data, "top_products");
+    m.topProducts = DashboardTopProductsModel::fromJson(top ? *top : dashboardEmptyObject());
     return m;
 }
 

@@ -44,7 +44,7 @@ QString rgba(QColor c)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
-QString hex(QRgb c)
+QString shellHex(QRgb c)
 {
     return QColor::fromRgba(c).name();
 }
@@ -58,7 +58,7 @@ void passThrough(QWidget *w)
     w->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-QLabel *iconLabel(const char *name, QRgb colour, int size)
+QLabel *shellIcon(const char *name, QRgb colour, int size)
 {
     return velmora::iconLabel(QString::fromLatin1(name), QColor::fromRgba(colour), size);
 }
@@ -76,9 +76,9 @@ QLabel *textLabel(const QString &text, int size, int weight, QRgb colour)
 }
 
 // Text cut with an ellipsis at its end, whatever width its column gets.
-class ElidedLabel final : public QLabel {
+class ShellElidedLabel final : public QLabel {
 public:
-    ElidedLabel(const QString &text, int size, int weight, QRgb colour)
+    ShellElidedLabel(const QString &text, int size, int weight, QRgb colour)
         : _full(text)
     {
         setTextFormat(Qt::PlainText);
@@ -162,7 +162,7 @@ QFrame *divider()
 {
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(AppColors::border)));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(shellHex(AppColors::border)));
     return line;
 }
 
@@ -199,7 +199,7 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _sidebar->setAttribute(Qt::WA_StyledBackground);
     // The line is on the edge facing the page: the left one in this layout.
     setThemedStyleSheet(_sidebar, [] { return QStringLiteral("#desktop-navigation { background: %2; border-left: 1px solid %1; }")
-                                .arg(hex(AppColors::border), hex(AppColors::card)); });
+                                .arg(shellHex(AppColors::border), shellHex(AppColors::card)); });
     auto *sideLayout = new QVBoxLayout(_sidebar);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_sidebar);
@@ -213,7 +213,7 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _appBar->setObjectName(QStringLiteral("main-app-bar"));
     _appBar->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(_appBar, [] { return QStringLiteral("#main-app-bar { background: %2; border-bottom: 1px solid %1; }")
-                               .arg(hex(AppColors::border), hex(AppColors::appBar)); });
+                               .arg(shellHex(AppColors::border), shellHex(AppColors::appBar)); });
     _appBar->setFixedHeight(56);
     auto *barLayout = new QHBoxLayout(_appBar);
     barLayout->setContentsMargins(0, 0, 0, 0);
@@ -240,7 +240,7 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     _drawer->setAttribute(Qt::WA_StyledBackground);
     // Rounded on the corners that face the page: the left ones here.
     setThemedStyleSheet(_drawer, [] { return QStringLiteral("#mobile-navigation-drawer { background: %1; border-top-left-radius: 16px;"
-                                          " border-bottom-left-radius: 16px; }").arg(hex(AppColors::card)); });
+                                          " border-bottom-left-radius: 16px; }").arg(shellHex(AppColors::card)); });
     auto *drawerLayout = new QVBoxLayout(_drawer);
     drawerLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -496,7 +496,7 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
     box->setAttribute(Qt::WA_StyledBackground);
     box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
                            .arg(box->objectName(), selected ? rgba(AppColors::withOpacity(AppColors::brand, 0.14))
-                                                            : hex(AppColors::mutedFill)));
+                                                            : shellHex(AppColors::mutedFill)));
     passThrough(box);
     auto *boxLayout = new QHBoxLayout(box);
     boxLayout->setContentsMargins(0, 0, 0, 0);
@@ -509,7 +509,7 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
     const int count = item.routeName == QLatin1String("promotions") ? _badgeCount() : 0;
     if (expanded) {
         row->addWidget(box);
-        auto *label = new ElidedLabel(item.label, 14, selected ? 700 : 500, fg);
+        auto *label = new ShellElidedLabel(item.label, 14, selected ? 700 : 500, fg);
         label->setObjectName(QStringLiteral("navigation-label-") + item.routeName);
         row->addWidget(label, 1);
         if (count > 0)
@@ -562,9 +562,9 @@ QWidget *MainShell::_buildBadge(int count, bool compact)
     badge->setStyleSheet(
         compact ? QStringLiteral("QLabel { background: %1; color: %2; border: 2px solid %3; border-radius: 10px;"
                                  " padding: 0 4px; }")
-                      .arg(hex(AppColors::brand), hex(AppColors::onBrand), hex(AppColors::card))
+                      .arg(shellHex(AppColors::brand), shellHex(AppColors::onBrand), shellHex(AppColors::card))
                 : QStringLiteral("QLabel { background: %1; color: %2; border-radius: 13px; padding: 0 6px; }")
-                      .arg(rgba(AppColors::withOpacity(AppColors::brand, 0.14)), hex(AppColors::badgeText)));
+                      .arg(rgba(AppColors::withOpacity(AppColors::brand, 0.14)), shellHex(AppColors::badgeText)));
     return badge;
 }
 
@@ -586,7 +586,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
     card->setFixedHeight(compact ? 66 : 78);
     card->setStyleSheet(QStringLiteral("QPushButton#store-identity-card { background: %1; border: 1px solid %2;"
                                        " border-radius: 14px; }")
-                            .arg(hex(AppColors::labelFill), hex(AppColors::border)));
+                            .arg(shellHex(AppColors::labelFill), shellHex(AppColors::border)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(compact ? 0 : 12, 0, compact ? 0 : 10, 0);
     row->setSpacing(10);
@@ -597,7 +597,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
     frame->setFixedSize(logoSide, logoSide);
     frame->setAttribute(Qt::WA_StyledBackground);
     frame->setStyleSheet(QStringLiteral("#store-logo-frame { background: %2; border: 1px solid %1; border-radius: 10px; }")
-                             .arg(hex(AppColors::border), hex(AppColors::card)));
+                             .arg(shellHex(AppColors::border), shellHex(AppColors::card)));
     passThrough(frame);
     auto *logo = new NetworkImage(placeholderLogo(), fallbackLogo(), frame);
     logo->setObjectName(QStringLiteral("store-logo"));
@@ -622,7 +622,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
         auto *col = new QVBoxLayout(texts);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(4);
-        auto *title = new ElidedLabel(name, 14, 700, AppColors::label);
+        auto *title = new ShellElidedLabel(name, 14, 700, AppColors::label);
         title->setObjectName(QStringLiteral("store-identity-name"));
         col->addWidget(title);
         auto *statusRow = new QHBoxLayout;
@@ -641,7 +641,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
             spinner->setObjectName(QStringLiteral("store-switch-progress"));
             row->addWidget(spinner);
         } else if (several) {
-            QLabel *unfold = iconLabel("unfold_more", QRgb(AppColors::icon), 20);
+            QLabel *unfold = shellIcon("unfold_more", QRgb(AppColors::icon), 20);
             unfold->setObjectName(QStringLiteral("store-switch-arrow"));
             row->addWidget(unfold);
         }
@@ -670,7 +670,7 @@ QWidget *MainShell::_buildStatusCard()
     card->setMinimumHeight(60);
     card->setStyleSheet(QStringLiteral("QPushButton#store-status-card { background: %1; border: 1px solid %2;"
                                        " border-radius: 14px; }")
-                            .arg(hex(AppColors::labelFill), hex(AppColors::border)));
+                            .arg(shellHex(AppColors::labelFill), shellHex(AppColors::border)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 8, 8);
     auto *texts = new QWidget;
@@ -764,7 +764,7 @@ QWidget *MainShell::_buildVersionLine(bool longForm)
     const QString text = QChar(0x200E)
                          + (longForm ? main_texts::versionPrefix + version + QStringLiteral("  •  ") + _deps.webSiteName
                                      : version);
-    auto *line = new ElidedLabel(text, 11, 400, AppColors::description);
+    auto *line = new ShellElidedLabel(text, 11, 400, AppColors::description);
     line->setObjectName(QStringLiteral("version-line"));
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignCenter);
@@ -824,7 +824,7 @@ QWidget *MainShell::_buildAppBarContent()
         passThrough(name);
         titleRow->addWidget(name);
         if (several) {
-            QLabel *arrow = iconLabel("arrow_drop_down", QRgb(AppColors::label), 22);
+            QLabel *arrow = shellIcon("arrow_drop_down", QRgb(AppColors::label), 22);
             arrow->setObjectName(QStringLiteral("store-switch-arrow"));
             passThrough(arrow);
             titleRow->addWidget(arrow);

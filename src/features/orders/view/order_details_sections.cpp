@@ -23,7 +23,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 WidthSwitch::WidthSwitch(int breakpoint, int spacing, QWidget *parent)
     : QWidget(parent)
@@ -176,7 +176,7 @@ QWidget *copyableValue(const QString &key, const QString &label, const QString &
     row->addLayout(column, 1);
     auto *copy = new QToolButton;
     copy->setObjectName(key + QStringLiteral("-button"));
-    copy->setToolTip(T::kCopy);
+    copy->setToolTip(OrdersT::kCopy);
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
     copy->setIcon(AppIcons::icon(QStringLiteral("order/copy"), AppColors::icon));
@@ -253,37 +253,37 @@ QWidget *orderMeta(const OrderSummary &order)
     QString method;
     switch (order.deliveryMethod) {
     case DeliveryMethod::delivery:
-        method = T::kByCourier;
+        method = OrdersT::kByCourier;
         break;
     case DeliveryMethod::inPersonPickup:
-        method = T::kPickup;
+        method = OrdersT::kPickup;
         break;
     case DeliveryMethod::preOrder:
-        method = T::kPreOrder;
+        method = OrdersT::kPreOrder;
         break;
     case DeliveryMethod::unknown:
-        method = T::kUnknownMethod;
+        method = OrdersT::kUnknownMethod;
         break;
     }
-    tiles << metaTile(QStringLiteral("order-meta-delivery-type"), QStringLiteral("order/truck"), T::kDeliveryType, method,
+    tiles << metaTile(QStringLiteral("order-meta-delivery-type"), QStringLiteral("order/truck"), OrdersT::kDeliveryType, method,
                       OrderPalette::tileBlue);
     if (!pickup)
         tiles << metaTile(QStringLiteral("order-meta-delivery-owner"),
-                          byPlatform ? QStringLiteral("order/hub") : QStringLiteral("storefront"), T::kDeliveredBy,
-                          byPlatform ? T::kPlatform : T::kStore, OrderPalette::tileIndigo);
+                          byPlatform ? QStringLiteral("order/hub") : QStringLiteral("storefront"), OrdersT::kDeliveredBy,
+                          byPlatform ? OrdersT::kPlatform : OrdersT::kStore, OrderPalette::tileIndigo);
     if (order.totalDiscount >= 1)
-        tiles << metaTile(QStringLiteral("order-meta-discount"), QStringLiteral("order/sell"), T::kDiscount,
+        tiles << metaTile(QStringLiteral("order-meta-discount"), QStringLiteral("order/sell"), OrdersT::kDiscount,
                           formatToman(order.totalDiscount), OrderPalette::tileAmber);
     if (!byPlatform && !pickup)
-        tiles << metaTile(QStringLiteral("order-meta-delivery-fee"), QStringLiteral("order/scooter"), T::kDeliveryFee,
-                          order.deliveryPrice == 0 ? T::kFree : formatToman(order.deliveryPrice), OrderPalette::tileGreen);
+        tiles << metaTile(QStringLiteral("order-meta-delivery-fee"), QStringLiteral("order/scooter"), OrdersT::kDeliveryFee,
+                          order.deliveryPrice == 0 ? OrdersT::kFree : formatToman(order.deliveryPrice), OrderPalette::tileGreen);
     if (!byPlatform) {
-        QString payment = T::kUnknown;
+        QString payment = OrdersT::kUnknown;
         if (order.paymentMethod == PaymentMethod::online || order.paymentMethod == PaymentMethod::wallet)
-            payment = T::kOnline;
+            payment = OrdersT::kOnline;
         else if (order.paymentMethod == PaymentMethod::cod)
-            payment = T::kCashOnDelivery;
-        tiles << metaTile(QStringLiteral("order-meta-payment"), QStringLiteral("order/wallet"), T::kPaymentStatus, payment,
+            payment = OrdersT::kCashOnDelivery;
+        tiles << metaTile(QStringLiteral("order-meta-payment"), QStringLiteral("order/wallet"), OrdersT::kPaymentStatus, payment,
                           order.paymentMethod == PaymentMethod::cod ? OrderPalette::tileAmber : OrderPalette::freeGreen);
     }
     auto *box = new QWidget;
@@ -323,7 +323,7 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
         QFrame *empty = frame(QStringLiteral("order-products-empty"), AppColors::labelFill, AppColors::border, 12);
         auto *l = new QVBoxLayout(empty);
         l->setContentsMargins(12, 16, 12, 16);
-        QLabel *text = orderText(T::kNoProducts, 12, QFont::Normal, AppColors::description);
+        QLabel *text = orderText(OrdersT::kNoProducts, 12, QFont::Normal, AppColors::description);
         text->setAlignment(Qt::AlignCenter);
         l->addWidget(text);
         column->addWidget(empty);
@@ -366,9 +366,9 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
             QLabel *now = orderText(formatGrouped(product.price), 13, QFont::Bold, AppColors::textPrimary);
             now->setObjectName(QStringLiteral("order-product-price"));
             price->addWidget(now);
-            price->addWidget(orderText(T::kToman, 11, QFont::Normal, AppColors::description));
+            price->addWidget(orderText(OrdersT::kToman, 11, QFont::Normal, AppColors::description));
         } else {
-            QLabel *free = orderText(T::kFree, 13, QFont::Bold, OrderPalette::freeGreen);
+            QLabel *free = orderText(OrdersT::kFree, 13, QFont::Bold, OrderPalette::freeGreen);
             free->setObjectName(QStringLiteral("order-product-free"));
             price->addWidget(free);
         }
@@ -396,9 +396,9 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
                 optionRow->setSpacing(8);
                 optionRow->addWidget(orderIconTile(QStringLiteral("order/plus"), AppColors::grey, 20, 12));
                 optionRow->addWidget(orderText(option.name, 12, QFont::Normal, AppColors::textPrimary, true), 1);
-                optionRow->addWidget(orderText(QString::number(option.quantity) + T::kPiece, 12, QFont::DemiBold, AppColors::description));
+                optionRow->addWidget(orderText(QString::number(option.quantity) + OrdersT::kPiece, 12, QFont::DemiBold, AppColors::description));
                 if (option.price > 0)
-                    optionRow->addWidget(orderText(formatGrouped(option.price) + QLatin1Char(' ') + T::kToman, 11,
+                    optionRow->addWidget(orderText(formatGrouped(option.price) + QLatin1Char(' ') + OrdersT::kToman, 11,
                                                    QFont::Normal, AppColors::description));
                 optionColumn->addWidget(line);
                 if (i + 1 < product.details.size()) {
@@ -434,7 +434,7 @@ QWidget *orderExtras(const QList<OrderExtra> &extras)
         texts->setSpacing(3);
         auto *title = new QHBoxLayout;
         title->setSpacing(6);
-        title->addWidget(orderText(T::kExtraItem, 11, QFont::Normal, AppColors::description));
+        title->addWidget(orderText(OrdersT::kExtraItem, 11, QFont::Normal, AppColors::description));
         title->addWidget(orderText(extra.name, 13, QFont::Medium, AppColors::textPrimary), 1);
         texts->addLayout(title);
         if (extra.price != 0) {
@@ -444,7 +444,7 @@ QWidget *orderExtras(const QList<OrderExtra> &extras)
                                        AppColors::description);
             amount->setObjectName(QStringLiteral("order-extra-amount"));
             sub->addWidget(amount);
-            sub->addWidget(new LableWidget(T::kToman));
+            sub->addWidget(new LableWidget(OrdersT::kToman));
             sub->addStretch(1);
             texts->addLayout(sub);
         }
@@ -469,15 +469,15 @@ QWidget *customerDetails(const OrderSummary &order)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(copyableValue(QStringLiteral("copy-customer-name"), T::kCustomerName, QStringLiteral("order/person"),
-                                    order.customer.name, T::kNameCopied, false, false, true));
+    column->addWidget(copyableValue(QStringLiteral("copy-customer-name"), OrdersT::kCustomerName, QStringLiteral("order/person"),
+                                    order.customer.name, OrdersT::kNameCopied, false, false, true));
     const bool storeDelivers = !order.isDeliveryByPlatform && order.deliveryMethod != DeliveryMethod::inPersonPickup;
     if (storeDelivers && !order.customer.phone.trimmed().isEmpty())
-        column->addWidget(copyableValue(QStringLiteral("copy-customer-phone"), T::kCustomerPhone, QStringLiteral("order/phone"),
-                                        order.customer.phone, T::kPhoneCopied, true, true, false));
+        column->addWidget(copyableValue(QStringLiteral("copy-customer-phone"), OrdersT::kCustomerPhone, QStringLiteral("order/phone"),
+                                        order.customer.phone, OrdersT::kPhoneCopied, true, true, false));
     if (!order.address.text.trimmed().isEmpty())
-        column->addWidget(copyableValue(QStringLiteral("copy-customer-address"), T::kCustomerAddress,
-                                        QStringLiteral("location_on"), order.address.text, T::kAddressCopied, true, false, false));
+        column->addWidget(copyableValue(QStringLiteral("copy-customer-address"), OrdersT::kCustomerAddress,
+                                        QStringLiteral("location_on"), order.address.text, OrdersT::kAddressCopied, true, false, false));
     return box;
 }
 
@@ -487,26 +487,26 @@ QString autoCouponText(const OrderAutoCoupon &coupon)
     if (coupon.description && !coupon.description->isEmpty())
         parts << *coupon.description;
     if (coupon.discountAmount > 0)
-        parts << formatGrouped(coupon.discountAmount) + T::kDiscountSuffix;
-    return parts.join(T::kBullet);
+        parts << formatGrouped(coupon.discountAmount) + OrdersT::kDiscountSuffix;
+    return parts.join(OrdersT::kBullet);
 }
 
 QString promotionText(const OrderPromotion &promotion)
 {
     QString benefit;
     if (promotion.discountAmount >= 1) {
-        benefit = formatGrouped(promotion.discountAmount) + T::kDiscountSuffix;
+        benefit = formatGrouped(promotion.discountAmount) + OrdersT::kDiscountSuffix;
     } else if (promotion.shippingDiscount >= 1) {
-        benefit = T::kFreeShipping;
+        benefit = OrdersT::kFreeShipping;
     } else if (!promotion.giftItems.isEmpty()) {
         QStringList gifts;
         for (const OrderPromotionGift &gift : promotion.giftItems)
-            gifts << QString::number(gift.quantity) + QLatin1Char(' ') + gift.name + T::kGiftSuffix;
-        benefit = gifts.join(T::kGiftSeparator);
+            gifts << QString::number(gift.quantity) + QLatin1Char(' ') + gift.name + OrdersT::kGiftSuffix;
+        benefit = gifts.join(OrdersT::kGiftSeparator);
     } else {
-        benefit = T::kAppliedToOrder;
+        benefit = OrdersT::kAppliedToOrder;
     }
-    return benefit + T::kBullet + (promotion.fundingSource == QLatin1String("platform") ? T::kPaidByPlatform : T::kPaidByStore);
+    return benefit + OrdersT::kBullet + (promotion.fundingSource == QLatin1String("platform") ? OrdersT::kPaidByPlatform : OrdersT::kPaidByStore);
 }
 
 } // namespace velmora

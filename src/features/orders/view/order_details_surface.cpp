@@ -32,7 +32,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 namespace {
 
@@ -148,7 +148,7 @@ public:
                 row->setSpacing(8);
                 row->addStretch(1);
                 for (int minutes : kPreparationChoices) {
-                    auto *chip = new QPushButton(QString::number(minutes) + T::kMinutesSuffix);
+                    auto *chip = new QPushButton(QString::number(minutes) + OrdersT::kMinutesSuffix);
                     chip->setObjectName(QStringLiteral("minutes-chip-") + QString::number(minutes));
                     chip->setCheckable(true);
                     chip->setCursor(Qt::PointingHandCursor);
@@ -169,18 +169,18 @@ public:
             }
             auto *row = new QHBoxLayout;
             row->setSpacing(10);
-            _confirm = new ActionButton(QStringLiteral("confirm-order-button"), T::kConfirm, AppColors::onBrand);
+            _confirm = new ActionButton(QStringLiteral("confirm-order-button"), OrdersT::kConfirm, AppColors::onBrand);
             _confirm->setStyleSheet(buttonSheet(AppColors::brand, AppColors::onBrand, AppColors::brand));
             connect(_confirm, &QPushButton::clicked, this, [this] { runAccept(false); });
             row->addWidget(_confirm, 1);
             if (_options.printingAvailable && !_options.autoPrint) {
-                _confirmPrint = new ActionButton(QStringLiteral("confirm-print-button"), T::kConfirmAndPrint, AppColors::brand);
+                _confirmPrint = new ActionButton(QStringLiteral("confirm-print-button"), OrdersT::kConfirmAndPrint, AppColors::brand);
                 _confirmPrint->setStyleSheet(buttonSheet(AppColors::card, AppColors::brand, AppColors::brand));
                 connect(_confirmPrint, &QPushButton::clicked, this, [this] { runAccept(true); });
                 row->addWidget(_confirmPrint, 1);
             }
             _column->addLayout(row);
-            _reject = new ActionButton(QStringLiteral("reject-order-button"), T::kReject, OrderPalette::rejectRed);
+            _reject = new ActionButton(QStringLiteral("reject-order-button"), OrdersT::kReject, OrderPalette::rejectRed);
             _reject->setStyleSheet(buttonSheet(OrderPalette::rejectRed, OrderPalette::rejectRed, OrderPalette::rejectRed, 0.06));
             connect(_reject, &QPushButton::clicked, this, [this] {
                 if (_options.actions.onReject)
@@ -190,7 +190,7 @@ public:
         } else if (_options.printingAvailable) {
             auto *row = new QHBoxLayout;
             row->setSpacing(10);
-            _print = new QPushButton(AppIcons::icon(QStringLiteral("print"), AppColors::onBrand), T::kPrint);
+            _print = new QPushButton(AppIcons::icon(QStringLiteral("print"), AppColors::onBrand), OrdersT::kPrint);
             _print->setObjectName(QStringLiteral("print-order-button"));
             _print->setMinimumHeight(48);
             _print->setStyleSheet(buttonSheet(AppColors::brand, AppColors::onBrand, AppColors::brand));
@@ -306,14 +306,14 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     top->addWidget(orderIconTile(QStringLiteral("order/receipt"), AppColors::brand, 40, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(orderText(T::kDetailsTitle, 16, QFont::Bold, AppColors::textPrimary));
+    titles->addWidget(orderText(OrdersT::kDetailsTitle, 16, QFont::Bold, AppColors::textPrimary));
     _label = orderText(QString(), 12, QFont::Normal, AppColors::description);
     _label->setObjectName(QStringLiteral("order-details-label"));
     titles->addWidget(_label);
     top->addLayout(titles, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("order-details-close"));
-    close->setToolTip(T::kClose);
+    close->setToolTip(OrdersT::kClose);
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
@@ -339,9 +339,9 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
         values->addWidget(tile, 1);
         return value;
     };
-    _amount = headerValue(T::kOrderAmount, QStringLiteral("order-details-amount"));
-    _items = headerValue(T::kItemsCount, QStringLiteral("order-details-items"));
-    _placed = headerValue(T::kPlacedAt, QStringLiteral("order-details-placed-at"));
+    _amount = headerValue(OrdersT::kOrderAmount, QStringLiteral("order-details-amount"));
+    _items = headerValue(OrdersT::kItemsCount, QStringLiteral("order-details-items"));
+    _placed = headerValue(OrdersT::kPlacedAt, QStringLiteral("order-details-placed-at"));
     headColumn->addLayout(values);
     _column->addWidget(header);
 
@@ -392,7 +392,7 @@ void OrderDetailsShell::chooseMinutes(int minutes)
     if (_footer)
         _footer->refreshMinutes();
     if (_preparationValue && !_order.isDeliveryByPlatform)
-        _preparationValue->setText(_minutes < 1 ? T::kUnknown : QString::number(_minutes) + T::kMinutesSuffix);
+        _preparationValue->setText(_minutes < 1 ? OrdersT::kUnknown : QString::number(_minutes) + OrdersT::kMinutesSuffix);
 }
 
 void OrderDetailsShell::setDescriptionRead(bool read)
@@ -442,7 +442,7 @@ void OrderDetailsShell::_rebuild()
 {
     _label->setText(orderDetailsLabel(_order));
     _amount->setText(formatToman(_order.totalPrice));
-    _items->setText(QString::number(_order.computedItemsCount()) + T::kItemsSuffix);
+    _items->setText(QString::number(_order.computedItemsCount()) + OrdersT::kItemsSuffix);
     _placed->setText(_order.createdAt);
     const int scroll = _scroll->verticalScrollBar()->value();
     _noteBox = nullptr;
@@ -480,14 +480,14 @@ QWidget *OrderDetailsShell::_buildBody()
     pHead->addWidget(orderIconTile(QStringLiteral("order/shopping_bag"), AppColors::brand, 36, 20));
     auto *pTitles = new QVBoxLayout;
     pTitles->setSpacing(2);
-    pTitles->addWidget(orderText(T::kOrderItems, 14, QFont::DemiBold, AppColors::textPrimary));
+    pTitles->addWidget(orderText(OrdersT::kOrderItems, 14, QFont::DemiBold, AppColors::textPrimary));
     const QString items = QString::number(_order.computedItemsCount());
-    QLabel *countLine = orderText(items + T::kItemsIn + QString::number(_order.products.size()) + T::kRowsSuffix, 11,
+    QLabel *countLine = orderText(items + OrdersT::kItemsIn + QString::number(_order.products.size()) + OrdersT::kRowsSuffix, 11,
                                   QFont::Normal, AppColors::description);
     countLine->setObjectName(QStringLiteral("order-products-count-line"));
     pTitles->addWidget(countLine);
     pHead->addLayout(pTitles, 1);
-    QLabel *pill = orderText(items + T::kItemsSuffix, 12, QFont::DemiBold, AppColors::brand);
+    QLabel *pill = orderText(items + OrdersT::kItemsSuffix, 12, QFont::DemiBold, AppColors::brand);
     pill->setObjectName(QStringLiteral("order-products-count-pill"));
     pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px;").arg(cssColour(AppColors::brand, 0.10)));
     pHead->addWidget(pill);
@@ -512,8 +512,8 @@ QWidget *OrderDetailsShell::_buildBody()
     iHead->addWidget(orderIconTile(QStringLiteral("order/person"), AppColors::brand, 36, 20));
     auto *iTitles = new QVBoxLayout;
     iTitles->setSpacing(2);
-    iTitles->addWidget(orderText(T::kInfoTitle, 14, QFont::DemiBold, AppColors::textPrimary));
-    iTitles->addWidget(orderText(T::kInfoSubtitle, 11, QFont::Normal, AppColors::description));
+    iTitles->addWidget(orderText(OrdersT::kInfoTitle, 14, QFont::DemiBold, AppColors::textPrimary));
+    iTitles->addWidget(orderText(OrdersT::kInfoSubtitle, 11, QFont::Normal, AppColors::description));
     iHead->addLayout(iTitles, 1);
     infoBox->addLayout(iHead);
     infoBox->addWidget(customerDetails(_order));
@@ -523,12 +523,12 @@ QWidget *OrderDetailsShell::_buildBody()
     bar->setFixedSize(4, 16);
     bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(AppColors::brand)));
     sectionTitle->addWidget(bar);
-    sectionTitle->addWidget(orderText(T::kShippingAndPayment, 13, QFont::DemiBold, AppColors::textPrimary), 1);
+    sectionTitle->addWidget(orderText(OrdersT::kShippingAndPayment, 13, QFont::DemiBold, AppColors::textPrimary), 1);
     infoBox->addLayout(sectionTitle);
     infoBox->addWidget(orderMeta(_order));
     iColumn->addWidget(info);
     if (_order.deliveryMethod == DeliveryMethod::preOrder)
-        iColumn->addWidget(noticeCard(QStringLiteral("schedule"), T::kPreOrderTime, _order.scheduledAtLabel.value_or(T::kUnknown)));
+        iColumn->addWidget(noticeCard(QStringLiteral("schedule"), OrdersT::kPreOrderTime, _order.scheduledAtLabel.value_or(OrdersT::kUnknown)));
     iColumn->addStretch(1);
     split->box()->addWidget(infoColumn, 9);
     column->addWidget(split);
@@ -554,7 +554,7 @@ QWidget *OrderDetailsShell::_buildBody()
         auto *courier = new QVBoxLayout;
         courier->setSpacing(2);
         if (_order.courier && !_order.courier->name.trimmed().isEmpty()) {
-            courier->addWidget(orderText(T::kPlatformCourier, 11, QFont::Normal, AppColors::description));
+            courier->addWidget(orderText(OrdersT::kPlatformCourier, 11, QFont::Normal, AppColors::description));
             QLabel *name = orderText(_order.courier->name, 14, QFont::Bold, AppColors::textPrimary);
             name->setObjectName(QStringLiteral("courier-name"));
             courier->addWidget(name);
@@ -566,7 +566,7 @@ QWidget *OrderDetailsShell::_buildBody()
                 courier->addWidget(phone);
             }
         } else {
-            QLabel *none = orderText(T::kCourierNotAssigned, 13, QFont::Medium, AppColors::textPrimary, true);
+            QLabel *none = orderText(OrdersT::kCourierNotAssigned, 13, QFont::Medium, AppColors::textPrimary, true);
             none->setObjectName(QStringLiteral("courier-not-assigned"));
             courier->addWidget(none);
         }
@@ -574,19 +574,19 @@ QWidget *OrderDetailsShell::_buildBody()
         shownMinutes = int(_order.deliveryTime);
     } else {
         prepRow->addWidget(orderIconTile(QStringLiteral("storefront"), AppColors::brand, 40, 22));
-        QLabel *text = orderText(T::kStoreChosenTime, 13, QFont::Medium, AppColors::textPrimary, true);
+        QLabel *text = orderText(OrdersT::kStoreChosenTime, 13, QFont::Medium, AppColors::textPrimary, true);
         text->setObjectName(QStringLiteral("seller-preparation-label"));
         prepRow->addWidget(text, 1);
     }
-    _preparationValue = orderText(shownMinutes < 1 ? T::kUnknown : QString::number(shownMinutes) + T::kMinutesSuffix, 14,
+    _preparationValue = orderText(shownMinutes < 1 ? OrdersT::kUnknown : QString::number(shownMinutes) + OrdersT::kMinutesSuffix, 14,
                                   QFont::Bold, AppColors::textPrimary);
     _preparationValue->setObjectName(QStringLiteral("preparation-time-value"));
     _preparationValue->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 6px 12px;").arg(cssColour(AppColors::card)));
     prepRow->addWidget(_preparationValue);
-    column->addWidget(detailsSection(T::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
+    column->addWidget(detailsSection(OrdersT::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
 
     if (QWidget *extras = orderExtras(_order.extras))
-        column->addWidget(detailsSection(T::kExtras, QStringLiteral("add"), extras, QStringLiteral("order-extras-section")));
+        column->addWidget(detailsSection(OrdersT::kExtras, QStringLiteral("add"), extras, QStringLiteral("order-extras-section")));
 
     if (_order.autoCoupons)
         for (const OrderAutoCoupon &coupon : *_order.autoCoupons)
@@ -612,13 +612,13 @@ QWidget *OrderDetailsShell::_buildBody()
         QLabel *note = orderText(*_order.description, 13, QFont::Medium, AppColors::textPrimary, true);
         note->setObjectName(QStringLiteral("description-acknowledgement-text"));
         noteTexts->addWidget(note);
-        noteTexts->addWidget(orderText(T::kNoteRead, 11, QFont::Normal, AppColors::description));
+        noteTexts->addWidget(orderText(OrdersT::kNoteRead, 11, QFont::Normal, AppColors::description));
         noteRow->addLayout(noteTexts, 1);
         noteColumn->addLayout(noteRow);
-        _noteWarning = orderText(T::kNoteWarning, 12, QFont::DemiBold, AppColors::brand, true);
+        _noteWarning = orderText(OrdersT::kNoteWarning, 12, QFont::DemiBold, AppColors::brand, true);
         _noteWarning->setObjectName(QStringLiteral("description-validation-message"));
         noteColumn->addWidget(_noteWarning);
-        column->addWidget(detailsSection(T::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
+        column->addWidget(detailsSection(OrdersT::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
     }
     column->addStretch(1);
     return body;
@@ -710,13 +710,13 @@ void LiveOrderBuilder::_build()
     c->setContentsMargins(24, 26, 24, 24);
     c->setSpacing(12);
     c->addWidget(orderIconTile(QStringLiteral("order/receipt"), AppColors::brand, 56, 28), 0, Qt::AlignHCenter);
-    QLabel *title = orderText(T::kMissingTitle, 17, QFont::DemiBold, AppColors::textPrimary);
+    QLabel *title = orderText(OrdersT::kMissingTitle, 17, QFont::DemiBold, AppColors::textPrimary);
     title->setAlignment(Qt::AlignCenter);
     c->addWidget(title);
-    QLabel *text = orderText(T::kMissingMessage, 13, QFont::Normal, AppColors::description, true);
+    QLabel *text = orderText(OrdersT::kMissingMessage, 13, QFont::Normal, AppColors::description, true);
     text->setAlignment(Qt::AlignCenter);
     c->addWidget(text);
-    auto *back = new QPushButton(T::kBackToOrders);
+    auto *back = new QPushButton(OrdersT::kBackToOrders);
     back->setObjectName(QStringLiteral("close-missing-order"));
     back->setMinimumHeight(48);
     back->setCursor(Qt::PointingHandCursor);
@@ -750,7 +750,7 @@ QCoro::Task<void> showOrderDetailsSurface(QWidget *context, OrdersCubit &cubit, 
     ModalSurface *surface = ModalSurface::open(context, content, modal);
     if (!surface)
         co_return;
-    surface->setAccessibleName(T::kCloseDetailsLabel);
+    surface->setAccessibleName(OrdersT::kCloseDetailsLabel);
     co_await surface->result();
 }
 
@@ -764,7 +764,7 @@ OrderPrinting *printer()
 void showFailure(QWidget *context, const QPointer<OrdersCubit> &cubit)
 {
     const std::optional<QString> message = cubit ? cubit->state().uiMessage : std::nullopt;
-    MySnackBar(context).show(message.value_or(T::kSomethingWentWrong));
+    MySnackBar(context).show(message.value_or(OrdersT::kSomethingWentWrong));
 }
 
 // Confirms; false (after the message) when the holder refused.

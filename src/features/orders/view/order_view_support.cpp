@@ -13,35 +13,35 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 OrderStatusVisual orderStatusVisual(OrderStatus status)
 {
     switch (status) {
     case OrderStatus::pending:
-        return {T::kStatusPending, OrderPalette::amber, QStringLiteral("order/clock")};
+        return {OrdersT::kStatusPending, OrderPalette::amber, QStringLiteral("order/clock")};
     case OrderStatus::accepted:
-        return {T::kStatusAccepted, OrderPalette::amber, QStringLiteral("order/kitchen")};
+        return {OrdersT::kStatusAccepted, OrderPalette::amber, QStringLiteral("order/kitchen")};
     case OrderStatus::rejected:
-        return {T::kStatusRejected, OrderPalette::red, QStringLiteral("order/cancel")};
+        return {OrdersT::kStatusRejected, OrderPalette::red, QStringLiteral("order/cancel")};
     case OrderStatus::sent:
-        return {T::kStatusSent, OrderPalette::blue, QStringLiteral("order/truck")};
+        return {OrdersT::kStatusSent, OrderPalette::blue, QStringLiteral("order/truck")};
     case OrderStatus::delivered:
-        return {T::kStatusDelivered, OrderPalette::green, QStringLiteral("order/task_done")};
+        return {OrdersT::kStatusDelivered, OrderPalette::green, QStringLiteral("order/task_done")};
     case OrderStatus::unknown:
         break;
     }
-    return {T::kUnknown, OrderPalette::grey, QStringLiteral("order/help")};
+    return {OrdersT::kUnknown, OrderPalette::grey, QStringLiteral("order/help")};
 }
 
 QString orderDeliveryLabel(const OrderSummary &order)
 {
     if (order.deliveryMethod == DeliveryMethod::inPersonPickup)
-        return T::kPickup;
+        return OrdersT::kPickup;
     if (!order.isDeliveryByPlatform)
-        return T::kStoreDelivery;
+        return OrdersT::kStoreDelivery;
     const QString name = order.courier ? order.courier->name.trimmed() : QString();
-    return name.isEmpty() ? T::kNoCourier : name;
+    return name.isEmpty() ? OrdersT::kNoCourier : name;
 }
 
 QString orderPreparationLabel(const OrderSummary &order)
@@ -49,8 +49,8 @@ QString orderPreparationLabel(const OrderSummary &order)
     if (!order.isDeliveryByPlatform)
         return QStringLiteral("-");
     if (order.deliveryTime < 1)
-        return T::kUnknown;
-    QString label = QString::number(order.deliveryTime) + T::kMinutesSuffix;
+        return OrdersT::kUnknown;
+    QString label = QString::number(order.deliveryTime) + OrdersT::kMinutesSuffix;
     const std::optional<QDateTime> confirmed = order.confirmedAt ? parseIsoDateTime(*order.confirmedAt) : std::nullopt;
     if (confirmed)
         label += QStringLiteral(" - ") + confirmed->toLocalTime().addSecs(order.deliveryTime * 60).toString(QStringLiteral("HH:mm"));
@@ -74,8 +74,8 @@ bool hasOrderNumber(const OrderSummary &order)
 QString orderDetailsLabel(const OrderSummary &order)
 {
     if (hasOrderNumber(order))
-        return T::kOrderNumberLabelPrefix + QString::number(*order.orderNumber) + T::kBullet + order.customer.name;
-    return T::kOrderLabelPrefix + order.customer.name;
+        return OrdersT::kOrderNumberLabelPrefix + QString::number(*order.orderNumber) + OrdersT::kBullet + order.customer.name;
+    return OrdersT::kOrderLabelPrefix + order.customer.name;
 }
 
 QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)

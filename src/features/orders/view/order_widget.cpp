@@ -17,7 +17,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 // The running number on a brand tint, with the unseen dot on its top corner.
 class NumberBubble final : public QWidget {
@@ -76,7 +76,7 @@ private:
 namespace {
 
 // One line cut with an ellipsis when the column is too narrow for it.
-class ElidedLabel final : public QLabel {
+class OrderElidedLabel final : public QLabel {
 public:
     using QLabel::QLabel;
     [[nodiscard]] QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
@@ -93,7 +93,7 @@ protected:
 
 QLabel *elided(int pixelSize, int weight, QRgb colour)
 {
-    auto *label = new ElidedLabel;
+    auto *label = new OrderElidedLabel;
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
@@ -119,7 +119,7 @@ QLabel *badge(const QString &text, QRgb colour, QRgb fill, double fillOpacity)
     return label;
 }
 
-QWidget *divider()
+QWidget *cardDivider()
 {
     auto *line = new QWidget;
     line->setFixedSize(1, 38);
@@ -179,17 +179,17 @@ OrderWidget::OrderWidget(QWidget *parent)
     _numberText = orderText(QString(), 11, QFont::Normal, AppColors::description);
     _numberText->setObjectName(QStringLiteral("order-number-text"));
     second->addWidget(_numberText);
-    _phoneBadge = badge(T::kPhoneOrderBadge, AppColors::brand, AppColors::brand, 0.075);
+    _phoneBadge = badge(OrdersT::kPhoneOrderBadge, AppColors::brand, AppColors::brand, 0.075);
     _phoneBadge->setObjectName(QStringLiteral("phone-order-badge"));
     second->addWidget(_phoneBadge);
-    _newBadge = badge(T::kNewBadge, OrderPalette::unseenDot, OrderPalette::newBadgeFill, 1.0);
+    _newBadge = badge(OrdersT::kNewBadge, OrderPalette::unseenDot, OrderPalette::newBadgeFill, 1.0);
     _newBadge->setObjectName(QStringLiteral("new-order-badge"));
     second->addWidget(_newBadge);
     second->addStretch(1);
     idColumn->addWidget(_secondLine);
     idRow->addLayout(idColumn, 1);
     _wideRow->addWidget(identity);
-    _wideRow->addWidget(divider());
+    _wideRow->addWidget(cardDivider());
     _amountFact = elided(13, QFont::Bold, AppColors::textPrimary);
     _amountFact->setObjectName(QStringLiteral("order-amount"));
     _deliveryFact = elided(13, QFont::Medium, AppColors::textPrimary);
@@ -198,13 +198,13 @@ OrderWidget::OrderWidget(QWidget *parent)
     _preparationFact->setObjectName(QStringLiteral("order-preparation"));
     _placedFact = elided(13, QFont::Medium, AppColors::textPrimary);
     _placedFact->setObjectName(QStringLiteral("order-placed-at"));
-    _wideRow->addWidget(fact(T::kAmount, _amountFact), 1);
-    _wideRow->addWidget(divider());
-    _wideRow->addWidget(fact(T::kDelivery, _deliveryFact), 1);
-    _wideRow->addWidget(divider());
-    _wideRow->addWidget(fact(T::kPreparation, _preparationFact), 1);
-    _wideRow->addWidget(divider());
-    _wideRow->addWidget(fact(T::kPlacedAt, _placedFact), 1);
+    _wideRow->addWidget(fact(OrdersT::kAmount, _amountFact), 1);
+    _wideRow->addWidget(cardDivider());
+    _wideRow->addWidget(fact(OrdersT::kDelivery, _deliveryFact), 1);
+    _wideRow->addWidget(cardDivider());
+    _wideRow->addWidget(fact(OrdersT::kPreparation, _preparationFact), 1);
+    _wideRow->addWidget(cardDivider());
+    _wideRow->addWidget(fact(OrdersT::kPlacedAt, _placedFact), 1);
     _wideRow->addSpacing(10);
     // The status badge: its icon and label in the status colour on a tint of it.
     _statusBadge = new QFrame;
@@ -261,7 +261,7 @@ OrderWidget::OrderWidget(QWidget *parent)
     _narrowRow->addWidget(_narrowAmount);
     stack->addWidget(_narrowBox);
 
-    _details = new QPushButton(T::kDetails);
+    _details = new QPushButton(OrdersT::kDetails);
     _details->setObjectName(QStringLiteral("order-details-button"));
     _details->setCursor(Qt::PointingHandCursor);
     _details->setMinimumHeight(46);
@@ -307,7 +307,7 @@ void OrderWidget::_refresh()
     _wideBubble->set(_number, _seen);
     _wideName->setText(_order.customer.name);
     _numberText->setVisible(numbered);
-    _numberText->setText(numbered ? (phone ? T::kReceiptPrefix : T::kOrderNumberPrefix) + number : QString());
+    _numberText->setText(numbered ? (phone ? OrdersT::kReceiptPrefix : OrdersT::kOrderNumberPrefix) + number : QString());
     _phoneBadge->setVisible(phone);
     _newBadge->setVisible(!_seen);
     _secondLine->setVisible(_order.orderNumber.has_value() || phone || !_seen);
@@ -330,9 +330,9 @@ void OrderWidget::_refresh()
     _narrowBubble->set(_number, _seen);
     _narrowName->setText(_order.customer.name);
     _narrowReceipt->setVisible(phone && numbered);
-    _narrowReceipt->setText(phone && numbered ? T::kReceiptPrefix + number : QString());
+    _narrowReceipt->setText(phone && numbered ? OrdersT::kReceiptPrefix + number : QString());
     const bool ownLabel = _order.isDeliveryByPlatform || _order.deliveryMethod == DeliveryMethod::inPersonPickup;
-    _narrowDelivery->setText(ownLabel ? delivery : T::kStoreCourier);
+    _narrowDelivery->setText(ownLabel ? delivery : OrdersT::kStoreCourier);
     _narrowAmount->setText(formatToman(_order.totalPrice));
     update();
 }

@@ -25,7 +25,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 namespace {
 
@@ -69,7 +69,7 @@ OrderFilterScreen::OrderFilterScreen(OrdersCubit &cubit, AppRouter &router, QWid
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(titleBar(T::kFilterTitle, QStringLiteral("orders-filter-title-bar"), [this] { back(); }));
+    outer->addWidget(titleBar(OrdersT::kFilterTitle, QStringLiteral("orders-filter-title-bar"), [this] { back(); }));
 
     auto *page = new QWidget;
     auto *pageRow = new QHBoxLayout(page);
@@ -80,9 +80,9 @@ OrderFilterScreen::OrderFilterScreen(OrdersCubit &cubit, AppRouter &router, QWid
     column->setSpacing(14);
     auto *dates = new QHBoxLayout;
     dates->setSpacing(12);
-    _from = new PersianDatePickerButton(T::kFromDate);
+    _from = new PersianDatePickerButton(OrdersT::kFromDate);
     _from->setObjectName(QStringLiteral("orders-filter-from"));
-    _to = new PersianDatePickerButton(T::kToDate);
+    _to = new PersianDatePickerButton(OrdersT::kToDate);
     _to->setObjectName(QStringLiteral("orders-filter-to"));
     dates->addWidget(_from, 1);
     dates->addWidget(_to, 1);
@@ -104,11 +104,11 @@ OrderFilterScreen::OrderFilterScreen(OrdersCubit &cubit, AppRouter &router, QWid
             _cubit->clearTo();
     });
 
-    const StatusChip chips[] = {{T::kAllStatuses, std::nullopt},
-                                {T::kPendingChip, OrderStatus::pending},
-                                {T::kAcceptedChip, OrderStatus::accepted},
-                                {T::kSentChip, OrderStatus::sent},
-                                {T::kRejectedChip, OrderStatus::rejected}};
+    const StatusChip chips[] = {{OrdersT::kAllStatuses, std::nullopt},
+                                {OrdersT::kPendingChip, OrderStatus::pending},
+                                {OrdersT::kAcceptedChip, OrderStatus::accepted},
+                                {OrdersT::kSentChip, OrderStatus::sent},
+                                {OrdersT::kRejectedChip, OrderStatus::rejected}};
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(8);
     for (const StatusChip &chip : chips) {
@@ -136,7 +136,7 @@ OrderFilterScreen::OrderFilterScreen(OrdersCubit &cubit, AppRouter &router, QWid
     chipRow->addStretch(1);
     column->addLayout(chipRow);
 
-    _submit = new QPushButton(T::kShowOrders);
+    _submit = new QPushButton(OrdersT::kShowOrders);
     _submit->setObjectName(QStringLiteral("orders-filter-submit"));
     _submit->setFixedHeight(55);
     _submit->setCursor(Qt::PointingHandCursor);
@@ -146,7 +146,7 @@ OrderFilterScreen::OrderFilterScreen(OrdersCubit &cubit, AppRouter &router, QWid
     connect(_submit, &QPushButton::clicked, this, &OrderFilterScreen::submit);
     column->addWidget(_submit);
 
-    auto *section = new SectionFormWidget(T::kDateRangeTitle, T::kDateRangeDescription, body);
+    auto *section = new SectionFormWidget(OrdersT::kDateRangeTitle, OrdersT::kDateRangeDescription, body);
     section->setMaximumWidth(600);
     pageRow->addWidget(section, 1, Qt::AlignTop);
     outer->addWidget(page, 1);
@@ -204,7 +204,7 @@ OrdersResultScreen::OrdersResultScreen(OrdersCubit &cubit, ActiveStoreCubit *sto
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     AppRouter *r = &router;
-    outer->addWidget(titleBar(T::kResultsTitle, QStringLiteral("orders-result-title-bar"), [r] {
+    outer->addWidget(titleBar(OrdersT::kResultsTitle, QStringLiteral("orders-result-title-bar"), [r] {
         if (r->canPop())
             r->pop();
         else
@@ -322,9 +322,9 @@ void OrdersResultScreen::_showBody(Body body, const QString &message)
     QPointer<OrdersCubit> holder(_cubit);
     options.onRetry = [holder] { fireAndForget(_fetch(holder, true), QStringLiteral("orders.history-retry")); };
     if (body == Body::empty) {
-        options.image = T::kBoxPicture;
-        options.title = T::kOrdersTitle;
-        options.message = T::kNoMatch;
+        options.image = OrdersT::kBoxPicture;
+        options.title = OrdersT::kOrdersTitle;
+        options.message = OrdersT::kNoMatch;
     } else {
         options.message = message;
     }

@@ -33,7 +33,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 namespace {
 
@@ -112,7 +112,7 @@ OrdersScreen::OrdersScreen(OrdersCubit &cubit, ActiveStoreCubit &stores, OrdersS
     auto *switchRow = new QHBoxLayout(switcher);
     switchRow->setContentsMargins(4, 4, 4, 4);
     switchRow->setSpacing(4);
-    const QString titles[2] = {T::kPendingTab, T::kAcceptedTab};
+    const QString titles[2] = {OrdersT::kPendingTab, OrdersT::kAcceptedTab};
     const char *keys[2] = {"orders-tab-pending", "orders-tab-accepted"};
     for (int i = 0; i < 2; ++i) {
         auto *button = new QPushButton;
@@ -150,7 +150,7 @@ OrdersScreen::OrdersScreen(OrdersCubit &cubit, ActiveStoreCubit &stores, OrdersS
     column->addWidget(_tabStack, 1);
     _phoneButton = new QToolButton(_ordersPage);
     _phoneButton->setObjectName(QStringLiteral("phone-order-button"));
-    _phoneButton->setToolTip(T::kPhoneOrderTooltip);
+    _phoneButton->setToolTip(OrdersT::kPhoneOrderTooltip);
     _phoneButton->setCursor(Qt::PointingHandCursor);
     _phoneButton->setFixedSize(56, 56);
     _phoneButton->setIcon(AppIcons::icon(QStringLiteral("order/phone"), QColor(Qt::white)));
@@ -233,22 +233,22 @@ void OrdersScreen::_refreshGate()
         gate = Gate::loading;
     } else if (!s.active) {
         gate = Gate::noStore;
-        retry.title = s.error ? T::kStoresFailedTitle : T::kNoStoreTitle;
-        retry.message = s.error ? *s.error : T::kNoStoreMessage;
-        retry.buttonText = T::kRefreshStores;
+        retry.title = s.error ? OrdersT::kStoresFailedTitle : OrdersT::kNoStoreTitle;
+        retry.message = s.error ? *s.error : OrdersT::kNoStoreMessage;
+        retry.buttonText = OrdersT::kRefreshStores;
         QPointer<ActiveStoreCubit> stores(&_stores);
         retry.onRetry = [stores] { fireAndForget(refetchStores(stores), QStringLiteral("orders.fetch-stores")); };
     } else if (s.active->isClosed()) {
         gate = Gate::closed;
-        retry.title = T::kStoreClosedTitle;
+        retry.title = OrdersT::kStoreClosedTitle;
         if (s.active->closeUntil) {
             const JalaliDate day = JalaliDate::fromGregorian(s.active->closeUntil->toLocalTime().date());
-            retry.message = T::kClosedUntilPrefix + QString::number(day.day) + QLatin1Char(' ') + jalaliMonthName(day.month)
-                            + T::kClosedUntilSuffix;
+            retry.message = OrdersT::kClosedUntilPrefix + QString::number(day.day) + QLatin1Char(' ') + jalaliMonthName(day.month)
+                            + OrdersT::kClosedUntilSuffix;
         } else {
-            retry.message = T::kClosedTemporarily;
+            retry.message = OrdersT::kClosedTemporarily;
         }
-        retry.buttonText = T::kOpenStore;
+        retry.buttonText = OrdersT::kOpenStore;
         retry.onRetry = [self] { fireAndForget(_openStore(self), QStringLiteral("orders.open-store")); };
     }
     const QString key = QString::number(int(gate)) + QLatin1Char('|') + retry.title + QLatin1Char('|') + retry.message;
@@ -338,11 +338,11 @@ void OrdersScreen::_handleRealtimeEvent(const RealtimeUIEvent &event)
         if (_newOrderDialogOpen)
             return;
         _newOrderDialogOpen = true;
-        QString title = T::kNewOrderTitle;
-        QString message = T::kNewOrderMessage;
+        QString title = OrdersT::kNewOrderTitle;
+        QString message = OrdersT::kNewOrderMessage;
         if (eventText(event.data, "delivery_method") == QStringLiteral("pre_order")) {
-            title = T::kNewPreOrderTitle;
-            message = T::kPreOrderPrefix + eventText(event.data, "delivery_time").value_or(T::kUnknown) + T::kPreOrderSuffix;
+            title = OrdersT::kNewPreOrderTitle;
+            message = OrdersT::kPreOrderPrefix + eventText(event.data, "delivery_time").value_or(OrdersT::kUnknown) + OrdersT::kPreOrderSuffix;
         }
         fireAndForget(_newOrder(QPointer<OrdersScreen>(this), title, message), QStringLiteral("orders.new-order"));
         return;
@@ -374,7 +374,7 @@ QCoro::Task<void> OrdersScreen::_newOrder(QPointer<OrdersScreen> self, QString t
     } clearFlag{self};
     ConfirmDialogOptions options;
     options.showCancel = false;
-    options.confirmText = T::kView;
+    options.confirmText = OrdersT::kView;
     co_await ConfirmDialog::show(self, message, title, options);
     if (!self)
         co_return;
@@ -392,7 +392,7 @@ void OrdersScreen::back()
     const QDateTime now = _options.clock();
     if (!_lastBackPressAt || _lastBackPressAt->msecsTo(now) > _options.exitWindow.count()) {
         _lastBackPressAt = now;
-        MySnackBar(this).show(T::kPressBackAgain);
+        MySnackBar(this).show(OrdersT::kPressBackAgain);
         return;
     }
     _options.quit();
@@ -457,7 +457,7 @@ QCoro::Task<void> OrdersScreen::_afterPhoneOrder(QPointer<OrdersScreen> self)
 {
     SnackBarOptions options;
     options.icon = AppIcons::icon(QStringLiteral("check_circle"), QColor(Qt::white));
-    MySnackBar(self).show(T::kPhoneOrderCreated, options);
+    MySnackBar(self).show(OrdersT::kPhoneOrderCreated, options);
     self->setCurrentTab(1);
     if (QPointer<OrdersCubit> cubit = self->_cubit)
         co_await cubit->fetchTodayAccepted();

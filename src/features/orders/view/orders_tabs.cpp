@@ -15,7 +15,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 namespace {
 
@@ -91,7 +91,7 @@ void OrdersTodayTab::_follow()
     if (s.stateStatus == StateStatus::loading && orders->isEmpty())
         _showBody(Body::loading, {});
     else if (s.stateStatus == StateStatus::failure && orders->isEmpty())
-        _showBody(Body::failure, s.error.value_or(T::kSomethingWentWrong));
+        _showBody(Body::failure, s.error.value_or(OrdersT::kSomethingWentWrong));
     else if (orders->isEmpty())
         _showBody(Body::empty, {});
     else
@@ -124,16 +124,16 @@ void OrdersTodayTab::_showBody(Body body, const QString &message)
     QPointer<OrdersCubit> holder(_cubit);
     const Kind kind = _kind;
     options.onRetry = [holder, kind] { fireAndForget(reloadTab(holder, kind), QStringLiteral("orders.retry")); };
-    options.buttonText = T::kRetry;
+    options.buttonText = OrdersT::kRetry;
     if (body == Body::failure) {
         options.message = message;
     } else if (_kind == Kind::pending) {
-        options.image = T::kBoxPicture;
-        options.title = T::kNoNewOrdersTitle;
-        options.message = T::kNoNewOrdersMessage;
+        options.image = OrdersT::kBoxPicture;
+        options.title = OrdersT::kNoNewOrdersTitle;
+        options.message = OrdersT::kNoNewOrdersMessage;
     } else {
-        options.title = T::kNoOrdersTitle;
-        options.message = T::kNoOrdersMessage;
+        options.title = OrdersT::kNoOrdersTitle;
+        options.message = OrdersT::kNoOrdersMessage;
     }
     auto *placeholder = new MyRetryWidget(options);
     placeholder->setObjectName(body == Body::failure ? QStringLiteral("orders-tab-failure") : QStringLiteral("orders-tab-empty"));

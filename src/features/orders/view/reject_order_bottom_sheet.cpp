@@ -17,7 +17,7 @@
 
 namespace velmora {
 
-namespace T = orders_view_texts;
+namespace OrdersT = orders_view_texts;
 
 RejectOrderBottomSheet::RejectOrderBottomSheet(QWidget *parent)
     : QWidget(parent)
@@ -28,7 +28,7 @@ RejectOrderBottomSheet::RejectOrderBottomSheet(QWidget *parent)
     column->setSpacing(12);
 
     auto *head = new QHBoxLayout;
-    head->addWidget(orderText(T::kReject, 16, QFont::Bold, AppColors::textPrimary), 1);
+    head->addWidget(orderText(OrdersT::kReject, 16, QFont::Bold, AppColors::textPrimary), 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("reject-sheet-close"));
     close->setAutoRaise(true);
@@ -61,7 +61,7 @@ RejectOrderBottomSheet::RejectOrderBottomSheet(QWidget *parent)
         _rows << row;
     }
 
-    _submit = new QPushButton(T::kReject);
+    _submit = new QPushButton(OrdersT::kReject);
     _submit->setObjectName(QStringLiteral("reject-sheet-submit"));
     _submit->setMinimumHeight(48);
     _submit->setCursor(Qt::PointingHandCursor);

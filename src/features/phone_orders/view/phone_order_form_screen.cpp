@@ -32,7 +32,7 @@
 
 namespace velmora {
 
-namespace T = phone_order_texts;
+namespace PhoneOrderT = phone_order_texts;
 
 namespace {
 
@@ -80,7 +80,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 8, 0, 8);
         row->setSpacing(6);
-        const QString labels[3] = {T::kStepCustomer, T::kStepAddress, T::kStepOrder};
+        const QString labels[3] = {PhoneOrderT::kStepCustomer, PhoneOrderT::kStepAddress, PhoneOrderT::kStepOrder};
         for (int i = 0; i < 3; ++i) {
             auto *marker = new QWidget;
             auto *c = new QVBoxLayout(marker);
@@ -160,12 +160,12 @@ public:
         auto *icon = new QLabel;
         icon->setPixmap(AppIcons::pixmap(QStringLiteral("order/add_location"), QColor::fromRgba(AppColors::brand), 22, 2.0));
         head->addWidget(icon);
-        head->addWidget(caption(T::kAddAddressTitle, 16, QFont::Bold, AppColors::textPrimary), 1);
+        head->addWidget(caption(PhoneOrderT::kAddAddressTitle, 16, QFont::Bold, AppColors::textPrimary), 1);
         c->addLayout(head);
-        c->addWidget(caption(T::kFullAddress, 13, QFont::Medium, AppColors::label));
+        c->addWidget(caption(PhoneOrderT::kFullAddress, 13, QFont::Medium, AppColors::label));
         _edit = new QPlainTextEdit;
         _edit->setObjectName(QStringLiteral("add-address-field"));
-        _edit->setPlaceholderText(T::kFullAddressHint);
+        _edit->setPlaceholderText(PhoneOrderT::kFullAddressHint);
         _edit->setTabChangesFocus(true);
         const int line = _edit->fontMetrics().lineSpacing();
         _edit->setMinimumHeight(line * 2 + 18);
@@ -177,12 +177,12 @@ public:
         _error->hide();
         c->addWidget(_error);
         auto *buttons = new QHBoxLayout;
-        auto *add = new QPushButton(T::kAddAddressTitle);
+        auto *add = new QPushButton(PhoneOrderT::kAddAddressTitle);
         add->setObjectName(QStringLiteral("add-address-submit"));
         add->setMinimumHeight(42);
         add->setStyleSheet(primarySheet());
         connect(add, &QPushButton::clicked, this, [this] { submit(); });
-        auto *cancel = new QPushButton(T::kCancel);
+        auto *cancel = new QPushButton(PhoneOrderT::kCancel);
         cancel->setObjectName(QStringLiteral("add-address-cancel"));
         cancel->setMinimumHeight(42);
         cancel->setStyleSheet(outlineSheet());
@@ -195,7 +195,7 @@ public:
     {
         const QString text = _edit->toPlainText().trimmed();
         if (text.isEmpty()) {
-            _error->setText(T::kAddressEmpty);
+            _error->setText(PhoneOrderT::kAddressEmpty);
             _error->show();
             return;
         }
@@ -266,7 +266,7 @@ void PhoneOrderFormScreen::_build()
     _backButton->setIconSize(QSize(24, 24));
     connect(_backButton, &QPushButton::clicked, this, &PhoneOrderFormScreen::back);
     barRow->addWidget(_backButton);
-    barRow->addWidget(caption(T::kTitle, 16, QFont::Bold, AppColors::textPrimary), 1);
+    barRow->addWidget(caption(PhoneOrderT::kTitle, 16, QFont::Bold, AppColors::textPrimary), 1);
     outer->addWidget(bar);
 
     _progress = new QProgressBar;
@@ -306,10 +306,10 @@ void PhoneOrderFormScreen::_build()
     auto *cColumn = new QVBoxLayout(customer);
     cColumn->setContentsMargins(0, 0, 0, 0);
     cColumn->setSpacing(14);
-    _phone = new AppTextField(T::kPhone);
+    _phone = new AppTextField(PhoneOrderT::kPhone);
     _phone->setObjectName(QStringLiteral("phone-order-phone"));
     QLineEdit *phoneEdit = _phone->lineEdit();
-    phoneEdit->setPlaceholderText(T::kPhoneHint);
+    phoneEdit->setPlaceholderText(PhoneOrderT::kPhoneHint);
     phoneEdit->setLayoutDirection(Qt::LeftToRight);
     phoneEdit->setAlignment(Qt::AlignLeft);
     phoneEdit->setMaxLength(11);
@@ -326,7 +326,7 @@ void PhoneOrderFormScreen::_build()
             return;
         fireAndForget(_findCustomer(QPointer<PhoneOrderFormScreen>(this)), QStringLiteral("phone-order.find"));
     });
-    _name = new AppTextField(T::kName);
+    _name = new AppTextField(PhoneOrderT::kName);
     _name->setObjectName(QStringLiteral("phone-order-name"));
     auto *cBody = new QWidget;
     auto *cBodyColumn = new QVBoxLayout(cBody);
@@ -334,7 +334,7 @@ void PhoneOrderFormScreen::_build()
     cBodyColumn->setSpacing(14);
     cBodyColumn->addWidget(_phone);
     cBodyColumn->addWidget(_name);
-    cColumn->addWidget(new SectionFormWidget(T::kCustomerSection, T::kCustomerDescription, cBody));
+    cColumn->addWidget(new SectionFormWidget(PhoneOrderT::kCustomerSection, PhoneOrderT::kCustomerDescription, cBody));
     cColumn->addStretch(1);
     _steps->addWidget(customer);
 
@@ -356,14 +356,14 @@ void PhoneOrderFormScreen::_build()
     _addressList->setContentsMargins(0, 0, 0, 0);
     _addressList->setSpacing(8);
     aBodyColumn->addWidget(list);
-    _addAddressButton = new QPushButton(T::kNewAddress);
+    _addAddressButton = new QPushButton(PhoneOrderT::kNewAddress);
     _addAddressButton->setObjectName(QStringLiteral("phone-order-add-address"));
     _addAddressButton->setMinimumHeight(46);
     _addAddressButton->setStyleSheet(outlineSheet());
     connect(_addAddressButton, &QPushButton::clicked, this,
             [this] { fireAndForget(_addAddress(QPointer<PhoneOrderFormScreen>(this)), QStringLiteral("phone-order.add-address")); });
     aBodyColumn->addWidget(_addAddressButton);
-    aColumn->addWidget(new SectionFormWidget(T::kAddressSection, T::kAddressDescription, aBody));
+    aColumn->addWidget(new SectionFormWidget(PhoneOrderT::kAddressSection, PhoneOrderT::kAddressDescription, aBody));
     aColumn->addStretch(1);
     _steps->addWidget(address);
 
@@ -375,7 +375,7 @@ void PhoneOrderFormScreen::_build()
     auto *oBodyColumn = new QVBoxLayout(oBody);
     oBodyColumn->setContentsMargins(0, 0, 0, 0);
     oBodyColumn->setSpacing(10);
-    _price = new AppTextField(T::kPrice);
+    _price = new AppTextField(PhoneOrderT::kPrice);
     _price->setObjectName(QStringLiteral("phone-order-price"));
     _price->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     _price->lineEdit()->setAlignment(Qt::AlignLeft);
@@ -386,7 +386,7 @@ void PhoneOrderFormScreen::_build()
     _words->setObjectName(QStringLiteral("phone-order-price-words"));
     _words->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     oBodyColumn->addWidget(_words);
-    _minutes = new AppTextField(T::kMinutes);
+    _minutes = new AppTextField(PhoneOrderT::kMinutes);
     _minutes->setObjectName(QStringLiteral("phone-order-minutes"));
     _minutes->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     _minutes->lineEdit()->setAlignment(Qt::AlignLeft);
@@ -394,13 +394,13 @@ void PhoneOrderFormScreen::_build()
         {new EnglishDigitInputFormatter, new DigitsOnlyInputFormatter, new LengthLimitingInputFormatter(3)}, _minutes->lineEdit()));
     _minutes->setText(QStringLiteral("20"));
     oBodyColumn->addWidget(_minutes);
-    _receipt = new AppTextField(T::kReceipt);
+    _receipt = new AppTextField(PhoneOrderT::kReceipt);
     _receipt->setObjectName(QStringLiteral("phone-order-receipt"));
     _receipt->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     _receipt->lineEdit()->setAlignment(Qt::AlignLeft);
     _receipt->lineEdit()->setValidator(new EnglishDigitInputFormatter(_receipt->lineEdit()));
     oBodyColumn->addWidget(_receipt);
-    oBodyColumn->addWidget(caption(T::kNote, 13, QFont::Medium, AppColors::label));
+    oBodyColumn->addWidget(caption(PhoneOrderT::kNote, 13, QFont::Medium, AppColors::label));
     _note = new QPlainTextEdit;
     _note->setObjectName(QStringLiteral("phone-order-note"));
     _note->setTabChangesFocus(true);
@@ -408,7 +408,7 @@ void PhoneOrderFormScreen::_build()
     _note->setMinimumHeight(line * 2 + 18);
     _note->setMaximumHeight(line * 4 + 18);
     oBodyColumn->addWidget(_note);
-    oColumn->addWidget(new SectionFormWidget(T::kOrderSection, T::kOrderDescription, oBody));
+    oColumn->addWidget(new SectionFormWidget(PhoneOrderT::kOrderSection, PhoneOrderT::kOrderDescription, oBody));
     oColumn->addStretch(1);
     _steps->addWidget(order);
 
@@ -445,8 +445,8 @@ void PhoneOrderFormScreen::_refresh()
 {
     _progress->setVisible(_busy);
     _main->setEnabled(!_busy);
-    static const QString labels[3] = {T::kCheckNumber, T::kConfirmAddress, T::kPlaceOrder};
-    _main->setText(_busy ? T::kWait : labels[_step]);
+    static const QString labels[3] = {PhoneOrderT::kCheckNumber, PhoneOrderT::kConfirmAddress, PhoneOrderT::kPlaceOrder};
+    _main->setText(_busy ? PhoneOrderT::kWait : labels[_step]);
     _main->setIcon(_busy ? QIcon()
                          : AppIcons::icon(_step == 2 ? QStringLiteral("check") : QStringLiteral("arrow_forward"), QColor(Qt::white)));
     _addAddressButton->setEnabled(!_busy);
@@ -477,7 +477,7 @@ void PhoneOrderFormScreen::_rebuildAddresses()
         auto *figures = new QWidget;
         auto *row = new QHBoxLayout(figures);
         row->setContentsMargins(0, 4, 0, 4);
-        row->addWidget(stat(T::kOrderCount, QString::number(_customer->orderCount), QStringLiteral("phone-order-count")), 1);
+        row->addWidget(stat(PhoneOrderT::kOrderCount, QString::number(_customer->orderCount), QStringLiteral("phone-order-count")), 1);
         auto rule = [] {
             auto *line = new QWidget;
             line->setFixedSize(1, 32);
@@ -485,11 +485,11 @@ void PhoneOrderFormScreen::_rebuildAddresses()
             return line;
         };
         row->addWidget(rule());
-        row->addWidget(stat(T::kTotalPurchases, formatGrouped(_customer->totalOrderPrice) + T::kTomanSuffix,
+        row->addWidget(stat(PhoneOrderT::kTotalPurchases, formatGrouped(_customer->totalOrderPrice) + PhoneOrderT::kTomanSuffix,
                             QStringLiteral("phone-order-total")), 1);
         row->addWidget(rule());
-        row->addWidget(stat(T::kLastOrder, _customer->lastOrderLabel, QStringLiteral("phone-order-last")), 1);
-        auto *section = new SectionFormWidget(_customer->name.isEmpty() ? T::kHistory : _customer->name, T::kHistoryDescription, figures);
+        row->addWidget(stat(PhoneOrderT::kLastOrder, _customer->lastOrderLabel, QStringLiteral("phone-order-last")), 1);
+        auto *section = new SectionFormWidget(_customer->name.isEmpty() ? PhoneOrderT::kHistory : _customer->name, PhoneOrderT::kHistoryDescription, figures);
         section->setObjectName(QStringLiteral("phone-order-history"));
         summaryLayout->addWidget(section);
     } else {
@@ -497,8 +497,8 @@ void PhoneOrderFormScreen::_rebuildAddresses()
         auto *row = new QHBoxLayout(hint);
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(orderIconTile(QStringLiteral("order/person_add"), AppColors::brand, 36, 20));
-        row->addWidget(caption(T::kAddAddressHint, 13, QFont::Medium, AppColors::textPrimary), 1);
-        auto *section = new SectionFormWidget(T::kNewCustomer, T::kNewCustomerDescription, hint);
+        row->addWidget(caption(PhoneOrderT::kAddAddressHint, 13, QFont::Medium, AppColors::textPrimary), 1);
+        auto *section = new SectionFormWidget(PhoneOrderT::kNewCustomer, PhoneOrderT::kNewCustomerDescription, hint);
         section->setObjectName(QStringLiteral("phone-order-new-customer"));
         summaryLayout->addWidget(section);
     }
@@ -525,7 +525,7 @@ void PhoneOrderFormScreen::_rebuildAddresses()
         row->addWidget(body, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("phone-order-delete-address"));
-        remove->setToolTip(T::kDeleteAddress);
+        remove->setToolTip(PhoneOrderT::kDeleteAddress);
         remove->setAutoRaise(true);
         remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         remove->setIconSize(QSize(20, 20));
@@ -554,7 +554,7 @@ bool PhoneOrderFormScreen::_validatePhone(bool show)
     static const QRegularExpression mobile(QStringLiteral("^09\\d{9}$"));
     const bool ok = mobile.match(digits(_phone->text())).hasMatch();
     if (show)
-        _phone->setErrorText(ok ? QString() : T::kPhoneInvalid);
+        _phone->setErrorText(ok ? QString() : PhoneOrderT::kPhoneInvalid);
     return ok;
 }
 
@@ -562,10 +562,10 @@ bool PhoneOrderFormScreen::_validateOrder()
 {
     qint64 price = 0;
     const bool priceOk = parseInteger(digits(_price->text()), &price) && price >= 1;
-    _price->setErrorText(priceOk ? QString() : T::kPriceInvalid);
+    _price->setErrorText(priceOk ? QString() : PhoneOrderT::kPriceInvalid);
     qint64 minutes = 0;
     const bool minutesOk = parseInteger(digits(_minutes->text()), &minutes) && minutes >= 1 && minutes <= 240;
-    _minutes->setErrorText(minutesOk ? QString() : T::kMinutesInvalid);
+    _minutes->setErrorText(minutesOk ? QString() : PhoneOrderT::kMinutesInvalid);
     return priceOk && minutesOk;
 }
 
@@ -586,7 +586,7 @@ void PhoneOrderFormScreen::_refreshWords()
     // An amount too long to hold gives no words rather than a wrapped number.
     if (text.size() <= 15 && parseInteger(text, &value) && value > 0)
         words = persianNumberWords(value);
-    _words->setText(words ? *words + T::kTomanSuffix : QString());
+    _words->setText(words ? *words + PhoneOrderT::kTomanSuffix : QString());
     _words->setVisible(words.has_value());
 }
 
@@ -603,7 +603,7 @@ void PhoneOrderFormScreen::continueStep()
         return;
     case 1:
         if (!_selectedAddressId) {
-            _showMessage(T::kChooseAddress);
+            _showMessage(PhoneOrderT::kChooseAddress);
             return;
         }
         _setStep(2);
@@ -663,7 +663,7 @@ QCoro::Task<void> PhoneOrderFormScreen::_findCustomer(QPointer<PhoneOrderFormScr
         self->_setStep(1);
         co_return;
     }
-    self->_showMessage(result.message.value_or(T::kCustomerFailed));
+    self->_showMessage(result.message.value_or(PhoneOrderT::kCustomerFailed));
 }
 
 QCoro::Task<void> PhoneOrderFormScreen::_addAddress(QPointer<PhoneOrderFormScreen> self)
@@ -703,7 +703,7 @@ QCoro::Task<void> PhoneOrderFormScreen::_addAddress(QPointer<PhoneOrderFormScree
         co_return;
     }
     self->_setBusy(false);
-    self->_showMessage(added.message.value_or(T::kAddressNotAdded));
+    self->_showMessage(added.message.value_or(PhoneOrderT::kAddressNotAdded));
 }
 
 QCoro::Task<void> PhoneOrderFormScreen::_deleteAddress(QPointer<PhoneOrderFormScreen> self, qint64 addressId)
@@ -711,10 +711,10 @@ QCoro::Task<void> PhoneOrderFormScreen::_deleteAddress(QPointer<PhoneOrderFormSc
     if (!self || self->_busy)
         co_return;
     ConfirmDialogOptions options;
-    options.confirmText = T::kDelete;
-    options.cancelText = T::kCancel;
+    options.confirmText = PhoneOrderT::kDelete;
+    options.cancelText = PhoneOrderT::kCancel;
     options.icon = AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red));
-    const bool yes = co_await ConfirmDialog::show(self, T::kDeleteQuestion, T::kDeleteAddress, options);
+    const bool yes = co_await ConfirmDialog::show(self, PhoneOrderT::kDeleteQuestion, PhoneOrderT::kDeleteAddress, options);
     if (!yes || !self)
         co_return;
     PhoneOrderRepository *repository = &self->_repository;
@@ -732,11 +732,11 @@ QCoro::Task<void> PhoneOrderFormScreen::_deleteAddress(QPointer<PhoneOrderFormSc
         if (self->_selectedAddressId == addressId)
             self->_selectedAddressId.reset();
         self->_setBusy(false);
-        self->_showMessage(T::kAddressDeleted, true);
+        self->_showMessage(PhoneOrderT::kAddressDeleted, true);
         co_return;
     }
     self->_setBusy(false);
-    self->_showMessage(result.message.value_or(T::kAddressNotDeleted));
+    self->_showMessage(result.message.value_or(PhoneOrderT::kAddressNotDeleted));
 }
 
 QCoro::Task<void> PhoneOrderFormScreen::_submit(QPointer<PhoneOrderFormScreen> self)
@@ -767,7 +767,7 @@ QCoro::Task<void> PhoneOrderFormScreen::_submit(QPointer<PhoneOrderFormScreen> s
         Q_EMIT self->finished(true);
         co_return;
     }
-    self->_showMessage(result.message.value_or(T::kOrderFailed));
+    self->_showMessage(result.message.value_or(PhoneOrderT::kOrderFailed));
 }
 
 } // namespace velmora

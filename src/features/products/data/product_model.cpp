@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-[[noreturn]] void unreadable(const std::string &what) {
+[[noreturn]] void unreadableProduct(const std::string &what) {
   throw std::invalid_argument("product: " + what);
 }
 
@@ -30,10 +30,10 @@ std::optional<qint64> exactInteger(const Json &value) {
 qint64 requiredInteger(const Json &object, const char *key) {
   const Json *value = member(object, key);
   if (!value)
-    unreadable(std::string("\"") + key + "\" missing");
+    unreadableProduct(std::string("\"") + key + "\" missing");
   const auto n = exactInteger(*value);
   if (!n)
-    unreadable(std::string("\"") + key + "\" is not a 64-bit integer");
+    unreadableProduct(std::string("\"") + key + "\" is not a 64-bit integer");
   return *n;
 }
 
@@ -43,19 +43,19 @@ qint64 truncatedNumber(const Json &value, const char *key) {
   if (auto n = exactInteger(value))
     return *n;
   if (!value.is_number_float())
-    unreadable(std::string("\"") + key + "\" is not a number");
+    unreadableProduct(std::string("\"") + key + "\" is not a number");
   const double cut = std::trunc(value.get<double>());
   // 2^63 itself is out of range; every double below it converts exactly.
   if (!std::isfinite(cut) || cut < -9223372036854775808.0 ||
       cut >= 9223372036854775808.0)
-    unreadable(std::string("\"") + key + "\" out of range");
+    unreadableProduct(std::string("\"") + key + "\" out of range");
   return qint64(cut);
 }
 
 QString requiredText(const Json &object, const char *key) {
   const Json *value = member(object, key);
   if (!value || !value->is_string())
-    unreadable(std::string("\"") + key + "\" must be a text");
+    unreadableProduct(std::string("\"") + key + "\" must be a text");
   return toQString(value->get<std::string>());
 }
 
@@ -65,14 +65,14 @@ QString optionalText(const Json &object, const char *key) {
   if (!value || value->is_null())
     return {};
   if (!value->is_string())
-    unreadable(std::string("\"") + key + "\" must be a text");
+    unreadableProduct(std::string("\"") + key + "\" must be a text");
   return toQString(value->get<std::string>());
 }
 
 bool requiredBool(const Json &object, const char *key) {
   const Json *value = member(object, key);
   if (!value || !value->is_boolean())
-    unreadable(std::string("\"") + key + "\" must be a boolean");
+    unreadableProduct(std::string("\"") + key + "\" must be a boolean");
   return value->get<bool>();
 }
 
@@ -81,7 +81,7 @@ bool optionalBool(const Json &object, const char *key) {
   if (!value || value->is_null())
     return false;
   if (!value->is_boolean())
-    unreadable(std::string("\"") + key + "\" must be a boolean");
+    unreadableProduct(std::string("\"") + key + "\" must be a boolean");
   return value->get<bool>();
 }
 
@@ -92,7 +92,7 @@ const Json &optionalList(const Json &object, const char *key) {
   if (!value || value->is_null())
     return empty;
   if (!value->is_array())
-    unreadable(std::string("\"") + key + "\" must be a list");
+    unreadableProduct(std::string("\"") + key + "\" must be a list");
   return *value;
 }
 
@@ -100,7 +100,7 @@ qint64 decimalPiece(const QString &piece) {
   bool ok = false;
   const qint64 n = piece.toLongLong(&ok, 10);
   if (!ok)
-    unreadable("time piece is not a decimal integer");
+    unreadableProduct("time piece is not a decimal integer");
   return n;
 }
 
@@ -111,20 +111,20 @@ qint64 timeValue(const Json &object, const char *key) {
   if (value->is_number_unsigned() || value->is_number_integer()) {
     const auto n = exactInteger(*value);
     if (!n)
-      unreadable(std::string("\"") + key + "\" out of range");
+      unreadableProduct(std::string("\"") + key + "\" out of range");
     return *n;
   }
   if (value->is_string()) {
     const QStringList pieces =
         toQString(value->get<std::string>()).split(QLatin1Char(':'));
     if (pieces.size() < 2)
-      unreadable(std::string("\"") + key + "\" has no \":\"");
+      unreadableProduct(std::string("\"") + key + "\" has no \":\"");
     const qint64 hours = decimalPiece(pieces[0]);
     const qint64 minutes = decimalPiece(pieces[1]);
     qint64 total = 0;
     if (__builtin_mul_overflow(hours, qint64(60), &total) ||
         __builtin_add_overflow(total, minutes, &total))
-      unreadable(std::string("\"") + key + "\" out of range");
+      unreadableProduct(std::string("\"") + key + "\" out of range");
     return total;
   }
   return 0;
@@ -134,7 +134,7 @@ qint64 timeValue(const Json &object, const char *key) {
 
 ActivityTimePtr activityTimeFromJson(const Json &json) {
   if (!json.is_object())
-    unreadable("a time range must be an object");
+    unreadableProduct("a time range must be an object");
   return makeActivityTime(timeValue(json, "start"), timeValue(json, "end"));
 }
 
@@ -147,7 +147,7 @@ Json activityTimeToJson(const ActivityTime &time) {
 
 AddOnModel AddOnModel::fromJson(const Json &json) {
   if (!json.is_object())
-    unreadable("an add-on must be an object");
+    unreadableProduct("an add-on must be an object");
   AddOnModel out;
   const Json *id = member(json, "id");
   out.id = id && !id->is_null() ? truncatedNumber(*id, "id") : 0;
@@ -156,7 +156,7 @@ AddOnModel AddOnModel::fromJson(const Json &json) {
   out.price = price && !price->is_null() ? truncatedNumber(*price, "price") : 0;
   const Json *max = member(json, "max");
   if (!max || max->is_null())
-    unreadable("add-on \"max\" missing");
+    unreadableProduct("add-on \"max\" missing");
   out.max = truncatedNumber(*max, "max");
   out.isActive = requiredBool(json, "is_active");
   return out;
@@ -174,7 +174,7 @@ Json AddOnModel::toJson() const {
 
 ProductModel ProductModel::fromJson(const Json &json) {
   if (!json.is_object())
-    unreadable("not an object");
+    unreadableProduct("not an object");
   ProductModel out;
   out.id = requiredInteger(json, "id");
   out.name = requiredText(json, "name");
@@ -182,11 +182,11 @@ ProductModel ProductModel::fromJson(const Json &json) {
   out.price = requiredInteger(json, "price");
   const Json *category = member(json, "category");
   if (!category)
-    unreadable("\"category\" missing");
+    unreadableProduct("\"category\" missing");
   out.category = CategoryMapper::toEntity(CategoryModel::fromJson(*category));
   const Json *unit = member(json, "unit");
   if (!unit)
-    unreadable("\"unit\" missing");
+    unreadableProduct("\"unit\" missing");
   out.unit = UnitMapper::toEntity(UnitModel::fromJson(*unit));
   out.image = optionalText(json, "image");
   out.pendingImage = optionalText(json, "pending_image");
@@ -195,7 +195,7 @@ ProductModel ProductModel::fromJson(const Json &json) {
   for (const Json &day : optionalList(json, "days")) {
     const auto value = exactInteger(day);
     if (!value)
-      unreadable("a day must be a 64-bit integer");
+      unreadableProduct("a day must be a 64-bit integer");
     out.days.append(*value);
   }
   for (const Json &time : optionalList(json, "times"))

@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
 namespace {
@@ -42,9 +42,9 @@ AddTimeBottomSheet::AddTimeBottomSheet(ProductFormCubit *cubit, ProductTimePicke
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(0);
-    column->addWidget(textLabel(T::kAddTimeRange, 16, 600, AppColors::textPrimary));
+    column->addWidget(textLabel(ProductsT::kAddTimeRange, 16, 600, AppColors::textPrimary));
     column->addSpacing(4);
-    column->addWidget(textLabel(T::kTimeSheetHint, 12, 400, AppColors::description, true));
+    column->addWidget(textLabel(ProductsT::kTimeSheetHint, 12, 400, AppColors::description, true));
     column->addSpacing(20);
     auto tile = [this](const QString &title, const QString &name, QLabel **value, bool start) {
         QPointer<AddTimeBottomSheet> self(this);
@@ -60,18 +60,18 @@ AddTimeBottomSheet::AddTimeBottomSheet(ProductFormCubit *cubit, ProductTimePicke
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(textLabel(title, 14, 600, AppColors::textPrimary));
-        *value = textLabel(T::kNoTime, 13, 400, AppColors::description);
+        *value = textLabel(ProductsT::kNoTime, 13, 400, AppColors::description);
         (*value)->setObjectName(name + QStringLiteral("-value"));
         texts->addWidget(*value);
         row->addLayout(texts, 1);
         row->addWidget(iconLabel(QStringLiteral("schedule"), AppColors::icon, 22));
         return frame;
     };
-    column->addWidget(tile(T::kStart, QStringLiteral("time-range-start"), &_startText, true));
+    column->addWidget(tile(ProductsT::kStart, QStringLiteral("time-range-start"), &_startText, true));
     column->addSpacing(12);
-    column->addWidget(tile(T::kEnd, QStringLiteral("time-range-end"), &_endText, false));
+    column->addWidget(tile(ProductsT::kEnd, QStringLiteral("time-range-end"), &_endText, false));
     column->addSpacing(20);
-    _confirm = new QPushButton(T::kConfirm);
+    _confirm = new QPushButton(ProductsT::kConfirm);
     _confirm->setObjectName(QStringLiteral("time-range-confirm"));
     _confirm->setFixedHeight(55);
     _confirm->setCursor(Qt::PointingHandCursor);
@@ -96,8 +96,8 @@ QCoro::Task<void> AddTimeBottomSheet::_pick(bool start)
 void AddTimeBottomSheet::_refresh()
 {
     const QLocale locale(QLocale::Persian, QLocale::Iran);
-    _startText->setText(_start ? locale.toString(*_start, QLocale::ShortFormat) : T::kNoTime);
-    _endText->setText(_end ? locale.toString(*_end, QLocale::ShortFormat) : T::kNoTime);
+    _startText->setText(_start ? locale.toString(*_start, QLocale::ShortFormat) : ProductsT::kNoTime);
+    _endText->setText(_end ? locale.toString(*_end, QLocale::ShortFormat) : ProductsT::kNoTime);
     _confirm->setEnabled(_start && _end);
 }
 
@@ -109,12 +109,12 @@ void AddTimeBottomSheet::submit()
     const qint64 end = _end->hour() * 60 + _end->minute();
     // Reversed before overlapping: a range that is both shows only this.
     if (start >= end) {
-        MySnackBar(this).show(T::kEndBeforeStart);
+        MySnackBar(this).show(ProductsT::kEndBeforeStart);
         return;
     }
     ActivityTimePtr range = makeActivityTime(start, end);
     if (_cubit->hasOverlap(*range)) {
-        MySnackBar(this).show(T::kOverlap);
+        MySnackBar(this).show(ProductsT::kOverlap);
         return;
     }
     _cubit->addTime(std::move(range));

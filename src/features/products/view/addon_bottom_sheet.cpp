@@ -20,7 +20,7 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
 namespace {
@@ -45,12 +45,12 @@ AddonBottomSheet::AddonBottomSheet(ProductFormCubit *cubit, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(10);
-    column->addWidget(textLabel(T::kAddOnSheetTitle, 16, 600, AppColors::textPrimary));
-    column->addWidget(textLabel(T::kAddOnSheetNote, 12, 400, AppColors::description, true));
-    _name = new AppTextField(T::kAddOnName);
+    column->addWidget(textLabel(ProductsT::kAddOnSheetTitle, 16, 600, AppColors::textPrimary));
+    column->addWidget(textLabel(ProductsT::kAddOnSheetNote, 12, 400, AppColors::description, true));
+    _name = new AppTextField(ProductsT::kAddOnName);
     _name->lineEdit()->setObjectName(QStringLiteral("addon-name-field"));
     column->addWidget(_name);
-    _price = new AppTextField(T::kAddOnPrice);
+    _price = new AppTextField(ProductsT::kAddOnPrice);
     QLineEdit *price = _price->lineEdit();
     price->setObjectName(QStringLiteral("addon-price-field"));
     price->setLayoutDirection(Qt::LeftToRight);
@@ -58,7 +58,7 @@ AddonBottomSheet::AddonBottomSheet(ProductFormCubit *cubit, QWidget *parent)
     price->setInputMethodHints(Qt::ImhDigitsOnly);
     price->setValidator(new EnglishDigitInputFormatter(price));
     column->addWidget(_price);
-    _add = new QPushButton(T::kAdd);
+    _add = new QPushButton(ProductsT::kAdd);
     _add->setObjectName(QStringLiteral("addon-add-button"));
     _add->setFixedHeight(55);
     _add->setCursor(Qt::PointingHandCursor);
@@ -99,13 +99,13 @@ bool AddonBottomSheet::eventFilter(QObject *watched, QEvent *event)
 
 void AddonBottomSheet::_validate()
 {
-    const QString nameError = _name->text().trimmed().isEmpty() ? T::kAddOnNameEmpty : QString();
+    const QString nameError = _name->text().trimmed().isEmpty() ? ProductsT::kAddOnNameEmpty : QString();
     QString priceError;
     const QString priceText = _price->text().trimmed();
     if (!priceText.isEmpty()) {
         const std::optional<qint64> price = readPrice(priceText);
         if (!price || *price < 1)
-            priceError = T::kPriceInvalid;
+            priceError = ProductsT::kPriceInvalid;
     }
     if (nameError == _nameError && priceError == _priceError)
         return;
@@ -124,7 +124,7 @@ void AddonBottomSheet::_refresh()
     if (!enabled && _add->hasFocus())
         setFocus(Qt::OtherFocusReason);
     _add->setEnabled(enabled);
-    _add->setText(_isSubmitting ? QString() : T::kAdd);
+    _add->setText(_isSubmitting ? QString() : ProductsT::kAdd);
     _spinner->move((_add->width() - 18) / 2, (_add->height() - 18) / 2);
     _spinner->setVisible(_isSubmitting);
 }
@@ -144,14 +144,14 @@ void AddonBottomSheet::submit()
             ModalSurface::closeWith(this);
             return;
         } catch (...) {
-            MySnackBar(this).show(T::kAddOnFailure);
+            MySnackBar(this).show(ProductsT::kAddOnFailure);
         }
         _isSubmitting = false;
         _refresh();
         return;
     }
-    _nameError = name.isEmpty() ? T::kAddOnNameEmpty : QString();
-    _priceError = !price || *price < 1 ? T::kPriceInvalid : QString();
+    _nameError = name.isEmpty() ? ProductsT::kAddOnNameEmpty : QString();
+    _priceError = !price || *price < 1 ? ProductsT::kPriceInvalid : QString();
     _refresh();
 }
 

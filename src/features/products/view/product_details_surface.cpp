@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
 Product findProduct(const QList<Product> &products, const Product &product)
@@ -132,13 +132,13 @@ public:
         headRow->addWidget(tinted(QStringLiteral("inventory"), 40));
         auto *titles = new QVBoxLayout;
         titles->setSpacing(2);
-        titles->addWidget(textLabel(T::kDetailsTitle, 15, 700, AppColors::textPrimary));
+        titles->addWidget(textLabel(ProductsT::kDetailsTitle, 15, 700, AppColors::textPrimary));
         _headerCategory = textLabel(QString(), 12, 400, AppColors::description);
         titles->addWidget(_headerCategory);
         headRow->addLayout(titles, 1);
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("product-details-close"));
-        close->setToolTip(T::kClose);
+        close->setToolTip(ProductsT::kClose);
         close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });
@@ -161,7 +161,7 @@ public:
         });
         auto *actionRow = new QHBoxLayout(actions);
         actionRow->setContentsMargins(16, 12, 16, 14);
-        auto *edit = new QPushButton(T::kEditProduct);
+        auto *edit = new QPushButton(ProductsT::kEditProduct);
         edit->setObjectName(QStringLiteral("edit-product-button"));
         edit->setFixedHeight(48);
         edit->setCursor(Qt::PointingHandCursor);
@@ -235,7 +235,7 @@ private:
         identity->addWidget(textLabel(p.name, 17, 700, AppColors::textPrimary, true));
         identity->addWidget(textLabel(p.category.name, 12, 400, AppColors::description));
         auto *pillRow = new QHBoxLayout;
-        pillRow->addWidget(pill(p.isActive ? T::kActive : T::kInactive, p.isActive ? kActiveColour : kInactiveColour,
+        pillRow->addWidget(pill(p.isActive ? ProductsT::kActive : ProductsT::kInactive, p.isActive ? kActiveColour : kInactiveColour,
                                 0.09, QStringLiteral("product-status-label")));
         pillRow->addStretch(1);
         identity->addLayout(pillRow);
@@ -270,8 +270,8 @@ private:
             row->addLayout(texts, 1);
             return card;
         };
-        facts->addWidget(fact(T::kProductPrice, productPriceText(p.price), QStringLiteral("payments")), 1);
-        facts->addWidget(fact(T::kSaleUnit, p.unit.name, QStringLiteral("straighten")), 1);
+        facts->addWidget(fact(ProductsT::kProductPrice, productPriceText(p.price), QStringLiteral("payments")), 1);
+        facts->addWidget(fact(ProductsT::kSaleUnit, p.unit.name, QStringLiteral("straighten")), 1);
         column->addLayout(facts);
 
         if (!p.description.trimmed().isEmpty()) {
@@ -279,20 +279,20 @@ private:
             // of its own; the owner's text is never read as markup.)
             auto *text = textLabel(p.description, 13, 400, AppColors::body, true);
             text->setObjectName(QStringLiteral("product-details-description"));
-            column->addWidget(section(T::kDescription, QStringLiteral("notes"), text));
+            column->addWidget(section(ProductsT::kDescription, QStringLiteral("notes"), text));
         }
 
         const QString schedule = buildProductScheduleLabel(p);
-        auto *scheduleText = textLabel(schedule.isEmpty() ? T::kAlwaysActive : schedule, 13, 500, AppColors::body, true);
+        auto *scheduleText = textLabel(schedule.isEmpty() ? ProductsT::kAlwaysActive : schedule, 13, 500, AppColors::body, true);
         scheduleText->setObjectName(QStringLiteral("product-details-schedule"));
-        column->addWidget(section(T::kScheduleLabel, QStringLiteral("schedule"), scheduleText));
+        column->addWidget(section(ProductsT::kScheduleLabel, QStringLiteral("schedule"), scheduleText));
 
         auto *addOns = new QWidget;
         auto *addOnColumn = new QVBoxLayout(addOns);
         addOnColumn->setContentsMargins(0, 0, 0, 0);
         addOnColumn->setSpacing(8);
         if (p.addOns.isEmpty())
-            addOnColumn->addWidget(textLabel(T::kNoAddOns, 12, 400, AppColors::description, true));
+            addOnColumn->addWidget(textLabel(ProductsT::kNoAddOns, 12, 400, AppColors::description, true));
         for (const AddOnEntity &addOn : p.addOns) {
             auto *row = new QFrame;
             row->setObjectName(QStringLiteral("details-addon-%1").arg(addOn.id));
@@ -316,8 +316,8 @@ private:
             line->addWidget(toggle, 0, Qt::AlignVCenter);
             addOnColumn->addWidget(row);
         }
-        column->addWidget(section(T::kAddOnsSection, QStringLiteral("nav_fastfood"), addOns,
-                                  pill(QString::number(p.addOns.size()) + T::kItems, AppColors::brand, 0.1,
+        column->addWidget(section(ProductsT::kAddOnsSection, QStringLiteral("nav_fastfood"), addOns,
+                                  pill(QString::number(p.addOns.size()) + ProductsT::kItems, AppColors::brand, 0.1,
                                        QStringLiteral("product-details-addon-count"))));
         column->addStretch(1);
 
@@ -368,7 +368,7 @@ QCoro::Task<void> showProductDetailsSurface(QWidget *context, ProductsCubit *cub
     ModalSurface *surface = ModalSurface::open(context, content, options);
     if (!surface)
         co_return;
-    surface->setAccessibleName(T::kCloseDetails);
+    surface->setAccessibleName(ProductsT::kCloseDetails);
     content->setForm(surface->currentForm());
     QObject::connect(surface, &ModalSurface::formChanged, content, [content](ModalForm form) { content->setForm(form); });
     co_await surface->result();

@@ -43,32 +43,32 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
 QString productNameError(const QString &text)
 {
     const QString name = text.trimmed();
     if (name.isEmpty())
-        return T::kNameRequired;
+        return ProductsT::kNameRequired;
     if (name.size() < 2)
-        return T::kNameTooShort;
+        return ProductsT::kNameTooShort;
     if (name.size() > 30)
-        return T::kNameTooLong;
+        return ProductsT::kNameTooLong;
     return {};
 }
 
 QString productPriceError(const QString &text)
 {
     if (text.isEmpty())
-        return T::kPriceRequired;
+        return ProductsT::kPriceRequired;
     qint64 value = 0;
     if (!parseInteger(toLatinDigits(text), &value))
-        return T::kPriceInvalid;
+        return ProductsT::kPriceInvalid;
     if (value < 1000)
-        return T::kPriceTooLow;
+        return ProductsT::kPriceTooLow;
     if (value > 10000000)
-        return T::kPriceTooHigh;
+        return ProductsT::kPriceTooHigh;
     return {};
 }
 
@@ -77,9 +77,9 @@ QString productDescriptionError(const QString &text)
     if (text.isEmpty())
         return {};
     if (text.size() < 10)
-        return T::kDescriptionTooShort;
+        return ProductsT::kDescriptionTooShort;
     if (text.size() > 120)
-        return T::kDescriptionTooLong;
+        return ProductsT::kDescriptionTooLong;
     return {};
 }
 
@@ -237,7 +237,7 @@ QCoro::Task<void> ignoring(QCoro::Task<bool> task)
 QCoro::Task<std::optional<QString>> pickWithDialog(QWidget *context)
 {
     // The platform's open-file dialog, limited to pictures; the file is used unchanged.
-    const QString path = QFileDialog::getOpenFileName(context, T::kPickImage, QString(), T::kImageFilter);
+    const QString path = QFileDialog::getOpenFileName(context, ProductsT::kPickImage, QString(), ProductsT::kImageFilter);
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;
@@ -382,7 +382,7 @@ QWidget *ProductFormScreen::_buildHeader()
     row->setSpacing(10);
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("product-form-back-button"));
-    back->setToolTip(T::kBack);
+    back->setToolTip(ProductsT::kBack);
     back->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textPrimary));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
@@ -405,16 +405,16 @@ QWidget *ProductFormScreen::_buildHeader()
     row->addWidget(tile);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(_product ? T::kFormEditTitle : T::kFormNewTitle, 16, 700, AppColors::textPrimary));
+    titles->addWidget(textLabel(_product ? ProductsT::kFormEditTitle : ProductsT::kFormNewTitle, 16, 700, AppColors::textPrimary));
     auto *subtitle = textLabel(QString(), 12, 400, AppColors::description);
     subtitle->setObjectName(QStringLiteral("product-form-subtitle"));
-    const QString sub = _product ? _product->name : T::kFormNewSubtitle;
+    const QString sub = _product ? _product->name : ProductsT::kFormNewSubtitle;
     subtitle->setText(subtitle->fontMetrics().elidedText(sub, Qt::ElideRight, 420));
     subtitle->setToolTip(sub);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
     if (_product) {
-        _deleteButton = new QPushButton(T::kDeleteProduct);
+        _deleteButton = new QPushButton(ProductsT::kDeleteProduct);
         _deleteButton->setObjectName(QStringLiteral("delete-product-button"));
         _deleteButton->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         _deleteButton->setFixedHeight(40);
@@ -427,7 +427,7 @@ QWidget *ProductFormScreen::_buildHeader()
         });
         _deleteIcon = new QToolButton;
         _deleteIcon->setObjectName(QStringLiteral("delete-product-button"));
-        _deleteIcon->setToolTip(T::kDeleteProduct);
+        _deleteIcon->setToolTip(ProductsT::kDeleteProduct);
         _deleteIcon->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         _deleteIcon->setAutoRaise(true);
         for (QAbstractButton *b : {static_cast<QAbstractButton *>(_deleteButton), static_cast<QAbstractButton *>(_deleteIcon)})
@@ -456,13 +456,13 @@ QWidget *ProductFormScreen::_buildActions()
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(9);
-    _cancel = secondaryButton(T::kCancel, QString(), 48);
+    _cancel = secondaryButton(ProductsT::kCancel, QString(), 48);
     _cancel->setObjectName(QStringLiteral("product-form-cancel-button"));
     _cancel->setFixedWidth(118);
     connect(_cancel, &QPushButton::clicked, this,
             [this] { fireAndForget(ignoring(requestLeave()), QStringLiteral("products.form.leave")); });
     row->addWidget(_cancel);
-    _save = new QPushButton(_product ? T::kSaveChanges : T::kCreateProduct);
+    _save = new QPushButton(_product ? ProductsT::kSaveChanges : ProductsT::kCreateProduct);
     _save->setObjectName(QStringLiteral("save-product-button"));
     _save->setFixedSize(260, 48);
     _save->setCursor(Qt::PointingHandCursor);
@@ -597,9 +597,9 @@ QCoro::Task<bool> ProductFormScreen::requestLeave(std::any value)
     QPointer<ProductFormScreen> self(this);
     if (!_allowPop && _isDirty) {
         ConfirmDialogOptions options;
-        options.confirmText = T::kLeaveUnsaved;
-        options.cancelText = T::kKeepEditing;
-        const bool leave = co_await ConfirmDialog::show(this, T::kUnsavedMessage, T::kUnsavedTitle, options);
+        options.confirmText = ProductsT::kLeaveUnsaved;
+        options.cancelText = ProductsT::kKeepEditing;
+        const bool leave = co_await ConfirmDialog::show(this, ProductsT::kUnsavedMessage, ProductsT::kUnsavedTitle, options);
         if (!leave || !self)
             co_return false;
     }
@@ -637,18 +637,18 @@ QWidget *ProductFormScreen::_buildMainInfo()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     _nameRow = new QBoxLayout(QBoxLayout::LeftToRight);
-    _name = new AppTextField(T::kNameLabel);
+    _name = new AppTextField(ProductsT::kNameLabel);
     _name->setObjectName(QStringLiteral("product-name-field-box"));
     _name->lineEdit()->setObjectName(QStringLiteral("product-name-field"));
-    _name->lineEdit()->setPlaceholderText(T::kNameHint);
+    _name->lineEdit()->setPlaceholderText(ProductsT::kNameHint);
     _name->lineEdit()->addAction(AppIcons::icon(QStringLiteral("nav_fastfood"), AppColors::description),
                                  QLineEdit::LeadingPosition);
     _name->setHelpLineReserved(false);
-    _price = new AppTextField(T::kPriceFieldLabel);
+    _price = new AppTextField(ProductsT::kPriceFieldLabel);
     _price->setObjectName(QStringLiteral("product-price-field-box"));
     QLineEdit *price = _price->lineEdit();
     price->setObjectName(QStringLiteral("product-price-field"));
-    price->setPlaceholderText(T::kPriceFieldHint);
+    price->setPlaceholderText(ProductsT::kPriceFieldHint);
     price->setLayoutDirection(Qt::LeftToRight);
     price->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     price->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -663,10 +663,10 @@ QWidget *ProductFormScreen::_buildMainInfo()
     auto *descColumn = new QVBoxLayout(description);
     descColumn->setContentsMargins(0, 0, 0, 0);
     descColumn->setSpacing(6);
-    descColumn->addWidget(textLabel(T::kDescription, 13, 500, AppColors::label));
+    descColumn->addWidget(textLabel(ProductsT::kDescription, 13, 500, AppColors::label));
     _description = new QPlainTextEdit;
     _description->setObjectName(QStringLiteral("product-description-field"));
-    _description->setPlaceholderText(T::kDescriptionHint);
+    _description->setPlaceholderText(ProductsT::kDescriptionHint);
     _description->setTabChangesFocus(true);
     _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 3 + 26);
     setThemedStyleSheet(_description, [] {
@@ -680,7 +680,7 @@ QWidget *ProductFormScreen::_buildMainInfo()
     _descriptionError->setObjectName(QStringLiteral("product-description-error"));
     descColumn->addWidget(_descriptionError);
     column->addWidget(description);
-    return _section(QStringLiteral("product-main-info-section"), T::kMainInfo, T::kMainInfoHint, QStringLiteral("edit"),
+    return _section(QStringLiteral("product-main-info-section"), ProductsT::kMainInfo, ProductsT::kMainInfoHint, QStringLiteral("edit"),
                     content);
 }
 
@@ -716,10 +716,10 @@ QWidget *ProductFormScreen::_buildSaleSettings()
         return box;
     };
     _dropdownRow->addWidget(
-        dropdown(T::kCategoryLabel, QStringLiteral("folder"), QStringLiteral("product-category-field"), &_categoryStack,
+        dropdown(ProductsT::kCategoryLabel, QStringLiteral("folder"), QStringLiteral("product-category-field"), &_categoryStack,
                  &_category, &_categoryError),
         1);
-    _dropdownRow->addWidget(dropdown(T::kUnitLabel, QStringLiteral("straighten"), QStringLiteral("product-unit-field"),
+    _dropdownRow->addWidget(dropdown(ProductsT::kUnitLabel, QStringLiteral("straighten"), QStringLiteral("product-unit-field"),
                                      &_unitStack, &_unit, &_unitError),
                             1);
     connect(_category, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
@@ -772,7 +772,7 @@ QWidget *ProductFormScreen::_buildSaleSettings()
     });
     row->addWidget(_activeSwitch, 0, Qt::AlignVCenter);
     column->addWidget(active);
-    return _section(QStringLiteral("product-sale-settings-section"), T::kSaleSettings, T::kSaleSettingsHint,
+    return _section(QStringLiteral("product-sale-settings-section"), ProductsT::kSaleSettings, ProductsT::kSaleSettingsHint,
                     QStringLiteral("tune"), content);
 }
 
@@ -787,12 +787,12 @@ QWidget *ProductFormScreen::_buildAddOns()
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
     column->addWidget(_addOnsBox);
-    _addAddOn = secondaryButton(T::kAddAddOn, QStringLiteral("add"), 46);
+    _addAddOn = secondaryButton(ProductsT::kAddAddOn, QStringLiteral("add"), 46);
     _addAddOn->setObjectName(QStringLiteral("add-addon-button"));
     connect(_addAddOn, &QPushButton::clicked, this,
             [this] { fireAndForget(_openAddOnSheet(), QStringLiteral("products.form.addon-sheet")); });
     column->addWidget(_addAddOn);
-    return _section(QStringLiteral("product-addons-section"), T::kAddOnsSection, T::kAddOnsHint,
+    return _section(QStringLiteral("product-addons-section"), ProductsT::kAddOnsSection, ProductsT::kAddOnsHint,
                     QStringLiteral("nav_fastfood"), content, &_addOnsCount);
 }
 
@@ -815,7 +815,7 @@ QWidget *ProductFormScreen::_buildImage()
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(iconLabel(QStringLiteral("add_photo"), AppColors::muted, 56), 0, Qt::AlignHCenter);
-    auto *emptyText = textLabel(T::kNoImage, 13, 500, AppColors::description);
+    auto *emptyText = textLabel(ProductsT::kNoImage, 13, 500, AppColors::description);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
@@ -835,12 +835,12 @@ QWidget *ProductFormScreen::_buildImage()
     });
     _preview->addWidget(_serverPreview);
     column->addWidget(_preview, 0, Qt::AlignHCenter);
-    _pick = secondaryButton(T::kPickImage, QStringLiteral("add_photo"), 46);
+    _pick = secondaryButton(ProductsT::kPickImage, QStringLiteral("add_photo"), 46);
     _pick->setObjectName(QStringLiteral("product-image-pick-button"));
     connect(_pick, &QPushButton::clicked, this,
             [this] { fireAndForget(_pickImage(), QStringLiteral("products.form.pick-image")); });
     column->addWidget(_pick);
-    _cancelImage = new QPushButton(T::kCancelChosenImage);
+    _cancelImage = new QPushButton(ProductsT::kCancelChosenImage);
     _cancelImage->setObjectName(QStringLiteral("product-image-cancel-button"));
     AppButtonStyles::apply(_cancelImage, AppButtonStyles::text);
     connect(_cancelImage, &QPushButton::clicked, this, [this] {
@@ -848,7 +848,7 @@ QWidget *ProductFormScreen::_buildImage()
         _markDirty();
     });
     column->addWidget(_cancelImage);
-    _deleteImageButton = new QPushButton(T::kDeleteImage);
+    _deleteImageButton = new QPushButton(ProductsT::kDeleteImage);
     _deleteImageButton->setObjectName(QStringLiteral("product-image-delete-button"));
     setThemedStyleSheet(_deleteImageButton, [] {
         return QStringLiteral("QPushButton { background: transparent; color: %1; border: none; font-size: 13px; padding: 6px; }"
@@ -858,14 +858,14 @@ QWidget *ProductFormScreen::_buildImage()
     connect(_deleteImageButton, &QPushButton::clicked, this,
             [this] { fireAndForget(_deleteImage(), QStringLiteral("products.form.delete-image")); });
     column->addWidget(_deleteImageButton);
-    _pendingNotice = textLabel(T::kImagePending, 12, 500, AppColors::noticeText, true,
+    _pendingNotice = textLabel(ProductsT::kImagePending, 12, 500, AppColors::noticeText, true,
                                QStringLiteral("background: %1; border: 1px solid %2; border-radius: 12px; padding: 10px;")
                                    .arg(QColor::fromRgba(AppColors::notice).name(),
                                         QColor::fromRgba(AppColors::noticeBorder).name()));
     _pendingNotice->setObjectName(QStringLiteral("product-image-pending-notice"));
     _pendingNotice->setAlignment(Qt::AlignCenter);
     column->addWidget(_pendingNotice);
-    return _section(QStringLiteral("product-image-section"), T::kImageSection, T::kImageSectionHint,
+    return _section(QStringLiteral("product-image-section"), ProductsT::kImageSection, ProductsT::kImageSectionHint,
                     QStringLiteral("image"), content);
 }
 
@@ -875,12 +875,12 @@ QWidget *ProductFormScreen::_buildSchedule()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(textLabel(T::kActiveDays, 13, 600, AppColors::label));
+    column->addWidget(textLabel(ProductsT::kActiveDays, 13, 600, AppColors::label));
     _daysBox = new FlowBox(7);
     _daysBox->setObjectName(QStringLiteral("product-days"));
     column->addWidget(_daysBox);
     auto *hoursRow = new QHBoxLayout;
-    hoursRow->addWidget(textLabel(T::kActiveHours, 13, 600, AppColors::label), 1);
+    hoursRow->addWidget(textLabel(ProductsT::kActiveHours, 13, 600, AppColors::label), 1);
     _timesCount = countChip(QStringLiteral("product-times-count"));
     hoursRow->addWidget(_timesCount);
     column->addLayout(hoursRow);
@@ -888,12 +888,12 @@ QWidget *ProductFormScreen::_buildSchedule()
     auto *timesColumn = new QVBoxLayout(_timesBox);
     timesColumn->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_timesBox);
-    _addTime = secondaryButton(T::kAddTimeRange, QStringLiteral("add"), 46);
+    _addTime = secondaryButton(ProductsT::kAddTimeRange, QStringLiteral("add"), 46);
     _addTime->setObjectName(QStringLiteral("add-time-range-button"));
     connect(_addTime, &QPushButton::clicked, this,
             [this] { fireAndForget(_openTimeSheet(), QStringLiteral("products.form.time-sheet")); });
     column->addWidget(_addTime);
-    return _section(QStringLiteral("product-schedule-section"), T::kScheduleSection, T::kScheduleSectionHint,
+    return _section(QStringLiteral("product-schedule-section"), ProductsT::kScheduleSection, ProductsT::kScheduleSectionHint,
                     QStringLiteral("schedule"), content);
 }
 
@@ -934,7 +934,7 @@ void ProductFormScreen::_render()
     _unit->setEnabled(enabled);
     _cancel->setEnabled(enabled);
     _save->setEnabled(enabled);
-    _save->setText(s.isSubmitting ? QString() : (_product ? T::kSaveChanges : T::kCreateProduct));
+    _save->setText(s.isSubmitting ? QString() : (_product ? ProductsT::kSaveChanges : ProductsT::kCreateProduct));
     _saveSpinner->setVisible(s.isSubmitting);
     if (_deleteButton) {
         _deleteButton->setEnabled(enabled);
@@ -961,8 +961,8 @@ void ProductFormScreen::_render()
 void ProductFormScreen::_renderActive()
 {
     _activeSwitch->setChecked(_isActive);
-    _activeTitle->setText(_isActive ? T::kActiveOn : T::kActiveOff);
-    _activeHint->setText(_isActive ? T::kActiveOnHint : T::kActiveOffHint);
+    _activeTitle->setText(_isActive ? ProductsT::kActiveOn : ProductsT::kActiveOff);
+    _activeHint->setText(_isActive ? ProductsT::kActiveOnHint : ProductsT::kActiveOffHint);
 }
 
 void ProductFormScreen::_renderDropdowns(const ProductFormState &s)
@@ -1018,9 +1018,9 @@ void ProductFormScreen::_renderDays(const ProductFormState &s)
 void ProductFormScreen::_renderTimes(const ProductFormState &s)
 {
     clearLater(_timesBox);
-    _timesCount->setText(QString::number(s.times.size()) + T::kItems);
+    _timesCount->setText(QString::number(s.times.size()) + ProductsT::kItems);
     if (s.times.isEmpty()) {
-        _timesBox->layout()->addWidget(emptyMessage(T::kAllDay, QStringLiteral("product-times-empty")));
+        _timesBox->layout()->addWidget(emptyMessage(ProductsT::kAllDay, QStringLiteral("product-times-empty")));
         return;
     }
     auto *flow = new FlowBox(8);
@@ -1061,9 +1061,9 @@ void ProductFormScreen::_renderTimes(const ProductFormState &s)
 void ProductFormScreen::_renderAddOns(const ProductFormState &s)
 {
     clearLater(_addOnsBox);
-    _addOnsCount->setText(QString::number(s.addOns.size()) + T::kItems);
+    _addOnsCount->setText(QString::number(s.addOns.size()) + ProductsT::kItems);
     if (s.addOns.isEmpty()) {
-        _addOnsBox->layout()->addWidget(emptyMessage(T::kNoFormAddOns, QStringLiteral("product-addons-empty")));
+        _addOnsBox->layout()->addWidget(emptyMessage(ProductsT::kNoFormAddOns, QStringLiteral("product-addons-empty")));
         return;
     }
     for (const AddOnEntity &addOn : s.addOns) {
@@ -1080,7 +1080,7 @@ void ProductFormScreen::_renderAddOns(const ProductFormState &s)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(textLabel(addOn.name, 13, 600, AppColors::textPrimary));
-        auto *price = textLabel(toPersianDigits(QString::number(addOn.price)) + T::kToman, 12, 400, AppColors::description);
+        auto *price = textLabel(toPersianDigits(QString::number(addOn.price)) + ProductsT::kToman, 12, 400, AppColors::description);
         price->setObjectName(QStringLiteral("form-addon-price-%1").arg(addOn.id));
         texts->addWidget(price);
         line->addLayout(texts, 1);
@@ -1097,7 +1097,7 @@ void ProductFormScreen::_renderAddOns(const ProductFormState &s)
         line->addWidget(toggle, 0, Qt::AlignVCenter);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("form-addon-delete-%1").arg(addOn.id));
-        remove->setToolTip(T::kDelete);
+        remove->setToolTip(ProductsT::kDelete);
         remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         remove->setAutoRaise(true);
         remove->setEnabled(!s.isSubmitting);
@@ -1142,7 +1142,7 @@ void ProductFormScreen::_renderImage(const ProductFormState &s)
     } else {
         _preview->setCurrentIndex(0);
     }
-    _pick->setText(hasPicture ? T::kPickNewImage : T::kPickImage);
+    _pick->setText(hasPicture ? ProductsT::kPickNewImage : ProductsT::kPickImage);
     _cancelImage->setVisible(chosen);
     const bool canDelete = _product && !_imageDeleted && (!server.isEmpty() || pending);
     _deleteImageButton->setVisible(!chosen && canDelete);
@@ -1172,8 +1172,8 @@ void ProductFormScreen::submit()
     _validateField(_price);
     _validateField(_description);
     _dropdownsChecked = true;
-    setError(_categoryError, s.selectedCategory ? QString() : T::kChooseCategory);
-    setError(_unitError, s.selectedUnit ? QString() : T::kChooseUnit);
+    setError(_categoryError, s.selectedCategory ? QString() : ProductsT::kChooseCategory);
+    setError(_unitError, s.selectedUnit ? QString() : ProductsT::kChooseUnit);
     if (!productNameError(_name->text()).isEmpty() || !productPriceError(_price->text()).isEmpty()
         || !productDescriptionError(_description->toPlainText()).isEmpty() || !s.selectedCategory || !s.selectedUnit)
         return;
@@ -1190,10 +1190,10 @@ QCoro::Task<void> ProductFormScreen::_deleteProduct()
         co_return;
     QPointer<ProductFormScreen> self(this);
     ConfirmDialogOptions options;
-    options.confirmText = T::kDeleteProduct;
-    options.cancelText = T::kCancel;
+    options.confirmText = ProductsT::kDeleteProduct;
+    options.cancelText = ProductsT::kCancel;
     options.icon = AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red));
-    const bool yes = co_await ConfirmDialog::show(this, T::kDeleteQuestion, T::kDeleteProduct, options);
+    const bool yes = co_await ConfirmDialog::show(this, ProductsT::kDeleteQuestion, ProductsT::kDeleteProduct, options);
     if (!yes || !self)
         co_return;
     fireAndForget(_cubit->deleteProduct(_product->id), QStringLiteral("products.form.delete-product"));
@@ -1254,7 +1254,7 @@ QCoro::Task<void> ProductFormScreen::_pickImage()
         _cubit->selectImage(*cropped);
         _markDirty();
     } else {
-        MySnackBar(this).show(T::kImageNotSquare);
+        MySnackBar(this).show(ProductsT::kImageNotSquare);
     }
 }
 
@@ -1264,10 +1264,10 @@ QCoro::Task<void> ProductFormScreen::_deleteImage()
         co_return;
     QPointer<ProductFormScreen> self(this);
     ConfirmDialogOptions options;
-    options.confirmText = T::kDelete;
-    options.cancelText = T::kCancel;
+    options.confirmText = ProductsT::kDelete;
+    options.cancelText = ProductsT::kCancel;
     options.icon = AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red));
-    const bool yes = co_await ConfirmDialog::show(this, T::kDeleteImageQuestion, T::kDeleteImage, options);
+    const bool yes = co_await ConfirmDialog::show(this, ProductsT::kDeleteImageQuestion, ProductsT::kDeleteImage, options);
     if (!yes || !self)
         co_return;
     const bool deleted = co_await _cubit->deleteImage(_product->id);
@@ -1275,7 +1275,7 @@ QCoro::Task<void> ProductFormScreen::_deleteImage()
         co_return;
     _imageDeleted = true;
     _render();
-    MySnackBar(this).show(T::kImageDeleted);
+    MySnackBar(this).show(ProductsT::kImageDeleted);
 }
 
 } // namespace velmora

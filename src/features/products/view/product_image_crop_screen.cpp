@@ -30,7 +30,7 @@
 #include <chrono>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 
 namespace {
 
@@ -110,19 +110,19 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     barRow->setContentsMargins(8, 6, 16, 6);
     auto *backButton = new QToolButton;
     backButton->setObjectName(QStringLiteral("crop-back-button"));
-    backButton->setToolTip(T::kBack);
+    backButton->setToolTip(ProductsT::kBack);
     backButton->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::onAppBar));
     backButton->setAutoRaise(true);
     connect(backButton, &QToolButton::clicked, this, [this] { back(); });
     barRow->addWidget(backButton);
-    auto *title = plainTextLabel(T::kCropTitle, AppTextStyles::title, false);
+    auto *title = plainTextLabel(ProductsT::kCropTitle, AppTextStyles::title, false);
     barRow->addWidget(title, 1);
     column->addWidget(bar);
 
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 12, 16, 16);
     body->setSpacing(12);
-    auto *hint = plainTextLabel(T::kCropHint, AppTextStyles::description, true);
+    auto *hint = plainTextLabel(ProductsT::kCropHint, AppTextStyles::description, true);
     hint->setAlignment(Qt::AlignCenter);
     body->addWidget(hint);
 
@@ -133,7 +133,7 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     _imageStack->addWidget(loading);
     _control = new CropControl;
     _imageStack->addWidget(_control);
-    auto *failed = plainTextLabel(T::kCropFailed, AppTextStyles::label, true);
+    auto *failed = plainTextLabel(ProductsT::kCropFailed, AppTextStyles::label, true);
     failed->setObjectName(QStringLiteral("crop-load-failed"));
     failed->setAlignment(Qt::AlignCenter);
     _imageStack->addWidget(failed);
@@ -146,8 +146,8 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     auto *turns = new QHBoxLayout;
     turns->setSpacing(24);
     turns->addStretch(1);
-    _left = roundButton(QStringLiteral("rotate_left"), T::kRotateLeft, QStringLiteral("crop-rotate-left"));
-    _right = roundButton(QStringLiteral("rotate_right"), T::kRotateRight, QStringLiteral("crop-rotate-right"));
+    _left = roundButton(QStringLiteral("rotate_left"), ProductsT::kRotateLeft, QStringLiteral("crop-rotate-left"));
+    _right = roundButton(QStringLiteral("rotate_right"), ProductsT::kRotateRight, QStringLiteral("crop-rotate-right"));
     connect(_left, &QToolButton::clicked, this, [this] { _control->rotate(-1); });
     connect(_right, &QToolButton::clicked, this, [this] { _control->rotate(1); });
     // Right to left: the right turn stands at the start, the left turn after it.
@@ -156,7 +156,7 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     turns->addStretch(1);
     body->addLayout(turns);
 
-    _confirm = new QPushButton(T::kCropConfirm);
+    _confirm = new QPushButton(ProductsT::kCropConfirm);
     _confirm->setObjectName(QStringLiteral("crop-confirm-button"));
     _confirm->setFixedHeight(52);
     _confirm->setCursor(Qt::PointingHandCursor);
@@ -218,7 +218,7 @@ QCoro::Task<void> ProductImageCropScreen::_save()
         SnackBarOptions options;
         options.duration = kFailureDuration;
         options.icon = AppIcons::icon(QStringLiteral("error_outline"), QColor::fromRgba(AppColors::onInverseSurface));
-        MySnackBar(this).show(T::kCropFailed, options);
+        MySnackBar(this).show(ProductsT::kCropFailed, options);
         co_return;
     }
     // Saving stays set until the page is gone.
@@ -232,9 +232,9 @@ void ProductImageCropScreen::_setSaving(bool saving)
     _left->setEnabled(!saving);
     _right->setEnabled(!saving);
     _confirm->setEnabled(!saving);
-    _confirm->setText(saving ? QStringLiteral("     ") + T::kCropPreparing : T::kCropConfirm);
+    _confirm->setText(saving ? QStringLiteral("     ") + ProductsT::kCropPreparing : ProductsT::kCropConfirm);
     _confirm->setIcon(saving ? QIcon() : AppIcons::icon(QStringLiteral("check"), QColor::fromRgba(AppColors::brand)));
-    const int textWidth = _confirm->fontMetrics().horizontalAdvance(T::kCropPreparing);
+    const int textWidth = _confirm->fontMetrics().horizontalAdvance(ProductsT::kCropPreparing);
     _spinner->move(std::max(8, (_confirm->width() + textWidth) / 2 + 4), (_confirm->height() - 18) / 2);
     _spinner->setVisible(saving);
 }

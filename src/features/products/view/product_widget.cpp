@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 
 QString formatProductTime(qint64 minutes)
 {
@@ -40,9 +40,9 @@ QString buildProductScheduleLabel(const Product &product)
             days << weekDayLabel(*day);
     QStringList times;
     for (const ActivityTimePtr &time : product.times)
-        times << formatProductTime(time->start) + T::kTimeSeparator + formatProductTime(time->end);
-    const QString daysText = days.join(T::kListSeparator);
-    const QString timesText = times.join(T::kListSeparator);
+        times << formatProductTime(time->start) + ProductsT::kTimeSeparator + formatProductTime(time->end);
+    const QString daysText = days.join(ProductsT::kListSeparator);
+    const QString timesText = times.join(ProductsT::kListSeparator);
     if (daysText.isEmpty())
         return timesText;
     if (!timesText.isEmpty())
@@ -168,9 +168,9 @@ private:
 };
 
 // Cuts a label's text with an ellipsis to its width; the full text stays its tooltip.
-class ElidedLabel final : public QLabel {
+class ProductElidedLabel final : public QLabel {
 public:
-    explicit ElidedLabel(QWidget *parent = nullptr)
+    explicit ProductElidedLabel(QWidget *parent = nullptr)
         : QLabel(parent)
     {
         setTextFormat(Qt::PlainText);
@@ -198,9 +198,9 @@ private:
     QString _full;
 };
 
-ElidedLabel *elided(int px, int weight, QRgb colour)
+ProductElidedLabel *elided(int px, int weight, QRgb colour)
 {
-    auto *label = new ElidedLabel;
+    auto *label = new ProductElidedLabel;
     styled(label, px, weight, colour);
     return label;
 }
@@ -350,15 +350,15 @@ QCoro::Task<void> showProductDisableSheet(QWidget *context, StatusActionHandler 
     auto *column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *title = products_view::textLabel(T::kDisableTitle, 15, 700, AppColors::textPrimary, true);
+    auto *title = products_view::textLabel(ProductsT::kDisableTitle, 15, 700, AppColors::textPrimary, true);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(6);
     QPointer<QWidget> guard(content);
-    column->addWidget(disableOption(QStringLiteral("today"), T::kUntilToday, T::kUntilTodayHint,
+    column->addWidget(disableOption(QStringLiteral("today"), ProductsT::kUntilToday, ProductsT::kUntilTodayHint,
                                     QStringLiteral("disable-until-today"),
                                     [guard] { ModalSurface::closeWith(guard, 1); }));
-    column->addWidget(disableOption(QStringLiteral("block"), T::kUntilFurther, T::kUntilFurtherHint,
+    column->addWidget(disableOption(QStringLiteral("block"), ProductsT::kUntilFurther, ProductsT::kUntilFurtherHint,
                                     QStringLiteral("disable-until-further"),
                                     [guard] { ModalSurface::closeWith(guard, 2); }));
     ModalOptions options;
@@ -416,7 +416,7 @@ ProductWidget::ProductWidget(bool isDesktop, Actions actions, QWidget *parent)
     });
     auto *details = new QToolButton;
     details->setObjectName(QStringLiteral("product-details-button"));
-    details->setToolTip(T::kDetails);
+    details->setToolTip(ProductsT::kDetails);
     details->setIcon(AppIcons::icon(QStringLiteral("info"), AppColors::icon));
     details->setIconSize(QSize(20, 20));
     details->setFixedSize(isDesktop ? 42 : 40, isDesktop ? 42 : 40);
@@ -448,18 +448,18 @@ ProductWidget::ProductWidget(bool isDesktop, Actions actions, QWidget *parent)
         auto *priceColumn = new QVBoxLayout(_price);
         priceColumn->setContentsMargins(0, 0, 0, 0);
         priceColumn->setSpacing(3);
-        priceColumn->addWidget(oneLine(T::kPriceLabel, 11, 400, AppColors::description));
+        priceColumn->addWidget(oneLine(ProductsT::kPriceLabel, 11, 400, AppColors::description));
         priceColumn->addLayout(priceLine);
         _price->setFixedWidth(122);
         row->addWidget(_price, 0, Qt::AlignVCenter);
         _scheduleDivider = divider();
         row->addWidget(_scheduleDivider, 0, Qt::AlignVCenter);
         _schedule = elided(13, 600, AppColors::textPrimary);
-        _scheduleColumn = fact(T::kScheduleLabel, _schedule, 180);
+        _scheduleColumn = fact(ProductsT::kScheduleLabel, _schedule, 180);
         row->addWidget(_scheduleColumn, 0, Qt::AlignVCenter);
         row->addWidget(divider(), 0, Qt::AlignVCenter);
         _addOns = oneLine(QString(), 13, 600, AppColors::textPrimary);
-        row->addWidget(fact(T::kAddOnsLabel, _addOns, 92), 0, Qt::AlignVCenter);
+        row->addWidget(fact(ProductsT::kAddOnsLabel, _addOns, 92), 0, Qt::AlignVCenter);
     } else {
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
@@ -486,9 +486,9 @@ void ProductWidget::setProduct(const Product &product, bool statusPending, bool 
     setObjectName(QStringLiteral("product-row-%1").arg(product.id));
     _price->setObjectName(QStringLiteral("quick-price-%1").arg(product.id));
     _thumbnail->setProduct(product);
-    static_cast<ElidedLabel *>(_name)->setFullText(product.name);
+    static_cast<ProductElidedLabel *>(_name)->setFullText(product.name);
     if (_category)
-        static_cast<ElidedLabel *>(_category)->setFullText(product.category.name);
+        static_cast<ProductElidedLabel *>(_category)->setFullText(product.category.name);
     _priceText->setText(productPriceText(product.price));
     _editIcon->setVisible(!pricePending);
     _priceSpinner->setVisible(pricePending);
@@ -496,10 +496,10 @@ void ProductWidget::setProduct(const Product &product, bool statusPending, bool 
     const qsizetype addOns = product.addOns.size();
     if (_isDesktop) {
         const QString schedule = buildProductScheduleLabel(product);
-        static_cast<ElidedLabel *>(_schedule)->setFullText(schedule.isEmpty() ? T::kAlwaysActive : schedule);
-        _addOns->setText(addOns == 0 ? T::kNone : QString::number(addOns) + T::kItems);
+        static_cast<ProductElidedLabel *>(_schedule)->setFullText(schedule.isEmpty() ? ProductsT::kAlwaysActive : schedule);
+        _addOns->setText(addOns == 0 ? ProductsT::kNone : QString::number(addOns) + ProductsT::kItems);
     } else {
-        _addOns->setText(addOns == 0 ? QString() : QStringLiteral("• ") + QString::number(addOns) + T::kAddOnItems);
+        _addOns->setText(addOns == 0 ? QString() : QStringLiteral("• ") + QString::number(addOns) + ProductsT::kAddOnItems);
         _addOns->setVisible(addOns > 0);
     }
     _availability->set(product.isActive, statusPending);

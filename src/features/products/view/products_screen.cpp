@@ -43,7 +43,7 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
 namespace {
@@ -89,7 +89,7 @@ public:
         _name->setMaximumHeight(_name->fontMetrics().lineSpacing() * 2 + 2);
         _category = textLabel(QString(), 12, 400, AppColors::description);
         _price = textLabel(QString(), 13, 600, AppColors::body);
-        _button = new QPushButton(T::kRestore);
+        _button = new QPushButton(ProductsT::kRestore);
         _button->setCursor(Qt::PointingHandCursor);
         _button->setFixedHeight(40);
         _button->setIcon(AppIcons::icon(QStringLiteral("restore"), QColor::fromRgba(AppColors::brand)));
@@ -128,7 +128,7 @@ public:
         _thumbnail->setProduct(product);
         _name->setText(product.name);
         _category->setText(product.category.name);
-        _price->setText(formatGrouped(product.price, DigitSet::persian) + T::kToman);
+        _price->setText(formatGrouped(product.price, DigitSet::persian) + ProductsT::kToman);
         _button->setEnabled(!restoring);
         _button->setIcon(restoring ? QIcon()
                                    : AppIcons::icon(QStringLiteral("restore"), QColor::fromRgba(AppColors::brand)));
@@ -264,7 +264,7 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     column->setSpacing(12);
     column->addWidget(_buildHeader());
 
-    _tabs = new AppTabSwitcher({T::kTabProducts, T::kTabDeleted}, true);
+    _tabs = new AppTabSwitcher({ProductsT::kTabProducts, ProductsT::kTabDeleted}, true);
     _tabs->setMaximumWidth(440);
     _tabs->tabButton(0)->setObjectName(QStringLiteral("active-products-filter"));
     _tabs->tabButton(1)->setObjectName(QStringLiteral("deleted-products-filter"));
@@ -292,8 +292,8 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     auto *sideColumn = new QVBoxLayout(_sidebar);
     sideColumn->setContentsMargins(10, 14, 10, 10);
     sideColumn->setSpacing(10);
-    sideColumn->addWidget(textLabel(T::kCategories, 14, 700, AppColors::textPrimary));
-    _sidebarEmpty = textLabel(T::kNoCategories, 12, 400, AppColors::description, true);
+    sideColumn->addWidget(textLabel(ProductsT::kCategories, 14, 700, AppColors::textPrimary));
+    _sidebarEmpty = textLabel(ProductsT::kNoCategories, 12, 400, AppColors::description, true);
     sideColumn->addWidget(_sidebarEmpty);
     _sidebarList = new LazyListView([this]() -> QWidget * {
         return new CategoryEntry([this](qint64 id) { _selectCategory(id); });
@@ -333,11 +333,11 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     searchRow->addWidget(iconLabel(QStringLiteral("search"), AppColors::description, 20));
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("products-search-field"));
-    _search->setPlaceholderText(T::kSearchHint);
+    _search->setPlaceholderText(ProductsT::kSearchHint);
     searchRow->addWidget(_search, 1);
     _searchClear = new QToolButton;
     _searchClear->setObjectName(QStringLiteral("products-search-clear"));
-    _searchClear->setToolTip(T::kClearSearch);
+    _searchClear->setToolTip(ProductsT::kClearSearch);
     _searchClear->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
     _searchClear->setAutoRaise(true);
     _searchClear->setCursor(Qt::PointingHandCursor);
@@ -419,7 +419,7 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     _mobileAdd->setIconSize(QSize(26, 26));
     _mobileAdd->setFixedSize(56, 56);
     _mobileAdd->setCursor(Qt::PointingHandCursor);
-    _mobileAdd->setToolTip(T::kAddProduct);
+    _mobileAdd->setToolTip(ProductsT::kAddProduct);
     setThemedStyleSheet(_mobileAdd, [] {
         return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 18px; }")
             .arg(QColor::fromRgba(AppColors::brand).name());
@@ -450,14 +450,14 @@ QWidget *ProductsScreen::_buildHeader()
     row->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    auto *title = textLabel(T::kPageTitle, 20, 700, AppColors::textPrimary);
+    auto *title = textLabel(ProductsT::kPageTitle, 20, 700, AppColors::textPrimary);
     title->setObjectName(QStringLiteral("products-page-title"));
     titles->addWidget(title);
     _counter = textLabel(QString(), 12, 400, AppColors::description);
     _counter->setObjectName(QStringLiteral("products-counter"));
     titles->addWidget(_counter);
     row->addLayout(titles, 1);
-    auto *add = brandButton(T::kAddProduct, QStringLiteral("add"));
+    auto *add = brandButton(ProductsT::kAddProduct, QStringLiteral("add"));
     add->setObjectName(QStringLiteral("desktop-add-product-button"));
     connect(add, &QPushButton::clicked, this,
             [this] { fireAndForget(_openProductForm(std::nullopt), QStringLiteral("products.open-form")); });
@@ -549,9 +549,9 @@ void ProductsScreen::_render()
     qsizetype active = 0;
     for (const Product &p : s.products)
         active += p.isActive ? 1 : 0;
-    _counter->setText(s.showingDeleted ? QString::number(s.products.size()) + T::kCountDeleted
-                                       : QString::number(s.products.size()) + T::kCountProducts
-                                             + QString::number(active) + T::kCountActive);
+    _counter->setText(s.showingDeleted ? QString::number(s.products.size()) + ProductsT::kCountDeleted
+                                       : QString::number(s.products.size()) + ProductsT::kCountProducts
+                                             + QString::number(active) + ProductsT::kCountActive);
     _tabs->setCurrentIndex(s.showingDeleted ? 1 : 0);
 
     _renderCategories();
@@ -601,7 +601,7 @@ void ProductsScreen::_renderList()
             _listStack->setCurrentIndex(1);
             return;
         }
-        _empty->setText(!s.searchQuery.isEmpty() ? T::kNoMatch : s.showingDeleted ? T::kNoDeleted : T::kNoProducts);
+        _empty->setText(!s.searchQuery.isEmpty() ? ProductsT::kNoMatch : s.showingDeleted ? ProductsT::kNoDeleted : ProductsT::kNoProducts);
         _listStack->setCurrentIndex(2);
         return;
     }
@@ -697,11 +697,11 @@ QCoro::Task<void> ProductsScreen::_confirmRestore(Product product)
 {
     QPointer<ProductsScreen> self(this);
     ConfirmDialogOptions options;
-    options.confirmText = T::kRestoreTitle;
-    options.cancelText = T::kCancel;
+    options.confirmText = ProductsT::kRestoreTitle;
+    options.cancelText = ProductsT::kCancel;
     options.icon = AppIcons::icon(QStringLiteral("restore"), QColor::fromRgba(AppColors::brand));
     const bool confirmed = co_await ConfirmDialog::show(
-        this, T::kRestoreMessageStart + product.name + T::kRestoreMessageEnd, T::kRestoreTitle, options);
+        this, ProductsT::kRestoreMessageStart + product.name + ProductsT::kRestoreMessageEnd, ProductsT::kRestoreTitle, options);
     if (!confirmed || !self || !self->_list->isVisible())
         co_return;
     co_await _cubit->restoreProduct(product.id);
@@ -747,7 +747,7 @@ void ProductsScreen::_scheduleQuickPriceGuide()
 QCoro::Task<void> ProductsScreen::_showQuickPriceGuideIfNeeded(Product product)
 {
     QPointer<ProductsScreen> self(this);
-    if (_nav.preferences->getBool(T::kGuideSeenKey).value_or(false)) {
+    if (_nav.preferences->getBool(ProductsT::kGuideSeenKey).value_or(false)) {
         _guideHandled = true;
         co_return;
     }
@@ -770,7 +770,7 @@ QCoro::Task<void> ProductsScreen::_showQuickPriceGuideIfNeeded(Product product)
     }
     const QRect rect(anchor->mapTo(window(), QPoint(0, 0)), anchor->size());
     _guideHandled = true;
-    _nav.preferences->setBool(T::kGuideSeenKey, true);
+    _nav.preferences->setBool(ProductsT::kGuideSeenKey, true);
     if (!self || !isVisible())
         co_return;
     const bool tryIt = co_await showQuickPriceGuide(this, rect);

@@ -32,7 +32,7 @@
 #include <QVBoxLayout>
 
 namespace velmora {
-namespace T = products_view_texts;
+namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
 namespace {
@@ -75,14 +75,14 @@ QPushButton *filledButton(const QString &text, int height)
 QString quickPriceError(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        return T::kNewPriceRequired;
+        return ProductsT::kNewPriceRequired;
     qint64 value = 0;
     if (!parseInteger(toLatinDigits(text), &value))
-        return T::kPriceInvalid;
+        return ProductsT::kPriceInvalid;
     if (value < 1000)
-        return T::kPriceTooLow;
+        return ProductsT::kPriceTooLow;
     if (value > 10000000)
-        return T::kPriceTooHigh;
+        return ProductsT::kPriceTooHigh;
     return {};
 }
 
@@ -101,7 +101,7 @@ QuickPriceEditor::QuickPriceEditor(Product product, QuickPriceSave save, QWidget
     header->addWidget(tintedIcon(QStringLiteral("edit"), 42));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(T::kQuickPriceTitle, 15, 700, AppColors::textPrimary));
+    titles->addWidget(textLabel(ProductsT::kQuickPriceTitle, 15, 700, AppColors::textPrimary));
     auto *name = textLabel(QString(), 12, 400, AppColors::description);
     name->setText(name->fontMetrics().elidedText(_product.name, Qt::ElideRight, 300));
     name->setToolTip(_product.name);
@@ -109,7 +109,7 @@ QuickPriceEditor::QuickPriceEditor(Product product, QuickPriceSave save, QWidget
     header->addLayout(titles, 1);
     _close = new QToolButton;
     _close->setObjectName(QStringLiteral("quick-price-close"));
-    _close->setToolTip(T::kClose);
+    _close->setToolTip(ProductsT::kClose);
     _close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
     _close->setAutoRaise(true);
     connect(_close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });
@@ -126,10 +126,10 @@ QuickPriceEditor::QuickPriceEditor(Product product, QuickPriceSave save, QWidget
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 10, 12, 10);
     infoRow->addWidget(
-        textLabel(T::kCurrentPrice + formatGrouped(_product.price, DigitSet::latin) + T::kToman, 13, 500, AppColors::body));
+        textLabel(ProductsT::kCurrentPrice + formatGrouped(_product.price, DigitSet::latin) + ProductsT::kToman, 13, 500, AppColors::body));
     column->addWidget(info);
 
-    _field = new AppTextField(T::kNewPriceLabel);
+    _field = new AppTextField(ProductsT::kNewPriceLabel);
     _field->setObjectName(QStringLiteral("quick-price-field-box"));
     QLineEdit *edit = _field->lineEdit();
     edit->setObjectName(QStringLiteral("quick-price-field"));
@@ -142,7 +142,7 @@ QuickPriceEditor::QuickPriceEditor(Product product, QuickPriceSave save, QWidget
     connect(edit, &QLineEdit::returnPressed, this, [this] { this->save(); });
     column->addWidget(_field);
 
-    auto *button = filledButton(T::kSaveNewPrice, 48);
+    auto *button = filledButton(ProductsT::kSaveNewPrice, 48);
     button->setObjectName(QStringLiteral("save-quick-price-button"));
     _spinner = new CircularProgress(18, 2.5, QColor::fromRgba(AppColors::onBrand), button);
     _spinner->hide();
@@ -189,7 +189,7 @@ void QuickPriceEditor::_setSaving(bool saving)
     _close->setEnabled(!saving);
     auto *button = static_cast<QPushButton *>(_saveButton);
     button->setEnabled(!saving);
-    button->setText(saving ? QString() : T::kSaveNewPrice);
+    button->setText(saving ? QString() : ProductsT::kSaveNewPrice);
     _spinner->move((button->width() - 18) / 2, (button->height() - 18) / 2);
     _spinner->setVisible(saving);
 }
@@ -264,15 +264,15 @@ public:
         auto *head = new QHBoxLayout;
         head->setSpacing(10);
         head->addWidget(tintedIcon(QStringLiteral("edit"), 38));
-        head->addWidget(textLabel(T::kQuickPriceTitle, 15, 700, AppColors::textPrimary), 1);
+        head->addWidget(textLabel(ProductsT::kQuickPriceTitle, 15, 700, AppColors::textPrimary), 1);
         _arrow = iconLabel(QStringLiteral("arrow_upward"), QColor::fromRgba(AppColors::brand), 22);
         _arrow->setObjectName(QStringLiteral("quick-price-guide-arrow"));
         head->addWidget(_arrow);
         column->addLayout(head);
-        column->addWidget(textLabel(T::kGuideText, 13, 400, AppColors::body, true));
+        column->addWidget(textLabel(ProductsT::kGuideText, 13, 400, AppColors::body, true));
         auto *buttons = new QHBoxLayout;
         buttons->setSpacing(10);
-        auto *dismiss = new QPushButton(T::kGuideDismiss);
+        auto *dismiss = new QPushButton(ProductsT::kGuideDismiss);
         dismiss->setObjectName(QStringLiteral("dismiss-quick-price-guide"));
         dismiss->setFixedHeight(42);
         dismiss->setCursor(Qt::PointingHandCursor);
@@ -281,7 +281,7 @@ public:
                                   " border-radius: 12px; font-size: 13px; }")
                 .arg(QColor::fromRgba(AppColors::body).name(), QColor::fromRgba(AppColors::outline).name());
         });
-        auto *tryIt = filledButton(T::kGuideTry, 42);
+        auto *tryIt = filledButton(ProductsT::kGuideTry, 42);
         tryIt->setObjectName(QStringLiteral("try-quick-price-guide"));
         buttons->addWidget(dismiss, 1);
         buttons->addWidget(tryIt, 1);

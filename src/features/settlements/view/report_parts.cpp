@@ -74,8 +74,6 @@ QString ContentButton::label() const { return _text->text(); }
 
 namespace velmora::settlement_parts {
 
-QString hex(QColor colour) { return colour.name(QColor::HexArgb); }
-
 QString isolated(const QString &text) { return QChar(0x2066) + text + QChar(0x2069); }
 
 QString unsignedAmount(qint64 value)
@@ -95,7 +93,7 @@ QLabel *text(const QString &content, int pixelSize, int weight, QColor colour, b
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(colour)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(argbHex(colour)));
     return label;
 }
 
@@ -107,7 +105,7 @@ Card card(const QString &objectName, const QString &icon, const QString &title, 
     c.frame->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(c.frame, [name = objectName] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(name, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(name, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     auto *column = new QVBoxLayout(c.frame);
     column->setContentsMargins(16, 16, 16, 16);
@@ -119,7 +117,7 @@ Card card(const QString &objectName, const QString &icon, const QString &title, 
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(AppColors::brand), 22, 2.0));
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(hex(AppColors::withOpacity(AppColors::brand, 0.1))));
+                            .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.1))));
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -141,7 +139,7 @@ QWidget *appBar(const QString &objectPrefix, const QString &title, std::function
     bar->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(bar, [name = bar->objectName()] {
         return QStringLiteral("QFrame#%1 { background: %2; border-bottom: 1px solid %3; }")
-            .arg(name, hex(QColor::fromRgba(AppColors::appBar)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(name, argbHex(QColor::fromRgba(AppColors::appBar)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     bar->setFixedHeight(56);
     auto *row = new QHBoxLayout(bar);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_styles.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QPushButton>
@@ -45,7 +47,6 @@ private:
 
 namespace settlement_parts {
 
-[[nodiscard]] QString hex(QColor colour);
 
 // An amount without its sign: Latin digits grouped by threes with ",".
 [[nodiscard]] QString unsignedAmount(qint64 value);

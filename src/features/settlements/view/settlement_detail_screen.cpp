@@ -23,7 +23,7 @@
 
 namespace velmora {
 
-namespace T = settlement_view_texts;
+namespace SettlementT = settlement_view_texts;
 using namespace settlement_parts;
 
 namespace {
@@ -51,7 +51,7 @@ QWidget *moneyRow(const QString &objectName, const QString &label, qint64 amount
     auto *amountLabel = text(value, emphasised ? 18 : 14, emphasised ? 800 : 600, amountColour);
     amountLabel->setObjectName(QStringLiteral("money-amount"));
     layout->addWidget(amountLabel);
-    layout->addWidget(text(T::kToman, 11, 400, QColor::fromRgba(AppColors::description)));
+    layout->addWidget(text(SettlementT::kToman, 11, 400, QColor::fromRgba(AppColors::description)));
     return row;
 }
 
@@ -76,7 +76,7 @@ QFrame *softDivider()
     line->setFixedHeight(1);
     setThemedStyleSheet(line, [line] {
         Q_UNUSED(line);
-        return QStringLiteral("background: %1; border: none;").arg(hex(QColor::fromRgba(AppColors::border)));
+        return QStringLiteral("background: %1; border: none;").arg(argbHex(QColor::fromRgba(AppColors::border)));
     });
     return line;
 }
@@ -89,7 +89,7 @@ QWidget *hero(const SettlementRecord &r)
     const QColor deep = brand.darker(125);
     card->setStyleSheet(QStringLiteral("QFrame#settlement-hero { border-radius: 18px; background: qlineargradient(x1:0, y1:0, "
                                        "x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                            .arg(hex(brand), hex(deep)));
+                            .arg(argbHex(brand), argbHex(deep)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
@@ -101,14 +101,14 @@ QWidget *hero(const SettlementRecord &r)
     badgeRow->setContentsMargins(8, 4, 10, 4);
     badgeRow->setSpacing(4);
     badgeRow->addWidget(iconLabel(QStringLiteral("verified"), QColor(Qt::white), 16));
-    badgeRow->addWidget(text(T::kSettledBadge, 12, 600, Qt::white));
+    badgeRow->addWidget(text(SettlementT::kSettledBadge, 12, 600, Qt::white));
     top->addWidget(badge);
     top->addStretch(1);
-    top->addWidget(text(T::kDocumentPrefix + QString::number(r.id), 12, 500, QColor(255, 255, 255, 220)));
+    top->addWidget(text(SettlementT::kDocumentPrefix + QString::number(r.id), 12, 500, QColor(255, 255, 255, 220)));
     column->addLayout(top);
-    const QString line = r.direction == QLatin1String("platform_to_store") ? T::kHeroPaidToYou
-        : r.direction == QLatin1String("store_to_platform")                 ? T::kHeroYouOwe
-                                                                            : T::kHeroBalanced;
+    const QString line = r.direction == QLatin1String("platform_to_store") ? SettlementT::kHeroPaidToYou
+        : r.direction == QLatin1String("store_to_platform")                 ? SettlementT::kHeroYouOwe
+                                                                            : SettlementT::kHeroBalanced;
     auto *direction = text(line, 14, 500, QColor(255, 255, 255, 230));
     direction->setObjectName(QStringLiteral("settlement-hero-direction"));
     column->addWidget(direction);
@@ -117,7 +117,7 @@ QWidget *hero(const SettlementRecord &r)
     auto *amount = text(unsignedAmount(r.finalPayable), 30, 800, Qt::white);
     amount->setObjectName(QStringLiteral("settlement-hero-amount"));
     amountRow->addWidget(amount);
-    amountRow->addWidget(text(T::kToman, 14, 500, Qt::white), 0, Qt::AlignBottom);
+    amountRow->addWidget(text(SettlementT::kToman, 14, 500, Qt::white), 0, Qt::AlignBottom);
     amountRow->addStretch(1);
     column->addLayout(amountRow);
     auto *strip = new QFrame;
@@ -126,9 +126,9 @@ QWidget *hero(const SettlementRecord &r)
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(10, 8, 10, 8);
     stripRow->addWidget(iconLabel(QStringLiteral("calendar"), QColor(Qt::white), 16));
-    stripRow->addWidget(text(T::kPeriod, 12, 500, Qt::white));
+    stripRow->addWidget(text(SettlementT::kPeriod, 12, 500, Qt::white));
     stripRow->addStretch(1);
-    stripRow->addWidget(text(isolated(r.periodFrom) + T::kHeroPeriodJoin + isolated(r.periodTo), 12, 600, Qt::white));
+    stripRow->addWidget(text(isolated(r.periodFrom) + SettlementT::kHeroPeriodJoin + isolated(r.periodTo), 12, 600, Qt::white));
     column->addWidget(strip);
     return card;
 }
@@ -136,27 +136,27 @@ QWidget *hero(const SettlementRecord &r)
 QWidget *calculationCard(const SettlementRecord &r)
 {
     if (!r.breakdown) {
-        Card c = card(QStringLiteral("missing-breakdown-card"), QStringLiteral("calculate"), T::kCalculationTitle,
-                      T::kMissingBreakdownSubtitle);
-        c.content->addWidget(text(T::kMissingBreakdown, 13, 400, QColor::fromRgba(AppColors::body), true));
+        Card c = card(QStringLiteral("missing-breakdown-card"), QStringLiteral("calculate"), SettlementT::kCalculationTitle,
+                      SettlementT::kMissingBreakdownSubtitle);
+        c.content->addWidget(text(SettlementT::kMissingBreakdown, 13, 400, QColor::fromRgba(AppColors::body), true));
         return c.frame;
     }
     const SettlementBreakdown &b = *r.breakdown;
-    Card c = card(QStringLiteral("calculation-card"), QStringLiteral("calculate"), T::kCalculationTitle, T::kCalculationSubtitle);
+    Card c = card(QStringLiteral("calculation-card"), QStringLiteral("calculate"), SettlementT::kCalculationTitle, SettlementT::kCalculationSubtitle);
     c.content->setSpacing(2);
-    c.content->addWidget(moneyRow(QStringLiteral("row-gross-sales"), T::kPeriodSales, b.grossSales, MoneyKind::plain));
-    c.content->addWidget(moneyRow(QStringLiteral("row-collected"), T::kCollectedByYou, b.collectedByStore, MoneyKind::plain));
+    c.content->addWidget(moneyRow(QStringLiteral("row-gross-sales"), SettlementT::kPeriodSales, b.grossSales, MoneyKind::plain));
+    c.content->addWidget(moneyRow(QStringLiteral("row-collected"), SettlementT::kCollectedByYou, b.collectedByStore, MoneyKind::plain));
     const qint64 byStore = b.delivery.value(QStringLiteral("by_store"), 0);
     if (byStore != 0 || !b.delivery.contains(QStringLiteral("by_store")))
-        c.content->addWidget(moneyRow(QStringLiteral("row-store-delivery"), T::kStoreDeliveryCost, byStore, MoneyKind::plain));
-    c.content->addWidget(moneyRow(QStringLiteral("row-commission"), T::kCommission, b.platformCommission, MoneyKind::deduction));
+        c.content->addWidget(moneyRow(QStringLiteral("row-store-delivery"), SettlementT::kStoreDeliveryCost, byStore, MoneyKind::plain));
+    c.content->addWidget(moneyRow(QStringLiteral("row-commission"), SettlementT::kCommission, b.platformCommission, MoneyKind::deduction));
     auto *finalBox = new QFrame;
     finalBox->setObjectName(QStringLiteral("final-amount-box"));
     finalBox->setStyleSheet(QStringLiteral("QFrame#final-amount-box { background: %1; border-radius: 12px; }")
-                                .arg(hex(AppColors::withOpacity(AppColors::brand, 0.08))));
+                                .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.08))));
     auto *finalLayout = new QVBoxLayout(finalBox);
     finalLayout->setContentsMargins(12, 6, 12, 6);
-    finalLayout->addWidget(moneyRow(QStringLiteral("row-final"), T::kFinalAmount, r.finalPayable, MoneyKind::emphasised));
+    finalLayout->addWidget(moneyRow(QStringLiteral("row-final"), SettlementT::kFinalAmount, r.finalPayable, MoneyKind::emphasised));
     c.content->addSpacing(8);
     c.content->addWidget(finalBox);
     return c.frame;
@@ -164,18 +164,18 @@ QWidget *calculationCard(const SettlementRecord &r)
 
 QWidget *receiptCard(const SettlementRecord &r)
 {
-    Card c = card(QStringLiteral("receipt-details-card"), QStringLiteral("receipt_long"), T::kReceiptTitle, T::kReceiptSubtitle);
+    Card c = card(QStringLiteral("receipt-details-card"), QStringLiteral("receipt_long"), SettlementT::kReceiptTitle, SettlementT::kReceiptSubtitle);
     c.content->setSpacing(0);
-    c.content->addWidget(detailRow(QStringLiteral("row-document-id"), QStringLiteral("receipt_long"), T::kDocumentId,
+    c.content->addWidget(detailRow(QStringLiteral("row-document-id"), QStringLiteral("receipt_long"), SettlementT::kDocumentId,
                                    QString::number(r.id)));
     c.content->addWidget(softDivider());
-    c.content->addWidget(detailRow(QStringLiteral("row-order-count"), QStringLiteral("shopping_bag"), T::kOrderCount,
-                                   formatGrouped(r.totalOrderCount()) + T::kOrdersSuffix));
+    c.content->addWidget(detailRow(QStringLiteral("row-order-count"), QStringLiteral("shopping_bag"), SettlementT::kOrderCount,
+                                   formatGrouped(r.totalOrderCount()) + SettlementT::kOrdersSuffix));
     c.content->addWidget(softDivider());
-    c.content->addWidget(detailRow(QStringLiteral("row-paid-at"), QStringLiteral("calendar"), T::kPaidAt, isolated(r.paidAt)));
+    c.content->addWidget(detailRow(QStringLiteral("row-paid-at"), QStringLiteral("calendar"), SettlementT::kPaidAt, isolated(r.paidAt)));
     if (r.paymentReference && !r.paymentReference->isEmpty()) {
         c.content->addWidget(softDivider());
-        c.content->addWidget(detailRow(QStringLiteral("row-payment-reference"), QStringLiteral("verified"), T::kPaymentReference,
+        c.content->addWidget(detailRow(QStringLiteral("row-payment-reference"), QStringLiteral("verified"), SettlementT::kPaymentReference,
                                        *r.paymentReference));
     }
     return c.frame;
@@ -190,19 +190,19 @@ QWidget *adjustmentCard(const SettlementRecord &r)
     QColor border = QColor::fromRgba(kCorrection);
     border.setAlphaF(0.3f);
     frame->setStyleSheet(QStringLiteral("QFrame#adjustment-card { background: %1; border: 1px solid %2; border-radius: 16px; }")
-                             .arg(hex(tint), hex(border)));
+                             .arg(argbHex(tint), argbHex(border)));
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(10);
     row->addWidget(iconLabel(QStringLiteral("warning_amber"), QColor::fromRgba(kCorrection), 24), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(6);
-    column->addWidget(text(T::kAdjustmentTitle, 14, 700, QColor::fromRgba(AppColors::textPrimary)));
-    const QString reason = r.adjustmentReason && !r.adjustmentReason->isEmpty() ? *r.adjustmentReason : T::kAdjustmentDefault;
+    column->addWidget(text(SettlementT::kAdjustmentTitle, 14, 700, QColor::fromRgba(AppColors::textPrimary)));
+    const QString reason = r.adjustmentReason && !r.adjustmentReason->isEmpty() ? *r.adjustmentReason : SettlementT::kAdjustmentDefault;
     auto *reasonLabel = text(reason, 13, 400, QColor::fromRgba(AppColors::body), true);
     reasonLabel->setObjectName(QStringLiteral("adjustment-reason"));
     column->addWidget(reasonLabel);
-    auto *difference = text(T::kDifferencePrefix + unsignedAmount(r.difference) + T::kTomanSuffix, 13, 700,
+    auto *difference = text(SettlementT::kDifferencePrefix + unsignedAmount(r.difference) + SettlementT::kTomanSuffix, 13, 700,
                             QColor::fromRgba(kCorrection));
     difference->setObjectName(QStringLiteral("adjustment-difference"));
     column->addWidget(difference);
@@ -222,7 +222,7 @@ SettlementDetailScreen::SettlementDetailScreen(std::unique_ptr<SettlementCubit> 
     setObjectName(QStringLiteral("settlement-detail-screen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#settlement-detail-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+        return QStringLiteral("QWidget#settlement-detail-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -233,7 +233,7 @@ SettlementDetailScreen::SettlementDetailScreen(std::unique_ptr<SettlementCubit> 
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(QStringLiteral("settlement-detail"), T::kDetailTitle, [this] {
+    column->addWidget(appBar(QStringLiteral("settlement-detail"), SettlementT::kDetailTitle, [this] {
         if (_router)
             _router->pop();
     }));
@@ -278,7 +278,7 @@ void SettlementDetailScreen::_render()
         return;
     }
     if (s.detailStatus == StateStatus::failure || !s.selectedSettlement) {
-        _errorText->setText(s.detailError.value_or(T::kDetailUnavailable));
+        _errorText->setText(s.detailError.value_or(SettlementT::kDetailUnavailable));
         _content->setCurrentIndex(1);
         return;
     }
@@ -307,11 +307,11 @@ void SettlementDetailScreen::_buildBody(const SettlementRecord &r)
     if (r.difference != 0)
         column->addWidget(adjustmentCard(r));
 
-    Card pdf = card(QStringLiteral("pdf-card"), QStringLiteral("picture_as_pdf"), T::kPdfTitle, T::kPdfSubtitle);
+    Card pdf = card(QStringLiteral("pdf-card"), QStringLiteral("picture_as_pdf"), SettlementT::kPdfTitle, SettlementT::kPdfSubtitle);
     _pdfCard = pdf.frame;
-    _viewButton = new ContentButton(QStringLiteral("settlement-pdf-view-button"), QStringLiteral("visibility"), T::kViewPdf,
+    _viewButton = new ContentButton(QStringLiteral("settlement-pdf-view-button"), QStringLiteral("visibility"), SettlementT::kViewPdf,
                                     true, 46);
-    _shareButton = new ContentButton(QStringLiteral("settlement-pdf-share-button"), QStringLiteral("share"), T::kSharePdf,
+    _shareButton = new ContentButton(QStringLiteral("settlement-pdf-share-button"), QStringLiteral("share"), SettlementT::kSharePdf,
                                      false, 46);
     _pdfButtons = new QBoxLayout(QBoxLayout::LeftToRight);
     _pdfButtons->setSpacing(10);
@@ -362,7 +362,7 @@ void SettlementDetailScreen::_setDownloading(bool downloading)
         return;
     _viewButton->setEnabled(!downloading);
     _shareButton->setEnabled(!downloading);
-    _viewButton->setContent(downloading ? QString() : QStringLiteral("visibility"), downloading ? T::kDownloading : T::kViewPdf);
+    _viewButton->setContent(downloading ? QString() : QStringLiteral("visibility"), downloading ? SettlementT::kDownloading : SettlementT::kViewPdf);
     _viewButton->setLoading(downloading);
 }
 
@@ -380,7 +380,7 @@ QCoro::Task<std::optional<QByteArray>> SettlementDetailScreen::_pdfBytes(qint64 
     if (result.isSuccess && result.data && !result.data->isEmpty())
         co_return *result.data;
     if (self)
-        MySnackBar(this).show(result.message.value_or(T::kPdfDownloadFailed));
+        MySnackBar(this).show(result.message.value_or(SettlementT::kPdfDownloadFailed));
     co_return std::nullopt;
 }
 

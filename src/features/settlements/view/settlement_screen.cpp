@@ -27,7 +27,7 @@
 
 namespace velmora {
 
-namespace T = settlement_view_texts;
+namespace SettlementT = settlement_view_texts;
 using namespace settlement_parts;
 
 namespace {
@@ -44,10 +44,10 @@ QColor directionColour(const SettlementRecord &r)
 QString directionText(const SettlementRecord &r)
 {
     if (r.platformPaysStore())
-        return T::kPaidToYou;
+        return SettlementT::kPaidToYou;
     if (r.storePaysPlatform())
-        return T::kYouOweVelmora;
-    return T::kBalanced;
+        return SettlementT::kYouOweVelmora;
+    return SettlementT::kBalanced;
 }
 
 QScrollArea *scrollOf(QWidget *content)
@@ -65,11 +65,11 @@ QScrollArea *scrollOf(QWidget *content)
 // so that a page of new cards costs no style sheet of their own.
 QString cardsStyleSheet()
 {
-    const auto c = [](QRgb rgb) { return hex(QColor::fromRgba(rgb)); };
+    const auto c = [](QRgb rgb) { return argbHex(QColor::fromRgba(rgb)); };
     const auto tint = [](QRgb rgb) {
         QColor t = QColor::fromRgba(rgb);
         t.setAlphaF(0.1f);
-        return hex(t);
+        return argbHex(t);
     };
     QString sheet = QStringLiteral(
         "QFrame[role=\"settlement-card\"] { background: %1; border: 1px solid %2; border-radius: 16px; }"
@@ -143,8 +143,8 @@ QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
     head->addWidget(iconLabel(QStringLiteral("receipt_long"), QColor::fromRgba(AppColors::brand), 24), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(roleLabel(T::kDocumentNumber + QString::number(id), "card-title"));
-    auto *period = roleLabel(isolated(r.periodFrom) + T::kPeriodJoin + isolated(r.periodTo), "card-period");
+    titles->addWidget(roleLabel(SettlementT::kDocumentNumber + QString::number(id), "card-title"));
+    auto *period = roleLabel(isolated(r.periodFrom) + SettlementT::kPeriodJoin + isolated(r.periodTo), "card-period");
     period->setObjectName(QStringLiteral("settlement-card-period"));
     period->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(period);
@@ -163,7 +163,7 @@ QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
     auto *direction = roleLabel(directionText(r), "band-text", tone);
     direction->setObjectName(QStringLiteral("settlement-card-direction"));
     bandRow->addWidget(direction, 1);
-    auto *amount = roleLabel(unsignedAmount(r.absoluteFinalPayable()) + T::kTomanSuffix, "band-amount", tone);
+    auto *amount = roleLabel(unsignedAmount(r.absoluteFinalPayable()) + SettlementT::kTomanSuffix, "band-amount", tone);
     amount->setObjectName(QStringLiteral("settlement-card-amount"));
     bandRow->addWidget(amount);
     column->addWidget(band);
@@ -171,9 +171,9 @@ QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
     auto *pills = new QHBoxLayout;
     pills->setSpacing(8);
     pills->addWidget(metaPill(QStringLiteral("settlement-card-orders"), QStringLiteral("shopping_bag"),
-                              formatGrouped(r.totalOrderCount()) + T::kOrdersSuffix));
+                              formatGrouped(r.totalOrderCount()) + SettlementT::kOrdersSuffix));
     pills->addWidget(metaPill(QStringLiteral("settlement-card-paid"), QStringLiteral("calendar"),
-                              T::kRegisteredPrefix + isolated(r.paidAt)));
+                              SettlementT::kRegisteredPrefix + isolated(r.paidAt)));
     pills->addStretch(1);
     column->addLayout(pills);
     return centred(card, SettlementScreen::kMaxWidth);
@@ -195,7 +195,7 @@ QWidget *historyMessage(const QString &icon, QLabel **message, const QString &bu
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 6px 12px; }")
-                              .arg(hex(QColor::fromRgba(AppColors::brand))));
+                              .arg(argbHex(QColor::fromRgba(AppColors::brand))));
     QObject::connect(button, &QPushButton::clicked, button, [action] { action(); });
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -212,14 +212,14 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     setObjectName(QStringLiteral("settlement-screen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#settlement-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+        return QStringLiteral("QWidget#settlement-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
     });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(QStringLiteral("settlement"), T::kTitle, [this] { _back(); }));
+    column->addWidget(appBar(QStringLiteral("settlement"), SettlementT::kTitle, [this] { _back(); }));
 
-    _tabs = new AppTabSwitcher({T::kBalanceTab, T::kHistoryTab});
+    _tabs = new AppTabSwitcher({SettlementT::kBalanceTab, SettlementT::kHistoryTab});
     _tabs->setObjectName(QStringLiteral("settlement-tab-switcher"));
     for (int i = 0; i < _tabs->count(); ++i)
         _tabs->tabButton(i)->setFixedHeight(44);
@@ -238,23 +238,23 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     balanceColumn->setContentsMargins(16, 12, 16, 24);
     balanceColumn->setSpacing(14);
 
-    Card filter = card(QStringLiteral("balance-filter-card"), QStringLiteral("calculate"), T::kFilterTitle, T::kFilterSubtitle);
+    Card filter = card(QStringLiteral("balance-filter-card"), QStringLiteral("calculate"), SettlementT::kFilterTitle, SettlementT::kFilterSubtitle);
     _filterCard = filter.frame;
     auto *notice = new QFrame;
     notice->setObjectName(QStringLiteral("balance-notice"));
     setThemedStyleSheet(notice, [] {
         return QStringLiteral("QFrame#balance-notice { background: %1; border: 1px solid %2; border-radius: 12px; }")
-            .arg(hex(QColor::fromRgba(AppColors::notice)), hex(QColor::fromRgba(AppColors::noticeBorder)));
+            .arg(argbHex(QColor::fromRgba(AppColors::notice)), argbHex(QColor::fromRgba(AppColors::noticeBorder)));
     });
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->addWidget(iconLabel(QStringLiteral("info"), AppColors::noticeIcon, 18), 0, Qt::AlignTop);
-    noticeRow->addWidget(text(T::kPreviewNotice, 12, 500, QColor::fromRgba(AppColors::noticeText), true), 1);
+    noticeRow->addWidget(text(SettlementT::kPreviewNotice, 12, 500, QColor::fromRgba(AppColors::noticeText), true), 1);
     filter.content->addWidget(notice);
 
-    _fromButton = new PersianDatePickerButton(T::kFromLabel, true);
+    _fromButton = new PersianDatePickerButton(SettlementT::kFromLabel, true);
     _fromButton->setObjectName(QStringLiteral("balance-from"));
-    _toButton = new PersianDatePickerButton(T::kToLabel, true);
+    _toButton = new PersianDatePickerButton(SettlementT::kToLabel, true);
     _toButton->setObjectName(QStringLiteral("balance-to"));
     // Side by side or stacked is the page's choice, not the buttons' natural width.
     for (PersianDatePickerButton *b : {_fromButton, _toButton}) {
@@ -273,20 +273,20 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
             [this](QDate d) { _cubit->setToDate(QDateTime(d, QTime(0, 0))); });
     connect(_toButton, &PersianDatePickerButton::cleared, this, [this] { _cubit->clearTo(); });
 
-    _calculateButton = new ContentButton(QStringLiteral("calculate-current-balance"), QStringLiteral("calculate"), T::kCalculate,
+    _calculateButton = new ContentButton(QStringLiteral("calculate-current-balance"), QStringLiteral("calculate"), SettlementT::kCalculate,
                                          true, 52);
     filter.content->addWidget(_calculateButton);
     connect(_calculateButton, &QPushButton::clicked, this, &SettlementScreen::_calculate);
     balanceColumn->addWidget(centred(_filterCard, kMaxWidth));
 
-    Card summary = card(QStringLiteral("balance-summary-card"), QStringLiteral("wallet"), T::kSummaryTitle, T::kSummarySubtitle);
+    Card summary = card(QStringLiteral("balance-summary-card"), QStringLiteral("wallet"), SettlementT::kSummaryTitle, SettlementT::kSummarySubtitle);
     _summaryCard = summary.frame;
     _summaryBody = new QStackedWidget;
     auto *empty = new QWidget;
     empty->setObjectName(QStringLiteral("balance-empty"));
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addWidget(iconLabel(QStringLiteral("calendar"), AppColors::muted, 40), 0, Qt::AlignHCenter);
-    auto *emptyText = text(T::kSummaryEmpty, 13, 500, QColor::fromRgba(AppColors::description), true);
+    auto *emptyText = text(SettlementT::kSummaryEmpty, 13, 500, QColor::fromRgba(AppColors::description), true);
     emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyText);
     _summaryBody->addWidget(empty);
@@ -312,9 +312,9 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     _tiles = new QGridLayout;
     _tiles->setSpacing(9);
     const std::pair<QString, QString> tiles[] = {
-        {T::kGrossSales, QStringLiteral("payments")},   {T::kCollectedByYou, QStringLiteral("wallet")},
-        {T::kOrderCount, QStringLiteral("shopping_bag")}, {T::kStoreDelivery, QStringLiteral("storefront")},
-        {T::kStoreDiscount, QStringLiteral("local_fire_department")}, {T::kAutoCoupon, QStringLiteral("auto_awesome")},
+        {SettlementT::kGrossSales, QStringLiteral("payments")},   {SettlementT::kCollectedByYou, QStringLiteral("wallet")},
+        {SettlementT::kOrderCount, QStringLiteral("shopping_bag")}, {SettlementT::kStoreDelivery, QStringLiteral("storefront")},
+        {SettlementT::kStoreDiscount, QStringLiteral("local_fire_department")}, {SettlementT::kAutoCoupon, QStringLiteral("auto_awesome")},
     };
     int index = 0;
     for (const auto &[label, icon] : tiles) {
@@ -325,7 +325,7 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
         tile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setThemedStyleSheet(tile, [name = tile->objectName()] {
             return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                .arg(name, hex(QColor::fromRgba(AppColors::labelFill)), hex(QColor::fromRgba(AppColors::border)));
+                .arg(name, argbHex(QColor::fromRgba(AppColors::labelFill)), argbHex(QColor::fromRgba(AppColors::border)));
         });
         auto *tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(12, 10, 12, 10);
@@ -337,7 +337,7 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
         auto *value = text(QStringLiteral("0"), 15, 700, QColor::fromRgba(AppColors::textPrimary));
         value->setObjectName(QStringLiteral("balance-metric-value"));
         tileColumn->addWidget(value);
-        tileColumn->addWidget(text(index == 2 ? T::kCount : T::kToman, 11, 400, QColor::fromRgba(AppColors::description)));
+        tileColumn->addWidget(text(index == 2 ? SettlementT::kCount : SettlementT::kToman, 11, 400, QColor::fromRgba(AppColors::description)));
         _tileWidgets.append(tile);
         _tileValues.append(value);
         ++index;
@@ -360,17 +360,17 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     spinnerPage->setObjectName(QStringLiteral("settlement-history-loading"));
     _historyPages->addWidget(spinnerPage);
     QLabel *failureText = nullptr;
-    auto *failure = historyMessage(QStringLiteral("cloud_off"), &failureText, T::kTryAgain, QStringLiteral("settlement-history-retry"),
+    auto *failure = historyMessage(QStringLiteral("cloud_off"), &failureText, SettlementT::kTryAgain, QStringLiteral("settlement-history-retry"),
                                    [this] { fireAndForget(_cubit->fetchHistory(true), QStringLiteral("settlement.history")); });
     failure->setObjectName(QStringLiteral("settlement-history-failure"));
     _historyMessage = failureText;
     _historyPages->addWidget(failure);
     QLabel *emptyHistoryText = nullptr;
-    auto *emptyHistory = historyMessage(QStringLiteral("receipt_long"), &emptyHistoryText, T::kRefresh,
+    auto *emptyHistory = historyMessage(QStringLiteral("receipt_long"), &emptyHistoryText, SettlementT::kRefresh,
                                         QStringLiteral("settlement-history-refresh"),
                                         [this] { fireAndForget(_cubit->fetchHistory(true), QStringLiteral("settlement.history")); });
     emptyHistory->setObjectName(QStringLiteral("settlement-history-empty"));
-    emptyHistoryText->setText(T::kHistoryEmpty);
+    emptyHistoryText->setText(SettlementT::kHistoryEmpty);
     _historyPages->addWidget(emptyHistory);
 
     auto *list = new QWidget;
@@ -379,13 +379,13 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     _cardsColumn = new QVBoxLayout(list);
     _cardsColumn->setContentsMargins(16, 12, 16, 24);
     _cardsColumn->setSpacing(12);
-    _moreButton = new QPushButton(T::kMore);
+    _moreButton = new QPushButton(SettlementT::kMore);
     _moreButton->setObjectName(QStringLiteral("settlement-history-more"));
     _moreButton->setCursor(Qt::PointingHandCursor);
     _moreButton->setFlat(true);
     _moreButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 8px 12px; }"
                                               "QPushButton:disabled { color: %2; }")
-                                   .arg(hex(QColor::fromRgba(AppColors::brand)), hex(QColor::fromRgba(AppColors::disabledText))));
+                                   .arg(argbHex(QColor::fromRgba(AppColors::brand)), argbHex(QColor::fromRgba(AppColors::disabledText))));
     _moreRow = new QWidget;
     auto *moreLayout = new QHBoxLayout(_moreRow);
     moreLayout->addStretch(1);
@@ -487,7 +487,7 @@ void SettlementScreen::_renderBalance(const SettlementState &s)
     _toButton->setSelectedDate(s.to ? std::optional<QDate>(s.to->date()) : std::nullopt);
     const bool loading = s.stateStatus == StateStatus::loading;
     _calculateButton->setEnabled(!loading);
-    _calculateButton->setContent(loading ? QString() : QStringLiteral("calculate"), loading ? T::kCalculating : T::kCalculate);
+    _calculateButton->setContent(loading ? QString() : QStringLiteral("calculate"), loading ? SettlementT::kCalculating : SettlementT::kCalculate);
     _calculateButton->setLoading(loading);
 
     if (!s.summary) {
@@ -500,13 +500,13 @@ void SettlementScreen::_renderBalance(const SettlementState &s)
     const QColor colour = QColor::fromRgba(owes ? SettlementColors::owe : SettlementColors::receive);
     QColor tint = colour;
     tint.setAlphaF(0.1f);
-    _hero->setStyleSheet(QStringLiteral("QFrame#current-balance-hero { background: %1; border-radius: 14px; }").arg(hex(tint)));
+    _hero->setStyleSheet(QStringLiteral("QFrame#current-balance-hero { background: %1; border-radius: 14px; }").arg(argbHex(tint)));
     _hero->setProperty("balanceColour", colour.name());
     _heroArrow->setPixmap(AppIcons::pixmap(owes ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), colour, 22, 2.0));
-    _heroLabel->setText(owes ? T::kOwes : T::kReceivable);
-    _heroAmount->setText(unsignedAmount(m.payableAmount) + T::kTomanSuffix);
+    _heroLabel->setText(owes ? SettlementT::kOwes : SettlementT::kReceivable);
+    _heroAmount->setText(unsignedAmount(m.payableAmount) + SettlementT::kTomanSuffix);
     for (QLabel *l : {_heroLabel, _heroAmount})
-        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(colour)));
+        l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(argbHex(colour)));
     const qint64 values[] = {m.grossSales, m.collectedByStore, m.orderCount, m.deliveryByStore, m.discountByStore, m.autoCoupon};
     for (int i = 0; i < _tileValues.size(); ++i)
         _tileValues[i]->setText(unsignedAmount(values[i]));
@@ -524,7 +524,7 @@ void SettlementScreen::_renderHistory(const SettlementState &s)
         if (loading) {
             _historyPages->setCurrentIndex(0);
         } else if (s.historyStatus == StateStatus::failure) {
-            _historyMessage->setText(s.historyError.value_or(T::kHistoryFailed));
+            _historyMessage->setText(s.historyError.value_or(SettlementT::kHistoryFailed));
             _historyPages->setCurrentIndex(1);
         } else {
             _historyPages->setCurrentIndex(2);

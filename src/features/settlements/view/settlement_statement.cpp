@@ -29,7 +29,7 @@
 
 namespace velmora {
 
-namespace T = settlement_view_texts;
+namespace SettlementT = settlement_view_texts;
 using namespace settlement_parts;
 
 namespace {
@@ -39,7 +39,7 @@ std::optional<QString> askSavePath(QWidget *context, QString suggestedName)
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    const QString path = QFileDialog::getSaveFileName(context, T::kSharePdf, QDir(folder).filePath(suggestedName),
+    const QString path = QFileDialog::getSaveFileName(context, SettlementT::kSharePdf, QDir(folder).filePath(suggestedName),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return std::nullopt;
@@ -57,7 +57,7 @@ QToolButton *barAction(const QString &objectName, const QString &icon, const QSt
     button->setIcon(AppIcons::icon(icon, QColor::fromRgba(AppColors::brand)));
     button->setText(label);
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; border: none; padding: 6px 14px; }")
-                              .arg(hex(QColor::fromRgba(AppColors::brand))));
+                              .arg(argbHex(QColor::fromRgba(AppColors::brand))));
     return button;
 }
 
@@ -86,13 +86,13 @@ void shareStatement(QWidget *context, const SettlementStatementActions &actions,
 {
     if (!actions.chooseSavePath)
         return;
-    const std::optional<QString> path = actions.chooseSavePath(context, T::statementFileName(id));
+    const std::optional<QString> path = actions.chooseSavePath(context, SettlementT::statementFileName(id));
     if (!path)
         return;
     if (saveStatement(pdf, *path))
-        MySnackBar(context).show(T::kSaved, {.icon = AppIcons::icon(QStringLiteral("check_circle"), QColor(Qt::white))});
+        MySnackBar(context).show(SettlementT::kSaved, {.icon = AppIcons::icon(QStringLiteral("check_circle"), QColor(Qt::white))});
     else
-        MySnackBar(context).show(T::kSaveFailed);
+        MySnackBar(context).show(SettlementT::kSaveFailed);
 }
 
 SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id, SettlementStatementActions actions,
@@ -106,7 +106,7 @@ SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(QStringLiteral("settlement-pdf"), T::kPreviewTitle, [this] { Q_EMIT closeRequested(); }));
+    column->addWidget(appBar(QStringLiteral("settlement-pdf"), SettlementT::kPreviewTitle, [this] { Q_EMIT closeRequested(); }));
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("settlement-pdf-preview"));
@@ -138,7 +138,7 @@ SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id
     auto *errorColumn = new QVBoxLayout(error);
     errorColumn->addStretch(1);
     errorColumn->addWidget(iconLabel(QStringLiteral("picture_as_pdf"), AppColors::muted, 56), 0, Qt::AlignHCenter);
-    auto *errorText = text(T::kPreviewFailed, 14, 500, QColor::fromRgba(AppColors::body), true);
+    auto *errorText = text(SettlementT::kPreviewFailed, 14, 500, QColor::fromRgba(AppColors::body), true);
     errorText->setAlignment(Qt::AlignCenter);
     errorColumn->addWidget(errorText);
     errorColumn->addStretch(1);
@@ -150,12 +150,12 @@ SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id
     bar->setFixedHeight(58);
     setThemedStyleSheet(bar, [] {
         return QStringLiteral("QFrame#settlement-pdf-actions { background: %1; border-top: 1px solid %2; }")
-            .arg(hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     auto *barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(8, 0, 8, 0);
-    _printButton = barAction(QStringLiteral("settlement-pdf-print"), QStringLiteral("print"), T::kPrint);
-    _shareButton = barAction(QStringLiteral("settlement-pdf-share"), QStringLiteral("share"), T::kSharePdf);
+    _printButton = barAction(QStringLiteral("settlement-pdf-print"), QStringLiteral("print"), SettlementT::kPrint);
+    _shareButton = barAction(QStringLiteral("settlement-pdf-share"), QStringLiteral("share"), SettlementT::kSharePdf);
     barRow->addStretch(1);
     barRow->addWidget(_printButton);
     barRow->addStretch(1);
@@ -255,20 +255,20 @@ QCoro::Task<void> SettlementPdfPreviewScreen::_print()
     bool printed = false;
     std::exception_ptr failure;
     try {
-        printed = co_await _actions.print(this, _pdf, T::statementFileName(_id));
+        printed = co_await _actions.print(this, _pdf, SettlementT::statementFileName(_id));
     } catch (...) {
         failure = std::current_exception();
     }
     // The failure is reported as any unhandled one, and the owner is told on this page.
     if (!printed) {
-        ErrorInfo info = failure ? describeException(failure) : ErrorInfo{T::kPrintFailed, currentStackTrace(), {}};
+        ErrorInfo info = failure ? describeException(failure) : ErrorInfo{SettlementT::kPrintFailed, currentStackTrace(), {}};
         reportUnhandledAsyncError(QStringLiteral("settlement.print"), info);
     }
     if (!self)
         co_return;
     _printing = false;
     if (!printed)
-        MySnackBar(this).show(T::kPrintFailed);
+        MySnackBar(this).show(SettlementT::kPrintFailed);
 }
 
 } // namespace velmora

@@ -12,11 +12,6 @@ namespace velmora {
 
 namespace {
 
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
 std::optional<QString> nonEmpty(const std::optional<QString> &message)
 {
     return message && !message->isEmpty() ? message : std::nullopt;

@@ -7,15 +7,6 @@
 
 namespace velmora {
 
-namespace {
-
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
-} // namespace
-
 DeliveryCoverageCubit::DeliveryCoverageCubit(DeliveryCoverageRepository &repository, qint64 storeId, QObject *parent)
     : CloseAwareCubit<DeliveryCoverageState>(DeliveryCoverageState{}, parent)
     , _repository(repository)

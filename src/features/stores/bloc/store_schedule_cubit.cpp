@@ -10,15 +10,6 @@
 
 namespace velmora {
 
-namespace {
-
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
-} // namespace
-
 StoreScheduleCubit::StoreScheduleCubit(StoreScheduleRepository &repository, qint64 storeId, Clock clock, QObject *parent)
     : CloseAwareCubit<StoreScheduleState>(StoreScheduleState{}, parent)
     , _repository(repository)

@@ -7,7 +7,7 @@ namespace velmora {
 
 namespace {
 
-[[noreturn]] void unreadable(const std::string &what)
+[[noreturn]] void unreadableCoverage(const std::string &what)
 {
     throw std::invalid_argument("delivery coverage: " + what);
 }
@@ -15,7 +15,7 @@ namespace {
 qint64 truncated(const Json &v, const char *key)
 {
     if (!v.is_number())
-        unreadable(std::string("\"") + key + "\" is not a number");
+        unreadableCoverage(std::string("\"") + key + "\" is not a number");
     return v.is_number_float() ? qint64(std::trunc(v.get<double>())) : v.get<qint64>();
 }
 
@@ -31,7 +31,7 @@ qint64 requiredNumber(const Json &object, const char *key)
 {
     const auto v = optionalNumber(object, key);
     if (!v)
-        unreadable(std::string("\"") + key + "\" is missing");
+        unreadableCoverage(std::string("\"") + key + "\" is missing");
     return *v;
 }
 
@@ -57,7 +57,7 @@ std::optional<QString> optionalText(const Json &object, const char *key)
 double coordinate(const Json *v)
 {
     if (!v || !v->is_number())
-        unreadable("a polygon coordinate is missing or not a number");
+        unreadableCoverage("a polygon coordinate is missing or not a number");
     return v->get<double>();
 }
 
@@ -105,7 +105,7 @@ QList<DeliveryZonePoint> DeliveryCoverageModel::parsePolygon(const Json *value)
 DeliveryCoverage DeliveryCoverageModel::fromJson(const Json &json)
 {
     if (!json.is_object())
-        unreadable("the coverage is not an object");
+        unreadableCoverage("the coverage is not an object");
     DeliveryCoverage c;
     c.storeId = requiredNumber(json, "store_id");
     const Json *type = member(json, "coverage_type");
@@ -117,7 +117,7 @@ DeliveryCoverage DeliveryCoverageModel::fromJson(const Json &json)
     c.minEnabledZones = int(optionalNumber(json, "min_enabled_zones").value_or(DeliveryCoverage::kDefaultMinEnabledZones));
     if (const Json *zones = member(json, "zones"); zones && !zones->is_null()) {
         if (!zones->is_array())
-            unreadable("\"zones\" is not a list");
+            unreadableCoverage("\"zones\" is not a list");
         for (const Json &item : *zones)
             if (item.is_object())
                 c.zones.append(readZone(item));

@@ -17,7 +17,7 @@ QString zonesPath(qint64 storeId)
     return QStringLiteral("v4/stores/") + QString::number(storeId) + QStringLiteral("/delivery-zones");
 }
 
-DeliveryCoverage readData(const Json &body)
+DeliveryCoverage readCoverage(const Json &body)
 {
     const Json *data = member(body, "data");
     if (!data)
@@ -29,7 +29,7 @@ QCoro::Task<ApiResult<DeliveryCoverage>> run(QCoro::Task<HttpResponse> request, 
 {
     try {
         const HttpResponse response = co_await std::move(request);
-        co_return ApiResult<DeliveryCoverage>::fromResponse(response, readData);
+        co_return ApiResult<DeliveryCoverage>::fromResponse(response, readCoverage);
     } catch (const TransportFailure &failure) {
         co_return ApiResult<DeliveryCoverage>::failureFromTransport(failure);
     } catch (const std::exception &e) {

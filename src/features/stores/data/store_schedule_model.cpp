@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-[[noreturn]] void unreadable(const std::string &what)
+[[noreturn]] void unreadableSchedule(const std::string &what)
 {
     throw std::invalid_argument("schedule: " + what);
 }
@@ -25,7 +25,7 @@ std::optional<qint64> number(const Json &object, const char *key)
     if (!v || v->is_null())
         return std::nullopt;
     if (!v->is_number())
-        unreadable(std::string("\"") + key + "\" is not a number");
+        unreadableSchedule(std::string("\"") + key + "\" is not a number");
     if (v->is_number_float())
         return qint64(std::trunc(v->get<double>()));
     return v->get<qint64>();
@@ -45,7 +45,7 @@ std::vector<const Json *> objectItems(const Json &object, const char *key)
     if (!v || v->is_null())
         return out;
     if (!v->is_array())
-        unreadable(std::string("\"") + key + "\" is not a list");
+        unreadableSchedule(std::string("\"") + key + "\" is not a list");
     for (const Json &item : *v)
         if (item.is_object())
             out.push_back(&item);
@@ -73,7 +73,7 @@ StoreScheduleDay readDay(const Json &json)
 {
     const auto weekday = number(json, "weekday");
     if (!weekday)
-        unreadable("a day without \"weekday\"");
+        unreadableSchedule("a day without \"weekday\"");
     StoreScheduleDay day;
     day.weekday = int(*weekday);
     day.isClosed = isTrue(json, "is_closed");
@@ -86,10 +86,10 @@ StoreScheduleException readException(const Json &json)
 {
     const Json *date = member(json, "date");
     if (!date || date->is_null())
-        unreadable("an exception without \"date\"");
+        unreadableSchedule("an exception without \"date\"");
     const auto parsed = parseIsoDateTime(textOf(*date));
     if (!parsed)
-        unreadable("an exception date that is not ISO-8601");
+        unreadableSchedule("an exception date that is not ISO-8601");
     StoreScheduleException e;
     e.date = *parsed;
     const Json *jalali = member(json, "date_jalali");
@@ -120,7 +120,7 @@ QString StoreScheduleModel::time(const Json *value)
 StoreSchedule StoreScheduleModel::fromJson(const Json &json)
 {
     if (!json.is_object())
-        unreadable("the schedule is not an object");
+        unreadableSchedule("the schedule is not an object");
     StoreSchedule s;
     s.isConfigured = isTrue(json, "is_configured");
     s.isActive = isTrue(json, "is_active");

@@ -17,7 +17,7 @@ QString schedulePath(qint64 storeId, const QString &suffix = {})
     return QStringLiteral("v4/stores/") + QString::number(storeId) + QStringLiteral("/schedule") + suffix;
 }
 
-StoreSchedule readData(const Json &body)
+StoreSchedule readSchedule(const Json &body)
 {
     const Json *data = member(body, "data");
     if (!data)
@@ -52,12 +52,12 @@ StoreScheduleRepositoryImpl::StoreScheduleRepositoryImpl(ApiService &api)
 
 QCoro::Task<ApiResult<StoreSchedule>> StoreScheduleRepositoryImpl::getSchedule(qint64 storeId)
 {
-    return run<StoreSchedule>(_api.get(schedulePath(storeId)), readData, QStringLiteral("get"), schedule_texts::kGetFailed);
+    return run<StoreSchedule>(_api.get(schedulePath(storeId)), readSchedule, QStringLiteral("get"), schedule_texts::kGetFailed);
 }
 
 QCoro::Task<ApiResult<StoreSchedule>> StoreScheduleRepositoryImpl::updateSchedule(qint64 storeId, StoreSchedule schedule)
 {
-    return run<StoreSchedule>(_api.put(schedulePath(storeId), StoreScheduleModel::updateBody(schedule)), readData,
+    return run<StoreSchedule>(_api.put(schedulePath(storeId), StoreScheduleModel::updateBody(schedule)), readSchedule,
                               QStringLiteral("update"), schedule_texts::kUpdateFailed);
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<ApiResult<StoreSchedule>> StoreScheduleRepositoryImpl::addClosedSche
 {
     return run<StoreSchedule>(_api.put(schedulePath(storeId, QStringLiteral("/exceptions")),
                                        StoreScheduleModel::closedExceptionBody(date, reason)),
-                              readData, QStringLiteral("add-exception"), schedule_texts::kAddExceptionFailed);
+                              readSchedule, QStringLiteral("add-exception"), schedule_texts::kAddExceptionFailed);
 }
 
 QCoro::Task<EmptyResult> StoreScheduleRepositoryImpl::deleteScheduleException(qint64 storeId, QDateTime date)

@@ -38,14 +38,9 @@ namespace velmora {
 
 namespace {
 
-namespace T = coverage_texts;
+namespace CoverageT = coverage_texts;
 
-QLabel *plainLabel(const QString &text, const AppTextStyle &style, bool wrap = true)
-{
-    return plainTextLabel(text, style, wrap);
-}
-
-QLabel *iconLabel(const char *name, QColor colour, int size)
+QLabel *coverageIcon(const char *name, QColor colour, int size)
 {
     return velmora::iconLabel(QLatin1String(name), colour, size);
 }
@@ -53,7 +48,7 @@ QLabel *iconLabel(const char *name, QColor colour, int size)
 QString feeText(const DeliveryZone &zone, const QString &noFee)
 {
     if (!zone.enabled)
-        return T::kDeliveryOff;
+        return CoverageT::kDeliveryOff;
     return zone.deliveryFee ? formatToman(*zone.deliveryFee) : noFee;
 }
 
@@ -103,11 +98,6 @@ void styleSegment(QPushButton *button, const char *, bool selected)
     static_cast<SegmentButton *>(button)->refresh();
 }
 
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
 } // namespace
 
 // ---- the panel and the map ----
@@ -140,10 +130,10 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     cardColumn->setContentsMargins(16, 14, 16, 16);
     cardColumn->setSpacing(12);
     auto *titleRow = new QHBoxLayout;
-    _title = plainLabel(QString(), AppTextStyles::label);
+    _title = plainTextLabel(QString(), AppTextStyles::label);
     _title->setObjectName(QStringLiteral("coverage-type-title"));
     titleRow->addWidget(_title, 1);
-    _counter = plainLabel(QString(), AppTextStyles::description, false);
+    _counter = plainTextLabel(QString(), AppTextStyles::description, false);
     _counter->setObjectName(QStringLiteral("coverage-counter"));
     titleRow->addWidget(_counter, 0, Qt::AlignVCenter);
     cardColumn->addLayout(titleRow);
@@ -157,9 +147,9 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
         "QPushButton { background: %3; border: 1px solid %1; }"
         "QPushButton:checked { background: %2; border-color: %2; }");
     auto *group = new QButtonGroup(segments);
-    _radiusSegment = new SegmentButton(T::kRadiusSegment, ScheduleIcons::radar);
+    _radiusSegment = new SegmentButton(CoverageT::kRadiusSegment, ScheduleIcons::radar);
     _radiusSegment->setObjectName(QStringLiteral("coverage-type-radius"));
-    _zoneSegment = new SegmentButton(T::kZoneSegment, ScheduleIcons::map);
+    _zoneSegment = new SegmentButton(CoverageT::kZoneSegment, ScheduleIcons::map);
     _zoneSegment->setObjectName(QStringLiteral("coverage-type-zone"));
     for (QPushButton *b : {_radiusSegment, _zoneSegment}) {
         group->addButton(b);
@@ -185,7 +175,7 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     auto *radiusColumn = new QVBoxLayout(_radiusBox);
     radiusColumn->setContentsMargins(0, 0, 0, 0);
     radiusColumn->setSpacing(4);
-    auto *radiusHint = plainLabel(T::kRadiusHint, AppTextStyles::description);
+    auto *radiusHint = plainTextLabel(CoverageT::kRadiusHint, AppTextStyles::description);
     radiusHint->setObjectName(QStringLiteral("coverage-radius-hint"));
     radiusColumn->addWidget(radiusHint);
     cardColumn->addWidget(_radiusBox);
@@ -205,8 +195,8 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     auto *hintRow = new QHBoxLayout(_hint);
     hintRow->setContentsMargins(12, 6, 12, 6);
     hintRow->setSpacing(6);
-    hintRow->addWidget(iconLabel(ScheduleIcons::touchApp, QColor::fromRgba(AppColors::brand), 18));
-    hintRow->addWidget(plainLabel(T::kMapHint, AppTextStyles::body, false));
+    hintRow->addWidget(coverageIcon(ScheduleIcons::touchApp, QColor::fromRgba(AppColors::brand), 18));
+    hintRow->addWidget(plainTextLabel(CoverageT::kMapHint, AppTextStyles::body, false));
     // Each optional part brings its own gap, so a hidden one leaves none.
     _hintBox = new QWidget;
     auto *hintBox = new QVBoxLayout(_hintBox);
@@ -221,7 +211,7 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     auto *listColumn = new QVBoxLayout(_zoneList);
     listColumn->setContentsMargins(0, 20 - kHintShadowRoom, 0, 0);
     listColumn->setSpacing(12);
-    _zonesHeading = plainLabel(T::kZonesHeading, AppTextStyles::title);
+    _zonesHeading = plainTextLabel(CoverageT::kZonesHeading, AppTextStyles::title);
     _zonesHeading->setObjectName(QStringLiteral("coverage-zones-heading"));
     listColumn->addWidget(_zonesHeading);
     auto *zoneTiles = new QWidget;
@@ -255,7 +245,7 @@ DeliveryCoverageMap::DeliveryCoverageMap(DeliveryCoverageCubit &cubit, TileProvi
     auto *emptyColumn = new QVBoxLayout(empty);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(velmora::iconLabel(QLatin1String(ScheduleIcons::locationOff), AppColors::muted, 64), 0, Qt::AlignHCenter);
-    _emptyText = plainLabel(QString(), AppTextStyles::body);
+    _emptyText = plainTextLabel(QString(), AppTextStyles::body);
     _emptyText->setObjectName(QStringLiteral("coverage-empty-text"));
     _emptyText->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(_emptyText);
@@ -323,18 +313,18 @@ void DeliveryCoverageMap::_refreshPanel()
         return;
     const DeliveryCoverage &c = *_coverage;
     const bool zones = c.type == DeliveryCoverageType::zone;
-    _title->setText(c.name ? T::kTypeCardTitleInCity + *c.name : T::kTypeCardTitle);
+    _title->setText(c.name ? CoverageT::kTypeCardTitleInCity + *c.name : CoverageT::kTypeCardTitle);
     const int enabled = c.enabledZoneCount();
-    _counter->setText(zones ? QString::number(enabled) + T::kCounterMinimum + QString::number(c.minEnabledZones)
-                                  + T::kCounterEnabled
-                            : QString::number(enabled) + T::kCounterEnabled);
+    _counter->setText(zones ? QString::number(enabled) + CoverageT::kCounterMinimum + QString::number(c.minEnabledZones)
+                                  + CoverageT::kCounterEnabled
+                            : QString::number(enabled) + CoverageT::kCounterEnabled);
     styleSegment(_radiusSegment, ScheduleIcons::radar, !zones);
     styleSegment(_zoneSegment, ScheduleIcons::map, zones);
 
     // The radius field is made when it appears and keeps what the owner types after that.
     _radiusBox->setVisible(!zones);
     if (!zones && !_radiusField) {
-        _radiusField = new AppTextField(T::kRadiusLabel);
+        _radiusField = new AppTextField(CoverageT::kRadiusLabel);
         _radiusField->setObjectName(QStringLiteral("coverage-radius"));
         QLineEdit *edit = _radiusField->lineEdit();
         edit->setObjectName(QStringLiteral("coverage-radius-edit"));
@@ -378,17 +368,17 @@ void DeliveryCoverageMap::_refreshPanel()
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 10, 12, 10);
         row->setSpacing(10);
-        row->addWidget(iconLabel(ScheduleIcons::locationOn, zone.enabled ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::muted), 22));
+        row->addWidget(coverageIcon(ScheduleIcons::locationOn, zone.enabled ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::muted), 22));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto *name = plainLabel(zone.name, AppTextStyles::label);
+        auto *name = plainTextLabel(zone.name, AppTextStyles::label);
         name->setObjectName(QStringLiteral("coverage-zone-%1-name").arg(id));
         texts->addWidget(name);
-        auto *subtitle = plainLabel(feeText(zone, T::kNoFee), AppTextStyles::description);
+        auto *subtitle = plainTextLabel(feeText(zone, CoverageT::kNoFee), AppTextStyles::description);
         subtitle->setObjectName(QStringLiteral("coverage-zone-%1-subtitle").arg(id));
         texts->addWidget(subtitle);
         row->addLayout(texts, 1);
-        row->addWidget(iconLabel(ScheduleIcons::tune, QColor::fromRgba(AppColors::description), 20));
+        row->addWidget(coverageIcon(ScheduleIcons::tune, QColor::fromRgba(AppColors::description), 20));
         _zoneListLayout->addWidget(tile);
         tile->show();
     }
@@ -404,7 +394,7 @@ void DeliveryCoverageMap::_refreshMap()
         for (const DeliveryZonePoint &p : zone.polygon)
             points.append({p.lat, p.lng});
     if (points.isEmpty()) {
-        _emptyText->setText(c.name ? T::kNoZonesPrefix + *c.name + T::kNoZonesSuffix : T::kNoCity);
+        _emptyText->setText(c.name ? CoverageT::kNoZonesPrefix + *c.name + CoverageT::kNoZonesSuffix : CoverageT::kNoCity);
         _mapStack->setCurrentIndex(0);
         return;
     }
@@ -475,7 +465,7 @@ void DeliveryCoverageMap::_hover(const std::optional<MapHit> &hit)
         return;
     }
     _hovered = zone->id;
-    _tooltip->setText(feeText(*zone, T::kTooltipNoFee));
+    _tooltip->setText(feeText(*zone, CoverageT::kTooltipNoFee));
     _map->moveMarker(_tooltip, hit->coordinate);
     _tooltip->show();
     _tooltip->raise();
@@ -511,7 +501,7 @@ DeliveryCoverageScreen::DeliveryCoverageScreen(std::unique_ptr<DeliveryCoverageC
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto *bar = new SettingsPageBar(T::kTitle, QStringLiteral("delivery-coverage"));
+    auto *bar = new SettingsPageBar(CoverageT::kTitle, QStringLiteral("delivery-coverage"));
     connect(bar, &SettingsPageBar::backPressed, this, [this] {
         fireAndForget([](QPointer<DeliveryCoverageScreen> s) -> QCoro::Task<void> {
             if (s)
@@ -530,7 +520,7 @@ DeliveryCoverageScreen::DeliveryCoverageScreen(std::unique_ptr<DeliveryCoverageC
     _stack->addWidget(_coverageMap);
     outer->addWidget(_stack, 1);
 
-    _saveButton = new IconProgressButton(T::kSave, QLatin1String(ScheduleIcons::save));
+    _saveButton = new IconProgressButton(CoverageT::kSave, QLatin1String(ScheduleIcons::save));
     _saveButton->setObjectName(QStringLiteral("delivery-coverage-save"));
     connect(_saveButton, &QPushButton::clicked, this, [this] { fireAndForget(_save(), QStringLiteral("coverage.save")); });
     outer->addWidget(bottomButtonBar(_saveButton, QStringLiteral("delivery-coverage-bottom-bar")));
@@ -585,10 +575,10 @@ QCoro::Task<void> DeliveryCoverageScreen::_save()
     if (!self)
         co_return;
     if (!result.isSuccess) {
-        MySnackBar(this).show(messageOr(result.message, T::kSaveFailed));
+        MySnackBar(this).show(messageOr(result.message, CoverageT::kSaveFailed));
         co_return;
     }
-    MySnackBar(this).show(T::kSaved);
+    MySnackBar(this).show(CoverageT::kSaved);
     _leaving = true;
     QTimer::singleShot(0, this, &DeliveryCoverageScreen::closeRequested);
 }
@@ -608,9 +598,9 @@ QCoro::Task<bool> DeliveryCoverageScreen::requestLeave()
     }
     ConfirmDialogOptions options;
     options.barrierDismissible = false;
-    options.confirmText = T::kLeaveConfirm;
-    options.cancelText = T::kLeaveCancel;
-    const bool leave = co_await ConfirmDialog::show(this, T::kLeaveMessage, T::kLeaveTitle, options);
+    options.confirmText = CoverageT::kLeaveConfirm;
+    options.cancelText = CoverageT::kLeaveCancel;
+    const bool leave = co_await ConfirmDialog::show(this, CoverageT::kLeaveMessage, CoverageT::kLeaveTitle, options);
     if (!self || !leave)
         co_return false;
     _cubit->allowDiscard();

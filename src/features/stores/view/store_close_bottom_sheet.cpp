@@ -47,7 +47,7 @@ QLabel *textLabel(const QString &text, const AppTextStyle &style, Qt::Alignment 
     return label;
 }
 
-QLabel *iconLabel(const QString &icon, QColor colour, int size)
+QLabel *sheetIcon(const QString &icon, QColor colour, int size)
 {
     auto *label = new QLabel;
     label->setFixedSize(size, size);
@@ -150,11 +150,6 @@ ProgressButton *footerButton(const QString &text, bool filled)
     return b;
 }
 
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
 } // namespace
 
 StoreCloseBottomSheet::StoreCloseBottomSheet(ActiveStoreCubit &cubit, bool isDialog, QWidget *parent)
@@ -171,7 +166,7 @@ StoreCloseBottomSheet::StoreCloseBottomSheet(ActiveStoreCubit &cubit, bool isDia
     auto *header = new QHBoxLayout;
     header->setContentsMargins(20, 10, 12, 10);
     header->setSpacing(10);
-    header->addWidget(iconLabel(QLatin1String(StoreIcons::storefront), QColor::fromRgba(AppColors::brand), 24));
+    header->addWidget(sheetIcon(QLatin1String(StoreIcons::storefront), QColor::fromRgba(AppColors::brand), 24));
     _title = textLabel(store_texts::kCloseOptionsTitle, AppTextStyles::title);
     _title->setObjectName(QStringLiteral("store-close-title"));
     header->addWidget(_title, 1);
@@ -313,7 +308,7 @@ QWidget *StoreCloseBottomSheet::_buildForever()
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(10);
-    auto *icon = iconLabel(QLatin1String(AppIcons::warningAmber), QColor::fromRgba(AppColors::danger), 48);
+    auto *icon = sheetIcon(QLatin1String(AppIcons::warningAmber), QColor::fromRgba(AppColors::danger), 48);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addWidget(textLabel(store_texts::kCloseForeverQuestion, AppTextStyles::title, Qt::AlignHCenter));
     column->addWidget(textLabel(store_texts::kCloseForeverBody, AppTextStyles::body, Qt::AlignHCenter));

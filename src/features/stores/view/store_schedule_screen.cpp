@@ -38,19 +38,9 @@ namespace velmora {
 
 namespace {
 
-namespace T = schedule_texts;
+namespace ScheduleT = schedule_texts;
 
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
-QLabel *plainLabel(const QString &text, const AppTextStyle &style, bool wrap = true)
-{
-    return plainTextLabel(text, style, wrap);
-}
-
-QLabel *iconLabel(const char *name, QColor colour, int size = 20)
+QLabel *scheduleIcon(const char *name, QColor colour, int size = 20)
 {
     return velmora::iconLabel(QLatin1String(name), colour, size);
 }
@@ -70,9 +60,9 @@ QPushButton *timeButton(const QString &label, const QString &time, const QString
     auto *column = new QVBoxLayout(button);
     column->setContentsMargins(12, 6, 12, 6);
     column->setSpacing(0);
-    auto *caption = plainLabel(label, AppTextStyles::description, false);
+    auto *caption = plainTextLabel(label, AppTextStyles::description, false);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *value = plainLabel(time, AppTextStyles::title, false);
+    auto *value = plainTextLabel(time, AppTextStyles::title, false);
     value->setObjectName(objectName + QStringLiteral("-time"));
     value->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A time reads left to right in a right-to-left page.
@@ -117,11 +107,11 @@ std::optional<QTime> readTime(const QString &text)
 QString scheduleDaySummary(const StoreScheduleDay &day)
 {
     if (day.isClosed)
-        return T::kClosedDay;
+        return ScheduleT::kClosedDay;
     QStringList shifts;
     for (const StoreScheduleInterval &i : day.intervals)
-        shifts << i.startTime + T::kShiftTo + i.endTime + (i.endsNextDay ? T::kShiftNextDay : QString());
-    return shifts.join(T::kShiftSeparator);
+        shifts << i.startTime + ScheduleT::kShiftTo + i.endTime + (i.endsNextDay ? ScheduleT::kShiftNextDay : QString());
+    return shifts.join(ScheduleT::kShiftSeparator);
 }
 
 StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cubit, bool canManage, QWidget *parent)
@@ -139,7 +129,7 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto *bar = new SettingsPageBar(T::kTitle, QStringLiteral("store-schedule"));
+    auto *bar = new SettingsPageBar(ScheduleT::kTitle, QStringLiteral("store-schedule"));
     connect(bar, &SettingsPageBar::backPressed, this,
             [this] { fireAndForget([](QPointer<StoreScheduleScreen> s) -> QCoro::Task<void> {
                          if (s)
@@ -166,10 +156,10 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
     failed->setObjectName(QStringLiteral("store-schedule-failed"));
     auto *failedLayout = new QVBoxLayout(failed);
     failedLayout->addStretch(1);
-    auto *failedText = plainLabel(T::kLoadPageFailed, AppTextStyles::label);
+    auto *failedText = plainTextLabel(ScheduleT::kLoadPageFailed, AppTextStyles::label);
     failedText->setAlignment(Qt::AlignCenter);
     failedLayout->addWidget(failedText);
-    auto *retry = new QPushButton(T::kRetry);
+    auto *retry = new QPushButton(ScheduleT::kRetry);
     retry->setObjectName(QStringLiteral("store-schedule-retry"));
     AppButtonStyles::apply(retry, AppButtonStyles::outlined);
     retry->setCursor(Qt::PointingHandCursor);
@@ -204,7 +194,7 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
         noticeRow->setContentsMargins(14, 12, 14, 12);
         noticeRow->setSpacing(10);
         noticeRow->addWidget(velmora::iconLabel(QLatin1String(ScheduleIcons::info), AppColors::noticeIcon, 20), 0, Qt::AlignTop);
-        auto *text = plainLabel(T::kPlatformNotice, AppTextStyles::body);
+        auto *text = plainTextLabel(ScheduleT::kPlatformNotice, AppTextStyles::body);
         setThemedStyleSheet(text, [] {
             return QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(AppColors::noticeText).name());
         });
@@ -226,7 +216,7 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
     _weekLayout = new QVBoxLayout(_weekColumn);
     _weekLayout->setContentsMargins(0, 0, 0, 0);
     _weekLayout->setSpacing(12);
-    _weekLayout->addWidget(plainLabel(T::kWeekHeading, AppTextStyles::title));
+    _weekLayout->addWidget(plainTextLabel(ScheduleT::kWeekHeading, AppTextStyles::title));
     for (int weekday : pageOrder()) {
         auto *slot = new QWidget;
         slot->setObjectName(QStringLiteral("store-schedule-day-slot-%1").arg(weekday));
@@ -259,7 +249,7 @@ StoreScheduleScreen::StoreScheduleScreen(std::unique_ptr<StoreScheduleCubit> cub
     _bodyHost->installEventFilter(this);
     _scroll->viewport()->installEventFilter(this);
 
-    _saveButton = new ProgressButton(T::kSave, QColor::fromRgba(AppColors::onBrand), 20);
+    _saveButton = new ProgressButton(ScheduleT::kSave, QColor::fromRgba(AppColors::onBrand), 20);
     _saveButton->setObjectName(QStringLiteral("store-schedule-save"));
     AppButtonStyles::apply(_saveButton, AppButtonStyles::filled);
     _saveButton->setFixedHeight(52);
@@ -485,10 +475,10 @@ QWidget *StoreScheduleScreen::_buildDayCard(const StoreScheduleDay &day, int max
     headerRow->setSpacing(10);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *title = plainLabel(T::kDayLabels[std::clamp(weekday, 0, 6)], AppTextStyles::label);
+    auto *title = plainTextLabel(ScheduleT::kDayLabels[std::clamp(weekday, 0, 6)], AppTextStyles::label);
     title->setObjectName(name + QStringLiteral("-title"));
     texts->addWidget(title);
-    auto *subtitle = plainLabel(scheduleDaySummary(day), AppTextStyles::description);
+    auto *subtitle = plainTextLabel(scheduleDaySummary(day), AppTextStyles::description);
     subtitle->setObjectName(name + QStringLiteral("-summary"));
     if (day.isClosed)
         subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppColors::brand).name()));
@@ -513,15 +503,15 @@ QWidget *StoreScheduleScreen::_buildDayCard(const StoreScheduleDay &day, int max
     contentColumn->setContentsMargins(0, 4, 0, 0);
     contentColumn->setSpacing(8);
     if (day.isClosed) {
-        auto *line = plainLabel(T::kClosedDayLine, AppTextStyles::description);
+        auto *line = plainTextLabel(ScheduleT::kClosedDayLine, AppTextStyles::description);
         line->setObjectName(name + QStringLiteral("-closed"));
         contentColumn->addWidget(line);
     } else {
         for (int i = 0; i < day.intervals.size(); ++i)
             contentColumn->addWidget(_buildIntervalRow(weekday, i, day.intervals[i]));
         const bool atLimit = day.intervals.size() >= maxIntervals;
-        auto *add = new QPushButton(atLimit ? T::kMaxShiftsPrefix + QString::number(maxIntervals) + T::kMaxShiftsSuffix
-                                            : T::kAddShift);
+        auto *add = new QPushButton(atLimit ? ScheduleT::kMaxShiftsPrefix + QString::number(maxIntervals) + ScheduleT::kMaxShiftsSuffix
+                                            : ScheduleT::kAddShift);
         add->setObjectName(name + QStringLiteral("-add"));
         AppButtonStyles::apply(add, AppButtonStyles::text);
         add->setIcon(AppIcons::icon(QLatin1String(ScheduleIcons::add), QColor::fromRgba(AppColors::brand)));
@@ -546,8 +536,8 @@ QWidget *StoreScheduleScreen::_buildIntervalRow(int weekday, int index, const St
     column->setSpacing(8);
     auto *times = new QHBoxLayout;
     times->setSpacing(8);
-    auto *start = timeButton(T::kStart, interval.startTime, name + QStringLiteral("-start"));
-    auto *end = timeButton(T::kEnd, interval.endTime, name + QStringLiteral("-end"));
+    auto *start = timeButton(ScheduleT::kStart, interval.startTime, name + QStringLiteral("-start"));
+    auto *end = timeButton(ScheduleT::kEnd, interval.endTime, name + QStringLiteral("-end"));
     connect(start, &QPushButton::clicked, this, [this, weekday, index, t = interval.startTime] {
         fireAndForget(_pickInterval(weekday, index, true, t), QStringLiteral("schedule.pick-time"));
     });
@@ -558,8 +548,8 @@ QWidget *StoreScheduleScreen::_buildIntervalRow(int weekday, int index, const St
     times->addWidget(end, 1);
     auto *remove = new QToolButton;
     remove->setObjectName(name + QStringLiteral("-remove"));
-    remove->setToolTip(T::kRemoveShift);
-    remove->setAccessibleName(T::kRemoveShift);
+    remove->setToolTip(ScheduleT::kRemoveShift);
+    remove->setAccessibleName(ScheduleT::kRemoveShift);
     remove->setAutoRaise(true);
     remove->setIconSize(QSize(22, 22));
     remove->setIcon(AppIcons::icon(QLatin1String(ScheduleIcons::deleteIcon), QColor::fromRgba(AppColors::red)));
@@ -569,7 +559,7 @@ QWidget *StoreScheduleScreen::_buildIntervalRow(int weekday, int index, const St
     column->addLayout(times);
 
     const bool platform = interval.deliveryProvider == StoreScheduleInterval::kProviderPlatform;
-    column->addWidget(badge(platform ? T::kByPlatform : T::kByStore, platform ? AppColors::brand : AppColors::green,
+    column->addWidget(badge(platform ? ScheduleT::kByPlatform : ScheduleT::kByStore, platform ? AppColors::brand : AppColors::green,
                             name + QStringLiteral("-provider")),
                       0, Qt::AlignLeading);
     if (interval.endsNextDay) {
@@ -578,8 +568,8 @@ QWidget *StoreScheduleScreen::_buildIntervalRow(int weekday, int index, const St
         auto *nightRow = new QHBoxLayout(night);
         nightRow->setContentsMargins(0, 0, 0, 0);
         nightRow->setSpacing(6);
-        nightRow->addWidget(iconLabel(ScheduleIcons::bedtime, QColor::fromRgba(AppColors::night), 16), 0, Qt::AlignTop);
-        nightRow->addWidget(plainLabel(T::kNightShift, AppTextStyles::description), 1);
+        nightRow->addWidget(scheduleIcon(ScheduleIcons::bedtime, QColor::fromRgba(AppColors::night), 16), 0, Qt::AlignTop);
+        nightRow->addWidget(plainTextLabel(ScheduleT::kNightShift, AppTextStyles::description), 1);
         column->addWidget(night);
     }
     return row;
@@ -595,8 +585,8 @@ QWidget *StoreScheduleScreen::_buildActivationCard(const StoreSchedule &schedule
     row->setSpacing(12);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(T::kActivationTitle, AppTextStyles::label));
-    auto *subtitle = plainLabel(schedule.isActive ? T::kActivationOn : T::kActivationOff, AppTextStyles::description);
+    texts->addWidget(plainTextLabel(ScheduleT::kActivationTitle, AppTextStyles::label));
+    auto *subtitle = plainTextLabel(schedule.isActive ? ScheduleT::kActivationOn : ScheduleT::kActivationOff, AppTextStyles::description);
     subtitle->setObjectName(QStringLiteral("store-schedule-activation-subtitle"));
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
@@ -619,10 +609,10 @@ QWidget *StoreScheduleScreen::_buildExceptionsCard(const StoreSchedule &schedule
     auto *header = new QHBoxLayout;
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plainLabel(T::kExceptionsTitle, AppTextStyles::label));
-    texts->addWidget(plainLabel(T::kExceptionsSubtitle, AppTextStyles::description));
+    texts->addWidget(plainTextLabel(ScheduleT::kExceptionsTitle, AppTextStyles::label));
+    texts->addWidget(plainTextLabel(ScheduleT::kExceptionsSubtitle, AppTextStyles::description));
     header->addLayout(texts, 1);
-    auto *add = new QPushButton(T::kAddException);
+    auto *add = new QPushButton(ScheduleT::kAddException);
     add->setObjectName(QStringLiteral("store-schedule-add-exception"));
     AppButtonStyles::apply(add, AppButtonStyles::text);
     add->setIcon(AppIcons::icon(AppIcons::calendar, QColor::fromRgba(AppColors::brand)));
@@ -642,24 +632,24 @@ QWidget *StoreScheduleScreen::_buildExceptionsCard(const StoreSchedule &schedule
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(12, 8, 8, 8);
         row->setSpacing(10);
-        row->addWidget(iconLabel(AppIcons::calendar, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignVCenter);
+        row->addWidget(scheduleIcon(AppIcons::calendar, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignVCenter);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(2);
-        auto *date = plainLabel(toPersianDigits(e.dateJalali), AppTextStyles::label, false);
+        auto *date = plainTextLabel(toPersianDigits(e.dateJalali), AppTextStyles::label, false);
         date->setObjectName(QStringLiteral("store-schedule-exception-%1-date").arg(i));
         // "۱۴۰۵/۰۹/۲۹" keeps its year first: laid out left to right, standing at the right edge.
         date->setLayoutDirection(Qt::LeftToRight);
         date->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         lines->addWidget(date);
-        auto *reason = plainLabel(e.reason && !e.reason->isEmpty() ? *e.reason : T::kExceptionNoReason,
+        auto *reason = plainTextLabel(e.reason && !e.reason->isEmpty() ? *e.reason : ScheduleT::kExceptionNoReason,
                                   AppTextStyles::description);
         reason->setObjectName(QStringLiteral("store-schedule-exception-%1-reason").arg(i));
         lines->addWidget(reason);
         row->addLayout(lines, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("store-schedule-exception-%1-delete").arg(i));
-        remove->setToolTip(T::kDeleteException);
-        remove->setAccessibleName(T::kDeleteException);
+        remove->setToolTip(ScheduleT::kDeleteException);
+        remove->setAccessibleName(ScheduleT::kDeleteException);
         remove->setAutoRaise(true);
         remove->setIconSize(QSize(22, 22));
         remove->setIcon(AppIcons::icon(QLatin1String(ScheduleIcons::deleteIcon), QColor::fromRgba(AppColors::red)));
@@ -683,7 +673,7 @@ QCoro::Task<void> StoreScheduleScreen::_save()
     const EmptyResult result = co_await _cubit->save();
     if (!self)
         co_return;
-    MySnackBar(this).show(result.isSuccess ? T::kSaved : messageOr(result.message, T::kSavePageFailed));
+    MySnackBar(this).show(result.isSuccess ? ScheduleT::kSaved : messageOr(result.message, ScheduleT::kSavePageFailed));
 }
 
 QCoro::Task<void> StoreScheduleScreen::_pickInterval(int weekday, int index, bool start, QString current)
@@ -710,15 +700,15 @@ QCoro::Task<void> StoreScheduleScreen::_addException()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 8, 20, 20);
     column->setSpacing(14);
-    column->addWidget(plainLabel(T::kAddSheetTitle, AppTextStyles::title));
-    auto *picker = new PersianDatePickerButton(T::kPickJalaliDate, true);
+    column->addWidget(plainTextLabel(ScheduleT::kAddSheetTitle, AppTextStyles::title));
+    auto *picker = new PersianDatePickerButton(ScheduleT::kPickJalaliDate, true);
     picker->setObjectName(QStringLiteral("store-schedule-exception-date"));
     column->addWidget(picker);
-    auto *reason = new AppTextField(T::kReason);
+    auto *reason = new AppTextField(ScheduleT::kReason);
     reason->setObjectName(QStringLiteral("store-schedule-exception-reason"));
     reason->lineEdit()->setMaxLength(150);
     column->addWidget(reason);
-    auto *submit = new QPushButton(T::kSubmitException);
+    auto *submit = new QPushButton(ScheduleT::kSubmitException);
     submit->setObjectName(QStringLiteral("store-schedule-exception-submit"));
     AppButtonStyles::apply(submit, AppButtonStyles::filled);
     submit->setFixedHeight(55);
@@ -760,7 +750,7 @@ QCoro::Task<void> StoreScheduleScreen::_addException()
     const EmptyResult result = co_await _cubit->addClosedException(*chosen, why);
     if (!self)
         co_return;
-    MySnackBar(this).show(result.isSuccess ? T::kExceptionAdded : messageOr(result.message, T::kExceptionAddFailed));
+    MySnackBar(this).show(result.isSuccess ? ScheduleT::kExceptionAdded : messageOr(result.message, ScheduleT::kExceptionAddFailed));
 }
 
 QCoro::Task<void> StoreScheduleScreen::_deleteException(QDateTime date)
@@ -769,7 +759,7 @@ QCoro::Task<void> StoreScheduleScreen::_deleteException(QDateTime date)
     const EmptyResult result = co_await _cubit->deleteException(date);
     if (!self)
         co_return;
-    MySnackBar(this).show(result.isSuccess ? T::kExceptionDeleted : messageOr(result.message, T::kExceptionDeleteFailed));
+    MySnackBar(this).show(result.isSuccess ? ScheduleT::kExceptionDeleted : messageOr(result.message, ScheduleT::kExceptionDeleteFailed));
 }
 
 QCoro::Task<bool> StoreScheduleScreen::requestLeave()
@@ -783,9 +773,9 @@ QCoro::Task<bool> StoreScheduleScreen::requestLeave()
         co_return true;
     }
     ConfirmDialogOptions options;
-    options.cancelText = T::kKeepEditing;
-    options.confirmText = T::kLeaveWithoutSaving;
-    const bool leave = co_await ConfirmDialog::show(this, T::kDiscardMessage, T::kDiscardTitle, options);
+    options.cancelText = ScheduleT::kKeepEditing;
+    options.confirmText = ScheduleT::kLeaveWithoutSaving;
+    const bool leave = co_await ConfirmDialog::show(this, ScheduleT::kDiscardMessage, ScheduleT::kDiscardTitle, options);
     if (!self || !leave)
         co_return false;
     _cubit->discardUnsavedChanges();

@@ -91,11 +91,6 @@ QString errorOf(const std::optional<QString> &message)
     return message.value_or(QString());
 }
 
-QString messageOr(const std::optional<QString> &message, const QString &fallback)
-{
-    return message && !message->isEmpty() ? *message : fallback;
-}
-
 } // namespace
 
 StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)

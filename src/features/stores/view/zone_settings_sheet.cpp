@@ -23,11 +23,11 @@ namespace velmora {
 
 namespace {
 
-namespace T = coverage_texts;
+namespace CoverageT = coverage_texts;
 
-const ZoneNumberField kFee{T::kFeeLabel, true, 0, std::nullopt};
-const ZoneNumberField kMinimum{T::kMinimumLabel, false, 0, std::nullopt};
-const ZoneNumberField kMinutes{T::kMinutesLabel, false, 1, 1440};
+const ZoneNumberField kFee{CoverageT::kFeeLabel, true, 0, std::nullopt};
+const ZoneNumberField kMinimum{CoverageT::kMinimumLabel, false, 0, std::nullopt};
+const ZoneNumberField kMinutes{CoverageT::kMinutesLabel, false, 1, 1440};
 
 QString decimal(const std::optional<qint64> &value)
 {
@@ -114,7 +114,7 @@ ZoneSettingsSheet::ZoneSettingsSheet(DeliveryCoverageCubit &cubit, DeliveryZone 
     fields->addWidget(_minutes);
     column->addWidget(_fields);
 
-    _apply = new IconProgressButton(T::kApplyZone, QLatin1String(ScheduleIcons::check));
+    _apply = new IconProgressButton(CoverageT::kApplyZone, QLatin1String(ScheduleIcons::check));
     _apply->setObjectName(QStringLiteral("zone-settings-apply"));
     _apply->setFixedHeight(55);
     connect(_apply, &QPushButton::clicked, this, [this] { apply(); });
@@ -133,9 +133,9 @@ ZoneSettingsSheet::ZoneSettingsSheet(DeliveryCoverageCubit &cubit, DeliveryZone 
 void ZoneSettingsSheet::_refresh()
 {
     if (_zone.isRequiredForDelivery)
-        _subtitle->setText(T::kZoneRequired);
+        _subtitle->setText(CoverageT::kZoneRequired);
     else
-        _subtitle->setText(_enabled ? T::kZoneOn : T::kZoneOff);
+        _subtitle->setText(_enabled ? CoverageT::kZoneOn : CoverageT::kZoneOff);
     // A required zone may be switched on, never off.
     _switch->setEnabled(!(_zone.isRequiredForDelivery && _enabled));
     _fields->setVisible(_enabled);

@@ -19,11 +19,9 @@
 
 namespace velmora {
 
-namespace T = support_view_texts;
+namespace SupportT = support_view_texts;
 
 namespace {
-
-QString hex(QColor c) { return c.name(QColor::HexArgb); }
 
 QLabel *textLabel(const QString &content, int size, int weight, AppColors::Role role, bool wrap = false)
 {
@@ -35,7 +33,7 @@ QLabel *textLabel(const QString &content, int size, int weight, AppColors::Role 
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     l->setFont(font);
-    setThemedStyleSheet(l, [role] { return QStringLiteral("QLabel { color: %1; }").arg(hex(QColor::fromRgba(role))); });
+    setThemedStyleSheet(l, [role] { return QStringLiteral("QLabel { color: %1; }").arg(argbHex(QColor::fromRgba(role))); });
     return l;
 }
 
@@ -48,7 +46,7 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     setObjectName(QStringLiteral("support-composer"));
     setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#support-composer { background: %1; }").arg(hex(QColor::fromRgba(AppColors::card)));
+        return QStringLiteral("QWidget#support-composer { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::card)));
     });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, asDialog ? 20 : 8, 20, 20);
@@ -57,14 +55,14 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     auto *head = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = textLabel(editing ? T::kComposeEdit : T::kComposeNew, 17, 700, AppColors::textPrimary);
+    auto *title = textLabel(editing ? SupportT::kComposeEdit : SupportT::kComposeNew, 17, 700, AppColors::textPrimary);
     title->setObjectName(QStringLiteral("support-composer-title"));
     titles->addWidget(title);
-    titles->addWidget(textLabel(T::kComposeNote, 12, 400, AppColors::description, true));
+    titles->addWidget(textLabel(SupportT::kComposeNote, 12, 400, AppColors::description, true));
     head->addLayout(titles, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("support-composer-close"));
-    close->setToolTip(T::kClose);
+    close->setToolTip(SupportT::kClose);
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
@@ -77,18 +75,18 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     info->setObjectName(QStringLiteral("support-composer-info"));
     setThemedStyleSheet(info, [] {
         return QStringLiteral("QFrame#support-composer-info { background: %1; border-radius: 12px; }")
-            .arg(hex(AppColors::withOpacity(AppColors::blue, 0.08)));
+            .arg(argbHex(AppColors::withOpacity(AppColors::blue, 0.08)));
     });
     auto *infoRow = new QHBoxLayout(info);
     infoRow->setContentsMargins(12, 8, 12, 8);
     infoRow->setSpacing(8);
     infoRow->addWidget(iconLabel(QStringLiteral("info"), QColor::fromRgba(AppColors::blue), 18), 0, Qt::AlignTop);
-    infoRow->addWidget(textLabel(T::kComposeInfo, 12, 400, AppColors::body, true), 1);
+    infoRow->addWidget(textLabel(SupportT::kComposeInfo, 12, 400, AppColors::body, true), 1);
     column->addWidget(info);
 
     _controller = new QPlainTextEdit;
     _controller->setObjectName(QStringLiteral("support-composer-field"));
-    _controller->setPlaceholderText(T::kComposeHint);
+    _controller->setPlaceholderText(SupportT::kComposeHint);
     _controller->setTabChangesFocus(true);
     _controller->setPlainText(text);
     const int line = _controller->fontMetrics().lineSpacing();
@@ -97,8 +95,8 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     setThemedStyleSheet(_controller, [] {
         return QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px; }"
                               "QPlainTextEdit:focus { border: 1.4px solid %3; }")
-            .arg(hex(QColor::fromRgba(AppColors::surface)), hex(QColor::fromRgba(AppColors::outline)),
-                 hex(QColor::fromRgba(AppColors::brand)));
+            .arg(argbHex(QColor::fromRgba(AppColors::surface)), argbHex(QColor::fromRgba(AppColors::outline)),
+                 argbHex(QColor::fromRgba(AppColors::brand)));
     });
     column->addWidget(_controller);
     _counter = textLabel(QString(), 11, 400, AppColors::description);
@@ -107,7 +105,7 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     connect(_controller, &QPlainTextEdit::textChanged, this, [this] { _limit(); });
     _limit();
 
-    _submitButton = new MyButton(editing ? T::kSaveChanges : T::kSubmit);
+    _submitButton = new MyButton(editing ? SupportT::kSaveChanges : SupportT::kSubmit);
     _submitButton->setObjectName(QStringLiteral("support-composer-submit"));
     connect(_submitButton, &MyButton::pressed, this, [this] { _submit(); });
     column->addWidget(_submitButton);
@@ -133,7 +131,7 @@ void SupportComposerSheet::_submit()
 {
     const QString text = _controller->toPlainText().trimmed();
     if (text.size() < kMinLength) {
-        MySnackBar(this).show(T::kTooShort);
+        MySnackBar(this).show(SupportT::kTooShort);
         return;
     }
     ModalSurface::closeWith(this, text);

@@ -28,11 +28,9 @@
 
 namespace velmora {
 
-namespace T = support_view_texts;
+namespace SupportT = support_view_texts;
 
 namespace {
-
-QString hex(QColor c) { return c.name(QColor::HexArgb); }
 
 QLabel *textLabel(const QString &content, int size, int weight, QColor colour, bool wrap = false)
 {
@@ -44,7 +42,7 @@ QLabel *textLabel(const QString &content, int size, int weight, QColor colour, b
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     l->setFont(font);
-    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(hex(colour)));
+    l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(argbHex(colour)));
     return l;
 }
 
@@ -67,7 +65,7 @@ QPushButton *textButton(const QString &objectName, const QString &icon, const QS
     b->setFlat(true);
     b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; font-weight: 600; }"
                                     "QPushButton:hover { background: %2; border-radius: 8px; }")
-                         .arg(hex(colour), hex(AppColors::withOpacity(colour.rgba(), 0.08))));
+                         .arg(argbHex(colour), argbHex(AppColors::withOpacity(colour.rgba(), 0.08))));
     return b;
 }
 
@@ -90,7 +88,7 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     setObjectName(QStringLiteral("support-screen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#support-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::page)));
+        return QStringLiteral("QWidget#support-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
     });
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 0);
@@ -113,32 +111,32 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     headIcon->setAlignment(Qt::AlignCenter);
     headIcon->setPixmap(AppIcons::pixmap(QStringLiteral("nav_support"), QColor::fromRgba(AppColors::brand), 26, 2.0));
     headIcon->setStyleSheet(QStringLiteral("QLabel#support-header-icon { background: %1; border-radius: 14px; }")
-                                .arg(hex(AppColors::withOpacity(AppColors::brand, 0.12))));
+                                .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.12))));
     headRow->addWidget(headIcon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = textLabel(T::kTitle, 20, 700, QColor::fromRgba(AppColors::textPrimary));
+    auto *title = textLabel(SupportT::kTitle, 20, 700, QColor::fromRgba(AppColors::textPrimary));
     title->setObjectName(QStringLiteral("support-title"));
     titles->addWidget(title);
-    _subtitle = textLabel(T::kSubtitle, 13, 400, QColor::fromRgba(AppColors::description), true);
+    _subtitle = textLabel(SupportT::kSubtitle, 13, 400, QColor::fromRgba(AppColors::description), true);
     titles->addWidget(_subtitle);
     headRow->addLayout(titles, 1);
     _refreshButton = new QToolButton;
     _refreshButton->setObjectName(QStringLiteral("support-refresh"));
-    _refreshButton->setToolTip(T::kRefresh);
+    _refreshButton->setToolTip(SupportT::kRefresh);
     _refreshButton->setAutoRaise(true);
     _refreshButton->setCursor(Qt::PointingHandCursor);
     _refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::icon));
     _refreshButton->setFixedSize(38, 38);
     connect(_refreshButton, &QToolButton::clicked, this, [this] { _startLoad(); });
     headRow->addWidget(_refreshButton, 0, Qt::AlignVCenter);
-    auto *newButton = new QPushButton(T::kNewTicket);
+    auto *newButton = new QPushButton(SupportT::kNewTicket);
     newButton->setObjectName(QStringLiteral("support-new-ticket"));
     newButton->setCursor(Qt::PointingHandCursor);
     newButton->setIcon(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)));
     newButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                             " padding: 9px 16px; font-weight: 700; }")
-                                 .arg(hex(QColor::fromRgba(AppColors::brand))));
+                                 .arg(argbHex(QColor::fromRgba(AppColors::brand))));
     connect(newButton, &QPushButton::clicked, this,
             [this] { fireAndForget(compose(std::nullopt), QStringLiteral("support.compose")); });
     _newButton = newButton;
@@ -150,14 +148,14 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     switcher->setObjectName(QStringLiteral("support-scope-switcher"));
     setThemedStyleSheet(switcher, [] {
         return QStringLiteral("QFrame#support-scope-switcher { background: %1; border-radius: 14px; }")
-            .arg(hex(QColor::fromRgba(AppColors::surface)));
+            .arg(argbHex(QColor::fromRgba(AppColors::surface)));
     });
     auto *switchRow = new QHBoxLayout(switcher);
     switchRow->setContentsMargins(4, 4, 4, 4);
     switchRow->setSpacing(4);
-    _activeScope = new QPushButton(T::kActiveScope);
+    _activeScope = new QPushButton(SupportT::kActiveScope);
     _activeScope->setObjectName(QStringLiteral("support-scope-active"));
-    _archivedScope = new QPushButton(T::kArchivedScope);
+    _archivedScope = new QPushButton(SupportT::kArchivedScope);
     _archivedScope->setObjectName(QStringLiteral("support-scope-archived"));
     for (QPushButton *b : {_activeScope, _archivedScope}) {
         b->setCursor(Qt::PointingHandCursor);
@@ -278,7 +276,7 @@ QCoro::Task<void> SupportScreen::_load(bool more)
     _loading = false;
     _loadingMore = false;
     if (!result.isSuccess || !result.data) {
-        _error = result.message.value_or(T::kLoadFailed);
+        _error = result.message.value_or(SupportT::kLoadFailed);
     } else {
         if (more)
             _items.append(result.data->items);
@@ -336,8 +334,8 @@ QWidget *SupportScreen::_emptyState(const QString &objectName, const QString &ic
         b->setCursor(Qt::PointingHandCursor);
         b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px;"
                                         " padding: 9px 18px; font-weight: 700; }")
-                             .arg(hex(QColor::fromRgba(AppColors::brand))));
-        const bool retry = button == T::kTryAgain;
+                             .arg(argbHex(QColor::fromRgba(AppColors::brand))));
+        const bool retry = button == SupportT::kTryAgain;
         connect(b, &QPushButton::clicked, this, [this, retry] {
             if (retry)
                 _startLoad();
@@ -356,9 +354,9 @@ void SupportScreen::_render()
     const auto scopeStyle = [](bool selected) {
         return selected ? QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; border: none;"
                                          " border-radius: 11px; }")
-                              .arg(hex(QColor::fromRgba(AppColors::brand)))
+                              .arg(argbHex(QColor::fromRgba(AppColors::brand)))
                         : QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 11px; }")
-                              .arg(hex(QColor::fromRgba(AppColors::label)));
+                              .arg(argbHex(QColor::fromRgba(AppColors::label)));
     };
     _activeScope->setStyleSheet(scopeStyle(active));
     _archivedScope->setStyleSheet(scopeStyle(!active));
@@ -369,12 +367,12 @@ void SupportScreen::_render()
     if (_loading) {
         _area->setCurrentWidget(_spinner);
     } else if (_error) {
-        _state = _emptyState(QStringLiteral("support-error"), QStringLiteral("cloud_off"), T::kLoadFailed, *_error, T::kTryAgain);
+        _state = _emptyState(QStringLiteral("support-error"), QStringLiteral("cloud_off"), SupportT::kLoadFailed, *_error, SupportT::kTryAgain);
     } else if (_items.isEmpty()) {
-        _state = active ? _emptyState(QStringLiteral("support-empty"), QStringLiteral("nav_support"), T::kNoActive,
-                                      T::kNoActiveBody, T::kCreateTicket)
-                        : _emptyState(QStringLiteral("support-empty"), QStringLiteral("inventory"), T::kArchiveEmpty,
-                                      T::kArchiveEmptyBody, QString());
+        _state = active ? _emptyState(QStringLiteral("support-empty"), QStringLiteral("nav_support"), SupportT::kNoActive,
+                                      SupportT::kNoActiveBody, SupportT::kCreateTicket)
+                        : _emptyState(QStringLiteral("support-empty"), QStringLiteral("inventory"), SupportT::kArchiveEmpty,
+                                      SupportT::kArchiveEmptyBody, QString());
     } else {
         _renderList();
         _area->setCurrentWidget(_scroll);
@@ -419,12 +417,12 @@ void SupportScreen::_relayout()
     _fab->setVisible(fab);
     if (fab) {
         const bool extended = window()->width() >= kExtendedButtonFrom;
-        _fab->setText(extended ? T::kNewTicket : QString());
-        _fab->setToolTip(extended ? QString() : T::kNewTicket);
+        _fab->setText(extended ? SupportT::kNewTicket : QString());
+        _fab->setToolTip(extended ? QString() : SupportT::kNewTicket);
         _fab->setProperty("extended", extended);
         _fab->setStyleSheet(QStringLiteral("QPushButton#support-fab { background: %1; color: white; border: none;"
                                            " border-radius: 28px; font-weight: 700; padding: 0 %2px; }")
-                                .arg(hex(QColor::fromRgba(AppColors::brand)))
+                                .arg(argbHex(QColor::fromRgba(AppColors::brand)))
                                 .arg(extended ? 20 : 0));
         const QSize size = extended ? QSize(std::max(150, _fab->sizeHint().width()), 56) : QSize(56, 56);
         _fab->resize(size);
@@ -446,7 +444,7 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
     card->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(card, [name = card->objectName()] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(name, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(name, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 10);
@@ -459,7 +457,7 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
                     0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(T::kTicketPrefix + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
+    titles->addWidget(textLabel(SupportT::kTicketPrefix + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
     // Left to right, in Latin digits: 1403/05/09 - 14:30.
     auto *created = textLabel(QChar(0x2066) + formatJalali(t.createdAt, u"yyyy/MM/dd - HH:mm") + QChar(0x2069), 12, 400,
                               QColor::fromRgba(AppColors::description));
@@ -471,7 +469,7 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
     QColor tint = colour;
     tint.setAlphaF(0.12f);
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 4px 12px; }")
-                            .arg(hex(colour), hex(tint)));
+                            .arg(argbHex(colour), argbHex(tint)));
     head->addWidget(chip, 0, Qt::AlignTop);
     column->addLayout(head);
 
@@ -479,7 +477,7 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
     message->setObjectName(QStringLiteral("support-ticket-message"));
     column->addWidget(message);
     if (t.editedAt) {
-        auto *edited = textLabel(T::kEdited, 11, 400, QColor::fromRgba(AppColors::description));
+        auto *edited = textLabel(SupportT::kEdited, 11, 400, QColor::fromRgba(AppColors::description));
         edited->setObjectName(QStringLiteral("support-ticket-edited"));
         QFont f = edited->font();
         f.setItalic(true);
@@ -490,14 +488,14 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("support-ticket-reply"));
         box->setStyleSheet(QStringLiteral("QFrame#support-ticket-reply { background: %1; border-radius: 12px; }")
-                               .arg(hex(AppColors::withOpacity(0xFF2E9B62, 0.08))));
+                               .arg(argbHex(AppColors::withOpacity(0xFF2E9B62, 0.08))));
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(12, 10, 12, 10);
         boxColumn->setSpacing(4);
         auto *boxHead = new QHBoxLayout;
         boxHead->setSpacing(6);
         boxHead->addWidget(iconLabel(QStringLiteral("nav_support"), QColor(0x2E, 0x9B, 0x62), 16));
-        boxHead->addWidget(textLabel(T::kSupportReply, 12, 700, QColor(0x2E, 0x9B, 0x62)), 1);
+        boxHead->addWidget(textLabel(SupportT::kSupportReply, 12, 700, QColor(0x2E, 0x9B, 0x62)), 1);
         boxColumn->addLayout(boxHead);
         boxColumn->addWidget(plainTextLabel(t.reply->body, AppTextStyles::body, true));
         column->addWidget(box);
@@ -507,24 +505,24 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
         divider->setObjectName(QStringLiteral("support-ticket-divider"));
         divider->setFixedHeight(1);
         divider->setStyleSheet(QStringLiteral("QFrame#support-ticket-divider { background: %1; }")
-                                   .arg(hex(QColor::fromRgba(AppColors::divider))));
+                                   .arg(argbHex(QColor::fromRgba(AppColors::divider))));
         column->addWidget(divider);
         auto *actions = new QHBoxLayout;
         actions->setSpacing(4);
         if (t.actions.canEdit) {
-            auto *b = textButton(QStringLiteral("edit-support-%1").arg(id), QStringLiteral("edit"), T::kEdit,
+            auto *b = textButton(QStringLiteral("edit-support-%1").arg(id), QStringLiteral("edit"), SupportT::kEdit,
                                  QColor::fromRgba(AppColors::label));
             connect(b, &QPushButton::clicked, this, [this, t] { fireAndForget(compose(t), QStringLiteral("support.edit")); });
             actions->addWidget(b);
         }
         if (t.actions.canDelete) {
-            auto *b = textButton(QStringLiteral("delete-support-%1").arg(id), QStringLiteral("delete"), T::kDelete,
+            auto *b = textButton(QStringLiteral("delete-support-%1").arg(id), QStringLiteral("delete"), SupportT::kDelete,
                                  QColor::fromRgba(AppColors::brand));
             connect(b, &QPushButton::clicked, this, [this, id] { fireAndForget(_delete(id), QStringLiteral("support.delete")); });
             actions->addWidget(b);
         }
         if (t.actions.canArchive) {
-            auto *b = textButton(QStringLiteral("archive-support-%1").arg(id), QStringLiteral("inventory"), T::kArchive,
+            auto *b = textButton(QStringLiteral("archive-support-%1").arg(id), QStringLiteral("inventory"), SupportT::kArchive,
                                  QColor::fromRgba(AppColors::label));
             connect(b, &QPushButton::clicked, this, [this, id] { fireAndForget(_archive(id), QStringLiteral("support.archive")); });
             actions->addWidget(b);
@@ -556,11 +554,11 @@ QCoro::Task<void> SupportScreen::compose(std::optional<OwnerFeedback> ticket)
     if (!result.isSuccess) {
         // The owner's text is kept for the next composer of the same purpose.
         _drafts.insert(key, *text);
-        MySnackBar(this).show(result.message.value_or(T::kSaveFailed));
+        MySnackBar(this).show(result.message.value_or(SupportT::kSaveFailed));
         co_return;
     }
     _drafts.remove(key);
-    MySnackBar(this).show(ticket ? T::kEditedDone : T::kCreated);
+    MySnackBar(this).show(ticket ? SupportT::kEditedDone : SupportT::kCreated);
     co_await _load();
 }
 
@@ -577,28 +575,28 @@ QCoro::Task<void> SupportScreen::_archive(qint64 id)
     if (!self)
         co_return;
     if (!result.isSuccess) {
-        MySnackBar(this).show(result.message.value_or(T::kArchiveFailed));
+        MySnackBar(this).show(result.message.value_or(SupportT::kArchiveFailed));
         co_return;
     }
     _removeTicket(id);
-    MySnackBar(this).show(T::kArchived);
+    MySnackBar(this).show(SupportT::kArchived);
 }
 
 QCoro::Task<void> SupportScreen::_delete(qint64 id)
 {
     const QPointer<SupportScreen> self(this);
-    const bool confirmed = co_await ConfirmDialog::show(this, T::kDeleteMessage, T::kDeleteTitle);
+    const bool confirmed = co_await ConfirmDialog::show(this, SupportT::kDeleteMessage, SupportT::kDeleteTitle);
     if (!confirmed || !self || !isVisible())
         co_return;
     const ApiResult<qint64> result = co_await _repository.remove(id);
     if (!self)
         co_return;
     if (!result.isSuccess) {
-        MySnackBar(this).show(result.message.value_or(T::kDeleteFailed));
+        MySnackBar(this).show(result.message.value_or(SupportT::kDeleteFailed));
         co_return;
     }
     _removeTicket(id);
-    MySnackBar(this).show(T::kDeleted);
+    MySnackBar(this).show(SupportT::kDeleted);
 }
 
 } // namespace velmora

@@ -26,8 +26,7 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
-using dashboard_parts::hex;
+namespace DashboardT = dashboard_view_texts;
 using dashboard_parts::text;
 
 DashboardScreen::DashboardScreen(std::unique_ptr<DashboardCubit> cubit, AppRouter *router, QWidget *parent)
@@ -38,7 +37,7 @@ DashboardScreen::DashboardScreen(std::unique_ptr<DashboardCubit> cubit, AppRoute
     setObjectName(QStringLiteral("dashboard-screen"));
     setAttribute(Qt::WA_StyledBackground, true);
     setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#dashboard-screen { background: %1; }").arg(hex(QColor::fromRgba(AppColors::surface)));
+        return QStringLiteral("QWidget#dashboard-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::surface)));
     });
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +97,7 @@ void DashboardScreen::_render()
     }
     if (s.status == StateStatus::failure) {
         RetryWidgetOptions options;
-        options.message = s.error.value_or(T::kFailureFallback);
+        options.message = s.error.value_or(DashboardT::kFailureFallback);
         options.onRetry = [this] { _refresh(); };
         auto *retry = new MyRetryWidget(options);
         retry->setObjectName(QStringLiteral("dashboard-retry"));
@@ -106,7 +105,7 @@ void DashboardScreen::_render()
         return;
     }
     if (!s.data) {
-        auto *empty = text(T::kEmpty, 14, 500, QColor::fromRgba(AppColors::description));
+        auto *empty = text(DashboardT::kEmpty, 14, 500, QColor::fromRgba(AppColors::description));
         empty->setObjectName(QStringLiteral("dashboard-empty"));
         empty->setAlignment(Qt::AlignCenter);
         _stack->addWidget(empty);
@@ -135,18 +134,18 @@ void DashboardScreen::_render()
     headerRow->setContentsMargins(0, 0, 0, 0);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(T::kTitle, 22, 800, QColor::fromRgba(AppColors::textPrimary)));
-    titles->addWidget(text(T::kSubtitle, 13, 400, QColor::fromRgba(AppColors::description)));
+    titles->addWidget(text(DashboardT::kTitle, 22, 800, QColor::fromRgba(AppColors::textPrimary)));
+    titles->addWidget(text(DashboardT::kSubtitle, 13, 400, QColor::fromRgba(AppColors::description)));
     headerRow->addLayout(titles, 1);
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("dashboard-refresh"));
-    refresh->setToolTip(T::kRefreshTooltip);
+    refresh->setToolTip(DashboardT::kRefreshTooltip);
     refresh->setFixedSize(44, 44);
     refresh->setIconSize(QSize(22, 22));
     refresh->setCursor(Qt::PointingHandCursor);
     refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), QColor::fromRgba(AppColors::brand)));
     refresh->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                               .arg(hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border))));
+                               .arg(argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border))));
     connect(refresh, &QToolButton::clicked, this, [this] { _refresh(); });
     headerRow->addWidget(refresh, 0, Qt::AlignVCenter);
     column->addWidget(header);

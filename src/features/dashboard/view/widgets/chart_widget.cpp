@@ -27,7 +27,7 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
+namespace DashboardT = dashboard_view_texts;
 
 namespace {
 
@@ -98,7 +98,7 @@ ChartWidget::ChartWidget(QList<DashboardChartPointEntity> points, QWidget *paren
         panel->setFixedHeight(kEmptyHeight);
         inner->addStretch(1);
         inner->addWidget(iconLabel(QStringLiteral("show_chart"), AppColors::muted, 40), 0, Qt::AlignHCenter);
-        auto *label = new QLabel(T::kNoChartData);
+        auto *label = new QLabel(DashboardT::kNoChartData);
         label->setObjectName(QStringLiteral("dashboard-chart-empty"));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hexOf(QColor::fromRgba(AppColors::description))));
@@ -313,7 +313,7 @@ void ChartWidget::pointAt(QPointF viewPosition)
         _tooltip->hide();
         return;
     }
-    _tooltip->setText(formatGrouped(qint64(std::trunc(_points[index].value))) + T::kTomanSuffix);
+    _tooltip->setText(formatGrouped(qint64(std::trunc(_points[index].value))) + DashboardT::kTomanSuffix);
     _tooltip->adjustSize();
     const QPoint anchor = _view->mapFromScene(_chart->mapToScene(at));
     QRect box(QPoint(anchor.x() - _tooltip->width() / 2, anchor.y() - _tooltip->height() - 10), _tooltip->size());

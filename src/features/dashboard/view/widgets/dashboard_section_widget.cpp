@@ -14,11 +14,9 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
+namespace DashboardT = dashboard_view_texts;
 
 namespace dashboard_parts {
-
-QString hex(QColor colour) { return colour.name(QColor::HexArgb); }
 
 QLabel *text(const QString &content, int pixelSize, int weight, QColor colour)
 {
@@ -29,13 +27,12 @@ QLabel *text(const QString &content, int pixelSize, int weight, QColor colour)
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(hex(colour)));
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(argbHex(colour)));
     return label;
 }
 
 } // namespace dashboard_parts
 
-using dashboard_parts::hex;
 
 FittedText::FittedText(const QString &text, int pixelSize, int weight, QColor colour, Qt::Alignment alignment, QWidget *parent)
     : QWidget(parent)
@@ -81,7 +78,7 @@ DashboardSectionWidget::DashboardSectionWidget(const QString &objectName, const 
     setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(this, [objectName] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 18px; }")
-            .arg(objectName, hex(QColor::fromRgba(AppColors::card)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(objectName, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     // No drop-shadow effect: it would redraw the whole card (the chart with it) for every
     // tooltip move. The border carries the card's edge.
@@ -95,7 +92,7 @@ DashboardSectionWidget::DashboardSectionWidget(const QString &objectName, const 
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(icon, Qt::white, 22, 2.0));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(hex(QColor::fromRgba(AppColors::brand))));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(argbHex(QColor::fromRgba(AppColors::brand))));
     head->addWidget(tile, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -110,7 +107,7 @@ DashboardSectionWidget::DashboardSectionWidget(const QString &objectName, const 
     }
     head->addLayout(titles, 1);
     if (details) {
-        auto *button = new QPushButton(T::kDetails);
+        auto *button = new QPushButton(DashboardT::kDetails);
         button->setObjectName(objectName + QStringLiteral("-details"));
         button->setCursor(Qt::PointingHandCursor);
         button->setFlat(true);
@@ -118,7 +115,7 @@ DashboardSectionWidget::DashboardSectionWidget(const QString &objectName, const 
         button->setLayoutDirection(Qt::LeftToRight);
         button->setIcon(AppIcons::icon(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::brand)));
         button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; padding: 4px 8px; }")
-                                  .arg(hex(QColor::fromRgba(AppColors::brand))));
+                                  .arg(argbHex(QColor::fromRgba(AppColors::brand))));
         connect(button, &QPushButton::clicked, this, [details] { details(); });
         head->addWidget(button, 0, Qt::AlignTop);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/theme/app_styles.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -25,7 +27,6 @@ inline constexpr QRgb rest = 0xFF757575;
 } // namespace DashboardColors
 
 namespace dashboard_parts {
-[[nodiscard]] QString hex(QColor colour);
 [[nodiscard]] QLabel *text(const QString &text, int pixelSize, int weight, QColor colour);
 } // namespace dashboard_parts
 

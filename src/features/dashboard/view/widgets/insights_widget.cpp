@@ -14,8 +14,7 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
-using dashboard_parts::hex;
+namespace DashboardT = dashboard_view_texts;
 using dashboard_parts::text;
 
 qint64 InsightsWidget::percentChange(qint64 today, qint64 yesterday)
@@ -31,7 +30,7 @@ InsightsWidget::InsightsWidget(const DashboardSummaryEntity &summary, QWidget *p
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-insights"), T::kInsightsTitle, T::kInsightsSubtitle,
+    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-insights"), DashboardT::kInsightsTitle, DashboardT::kInsightsSubtitle,
                                             QStringLiteral("trending_up"), nullptr);
     outer->addWidget(card);
     const qint64 today = summary.todaySales;
@@ -42,28 +41,28 @@ InsightsWidget::InsightsWidget(const DashboardSummaryEntity &summary, QWidget *p
     QString headline;
     QString detail;
     const QString percent = QString::number(percentChange(today, yesterday));
-    const QString differenceLine = T::kDifferencePrefix + formatGrouped(difference < 0 ? -difference : difference) + T::kTomanSuffix;
+    const QString differenceLine = DashboardT::kDifferencePrefix + formatGrouped(difference < 0 ? -difference : difference) + DashboardT::kTomanSuffix;
     if (difference == 0) {
         colour = QColor::fromRgba(DashboardColors::flat);
         icon = QStringLiteral("trending_flat");
-        headline = T::kUnchanged;
-        detail = T::kUnchangedDetail;
+        headline = DashboardT::kUnchanged;
+        detail = DashboardT::kUnchangedDetail;
     } else if (difference > 0) {
         colour = QColor::fromRgba(DashboardColors::receive);
         icon = QStringLiteral("trending_up");
-        headline = percent + T::kGrowthSuffix;
+        headline = percent + DashboardT::kGrowthSuffix;
         detail = differenceLine;
     } else {
         colour = QColor::fromRgba(DashboardColors::fall);
         icon = QStringLiteral("trending_down");
-        headline = percent + T::kDropSuffix;
+        headline = percent + DashboardT::kDropSuffix;
         detail = differenceLine;
     }
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("insights-panel"));
     QColor tint = colour;
     tint.setAlphaF(0.08f);
-    panel->setStyleSheet(QStringLiteral("QFrame#insights-panel { background: %1; border-radius: 14px; }").arg(hex(tint)));
+    panel->setStyleSheet(QStringLiteral("QFrame#insights-panel { background: %1; border-radius: 14px; }").arg(argbHex(tint)));
     panel->setProperty("trendColour", colour.name());
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(14, 14, 14, 14);
@@ -73,7 +72,7 @@ InsightsWidget::InsightsWidget(const DashboardSummaryEntity &summary, QWidget *p
     badge->setAlignment(Qt::AlignCenter);
     QColor badgeFill = colour;
     badgeFill.setAlphaF(0.15f);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(hex(badgeFill)));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;").arg(argbHex(badgeFill)));
     badge->setPixmap(AppIcons::pixmap(icon, colour, 24, 2.0));
     row->addWidget(badge, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;

@@ -16,8 +16,7 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
-using dashboard_parts::hex;
+namespace DashboardT = dashboard_view_texts;
 using dashboard_parts::text;
 
 namespace {
@@ -33,7 +32,7 @@ QWidget *settlementRow(const QString &objectName, const QString &icon, const QSt
     tile->setFixedSize(32, 32);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(AppColors::icon), 18, 2.0));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(hex(QColor::fromRgba(AppColors::surface))));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(argbHex(QColor::fromRgba(AppColors::surface))));
     layout->addWidget(tile);
     layout->addWidget(text(label, 13, 500, QColor::fromRgba(AppColors::body)));
     auto *valueLabel = text(value, 13, 700, QColor::fromRgba(AppColors::textPrimary));
@@ -52,7 +51,7 @@ QWidget *softDivider()
     row->setContentsMargins(42, 0, 0, 0);
     auto *line = new QFrame;
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(hex(QColor::fromRgba(AppColors::divider))));
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(argbHex(QColor::fromRgba(AppColors::divider))));
     row->addWidget(line);
     return holder;
 }
@@ -66,7 +65,7 @@ SettlementWidget::SettlementWidget(const DashboardSettlementEntity &s, std::func
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-settlement"), T::kSettlementTitle, T::kSettlementSubtitle,
+    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-settlement"), DashboardT::kSettlementTitle, DashboardT::kSettlementSubtitle,
                                             QStringLiteral("wallet"), std::move(details));
     outer->addWidget(card);
     const bool owes = s.payableAmount < 0;
@@ -76,32 +75,32 @@ SettlementWidget::SettlementWidget(const DashboardSettlementEntity &s, std::func
     panel->setProperty("balanceColour", colour.name());
     QColor tint = colour;
     tint.setAlphaF(0.1f);
-    panel->setStyleSheet(QStringLiteral("QFrame#settlement-balance { background: %1; border-radius: 14px; }").arg(hex(tint)));
+    panel->setStyleSheet(QStringLiteral("QFrame#settlement-balance { background: %1; border-radius: 14px; }").arg(argbHex(tint)));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(10);
     row->addWidget(iconLabel(owes ? QStringLiteral("arrow_upward") : QStringLiteral("arrow_downward"), colour, 22));
-    auto *label = text(owes ? T::kOwes : T::kReceivable, 14, 600, colour);
+    auto *label = text(owes ? DashboardT::kOwes : DashboardT::kReceivable, 14, 600, colour);
     label->setObjectName(QStringLiteral("settlement-balance-label"));
     row->addWidget(label);
-    auto *amount = new FittedText(formatGrouped(magnitude(s.payableAmount)) + T::kTomanSuffix, 17, 800, colour, Qt::AlignTrailing);
+    auto *amount = new FittedText(formatGrouped(magnitude(s.payableAmount)) + DashboardT::kTomanSuffix, 17, 800, colour, Qt::AlignTrailing);
     amount->setObjectName(QStringLiteral("settlement-balance-amount"));
     row->addWidget(amount, 1);
     card->content()->addWidget(panel);
 
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(settlementRow(QStringLiteral("settlement-last-date"), QStringLiteral("calendar"), T::kLastSettlement,
-                                   s.lastSettlementDate.isEmpty() ? T::kNotRecorded : s.lastSettlementDate));
+    lines->addWidget(settlementRow(QStringLiteral("settlement-last-date"), QStringLiteral("calendar"), DashboardT::kLastSettlement,
+                                   s.lastSettlementDate.isEmpty() ? DashboardT::kNotRecorded : s.lastSettlementDate));
     lines->addWidget(softDivider());
-    lines->addWidget(settlementRow(QStringLiteral("settlement-order-count"), QStringLiteral("shopping_bag"), T::kOrderCount,
-                                   formatGrouped(s.orderCount) + T::kOrdersSuffix));
+    lines->addWidget(settlementRow(QStringLiteral("settlement-order-count"), QStringLiteral("shopping_bag"), DashboardT::kOrderCount,
+                                   formatGrouped(s.orderCount) + DashboardT::kOrdersSuffix));
     lines->addWidget(softDivider());
-    lines->addWidget(settlementRow(QStringLiteral("settlement-gross"), QStringLiteral("payments"), T::kGrossSales,
-                                   formatGrouped(s.grossSales) + T::kTomanSuffix));
+    lines->addWidget(settlementRow(QStringLiteral("settlement-gross"), QStringLiteral("payments"), DashboardT::kGrossSales,
+                                   formatGrouped(s.grossSales) + DashboardT::kTomanSuffix));
     lines->addWidget(softDivider());
-    lines->addWidget(settlementRow(QStringLiteral("settlement-commission"), QStringLiteral("receipt_long"), T::kCommission,
-                                   formatGrouped(s.commission) + T::kTomanSuffix));
+    lines->addWidget(settlementRow(QStringLiteral("settlement-commission"), QStringLiteral("receipt_long"), DashboardT::kCommission,
+                                   formatGrouped(s.commission) + DashboardT::kTomanSuffix));
     card->content()->addLayout(lines);
 }
 

@@ -16,8 +16,7 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
-using dashboard_parts::hex;
+namespace DashboardT = dashboard_view_texts;
 using dashboard_parts::text;
 
 namespace {
@@ -29,7 +28,7 @@ QWidget *todaySalesHero(qint64 todaySales)
     const QColor brand = QColor::fromRgba(AppColors::brand);
     panel->setStyleSheet(QStringLiteral("QFrame#today-sales-hero { border-radius: 16px; background: qlineargradient(x1:0, y1:0, "
                                         "x2:1, y2:1, stop:0 %1, stop:1 %2); }")
-                             .arg(hex(brand), hex(brand.darker(125))));
+                             .arg(argbHex(brand), argbHex(brand.darker(125))));
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
@@ -41,12 +40,12 @@ QWidget *todaySalesHero(qint64 todaySales)
     row->addWidget(icon);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(text(T::kTodaySales, 13, 500, QColor(255, 255, 255, 225)));
+    column->addWidget(text(DashboardT::kTodaySales, 13, 500, QColor(255, 255, 255, 225)));
     auto *amountRow = new QHBoxLayout;
     auto *amount = new FittedText(formatGrouped(todaySales), 28, 800, Qt::white, Qt::AlignLeading);
     amount->setObjectName(QStringLiteral("today-sales-amount"));
     amountRow->addWidget(amount);
-    amountRow->addWidget(text(T::kToman, 13, 500, Qt::white), 0, Qt::AlignBottom);
+    amountRow->addWidget(text(DashboardT::kToman, 13, 500, Qt::white), 0, Qt::AlignBottom);
     amountRow->addStretch(1);
     column->addLayout(amountRow);
     row->addLayout(column, 1);
@@ -61,7 +60,7 @@ QWidget *metricCard(const QString &objectName, const QString &label, const QStri
     tile->setFixedHeight(SummaryWidget::kTileHeight);
     setThemedStyleSheet(tile, [objectName] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-            .arg(objectName, hex(QColor::fromRgba(AppColors::labelFill)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(objectName, argbHex(QColor::fromRgba(AppColors::labelFill)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     auto *column = new QVBoxLayout(tile);
     column->setContentsMargins(12, 10, 12, 10);
@@ -87,7 +86,7 @@ SummaryWidget::SummaryWidget(DashboardSummaryEntity summary, QList<DashboardChar
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-summary"), T::kSummaryTitle, T::kSummarySubtitle,
+    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-summary"), DashboardT::kSummaryTitle, DashboardT::kSummarySubtitle,
                                             QStringLiteral("show_chart"), std::move(details));
     _card = card;
     outer->addWidget(card);
@@ -95,19 +94,19 @@ SummaryWidget::SummaryWidget(DashboardSummaryEntity summary, QList<DashboardChar
     _grid = new QGridLayout;
     _grid->setSpacing(10);
     _tiles = {
-        metricCard(QStringLiteral("metric-today-orders"), T::kTodayOrders, formatGrouped(summary.todayOrdersCount), T::kCount,
+        metricCard(QStringLiteral("metric-today-orders"), DashboardT::kTodayOrders, formatGrouped(summary.todayOrdersCount), DashboardT::kCount,
                    QStringLiteral("shopping_bag"), QColor::fromRgba(AppColors::blue)),
-        metricCard(QStringLiteral("metric-yesterday-sales"), T::kYesterdaySales, formatGrouped(summary.yesterdaySales), T::kToman,
+        metricCard(QStringLiteral("metric-yesterday-sales"), DashboardT::kYesterdaySales, formatGrouped(summary.yesterdaySales), DashboardT::kToman,
                    QStringLiteral("restore"), QColor::fromRgba(AppColors::brand)),
-        metricCard(QStringLiteral("metric-month-sales"), T::kMonthSales, formatGrouped(summary.monthlySales), T::kToman,
+        metricCard(QStringLiteral("metric-month-sales"), DashboardT::kMonthSales, formatGrouped(summary.monthlySales), DashboardT::kToman,
                    QStringLiteral("calendar"), QColor::fromRgba(DashboardColors::receive)),
-        metricCard(QStringLiteral("metric-average-order"), T::kAverageOrder, formatGrouped(summary.averageOrderValue), T::kToman,
+        metricCard(QStringLiteral("metric-average-order"), DashboardT::kAverageOrder, formatGrouped(summary.averageOrderValue), DashboardT::kToman,
                    QStringLiteral("nav_analytics"), QColor::fromRgba(DashboardColors::owe)),
     };
     card->content()->addLayout(_grid);
     auto *trend = new QHBoxLayout;
-    trend->addWidget(text(T::kTrend, 14, 700, QColor::fromRgba(AppColors::textPrimary)));
-    auto *period = text(T::kLastPeriod, 12, 400, QColor::fromRgba(AppColors::description));
+    trend->addWidget(text(DashboardT::kTrend, 14, 700, QColor::fromRgba(AppColors::textPrimary)));
+    auto *period = text(DashboardT::kLastPeriod, 12, 400, QColor::fromRgba(AppColors::description));
     period->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     period->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
     trend->addWidget(period, 1);

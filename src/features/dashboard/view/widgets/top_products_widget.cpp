@@ -14,8 +14,7 @@
 
 namespace velmora {
 
-namespace T = dashboard_view_texts;
-using dashboard_parts::hex;
+namespace DashboardT = dashboard_view_texts;
 using dashboard_parts::text;
 
 namespace {
@@ -36,7 +35,7 @@ QWidget *productRow(int rank, const DashboardProductEntity &p)
     row->setObjectName(QStringLiteral("top-product-%1").arg(rank));
     setThemedStyleSheet(row, [name = row->objectName()] {
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-            .arg(name, hex(QColor::fromRgba(AppColors::labelFill)), hex(QColor::fromRgba(AppColors::border)));
+            .arg(name, argbHex(QColor::fromRgba(AppColors::labelFill)), argbHex(QColor::fromRgba(AppColors::border)));
     });
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -48,7 +47,7 @@ QWidget *productRow(int rank, const DashboardProductEntity &p)
     tile->setAlignment(Qt::AlignCenter);
     QColor fill = colour;
     fill.setAlphaF(0.14f);
-    tile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;").arg(hex(colour), hex(fill)));
+    tile->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 12px;").arg(argbHex(colour), argbHex(fill)));
     tile->setProperty("rankColour", colour.name());
     layout->addWidget(tile);
     auto *column = new QVBoxLayout;
@@ -57,14 +56,14 @@ QWidget *productRow(int rank, const DashboardProductEntity &p)
     name->setObjectName(QStringLiteral("top-product-name"));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(name);
-    auto *revenue = text(formatGrouped(p.revenue) + T::kRevenueSuffix, 12, 400, QColor::fromRgba(AppColors::description));
+    auto *revenue = text(formatGrouped(p.revenue) + DashboardT::kRevenueSuffix, 12, 400, QColor::fromRgba(AppColors::description));
     revenue->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(revenue);
     layout->addLayout(column, 1);
-    auto *chip = text(formatGrouped(p.salesCount) + T::kSalesSuffix, 12, 700, QColor::fromRgba(AppColors::brand));
+    auto *chip = text(formatGrouped(p.salesCount) + DashboardT::kSalesSuffix, 12, 700, QColor::fromRgba(AppColors::brand));
     chip->setObjectName(QStringLiteral("top-product-sales"));
     chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 4px 10px;")
-                            .arg(hex(QColor::fromRgba(AppColors::brand)), hex(AppColors::withOpacity(AppColors::brand, 0.1))));
+                            .arg(argbHex(QColor::fromRgba(AppColors::brand)), argbHex(AppColors::withOpacity(AppColors::brand, 0.1))));
     layout->addWidget(chip);
     return row;
 }
@@ -76,8 +75,8 @@ TopProductsWidget::TopProductsWidget(const DashboardTopProductsEntity &top, QWid
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-top-products"), T::kTopTitle,
-                                            T::kTopSubtitlePrefix + QString::number(top.days) + T::kTopSubtitleSuffix,
+    auto *card = new DashboardSectionWidget(QStringLiteral("dashboard-top-products"), DashboardT::kTopTitle,
+                                            DashboardT::kTopSubtitlePrefix + QString::number(top.days) + DashboardT::kTopSubtitleSuffix,
                                             QStringLiteral("workspace_premium"), nullptr);
     outer->addWidget(card);
     if (top.products.isEmpty()) {
@@ -85,12 +84,12 @@ TopProductsWidget::TopProductsWidget(const DashboardTopProductsEntity &top, QWid
         empty->setObjectName(QStringLiteral("top-products-empty"));
         setThemedStyleSheet(empty, [] {
             return QStringLiteral("QFrame#top-products-empty { background: %1; border-radius: 14px; }")
-                .arg(hex(QColor::fromRgba(AppColors::surface)));
+                .arg(argbHex(QColor::fromRgba(AppColors::surface)));
         });
         auto *column = new QVBoxLayout(empty);
         column->setContentsMargins(16, 20, 16, 20);
         column->addWidget(iconLabel(QStringLiteral("inventory"), AppColors::muted, 36), 0, Qt::AlignHCenter);
-        auto *label = text(T::kNoProducts, 13, 500, QColor::fromRgba(AppColors::description));
+        auto *label = text(DashboardT::kNoProducts, 13, 500, QColor::fromRgba(AppColors::description));
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
         card->content()->addWidget(empty);
