@@ -272,6 +272,11 @@ private Q_SLOTS:
         QVERIFY(!list.isSuccess);
         QCOMPARE(list.statusCode, std::optional<int>(403));
 
+        // Nor for an owner record the platform marks as an employee's.
+        f.sim.updateOwner({{"role", "employee"}});
+        QCOMPARE(QCoro::waitFor(f.repository.getEmployees()).statusCode, std::optional<int>(403));
+        f.sim.updateOwner({{"role", "owner"}});
+
         // The owner switches the account off: the session ends at once.
         EmployeeDraft off;
         off.id = 503;

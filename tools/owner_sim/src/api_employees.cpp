@@ -159,7 +159,10 @@ void registerEmployeeRoutes(Simulator::Impl &sim)
             const auto ownerId = sim.ownerOf(r);
             if (!ownerId)
                 return Simulator::Impl::unauthenticated();
-            if (sim.employeeSignedIn(r))
+            // A record without a role is an owner's, as the client reads it.
+            const Json *owner = sim.data.owner(*ownerId);
+            const Json role = owner ? owner->value("role", Json()) : Json("none");
+            if (sim.employeeSignedIn(r) || !(role.is_null() || role == Json("owner")))
                 return Answer::message(403, QStringLiteral("مدیریت کارمندان فقط برای مالک فروشگاه ممکن است."));
             return f(r, p, *ownerId);
         };
