@@ -248,6 +248,21 @@ private Q_SLOTS:
                      QStringLiteral("بدون دسترسی"));
     }
 
+    // A long name is cut on one line; the badge and the menu keep their room.
+    void longNameIsCut()
+    {
+        ViewFixture f(480);
+        const QByteArray name = QString(QStringLiteral("محمدحسین ")).repeated(12).toUtf8();
+        f.answerNext("GET", kEmployeesPath, 200, listJson(R"({"id": 8, "name": ")" + name + R"(", "status": true})"));
+        QVERIFY(f.open());
+        QWidget *card = f.find<QWidget>(QStringLiteral("employee-card-8"));
+        QTRY_VERIFY(card->findChild<QLabel *>(QStringLiteral("employee-name"))->text().endsWith(QChar(0x2026)));
+        const QWidget *badge = card->findChild<QWidget *>(QStringLiteral("employee-status"));
+        QVERIFY(badge->isVisible());
+        QVERIFY(card->rect().contains(QRect(badge->mapTo(card, QPoint(0, 0)), badge->size())));
+        grabTo(f.window.get(), QStringLiteral("employees-long-name"));
+    }
+
     // A failed load shows the retry placeholder with the server's message; its button loads again.
     void failedListRetries()
     {
@@ -260,6 +275,25 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("my-retry-button")), Qt::LeftButton);
         QTRY_VERIFY(!page->isLoading() && !page->hasFailed());
         QCOMPARE(page->employees().size(), 3);
+    }
+
+    // A reload overtakes a slow older load: the list is the newer one's, and stays so when
+    // the older answer arrives.
+    void reloadOvertakesOlderLoad()
+    {
+        ViewFixture f(1000);
+        f.answerNext("GET", kEmployeesPath, 200, listJson(R"({"id": 1, "name": "قدیمی", "status": true})"), 600);
+        f.router->go(QStringLiteral("/employees"));
+        auto *page = qobject_cast<EmployeesScreen *>(f.router->currentPage());
+        QVERIFY(page && page->isLoading());
+        QVERIFY(!f.find<QToolButton>(QStringLiteral("employees-refresh"))->isEnabled());
+        QTest::keyClick(page, Qt::Key_F5);
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->employees().size(), 3);
+        QTRY_COMPARE(f.requests("GET", kEmployeesPath).size(), 2);
+        QTest::qWait(800);
+        QCOMPARE(page->employees().size(), 3);
+        QVERIFY(!f.find<QWidget>(QStringLiteral("employee-card-1")));
     }
 
     // A new employee: the form starts with the orders alone and the account on; the phone

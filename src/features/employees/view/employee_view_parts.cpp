@@ -79,10 +79,19 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
     , _full(text)
 {
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setMinimumWidth(10);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setToolTip(text);
     QLabel::setText(text);
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(_full) + 2, QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {10, QLabel::minimumSizeHint().height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

@@ -36,12 +36,14 @@ private:
     int _spacing;
 };
 
-// One line of text cut with an ellipsis at whatever width its column gives it; the whole
-// text stays its tooltip.
+// One line of text as wide as it needs, cut with an ellipsis when its row gives it less; the
+// whole text stays its tooltip.
 class ElidedLabel final : public QLabel {
 public:
     explicit ElidedLabel(const QString &text, QWidget *parent = nullptr);
     [[nodiscard]] QString fullText() const { return _full; }
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

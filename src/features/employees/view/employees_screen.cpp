@@ -424,8 +424,9 @@ QWidget *EmployeesScreen::_card(const Employee &employee)
     setThemedStyleSheet(nameLabel, [] {
         return QStringLiteral("QLabel { color: %1; background: transparent; }").arg(cssColour(AppColors::textPrimary));
     });
-    nameRow->addWidget(nameLabel, 1);
+    nameRow->addWidget(nameLabel);
     nameRow->addWidget(statusBadge(employee.isActive), 0, Qt::AlignVCenter);
+    nameRow->addStretch(1);
     info->addLayout(nameRow);
     // The number reads left to right, its icon before it.
     auto *phoneRow = new QWidget;
@@ -437,7 +438,10 @@ QWidget *EmployeesScreen::_card(const Employee &employee)
     auto *phone = text(employee.phone, 13, 500, AppColors::body);
     phone->setObjectName(QStringLiteral("employee-phone"));
     phoneLayout->addWidget(phone);
-    info->addWidget(phoneRow, 0, Qt::AlignLeading);
+    auto *phoneLine = new QHBoxLayout;
+    phoneLine->addWidget(phoneRow);
+    phoneLine->addStretch(1);
+    info->addLayout(phoneLine);
     head->addLayout(info, 1);
 
     auto *menuButton = new QToolButton;
