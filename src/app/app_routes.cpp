@@ -304,8 +304,11 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
             if (const auto *e = std::any_cast<Employee>(&c.match.extra))
                 employee = *e;
             AppRouter *router = &c.router;
-            return new EmployeeFormScreen(r->get<EmployeeRepository>(), std::move(employee),
-                                          [router](std::any result) { router->popWith(std::move(result)); });
+            // Opened on its own (nothing under it to return to), it leaves for the list.
+            return new EmployeeFormScreen(r->get<EmployeeRepository>(), std::move(employee), [router](std::any result) {
+                if (!router->popWith(std::move(result)))
+                    router->goNamed(QStringLiteral("employees"));
+            });
         };
     }
     table.push_back(std::move(employees));

@@ -415,6 +415,25 @@ private Q_SLOTS:
         QCOMPARE(f.requests("GET", kEmployeesPath).size(), loads);
     }
 
+    // The form opened on its own leaves for the list, by the back action or after a save.
+    void formOnItsOwn()
+    {
+        ViewFixture f(1000);
+        f.router->go(QStringLiteral("/employees/form"));
+        QVERIFY(f.form());
+        QTest::keyClick(f.form(), Qt::Key_Escape);
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/employees"));
+        f.router->go(QStringLiteral("/employees/form"));
+        QVERIFY(f.form());
+        f.nameInput()->setText(QStringLiteral("بردیا"));
+        f.phoneInput()->setText(QStringLiteral("09120001122"));
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("employee-form-save")), Qt::LeftButton);
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/employees"));
+        auto *page = qobject_cast<EmployeesScreen *>(f.router->currentPage());
+        QTRY_VERIFY(page && !page->isLoading());
+        QCOMPARE(page->employees().size(), 4);
+    }
+
     // A second save while one runs is ignored; a refusal keeps the form with its values.
     void refusedSaveKeepsTheForm()
     {
