@@ -16,6 +16,9 @@
 #include "features/comments/bloc/comment_cubit.h"
 #include "features/comments/view/comment_screen.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
+#include "features/employees/data/employee_repository.h"
+#include "features/employees/view/employee_form_screen.h"
+#include "features/employees/view/employees_screen.h"
 #include "features/support/domain/feedback_repository.h"
 #include "features/support/view/support_screen.h"
 #include "features/dashboard/view/screens/dashboard_screen.h"
@@ -289,8 +292,27 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
             return new SupportScreen(r->get<FeedbackRepository>(), &c.router);
         };
     table.push_back(std::move(support));
-    table.push_back(route("/employees", "employees", PageKind::standard, ShellKind::main));
-    table.push_back(route("/employees/form", "employeeForm", PageKind::standard, ShellKind::main));
+    // The team: the list, and the form pushed on it for its result (true after a save).
+    RouteDefinition employees = route("/employees", "employees", PageKind::standard, ShellKind::main);
+    RouteDefinition employeeForm = route("/employees/form", "employeeForm", PageKind::standard, ShellKind::main);
+    if (registry.isRegistered<EmployeeRepository>()) {
+        employees.builder = [r](const RouteContext &c) -> QWidget * {
+            return new EmployeesScreen(r->get<EmployeeRepository>(), &c.router);
+        };
+        employeeForm.builder = [r](const RouteContext &c) -> QWidget * {
+            std::optional<Employee> employee;
+            if (const auto *e = std::any_cast<Employee>(&c.match.extra))
+                employee = *e;
+            AppRouter *router = &c.router;
+            // Opened on its own (nothing under it to return to), it leaves for the list.
+            return new EmployeeFormScreen(r->get<EmployeeRepository>(), std::move(employee), [router](std::any result) {
+                if (!router->popWith(std::move(result)))
+                    router->goNamed(QStringLiteral("employees"));
+            });
+        };
+    }
+    table.push_back(std::move(employees));
+    table.push_back(std::move(employeeForm));
     RouteDefinition settings = route("/settings", "settings", PageKind::fade, ShellKind::main);
     settings.builder = [holders](const RouteContext &c) -> QWidget * {
         return new SettingsScreen(c.router, holders.profile, holders.activeStore);

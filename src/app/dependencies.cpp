@@ -54,6 +54,7 @@
 #include "features/comments/bloc/comment_cubit.h"
 #include "features/comments/data/comment_repository_impl.h"
 #include "features/support/data/feedback_repository_impl.h"
+#include "features/employees/data/employee_repository.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
 #include "features/settlements/bloc/settlement_cubit.h"
@@ -273,6 +274,8 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     // Support tickets: one repository for the run; the support page calls it directly.
     sl.registerLazySingleton<FeedbackRepository>(
         [r] { return std::make_unique<FeedbackRepositoryImpl>(r->get<ApiService>()); });
+    // Employees: one repository for the run; the two employee pages call it directly.
+    sl.registerLazySingleton<EmployeeRepository>([r] { return std::make_unique<EmployeeRepository>(r->get<ApiService>()); });
     // The printers holder: one for the program's life, never closed; printers belong to the
     // computer and survive sign-out.
     sl.registerLazySingleton<PrintersCubit>([r] {

@@ -8,6 +8,7 @@
 #include "core/services/notification/notification_destination.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/session/auth_session.h"
+#include "core/session/permission_keys.h"
 #include "core/theme/theme_bloc.h"
 #include "features/auth/bloc/auth_bloc.h"
 #include "features/main/view/main_shell_factory.h"
@@ -133,7 +134,7 @@ QCoro::Task<void> MyApp::handleNewOrderUI(std::optional<Json> data, bool openOrd
 
 QCoro::Task<void> MyApp::_handleNewOrder(QPointer<MyApp> self, std::optional<Json> data, bool openOrdersDirectly)
 {
-    if (!self || !self->_session.can(QStringLiteral("orders")))
+    if (!self || !self->_session.can(permission_keys::orders))
         co_return;
     QWidget *context = self->_dialogContext();
     if (!context)
@@ -209,7 +210,7 @@ QCoro::Task<void> MyApp::_openNotification(QPointer<MyApp> self, std::optional<Q
 {
     const NotificationDestination destination = NotificationDestination::fromPayload(payload);
     if (!destination.isCampaign()) {
-        if (self->_session.can(QStringLiteral("orders")) && self->_dialogContext())
+        if (self->_session.can(permission_keys::orders) && self->_dialogContext())
             co_await _openPendingOrders(self, std::nullopt);
         co_return;
     }
@@ -217,7 +218,7 @@ QCoro::Task<void> MyApp::_openNotification(QPointer<MyApp> self, std::optional<Q
         co_return;
     if (self->_session.hasToken() && self->_session.user()) {
         self->_pendingPayload.reset();
-        if (!self->_session.can(QStringLiteral("promotions")))
+        if (!self->_session.can(permission_keys::promotions))
             co_return;
         if (QWidget *context = self->_dialogContext()) {
             // Without the campaigns part in this build, the tap has nowhere to go.

@@ -143,7 +143,7 @@ std::optional<RouteMatch> AppRouter::_match(const QString &location, const std::
 std::optional<QString> AppRouter::_firstAvailableSection() const
 {
     for (const auto &section : route_permissions::kMainSections) {
-        if (!_session.can(QString::fromLatin1(section.key)))
+        if (!_session.can(section.key))
             continue;
         const RouteDefinition *route = nullptr;
         if (_match(QString::fromLatin1(section.path), {}, &route) && route->builder)

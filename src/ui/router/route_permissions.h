@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session/permission_keys.h"
+
 #include <QString>
 
 #include <optional>
@@ -22,14 +24,15 @@ namespace route_permissions {
 // The first main section the session's user may open, "/no-access" when none.
 [[nodiscard]] QString firstAllowedLocation(const AuthSession &session);
 
-// The main sections in the order they are tried, with their permission keys.
+// The main sections in the order they are tried, one per permission key, in the keys' order.
 struct MainSection {
-    const char *key;
+    QLatin1String key;
     const char *path;
 };
 inline constexpr MainSection kMainSections[] = {
-    {"orders", "/orders"},         {"dashboard", "/dashboard"}, {"products", "/products"},
-    {"promotions", "/promotions"}, {"comments", "/comments"},   {"settings", "/settings"},
+    {permission_keys::orders, "/orders"},         {permission_keys::dashboard, "/dashboard"},
+    {permission_keys::products, "/products"},     {permission_keys::promotions, "/promotions"},
+    {permission_keys::comments, "/comments"},     {permission_keys::settings, "/settings"},
 };
 
 // Where the path must go instead, none to stay.

@@ -7,6 +7,14 @@
 namespace owner_sim {
 namespace {
 
+// An employee signs in with its own number like an owner, while its account is active.
+Answer inactiveEmployee()
+{
+    return Answer::message(403, QStringLiteral("حساب کاربری شما غیرفعال است. با مالک فروشگاه تماس بگیرید."));
+}
+
+bool isActive(const Json *employee) { return employee && employee->value("status", Json()) == Json(true); }
+
 // The sign-in, me and bootstrap answers with "status" as a text ("1"), when that fault is on.
 Handler statusAsTextWhenAsked(Simulator::Impl &sim, Handler inner)
 {
@@ -37,8 +45,13 @@ void registerAuthRoutes(Simulator::Impl &sim)
         const QString phone = body.is_object() ? asText(body.value("phone", Json())) : QString();
         if (!validPhone(phone))
             return Answer::invalid(QStringLiteral("phone"), QStringLiteral("شماره همراه وارد شده معتبر نیست."));
-        if (!sim.data.ownerByPhone(phone))
-            return Answer::message(200, QStringLiteral("کاربری با این شماره همراه یافت نشد."));
+        if (!sim.data.ownerByPhone(phone)) {
+            const Json *employee = employeeByPhone(sim, phone);
+            if (!employee)
+                return Answer::message(200, QStringLiteral("کاربری با این شماره همراه یافت نشد."));
+            if (!isActive(employee))
+                return inactiveEmployee();
+        }
         QString code = sim.options.otpCode;
         if (!sim.fixedOtp)
             code = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
@@ -56,15 +69,18 @@ void registerAuthRoutes(Simulator::Impl &sim)
         if (code.isEmpty())
             return Answer::invalid(QStringLiteral("code"), QStringLiteral("وارد کردن کد تایید الزامی است."));
         Json *owner = sim.data.ownerByPhone(phone);
+        const Json *employee = owner ? nullptr : employeeByPhone(sim, phone);
         const QString expected = sim.fixedOtp ? sim.options.otpCode : sim.data.sentCodes.value(phone);
-        if (!owner || expected.isEmpty() || code != expected)
+        if ((!owner && !employee) || expected.isEmpty() || code != expected)
             return Answer::message(200, QStringLiteral("کد تایید نادرست است یا منقضی شده است."));
+        if (employee && !isActive(employee))
+            return inactiveEmployee();
         sim.data.sentCodes.remove(phone);
-        const QString token = sim.issueToken((*owner)["id"].get<int>());
+        const QString token = owner ? sim.issueToken((*owner)["id"].get<int>()) : sim.issueEmployeeToken(*employee);
         sim.info(QStringLiteral("signed in %1, token %2").arg(phone, token));
         Json answer = envelope(QStringLiteral("ورود با موفقیت انجام شد."));
         answer["token"] = ss(token);
-        answer["owner"] = sim.userJson(*owner);
+        answer["owner"] = owner ? sim.userJson(*owner) : sim.employeeUserJson(*employee);
         return Answer::json(answer);
     }));
 
@@ -73,7 +89,8 @@ void registerAuthRoutes(Simulator::Impl &sim)
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
         Json answer = envelope();
-        answer["owner"] = sim.userJson(*sim.data.owner(*ownerId));
+        const Json *employee = sim.employeeSignedIn(r);
+        answer["owner"] = employee ? sim.employeeUserJson(*employee) : sim.userJson(*sim.data.owner(*ownerId));
         return Answer::json(answer);
     }));
 
@@ -84,7 +101,8 @@ void registerAuthRoutes(Simulator::Impl &sim)
             const auto ownerId = sim.ownerOf(r);
             if (!ownerId)
                 return Simulator::Impl::unauthenticated();
-            const Json &o = *sim.data.owner(*ownerId);
+            const Json *employee = sim.employeeSignedIn(r);
+            const Json &o = employee ? sim.employeeUserJson(*employee) : *sim.data.owner(*ownerId);
             // A key the record holds goes out as it is, null included.
             auto field = [&o](const char *key, Json fallback) { return o.contains(key) ? o[key] : fallback; };
             user = {{"id", o["id"]},

@@ -30,7 +30,8 @@ bool validPhone(const QString &phone);
 // Keys starting with "_" are the simulator's own bookkeeping and are never sent.
 struct SimData {
     Json db;
-    QHash<QString, int> tokens;        // bearer token -> owner id
+    QHash<QString, int> tokens;        // bearer token -> owner id (an employee's: its employer)
+    QHash<QString, qint64> employeeTokens; // bearer token -> employee id, for an employee's session
     QHash<QString, QString> sentCodes; // phone -> code sent by the last send-otp
 
     bool load(const QString &file, QString *error);
@@ -77,6 +78,11 @@ struct Simulator::Impl {
     // active store.
     [[nodiscard]] Handler withActiveStore(std::function<Answer(const HttpRequest &, const Params &, int storeId)> f);
     [[nodiscard]] Json userJson(const Json &owner) const;
+    // Employees (api_employees.cpp): the employee of the request's session, or null for the
+    // owner's own session; the user record an employee's session answers with; a new session.
+    [[nodiscard]] Json *employeeSignedIn(const HttpRequest &request);
+    [[nodiscard]] Json employeeUserJson(const Json &employee);
+    QString issueEmployeeToken(const Json &employee);
 
     // The JSON a client sees: "_" keys dropped, "{base}" at the start of texts replaced by baseUrl.
     [[nodiscard]] Json publicView(const Json &value) const;
@@ -101,6 +107,10 @@ void registerUpdateControlRoutes(Simulator::Impl &sim);
 void registerReportRoutes(Simulator::Impl &sim); // settlements, dashboard (api_reports.cpp)
 void registerCommentRoutes(Simulator::Impl &sim); // customer comments and replies (api_comments.cpp)
 void registerFeedbackRoutes(Simulator::Impl &sim); // support tickets (api_feedback.cpp)
+void registerEmployeeRoutes(Simulator::Impl &sim); // the owner's employees (api_employees.cpp)
+
+// Employees (api_employees.cpp): the employee with this mobile number, or null.
+[[nodiscard]] Json *employeeByPhone(Simulator::Impl &sim, const QString &phone);
 
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);

@@ -250,6 +250,7 @@ Simulator::Simulator(Options options, QObject *parent) : QObject(parent), _impl(
     registerReportRoutes(*_impl);
     registerCommentRoutes(*_impl);
     registerFeedbackRoutes(*_impl);
+    registerEmployeeRoutes(*_impl);
 
     _impl->demoTimer.setSingleShot(true);
     connect(&_impl->demoTimer, &QTimer::timeout, this, [this] {
@@ -347,7 +348,11 @@ QString Simulator::signIn()
     return owners.empty() ? QString() : _impl->issueToken(owners[0]["id"].get<int>());
 }
 
-void Simulator::expireToken() { _impl->data.tokens.clear(); }
+void Simulator::expireToken()
+{
+    _impl->data.tokens.clear();
+    _impl->data.employeeTokens.clear();
+}
 
 bool Simulator::updateOwner(const Json &fields, const QString &phone)
 {

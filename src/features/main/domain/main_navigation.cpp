@@ -1,5 +1,6 @@
 #include "features/main/domain/main_navigation.h"
 
+#include "core/session/permission_keys.h"
 #include "core/session/user.h"
 #include "core/utils/digits.h"
 #include "features/main/domain/texts.h"
@@ -11,19 +12,19 @@ const QList<MainNavigationItem> &MainNavigation::items()
     using G = NavigationGroup;
     static const QList<MainNavigationItem> table{
         {main_texts::orders, QStringLiteral("nav_list"), QStringLiteral("orders"), QStringLiteral("/orders"),
-         QStringLiteral("orders"), G::main},
+         permission_keys::orders, G::main},
         {main_texts::dashboard, QStringLiteral("nav_analytics"), QStringLiteral("dashboard"),
-         QStringLiteral("/dashboard"), QStringLiteral("dashboard"), G::main},
+         QStringLiteral("/dashboard"), permission_keys::dashboard, G::main},
         {main_texts::products, QStringLiteral("nav_fastfood"), QStringLiteral("products"), QStringLiteral("/products"),
-         QStringLiteral("products"), G::main},
+         permission_keys::products, G::main},
         {main_texts::promotions, QStringLiteral("nav_sell"), QStringLiteral("promotions"),
-         QStringLiteral("/promotions"), QStringLiteral("promotions"), G::growth},
+         QStringLiteral("/promotions"), permission_keys::promotions, G::growth},
         {main_texts::comments, QStringLiteral("nav_comment"), QStringLiteral("comments"), QStringLiteral("/comments"),
-         QStringLiteral("comments"), G::growth},
+         permission_keys::comments, G::growth},
         {main_texts::support, QStringLiteral("nav_support"), QStringLiteral("support"), QStringLiteral("/support"),
          QString(), G::management},
         {main_texts::settings, QStringLiteral("nav_settings"), QStringLiteral("settings"), QStringLiteral("/settings"),
-         QStringLiteral("settings"), G::management},
+         permission_keys::settings, G::management},
     };
     return table;
 }
@@ -51,7 +52,7 @@ int MainNavigation::currentIndex(const QString &location, const QList<MainNaviga
 {
     if (location.startsWith(QLatin1String("/employees"))) {
         for (int i = 0; i < items.size(); ++i)
-            if (items[i].permissionKey == QLatin1String("settings"))
+            if (items[i].permissionKey == permission_keys::settings)
                 return i;
         return -1;
     }

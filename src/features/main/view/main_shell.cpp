@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/session/auth_session.h"
+#include "core/session/permission_keys.h"
 #include "features/main/domain/texts.h"
 #include "features/updates/view/main_shell_update_entry.h"
 #include "features/profile/bloc/profile_cubit.h"
@@ -351,7 +352,7 @@ void MainShell::_setSidebarWidth(int width)
 bool MainShell::_canOrders() const
 {
     const std::shared_ptr<const User> user = _profile ? _profile->user() : nullptr;
-    return user && user->can(QStringLiteral("orders"));
+    return user && user->can(permission_keys::orders);
 }
 
 int MainShell::_badgeCount() const

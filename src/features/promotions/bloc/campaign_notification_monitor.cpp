@@ -6,6 +6,7 @@
 #include "core/platform/preference_store.h"
 #include "core/services/notification/app_notification_service.h"
 #include "core/session/auth_session.h"
+#include "core/session/permission_keys.h"
 #include "features/promotions/domain/campaign_repository.h"
 #include "features/stores/bloc/active_store_cubit.h"
 
@@ -87,7 +88,7 @@ void CampaignNotificationMonitor::_sessionChanged()
     std::optional<QString> key;
     if (_session && _session->hasToken()) {
         const std::shared_ptr<const User> &user = _session->user();
-        if (user && user->can(QStringLiteral("promotions")))
+        if (user && user->can(permission_keys::promotions))
             key = user->role + QLatin1Char(':') + QString::number(user->id);
     }
     if (key == _sessionKey)

@@ -1,6 +1,7 @@
 #include "features/promotions/view/campaign_invitation_dialog.h"
 
 #include "core/session/auth_session.h"
+#include "core/session/permission_keys.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
 #include "features/promotions/domain/campaign_format.h"
 #include "features/promotions/domain/campaign_texts.h"
@@ -154,7 +155,7 @@ QCoro::Task<void> openCampaignInvitation(AuthSession *sessionPtr, QWidget *conte
         if (!context || !session || !session->hasToken() || !userId)
             return false;
         const std::shared_ptr<const User> now = session->user();
-        return now && now->id == *userId && now->role == role && now->can(QStringLiteral("promotions"));
+        return now && now->id == *userId && now->role == role && now->can(permission_keys::promotions);
     };
     if (!canOpen() || stores->state().isSwitchLoading)
         co_return;
