@@ -94,9 +94,13 @@ void registerUpdateControlRoutes(Simulator::Impl &sim);
 void registerReportRoutes(Simulator::Impl &sim); // settlements, dashboard (api_reports.cpp)
 void registerCommentRoutes(Simulator::Impl &sim); // customer comments and replies (api_comments.cpp)
 void registerFeedbackRoutes(Simulator::Impl &sim); // support tickets (api_feedback.cpp)
+void registerPromotionRoutes(Simulator::Impl &sim); // special offers and product discounts (api_promotions.cpp)
 
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);
+
+// Promotions (api_promotions.cpp): the store's active, not deleted products as {"id", "name", "price"}.
+[[nodiscard]] Json minimalProducts(Simulator::Impl &sim, int storeId);
 
 // multipart/form-data as a client writes it; none when the body is not such a form.
 [[nodiscard]] std::optional<QList<FormPart>> parseMultipart(const HttpRequest &request);
