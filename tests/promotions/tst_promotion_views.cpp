@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -329,6 +330,26 @@ private Q_SLOTS:
         QVERIFY(find<QWidget>(tab, QStringLiteral("store-promotion-11"))->isVisible());
         QTRY_COMPARE(f.cubit.state().status, StorePromotionStatus::success);
         QCOMPARE(f.requests("GET", kPromotionsPath).size(), 2);
+    }
+
+    // A drag down from the top of the content, or F5, reloads the offers.
+    void pullAndF5Reload()
+    {
+        OffersFixture f;
+        auto window = makeWindow(1000);
+        auto *tab = fill(window.get(), new StorePromotionsTab(f.cubit));
+        f.load();
+        auto *scroll = find<QScrollArea>(tab, QStringLiteral("store-promotions-scroll"));
+        QWidget *viewport = scroll->viewport();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(200, 20));
+        QTest::mouseMove(viewport, QPoint(200, 50));
+        QVERIFY(f.requests("GET", kPromotionsPath).isEmpty());
+        QTest::mouseMove(viewport, QPoint(200, 90));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(200, 90));
+        QTRY_COMPARE(f.requests("GET", kPromotionsPath).size(), 1);
+        QTRY_COMPARE(f.cubit.state().status, StorePromotionStatus::success);
+        QTest::keyClick(tab, Qt::Key_F5);
+        QTRY_COMPARE(f.requests("GET", kPromotionsPath).size(), 2);
     }
 
     // A message shows once, not again with a later state that still carries it.
