@@ -146,6 +146,12 @@ QCoro::Task<void> markDone(QCoro::Task<void> task, std::shared_ptr<bool> done)
     *done = true;
 }
 
+QCoro::Task<bool> markLoaded(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
 struct Routes {
     AppRouter router;
     explicit Routes(AuthSession &session)
@@ -182,8 +188,21 @@ private Q_SLOTS:
         OffersFixture f;
         auto window = makeWindow(1280);
         auto *tab = fill(window.get(), new StorePromotionsTab(f.cubit));
-        QVERIFY(find<QWidget>(tab, QStringLiteral("store-promotions-loading")) || true);
-        f.load();
+        // The first load waits in the middle of the tab.
+        f.answerNext("GET", kPromotionsPath, 200, R"({"status":1,"promotions":[]})", 300);
+        auto first = velmora::test::start(markLoaded(f.cubit.fetchPromotions()));
+        QApplication::processEvents();
+        QVERIFY(find<QWidget>(tab, QStringLiteral("store-promotions-loading"))->isVisible());
+        QTRY_VERIFY(first->done);
+        // An empty list: the empty notice and no chip.
+        QVERIFY(find<QWidget>(tab, QStringLiteral("promotion-empty"))->isVisible());
+        QVERIFY(!find<QLabel>(tab, QStringLiteral("promotion-active-chip"))->isVisible());
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("promotion-list-subtitle"))->text(), listNone);
+        grab(window.get(), QStringLiteral("offers_empty"));
+        QCoro::waitFor(f.cubit.fetchPromotions(true));
+        QApplication::processEvents();
+        f.sim.clearRequestLog();
+        QVERIFY(!find<QWidget>(tab, QStringLiteral("promotion-empty"))->isVisible());
         for (qint64 id : {11, 12, 13, 14, 15, 16})
             QVERIFY2(find<QWidget>(tab, QStringLiteral("store-promotion-%1").arg(id)), qPrintable(QString::number(id)));
         // Three of the seed's offers are on: 11, 13 and the platform's 16.
