@@ -599,6 +599,31 @@ private Q_SLOTS:
         QVERIFY(*submitted->value == (Json{{"audience", "all"}}));
     }
 
+    // A gift sheet submitted empty on a narrow window: each failing field says why.
+    void sheetErrorsNarrow()
+    {
+        auto window = makeWindow(420, 900);
+        StorePromotionEntity gift = offerOf(PromotionType::buyXGetY);
+        gift.settings = {{"required_quantity", 0}};
+        auto outcome = velmora::test::start(PromotionSettingsBottomSheet::open(window.get(), gift, kProducts));
+        QTRY_VERIFY(topSurface(window.get()));
+        ModalSurface *surface = topSurface(window.get());
+        QCOMPARE(find<QPushButton>(surface, QStringLiteral("promotion-settings-submit"))->text(), activateOffer);
+        QTest::mouseClick(find<QPushButton>(surface, QStringLiteral("promotion-settings-submit")), Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(topSurface(window.get()) == surface);
+        QVERIFY(!outcome->done);
+        QCOMPARE(find<AppTextField>(surface, QStringLiteral("promotion-required-quantity"))->errorText(), invalidNumber);
+        QVERIFY(find<QLabel>(surface, QStringLiteral("promotion-reward-product-error"))->isVisible());
+        // The long name stays on one line, cut, with the whole name in the tooltip.
+        auto *name = find<QLabel>(surface, QStringLiteral("promotion-settings-name"));
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), gift.name);
+        grab(window.get(), QStringLiteral("gift_sheet_errors_420"));
+        surface->done();
+        QTRY_VERIFY(outcome->done);
+    }
+
     // "/promotions": the discounts tab, no special offers asked for until their tab shows.
     void pageMakesHoldersWhenRead()
     {
