@@ -70,7 +70,9 @@
 #include "features/printing/view/system_print_dialog.h"
 #include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "features/promotions/bloc/store_promotion_cubit.h"
 #include "features/promotions/data/campaign_repository_impl.h"
+#include "features/promotions/data/promotion_repository_impl.h"
 
 #include <QNetworkAccessManager>
 
@@ -298,6 +300,12 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         return std::make_unique<CampaignCubit>(r->get<CampaignRepository>(), r->get<ActiveStoreCubit>(), invitationId,
                                                &r->get<CampaignNotificationMonitor>().updates());
     });
+    // Product discounts and special offers: one stateless repository for the run and a
+    // holder per promotions page.
+    sl.registerLazySingleton<PromotionRepository>(
+        [r] { return std::make_unique<PromotionRepositoryImpl>(r->get<ApiService>(), &r->get<ConsoleLogger>()); });
+    sl.registerFactory<StorePromotionCubit>(
+        [r] { return std::make_unique<StorePromotionCubit>(r->get<PromotionRepository>()); });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;

@@ -232,6 +232,12 @@ void registerCatalogRoutes(Simulator::Impl &sim)
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
+        // The short list of discounts and special offers, on the same catalogue.
+        if (r.query.queryItemValue(QStringLiteral("mode")) == QLatin1String("minimal")) {
+            Json answer = envelope();
+            answer["products"] = minimalProducts(sim, sim.activeStoreOf(*ownerId));
+            return Answer::json(answer);
+        }
         const QString categoryText = r.query.queryItemValue(QStringLiteral("category_id"));
         bool ok = true;
         const qint64 categoryId = categoryText.isEmpty() ? 0 : categoryText.toLongLong(&ok);

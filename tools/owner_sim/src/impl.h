@@ -111,9 +111,13 @@ void registerEmployeeRoutes(Simulator::Impl &sim); // the owner's employees (api
 
 // Employees (api_employees.cpp): the employee with this mobile number, or null.
 [[nodiscard]] Json *employeeByPhone(Simulator::Impl &sim, const QString &phone);
+void registerPromotionRoutes(Simulator::Impl &sim); // special offers and product discounts (api_promotions.cpp)
 
 // Orders (api_orders.cpp): a new order of a store, in the platform's shape.
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);
+
+// Promotions (api_promotions.cpp): the store's active, not deleted products as {"id", "name", "price"}.
+[[nodiscard]] Json minimalProducts(Simulator::Impl &sim, int storeId);
 
 // multipart/form-data as a client writes it; none when the body is not such a form.
 [[nodiscard]] std::optional<QList<FormPart>> parseMultipart(const HttpRequest &request);

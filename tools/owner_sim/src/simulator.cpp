@@ -251,6 +251,7 @@ Simulator::Simulator(Options options, QObject *parent) : QObject(parent), _impl(
     registerCommentRoutes(*_impl);
     registerFeedbackRoutes(*_impl);
     registerEmployeeRoutes(*_impl);
+    registerPromotionRoutes(*_impl);
 
     _impl->demoTimer.setSingleShot(true);
     connect(&_impl->demoTimer, &QTimer::timeout, this, [this] {
