@@ -11,7 +11,7 @@
 namespace owner_sim {
 namespace {
 
-const QString kOwnerApi = QStringLiteral("/api/owner/v4/promotions");
+const QString kPromotionsApi = QStringLiteral("/api/owner/v4/promotions");
 
 Json &promotions(Simulator::Impl &sim)
 {
@@ -31,7 +31,7 @@ std::string localDay(int daysFromToday, int hour = 0)
 
 // One offer of each kind, an unknown kind, a platform-funded one without "can_edit",
 // equal and missing priorities, gift settings of which one names a product that is gone.
-void seed(Simulator::Impl &sim)
+void seedPromotions(Simulator::Impl &sim)
 {
     Json &p = promotions(sim);
     if (!p["offers"].empty() || !p["discounts"].empty())
@@ -117,7 +117,7 @@ bool isOfferable(Simulator::Impl &sim, int storeId, qint64 id)
     return p && p->value("_store_id", -1) == storeId && !p->value("_deleted", false) && p->value("is_active", false);
 }
 
-std::optional<QDateTime> timeOf(const Json &value)
+std::optional<QDateTime> promotionTimeOf(const Json &value)
 {
     if (!value.is_string())
         return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<QDateTime> timeOf(const Json &value)
 
 bool hasEnded(const Json &discount)
 {
-    const std::optional<QDateTime> end = timeOf(discount.value("end_date", Json()));
+    const std::optional<QDateTime> end = promotionTimeOf(discount.value("end_date", Json()));
     return end && *end < QDateTime::currentDateTime();
 }
 
@@ -215,8 +215,8 @@ Answer createDiscounts(Simulator::Impl &sim, const HttpRequest &r, int storeId)
     const Json percent = body.value("percent", Json());
     if (!isIntegerNumber(percent) || percent.get<qint64>() < 5 || percent.get<qint64>() > 80)
         return Answer::invalid(QStringLiteral("percent"), QStringLiteral("درصد تخفیف باید بین ۵ تا ۸۰ باشد."));
-    const std::optional<QDateTime> start = timeOf(body.value("start_date", Json()));
-    const std::optional<QDateTime> end = timeOf(body.value("end_date", Json()));
+    const std::optional<QDateTime> start = promotionTimeOf(body.value("start_date", Json()));
+    const std::optional<QDateTime> end = promotionTimeOf(body.value("end_date", Json()));
     if (!start)
         return Answer::invalid(QStringLiteral("start_date"), QStringLiteral("تاریخ شروع نامعتبر است."));
     if (!end)
@@ -272,9 +272,9 @@ Json minimalProducts(Simulator::Impl &sim, int storeId)
 
 void registerPromotionRoutes(Simulator::Impl &sim)
 {
-    seed(sim);
+    seedPromotions(sim);
 
-    sim.api.add("GET", kOwnerApi, sim.withActiveStore([&sim](const HttpRequest &, const Params &, int storeId) {
+    sim.api.add("GET", kPromotionsApi, sim.withActiveStore([&sim](const HttpRequest &, const Params &, int storeId) {
         Json list = Json::array();
         for (const Json &o : promotions(sim)["offers"])
             if (o.value("_store_id", -1) == storeId)
@@ -284,7 +284,7 @@ void registerPromotionRoutes(Simulator::Impl &sim)
         return Answer::json(answer);
     }));
 
-    sim.api.add("PUT", kOwnerApi + QStringLiteral("/{id}"),
+    sim.api.add("PUT", kPromotionsApi + QStringLiteral("/{id}"),
                 sim.withActiveStore([&sim](const HttpRequest &r, const Params &p, int storeId) {
                     Json *offer = offerOf(sim, storeId, p.value(0));
                     if (!offer)
@@ -292,7 +292,7 @@ void registerPromotionRoutes(Simulator::Impl &sim)
                     return saveOffer(sim, r, *offer, storeId);
                 }));
 
-    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/{id}"),
+    sim.api.add("DELETE", kPromotionsApi + QStringLiteral("/{id}"),
                 sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
                     Json *offer = offerOf(sim, storeId, p.value(0));
                     if (!offer)
@@ -304,7 +304,7 @@ void registerPromotionRoutes(Simulator::Impl &sim)
                     return Answer::json(envelope(QStringLiteral("پیشنهاد غیرفعال شد.")));
                 }));
 
-    sim.api.add("GET", kOwnerApi + QStringLiteral("/discounts/active"),
+    sim.api.add("GET", kPromotionsApi + QStringLiteral("/discounts/active"),
                 sim.withActiveStore([&sim](const HttpRequest &, const Params &, int storeId) {
                     Json list = Json::array();
                     for (const Json &d : promotions(sim)["discounts"])
@@ -315,12 +315,12 @@ void registerPromotionRoutes(Simulator::Impl &sim)
                     return Answer::json(answer);
                 }));
 
-    sim.api.add("POST", kOwnerApi + QStringLiteral("/discounts"),
+    sim.api.add("POST", kPromotionsApi + QStringLiteral("/discounts"),
                 sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
                     return createDiscounts(sim, r, storeId);
                 }));
 
-    sim.api.add("DELETE", kOwnerApi + QStringLiteral("/discounts/{id}"),
+    sim.api.add("DELETE", kPromotionsApi + QStringLiteral("/discounts/{id}"),
                 sim.withActiveStore([&sim](const HttpRequest &, const Params &p, int storeId) {
                     Json &discounts = promotions(sim)["discounts"];
                     for (auto it = discounts.begin(); it != discounts.end(); ++it) {

@@ -11,8 +11,6 @@
 namespace velmora {
 namespace {
 
-using namespace promotion_json;
-
 const Json *present(const Json &object, const char *key)
 {
     const Json *value = member(object, key);
@@ -44,23 +42,23 @@ DiscountModel DiscountModel::fromJson(const Json &json)
 {
     requireObject(json, "discount");
     DiscountModel d;
-    d.id = optionalNumber(json, "id").value_or(0);
+    d.id = promotion_json::optionalNumber(json, "id").value_or(0);
     const Json *product = present(json, "product");
     if (!product)
         throw std::invalid_argument("\"product\": required");
     d.product = ProductMinimalModel::fromJson(*product);
-    const std::optional<qint64> percent = optionalNumber(json, "percent");
+    const std::optional<qint64> percent = promotion_json::optionalNumber(json, "percent");
     if (!percent)
         throw std::invalid_argument("\"percent\": required");
     d.percent = *percent;
-    d.storeFundedPercent = optionalNumber(json, "store_funded_percent").value_or(d.percent);
-    d.platformFundedPercent = optionalNumber(json, "platform_funded_percent").value_or(0);
+    d.storeFundedPercent = promotion_json::optionalNumber(json, "store_funded_percent").value_or(d.percent);
+    d.platformFundedPercent = promotion_json::optionalNumber(json, "platform_funded_percent").value_or(0);
     // Whatever the server put there, in its text form.
     if (const Json *source = present(json, "funding_source"))
         d.fundingSource = source->is_string() ? toQString(source->get<std::string>()) : jsonText(*source);
-    d.canManage = optionalBool(json, "can_manage").value_or(true);
-    d.startDate = optionalDateTime(json, "start_date");
-    d.endDate = optionalDateTime(json, "end_date");
+    d.canManage = promotion_json::optionalBool(json, "can_manage").value_or(true);
+    d.startDate = promotion_json::optionalDateTime(json, "start_date");
+    d.endDate = promotion_json::optionalDateTime(json, "end_date");
     return d;
 }
 
@@ -68,24 +66,24 @@ StorePromotionModel StorePromotionModel::fromJson(const Json &json)
 {
     requireObject(json, "promotion");
     StorePromotionModel p;
-    const std::optional<qint64> id = optionalNumber(json, "id");
+    const std::optional<qint64> id = promotion_json::optionalNumber(json, "id");
     if (!id)
         throw std::invalid_argument("\"id\": required");
     p.id = *id;
-    p.name = optionalText(json, "name").value_or(QString());
-    const std::optional<QString> display = optionalText(json, "display_description");
-    const std::optional<QString> plain = optionalText(json, "description");
+    p.name = promotion_json::optionalText(json, "name").value_or(QString());
+    const std::optional<QString> display = promotion_json::optionalText(json, "display_description");
+    const std::optional<QString> plain = promotion_json::optionalText(json, "description");
     p.description = display ? *display : plain.value_or(promotion_texts::defaultDescription);
-    p.type = promotionTypeFromValue(optionalText(json, "type"));
-    p.priority = optionalNumber(json, "priority").value_or(0);
-    p.isActive = optionalBool(json, "is_active").value_or(false);
-    p.fundingSource = optionalText(json, "funding_source").value_or(QStringLiteral("store"));
+    p.type = promotionTypeFromValue(promotion_json::optionalText(json, "type"));
+    p.priority = promotion_json::optionalNumber(json, "priority").value_or(0);
+    p.isActive = promotion_json::optionalBool(json, "is_active").value_or(false);
+    p.fundingSource = promotion_json::optionalText(json, "funding_source").value_or(QStringLiteral("store"));
     // The platform's own offers are not the owner's to change unless the server says so.
     const bool ownersByDefault = p.fundingSource != QLatin1String("platform");
-    p.canEdit = optionalBool(json, "can_edit").value_or(ownersByDefault);
-    p.canDeactivate = optionalBool(json, "can_deactivate").value_or(ownersByDefault);
-    p.isStackable = optionalBool(json, "is_stackable").value_or(false);
-    p.audience = optionalText(json, "audience").value_or(QStringLiteral("all"));
+    p.canEdit = promotion_json::optionalBool(json, "can_edit").value_or(ownersByDefault);
+    p.canDeactivate = promotion_json::optionalBool(json, "can_deactivate").value_or(ownersByDefault);
+    p.isStackable = promotion_json::optionalBool(json, "is_stackable").value_or(false);
+    p.audience = promotion_json::optionalText(json, "audience").value_or(QStringLiteral("all"));
     p.conditions = mapOf(json, "conditions");
     p.benefit = mapOf(json, "benefit");
     p.settings = mapOf(json, "settings");
