@@ -306,10 +306,12 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     outlinedButton(_pickButton);
     _pickSpinner = new CircularProgress(16, 2.5, QColor::fromRgba(kBrand), _pickButton);
     _pickSpinner->hide();
+    _pickButton->installEventFilter(this);
     connect(_pickButton, &QPushButton::clicked, this, [this] {
         fireAndForget(_openProductPicker(), QStringLiteral("discounts.pick-products"));
     });
-    prl->addWidget(_pickButton);
+    _pickButton->setMinimumWidth(200);
+    prl->addWidget(_pickButton, 0, Qt::AlignLeading);
     _chips = new ChipFlow(8);
     _chips->setObjectName(QStringLiteral("selected-discount-products"));
     prl->addWidget(_chips);
@@ -477,6 +479,7 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     _submitButton->setMinimumWidth(170);
     _submitSpinner = new CircularProgress(20, 2.5, QColor(Qt::white), _submitButton);
     _submitSpinner->hide();
+    _submitButton->installEventFilter(this);
     connect(_submitButton, &QPushButton::clicked, this, [this] { fireAndForget(_submit(), QStringLiteral("discounts.submit")); });
     al->addWidget(_submitButton);
     outer->addWidget(centredBar(actions, QStringLiteral("discount-form-actions"), false));
@@ -546,13 +549,7 @@ void CreateDiscountScreen::_render()
     _pickButton->setEnabled(!s.isLoading && !busy);
     _pickSpinner->setVisible(s.isLoading);
     _pickButton->setIcon(s.isLoading ? QIcon() : AppIcons::icon(QStringLiteral("add"), QColor::fromRgba(kBrand)));
-    if (s.isLoading) {
-        const QFontMetrics fm(_pickButton->font());
-        const int textWidth = fm.horizontalAdvance(_pickButton->text());
-        // Where the icon stands, before the text in reading order.
-        const int x = (_pickButton->width() + textWidth) / 2 + 6;
-        _pickSpinner->move(qBound(4, x, qMax(4, _pickButton->width() - 20)), (_pickButton->height() - 16) / 2);
-    }
+    _placeSpinners();
     _renderChips();
     _chips->setVisible(chosen > 0);
     _emptySelection->setVisible(chosen == 0);
@@ -572,7 +569,24 @@ void CreateDiscountScreen::_render()
     _submitButton->setEnabled(!busy);
     _submitButton->setText(busy ? QString() : T::submit);
     _submitSpinner->setVisible(busy);
+    _placeSpinners();
+}
+
+void CreateDiscountScreen::_placeSpinners()
+{
+    // The products button's spinner stands where its icon stands, before the text in
+    // reading order; the submit button's in the middle, in place of its text.
+    const int textWidth = _pickButton->fontMetrics().horizontalAdvance(_pickButton->text());
+    const int x = (_pickButton->width() + textWidth) / 2 + 6;
+    _pickSpinner->move(qBound(4, x, qMax(4, _pickButton->width() - 20)), (_pickButton->height() - 16) / 2);
     _submitSpinner->move((_submitButton->width() - 20) / 2, (_submitButton->height() - 20) / 2);
+}
+
+bool CreateDiscountScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == _pickButton || watched == _submitButton) && event->type() == QEvent::Resize)
+        _placeSpinners();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CreateDiscountScreen::_renderChips()

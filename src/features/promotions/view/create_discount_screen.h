@@ -54,12 +54,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _onState();
     void _render();
     void _renderChips();
     void _renderSummary();
+    void _placeSpinners();
     void _setPreset(int percent);
     void _showPercentError(bool force);
     void _leave(std::any result);

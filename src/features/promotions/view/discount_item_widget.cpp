@@ -52,7 +52,7 @@ QWidget *infoCell(const QString &icon, const QString &text, QColor colour, const
     auto *row = new QHBoxLayout(cell);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(iconLabel(icon, colour, 18), 0, Qt::AlignTop);
+    row->addWidget(iconLabel(icon, colour, 18), 0, Qt::AlignVCenter);
     QLabel *value = label(text, 13, 500, colour, true);
     value->setObjectName(objectName);
     // At most two lines.

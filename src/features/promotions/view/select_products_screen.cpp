@@ -124,7 +124,8 @@ protected:
         p.setFont(_chosen ? _bold : _regular);
         p.setPen(_chosen ? brand : QColor::fromRgba(AppColors::textPrimary));
         const QString shown = QFontMetrics(p.font()).elidedText(_name, Qt::ElideRight, qMax(0, text.width()));
-        p.drawText(text, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)) | Qt::TextSingleLine, shown);
+        // The painter follows the widget's direction: the leading side is the start of the line.
+        p.drawText(text, int(Qt::AlignVCenter | Qt::AlignLeading) | Qt::TextSingleLine, shown);
     }
 
     void mouseReleaseEvent(QMouseEvent *event) override
@@ -154,6 +155,10 @@ public:
         row->setSpacing(SelectProductsScreen::kTileSpacing);
         for (int i = 0; i < columns; ++i) {
             auto *tile = new SelectableProductTile(onToggle);
+            // The empty cell of a short last row keeps its width.
+            QSizePolicy policy = tile->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            tile->setSizePolicy(policy);
             tiles.append(tile);
             row->addWidget(tile, 1);
         }
