@@ -32,8 +32,10 @@
 #include "features/products/view/products_screen.h"
 #include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/create_discount_cubit.h"
+#include "features/promotions/bloc/store_promotion_cubit.h"
 #include "features/promotions/view/campaign_pages.h"
 #include "features/promotions/view/discount_pages.h"
+#include "features/promotions/view/promotions_screen.h"
 #include "features/settings/view/settings_screen.h"
 #include "features/settlements/bloc/settlement_cubit.h"
 #include "features/settlements/view/settlement_detail_screen.h"
@@ -241,24 +243,29 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
         return new ProductFormScreen(std::move(cubit), std::move(product), std::move(options));
     };
     table.push_back(std::move(productForm));
-    // Until the promotions screen with its three tabs lands, both of its routes show the
-    // campaigns tab alone.
-    const PageBuilder campaignsPage = [r](const RouteContext &c) -> QWidget * {
-        return new CampaignsPage(r->create<CampaignCubit, std::optional<qint64>>(std::nullopt), c.router);
+    // The promotions page: "/promotions" opens on the product discounts, "/promotions/campaigns"
+    // on the campaigns; each route makes its own page with its own holders.
+    const bool withPromotions = registry.isRegistered<CampaignCubit>() && registry.isRegistered<StorePromotionCubit>();
+    auto promotionsPage = [r](int tab) -> PageBuilder {
+        return [r, tab](const RouteContext &c) -> QWidget * {
+            PromotionsScreen::Holders holders;
+            holders.offers = [r] { return r->create<StorePromotionCubit>(); };
+            holders.campaigns = [r] { return r->create<CampaignCubit, std::optional<qint64>>(std::nullopt); };
+            return new PromotionsScreen(tab, std::move(holders), c.router);
+        };
     };
-    const bool withCampaigns = registry.isRegistered<CampaignCubit>();
     RouteDefinition promotions = route("/promotions", "promotions", PageKind::fade, ShellKind::main);
     RouteDefinition campaigns = route("/promotions/campaigns", "campaigns", PageKind::standard, ShellKind::main);
-    if (withCampaigns) {
-        promotions.builder = campaignsPage;
-        campaigns.builder = campaignsPage;
+    if (withPromotions) {
+        promotions.builder = promotionsPage(PromotionsScreen::kDiscountsTab);
+        campaigns.builder = promotionsPage(PromotionsScreen::kCampaignsTab);
     }
     table.push_back(std::move(promotions));
     table.push_back(std::move(campaigns));
     RouteDefinition campaignDetail =
         route("/promotions/campaigns/:invitationId", "campaignDetail", PageKind::standard, ShellKind::main);
     campaignDetail.redirect = unlessPositiveId("invitationId", "/promotions/campaigns");
-    if (withCampaigns)
+    if (registry.isRegistered<CampaignCubit>())
         campaignDetail.builder = [r](const RouteContext &c) -> QWidget * {
             const std::optional<qint64> id = positiveRouteId(c.match.parameter(QStringLiteral("invitationId")));
             return new CampaignDetailPage(r->create<CampaignCubit, std::optional<qint64>>(id), c.router);

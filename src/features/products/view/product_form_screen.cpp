@@ -18,6 +18,7 @@
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/flow_box.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -160,74 +161,6 @@ void clearLater(QWidget *box)
         delete item;
     }
 }
-
-// A wrapping row of widgets in reading order: the chips of the days and the time ranges.
-class FlowBox final : public QWidget {
-public:
-    explicit FlowBox(int gap)
-        : _gap(gap)
-    {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
-    [[nodiscard]] QSize sizeHint() const override { return {300, heightForWidth(width() > 0 ? width() : 300)}; }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {50, heightForWidth(width() > 0 ? width() : 300)}; }
-    void add(QWidget *w)
-    {
-        w->setParent(this);
-        _items.append(w);
-        w->show();
-        place(width(), true);
-        updateGeometry();
-    }
-    // The chips go after the current event: one of them may be the one pressed.
-    void clear()
-    {
-        for (const QPointer<QWidget> &w : std::as_const(_items))
-            if (w) {
-                w->hide();
-                w->deleteLater();
-            }
-        _items.clear();
-        updateGeometry();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        // Layouts above do not all ask for the height at a width: say it plainly.
-        const int h = place(width(), true);
-        if (minimumHeight() != h)
-            setMinimumHeight(h);
-    }
-
-private:
-    int place(int width, bool apply) const
-    {
-        int x = 0;
-        int y = 0;
-        int rowHeight = 0;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (const QPointer<QWidget> &w : _items) {
-            if (!w)
-                continue;
-            const QSize s = w->sizeHint();
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += rowHeight + _gap;
-                rowHeight = 0;
-            }
-            if (apply)
-                w->setGeometry(rtl ? width - x - s.width() : x, y, s.width(), s.height());
-            x += s.width() + _gap;
-            rowHeight = std::max(rowHeight, s.height());
-        }
-        return y + rowHeight;
-    }
-    int _gap;
-    QList<QPointer<QWidget>> _items;
-};
 
 QCoro::Task<void> ignoring(QCoro::Task<bool> task)
 {
