@@ -9,7 +9,10 @@
 #include "core/di/service_registry.h"
 #include "core/utils/jalali.h"
 #include "features/promotions/bloc/create_discount_cubit.h"
+#include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/discounts_cubit.h"
+#include "features/promotions/bloc/store_promotion_cubit.h"
+#include "features/promotions/data/campaign_repository_impl.h"
 #include "features/promotions/domain/discount_texts.h"
 #include "features/promotions/view/create_discount_screen.h"
 #include "features/promotions/view/discount_item_widget.h"
@@ -31,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -502,36 +506,51 @@ private Q_SLOTS:
         QVERIFY(!SelectProductsRouteData::fromExtra(std::any()));
     }
 
-    // From the tab through the picker to a new discount, over the real route table.
+    // From the promotions page's discounts tab through the picker to a new discount, over
+    // the real route table.
     void createsADiscountEndToEnd()
     {
         DiscountFixture f;
         const QList<qint64> fresh = f.freshProducts(2);
-        ServiceRegistry registry;
-        PromotionRepository *repository = &f.repository;
-        registry.registerFactory<CreateDiscountCubit>([repository] { return std::make_unique<CreateDiscountCubit>(*repository); });
+        // The program's own registry: the promotions page makes its discounts tab from it.
+        ServiceRegistry &registry = velmora::sl;
+        ApiService *client = f.api.get();
         StoresRepositoryImpl stores{*f.api};
         ActiveStoreCubit activeStore{stores};
+        QVERIFY(QCoro::waitFor(activeStore.fetchStores()).isSuccess);
+        CampaignRepositoryImpl campaigns{*f.api};
+        ActiveStoreCubit *store = &activeStore;
+        CampaignRepository *campaignRepository = &campaigns;
+        registry.registerLazySingleton<PromotionRepository>([client] { return std::make_unique<PromotionRepositoryImpl>(*client); });
+        ServiceRegistry *r = &registry;
+        registry.registerFactory<DiscountsCubit>([r] { return std::make_unique<DiscountsCubit>(r->get<PromotionRepository>()); });
+        registry.registerFactory<CreateDiscountCubit>(
+            [r] { return std::make_unique<CreateDiscountCubit>(r->get<PromotionRepository>()); });
+        registry.registerFactory<StorePromotionCubit>(
+            [r] { return std::make_unique<StorePromotionCubit>(r->get<PromotionRepository>()); });
+        registry.registerFactoryParam<CampaignCubit, std::optional<qint64>>([campaignRepository, store](std::optional<qint64> id) {
+            return std::make_unique<CampaignCubit>(*campaignRepository, *store, id, nullptr);
+        });
+        const auto forget = qScopeGuard([] { velmora::sl.reset(); });
         auto user = std::make_shared<User>();
         user->id = 7;
         user->role = QStringLiteral("owner");
         f.session.setUser(user);
         AppRouter router(f.session, appRoutes(registry, {nullptr, nullptr, &activeStore}), AppRouterOptions{{}, false});
-        AppRouter *r = &router;
         DiscountsCubit *list = nullptr;
-        router.setPageBuilder(QStringLiteral("promotions"), [&f, r, &list](const RouteContext &) -> QWidget * {
-            auto cubit = std::make_unique<DiscountsCubit>(f.repository);
-            list = cubit.get();
-            fireAndForget(list->fetchDiscounts(), QStringLiteral("test.discounts"));
-            return new ProductDiscountsTab(std::move(cubit), {[r] { return openCreateDiscount(r); }});
-        });
+        const auto tabHolder = [&router, &list]() -> bool {
+            auto *tab = find<ProductDiscountsTab>(router.currentPage(), QStringLiteral("product-discounts-tab"));
+            list = tab ? &tab->cubit() : nullptr;
+            return list != nullptr;
+        };
         auto window = makeWindow(1200, 900);
         window->layout()->addWidget(router.view());
 
         // Without route data the picker is not shown.
         router.go(QStringLiteral("/promotions/select-products"));
         QCOMPARE(router.location(), QStringLiteral("/promotions"));
-        QTRY_VERIFY(list && list->state().status == DiscountsStatus::success);
+        QVERIFY(tabHolder());
+        QTRY_COMPARE(list->state().status, DiscountsStatus::success);
         QTRY_VERIFY(find<QPushButton>(router.currentPage(), QStringLiteral("desktop-add-discount-button")));
         f.sim.clearRequestLog();
 
@@ -580,6 +599,7 @@ private Q_SLOTS:
                  kToday.addDays(8).toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
         QCOMPARE(body["percent"].get<int>(), 20);
         // Back on the tab, the list is loaded again and shows the new discounts.
+        QVERIFY(tabHolder());
         QTRY_COMPARE(f.requests("GET", kActive).size(), 1);
         QTRY_COMPARE(list->state().discounts.size(), 6);
         QTRY_VERIFY(find<QWidget>(router.currentPage(),

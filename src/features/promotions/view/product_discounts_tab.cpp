@@ -5,8 +5,11 @@
 #include "features/promotions/bloc/discounts_cubit.h"
 #include "features/promotions/domain/discount_texts.h"
 #include "features/promotions/view/discount_item_widget.h"
+#include "features/promotions/view/discount_pages.h"
 #include "features/promotions/view/discount_view_parts.h"
+#include "features/promotions/view/product_discounts_tab_slot.h"
 #include "features/promotions/view/promotion_card.h"
+#include "ui/router/app_router.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -142,6 +145,11 @@ QWidget *emptyDiscounts(const std::function<void()> &onCreate)
     QObject::connect(create, &QPushButton::clicked, create, onCreate);
     column->addWidget(create, 0, Qt::AlignHCenter);
     return frame;
+}
+
+QCoro::Task<std::any> nothingCreated()
+{
+    co_return std::any();
 }
 
 } // namespace
@@ -372,6 +380,33 @@ QCoro::Task<void> ProductDiscountsTab::_confirmDelete(qint64 id, QString product
     if (!self || !confirmed)
         co_return;
     co_await _cubit->deleteDiscount(id);
+}
+
+ProductDiscountsTab *makeProductDiscountsTab(std::function<QCoro::Task<std::any>()> openCreateDiscount, QWidget *parent)
+{
+    std::unique_ptr<DiscountsCubit> cubit = sl.create<DiscountsCubit>();
+    DiscountsCubit *holder = cubit.get();
+    auto *tab = new ProductDiscountsTab(std::move(cubit), {std::move(openCreateDiscount)}, parent);
+    fireAndForget(holder->fetchDiscounts(), QStringLiteral("discounts.first"));
+    return tab;
+}
+
+QWidget *makeProductDiscountsTab(QWidget *parent)
+{
+    // A build or a test without the discounts holder shows the tab empty.
+    if (!sl.isRegistered<DiscountsCubit>()) {
+        auto *empty = new QWidget(parent);
+        empty->setObjectName(QStringLiteral("product-discounts-tab"));
+        return empty;
+    }
+    QPointer<AppRouter> router(AppRouter::instance());
+    return makeProductDiscountsTab(
+        [router]() -> QCoro::Task<std::any> {
+            if (!router)
+                return nothingCreated();
+            return openCreateDiscount(router.data());
+        },
+        parent);
 }
 
 } // namespace velmora
