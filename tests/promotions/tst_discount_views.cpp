@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
@@ -453,6 +454,39 @@ private Q_SLOTS:
         find<QPushButton>(page, QStringLiteral("confirm-selected-products-button"))->click();
         QVERIFY(closed && *closed);
         QCOMPARE(**closed, (QList<qint64>{3, 1, 5, 4}));
+    }
+
+    // Only the tiles in view exist, and a toggle repaints the one toggled.
+    void pickerTogglePaintsOneTile()
+    {
+        QList<ProductMinimalEntity> many;
+        for (int i = 1; i <= 400; ++i)
+            many.append({i, QStringLiteral("محصول %1").arg(i), 1000});
+        auto window = makeWindow(1000, 700);
+        auto *page = fill(window.get(), new SelectProductsScreen(many, {}, {}));
+        const QList<QWidget *> tiles = page->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^select-product-")));
+        QVERIFY(!tiles.isEmpty());
+        QVERIFY(tiles.size() < 40);
+        struct Counter : QObject {
+            QStringList painted;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted << watched->objectName();
+                return false;
+            }
+        } counter;
+        for (QWidget *tile : tiles)
+            tile->installEventFilter(&counter);
+        QWidget *tile = find<QWidget>(page, QStringLiteral("select-product-7"));
+        QTest::mouseMove(tile);
+        QTest::qWait(30);
+        counter.painted.clear();
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QTRY_VERIFY(!counter.painted.isEmpty());
+        QTest::qWait(30);
+        QCOMPARE(counter.painted, QStringList{QStringLiteral("select-product-7")});
+        QCOMPARE(page->selectedProductIds(), QList<qint64>{7});
     }
 
     void pickerClearAllAndEmptyConfirm()

@@ -277,7 +277,13 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     sl->addWidget(_clearSearchButton);
     bl->addWidget(searchBox);
 
-    auto *toolbar = new QHBoxLayout;
+    // Of a fixed height: the chip and the button that come with a first choice never move
+    // the grid, so a toggle repaints its tile alone.
+    auto *toolbarRow = new QWidget;
+    toolbarRow->setObjectName(QStringLiteral("select-products-toolbar"));
+    toolbarRow->setFixedHeight(36);
+    auto *toolbar = new QHBoxLayout(toolbarRow);
+    toolbar->setContentsMargins(0, 0, 0, 0);
     toolbar->setSpacing(8);
     _shownCount = label(QString(), 13, 600, AppColors::label);
     _shownCount->setObjectName(QStringLiteral("select-products-count"));
@@ -291,13 +297,22 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     _clearAllButton->setMinimumHeight(34);
     connect(_clearAllButton, &QPushButton::clicked, this, [this] { _clearAll(); });
     toolbar->addWidget(_clearAllButton);
-    bl->addLayout(toolbar);
+    // Laid out while hidden, so that a first choice shows them in place and paints only them.
+    for (QWidget *w : {static_cast<QWidget *>(_chosenChip), static_cast<QWidget *>(_clearAllButton)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    bl->addWidget(toolbarRow);
 
     const auto toggle = [this](qint64 id) { _toggleProduct(id); };
     _grid = new LazyListView([this, toggle]() -> QWidget * { return new TileRow(qMax(1, _columns), toggle); },
                              [this](QWidget *row, int index) { _bindRow(row, index); });
     _grid->setObjectName(QStringLiteral("select-products-grid"));
     _grid->setFooter(8);
+    // Reached by the keyboard; a press on a tile does not move the focus, which would
+    // repaint the whole list for its focus frame.
+    _grid->setFocusPolicy(Qt::TabFocus);
     bl->addWidget(_grid, 1);
 
     _empty = new QWidget;
