@@ -6,6 +6,7 @@
 #include "discount_test_support.h"
 
 #include "app/app_routes.h"
+#include "core/async/fire_and_forget.h"
 #include "core/di/service_registry.h"
 #include "core/utils/jalali.h"
 #include "features/promotions/bloc/create_discount_cubit.h"
@@ -120,6 +121,26 @@ ProductDiscountsTab *discountsTab(DiscountFixture &f, ProductDiscountsTab::Navig
     auto *tab = new ProductDiscountsTab(std::move(cubit), std::move(nav));
     QCoro::waitFor(holder->fetchDiscounts());
     return tab;
+}
+
+QCoro::Task<void> discardProducts(QCoro::Task<QList<ProductMinimalEntity>> load)
+{
+    co_await std::move(load);
+}
+
+QCoro::Task<std::optional<QList<qint64>>> noPick()
+{
+    co_return std::nullopt;
+}
+
+// The create page as its route makes it: the product load already running.
+CreateDiscountScreen *createDiscountScreenLoading(DiscountFixture &f, CreateDiscountScreen::Navigation nav)
+{
+    auto cubit = std::make_unique<CreateDiscountCubit>(f.repository);
+    CreateDiscountCubit *holder = cubit.get();
+    auto *page = new CreateDiscountScreen(std::move(cubit), std::move(nav));
+    fireAndForget(discardProducts(holder->fetchMinimalProducts()), QStringLiteral("test.products"));
+    return page;
 }
 
 // Resizes the window so that `part` gets exactly `width` pixels.
@@ -394,6 +415,60 @@ private Q_SLOTS:
         QVERIFY(holder->state().selectedProductIds.isEmpty());
         QCOMPARE(pick->text(), T::chooseProductsButton);
         QVERIFY(find<QWidget>(page, QStringLiteral("discount-empty-selection"))->isVisible());
+    }
+
+    // On entry the products load; a failed load says so and lets the owner load again, and
+    // a store without products has nothing to pick.
+    void productLoadFailureAndRetry()
+    {
+        DiscountFixture f;
+        auto window = makeWindow(1100, 900);
+        QList<SelectProductsRouteData> opened;
+        CreateDiscountScreen::Navigation nav;
+        nav.pickProducts = [&opened](SelectProductsRouteData data) {
+            opened << data;
+            return noPick();
+        };
+        f.answerNext("GET", kProducts, 500, R"({"message":"فهرست محصولات در دسترس نیست"})", 150);
+        auto *page = fill(window.get(), createDiscountScreenLoading(f, std::move(nav)));
+        auto *pick = find<QPushButton>(page, QStringLiteral("select-discount-products-button"));
+        QVERIFY(!pick->isEnabled());
+        QTRY_VERIFY(pick->isEnabled());
+        QCOMPARE(page->cubit().state().uiMessage, std::optional<QString>(QStringLiteral("فهرست محصولات در دسترس نیست")));
+        QVERIFY(MySnackBar::current(page));
+        // Picking loads again; the store has products this time.
+        pick->click();
+        QTRY_COMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).products.size(), 4);
+        QVERIFY(opened.at(0).selectedIds.isEmpty());
+        QCOMPARE(f.requests("GET", kProducts).size(), 2);
+        // Cancelled: the selection stays as it was.
+        QVERIFY(page->cubit().state().selectedProductIds.isEmpty());
+    }
+
+    void nothingToPick()
+    {
+        DiscountFixture f;
+        auto window = makeWindow(1100, 900);
+        bool opened = false;
+        CreateDiscountScreen::Navigation nav;
+        nav.pickProducts = [&opened](SelectProductsRouteData) {
+            opened = true;
+            return noPick();
+        };
+        f.answerNext("GET", kProducts, 200, R"({"status":1,"products":[]})");
+        f.answerNext("GET", kProducts, 200, R"({"status":1,"products":null})");
+        auto *page = fill(window.get(), createDiscountScreenLoading(f, std::move(nav)));
+        auto *pick = find<QPushButton>(page, QStringLiteral("select-discount-products-button"));
+        QTRY_VERIFY(pick->isEnabled());
+        pick->click();
+        QTRY_COMPARE(f.requests("GET", kProducts).size(), 2);
+        QTRY_VERIFY(MySnackBar::current(page));
+        bool says = false;
+        for (QLabel *l : MySnackBar::current(page)->findChildren<QLabel *>())
+            says = says || l->text() == T::nothingToChoose;
+        QVERIFY(says);
+        QVERIFY(!opened);
     }
 
     void pickerColumns_data()

@@ -44,7 +44,6 @@ inline const QString deleteDiscount = QStringLiteral("حذف تخفیف");
 inline const QString deleteTitlePrefix = QStringLiteral("حذف تخفیف ");
 inline const QString deleteMessage = QStringLiteral("این تخفیف از روی محصول حذف می‌شود. ادامه می‌دهید؟");
 inline const QString managedByPlatform = QStringLiteral("مدیریت این تخفیف با ولمورا است");
-inline const QString refresh = QStringLiteral("به‌روزرسانی"); // the pull-to-refresh of a desktop: F5 and a button
 
 // Create discount page
 inline const QString back = QStringLiteral("بازگشت");

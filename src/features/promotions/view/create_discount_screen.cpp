@@ -10,6 +10,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/flow_box.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/persian_date_picker_button.h"
@@ -22,8 +23,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QToolButton>
-
-#include <algorithm>
 
 namespace velmora {
 
@@ -84,72 +83,6 @@ private:
     QList<int> _stretches;
     bool _wide = false;
     bool _applied = false;
-};
-
-// A wrapping row of chips in reading order.
-class ChipFlow final : public QWidget {
-public:
-    explicit ChipFlow(int gap)
-        : _gap(gap)
-    {
-    }
-    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-    [[nodiscard]] int heightForWidth(int width) const override { return _place(width, false); }
-    [[nodiscard]] QSize sizeHint() const override { return {300, heightForWidth(width() > 0 ? width() : 300)}; }
-    [[nodiscard]] QSize minimumSizeHint() const override { return {50, heightForWidth(width() > 0 ? width() : 300)}; }
-    void setItems(const QList<QWidget *> &items)
-    {
-        // Out at once, deleted later: the close mark pressed may be among them.
-        for (const QPointer<QWidget> &w : std::as_const(_items))
-            if (w) {
-                w->hide();
-                w->setParent(nullptr);
-                w->deleteLater();
-            }
-        _items.clear();
-        for (QWidget *w : items) {
-            w->setParent(this);
-            _items.append(w);
-            w->show();
-        }
-        _place(width(), true);
-        updateGeometry();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const int h = _place(width(), true);
-        if (minimumHeight() != h)
-            setMinimumHeight(h);
-    }
-
-private:
-    int _place(int width, bool apply) const
-    {
-        int x = 0;
-        int y = 0;
-        int rowHeight = 0;
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (const QPointer<QWidget> &w : _items) {
-            if (!w)
-                continue;
-            QSize s = w->sizeHint();
-            s.setWidth(std::min(s.width(), std::max(60, width)));
-            if (x > 0 && x + s.width() > width) {
-                x = 0;
-                y += rowHeight + _gap;
-                rowHeight = 0;
-            }
-            if (apply)
-                w->setGeometry(rtl ? width - x - s.width() : x, y, s.width(), s.height());
-            x += s.width() + _gap;
-            rowHeight = std::max(rowHeight, s.height());
-        }
-        return y + rowHeight;
-    }
-    int _gap;
-    QList<QPointer<QWidget>> _items;
 };
 
 QWidget *centredBar(QWidget *content, const QString &name, bool top)
@@ -312,7 +245,7 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     });
     _pickButton->setMinimumWidth(200);
     prl->addWidget(_pickButton, 0, Qt::AlignLeading);
-    _chips = new ChipFlow(8);
+    _chips = new FlowBox(8);
     _chips->setObjectName(QStringLiteral("selected-discount-products"));
     prl->addWidget(_chips);
     _emptySelection = new QWidget;
@@ -637,7 +570,10 @@ void CreateDiscountScreen::_renderChips()
         row->addWidget(close);
         chips.append(chipFrame);
     }
-    static_cast<ChipFlow *>(_chips)->setItems(chips);
+    auto *flow = static_cast<FlowBox *>(_chips);
+    flow->clear();
+    for (QWidget *chip : std::as_const(chips))
+        flow->add(chip);
 }
 
 void CreateDiscountScreen::_renderSummary()
