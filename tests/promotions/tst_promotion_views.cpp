@@ -146,6 +146,12 @@ QCoro::Task<void> markDone(QCoro::Task<void> task, std::shared_ptr<bool> done)
     *done = true;
 }
 
+QCoro::Task<bool> markLoaded(QCoro::Task<void> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
 struct Routes {
     AppRouter router;
     explicit Routes(AuthSession &session)
@@ -182,8 +188,21 @@ private Q_SLOTS:
         OffersFixture f;
         auto window = makeWindow(1280);
         auto *tab = fill(window.get(), new StorePromotionsTab(f.cubit));
-        QVERIFY(find<QWidget>(tab, QStringLiteral("store-promotions-loading")) || true);
-        f.load();
+        // The first load waits in the middle of the tab.
+        f.answerNext("GET", kPromotionsPath, 200, R"({"status":1,"promotions":[]})", 300);
+        auto first = velmora::test::start(markLoaded(f.cubit.fetchPromotions()));
+        QApplication::processEvents();
+        QVERIFY(find<QWidget>(tab, QStringLiteral("store-promotions-loading"))->isVisible());
+        QTRY_VERIFY(first->done);
+        // An empty list: the empty notice and no chip.
+        QVERIFY(find<QWidget>(tab, QStringLiteral("promotion-empty"))->isVisible());
+        QVERIFY(!find<QLabel>(tab, QStringLiteral("promotion-active-chip"))->isVisible());
+        QCOMPARE(find<QLabel>(tab, QStringLiteral("promotion-list-subtitle"))->text(), listNone);
+        grab(window.get(), QStringLiteral("offers_empty"));
+        QCoro::waitFor(f.cubit.fetchPromotions(true));
+        QApplication::processEvents();
+        f.sim.clearRequestLog();
+        QVERIFY(!find<QWidget>(tab, QStringLiteral("promotion-empty"))->isVisible());
         for (qint64 id : {11, 12, 13, 14, 15, 16})
             QVERIFY2(find<QWidget>(tab, QStringLiteral("store-promotion-%1").arg(id)), qPrintable(QString::number(id)));
         // Three of the seed's offers are on: 11, 13 and the platform's 16.
@@ -578,6 +597,31 @@ private Q_SLOTS:
         QTest::mouseClick(find<QPushButton>(topSurface(window.get()), QStringLiteral("promotion-settings-submit")), Qt::LeftButton);
         QTRY_VERIFY(submitted->done);
         QVERIFY(*submitted->value == (Json{{"audience", "all"}}));
+    }
+
+    // A gift sheet submitted empty on a narrow window: each failing field says why.
+    void sheetErrorsNarrow()
+    {
+        auto window = makeWindow(420, 900);
+        StorePromotionEntity gift = offerOf(PromotionType::buyXGetY);
+        gift.settings = {{"required_quantity", 0}};
+        auto outcome = velmora::test::start(PromotionSettingsBottomSheet::open(window.get(), gift, kProducts));
+        QTRY_VERIFY(topSurface(window.get()));
+        ModalSurface *surface = topSurface(window.get());
+        QCOMPARE(find<QPushButton>(surface, QStringLiteral("promotion-settings-submit"))->text(), activateOffer);
+        QTest::mouseClick(find<QPushButton>(surface, QStringLiteral("promotion-settings-submit")), Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(topSurface(window.get()) == surface);
+        QVERIFY(!outcome->done);
+        QCOMPARE(find<AppTextField>(surface, QStringLiteral("promotion-required-quantity"))->errorText(), invalidNumber);
+        QVERIFY(find<QLabel>(surface, QStringLiteral("promotion-reward-product-error"))->isVisible());
+        // The long name stays on one line, cut, with the whole name in the tooltip.
+        auto *name = find<QLabel>(surface, QStringLiteral("promotion-settings-name"));
+        QVERIFY(name->text().endsWith(QChar(0x2026)));
+        QCOMPARE(name->toolTip(), gift.name);
+        grab(window.get(), QStringLiteral("gift_sheet_errors_420"));
+        surface->done();
+        QTRY_VERIFY(outcome->done);
     }
 
     // "/promotions": the discounts tab, no special offers asked for until their tab shows.

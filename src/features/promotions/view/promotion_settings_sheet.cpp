@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -28,6 +29,7 @@ using namespace promotion_texts;
 namespace {
 
 constexpr int kMaxContentWidth = 640;
+
 
 bool needsMinimumAmount(PromotionType type)
 {
@@ -72,6 +74,28 @@ std::optional<qint64> positiveNumber(const QString &text)
         return std::nullopt;
     return value;
 }
+
+// The offer's name on one line, cut with an ellipsis at whatever width it gets.
+class OneLineLabel final : public QLabel {
+public:
+    explicit OneLineLabel(QString text)
+        : _full(std::move(text))
+    {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setText(_full);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setText(fontMetrics().elidedText(_full, Qt::ElideRight, width()));
+    }
+
+private:
+    QString _full;
+};
 
 QLabel *fieldLabel(const QString &text)
 {
@@ -138,12 +162,10 @@ PromotionSettingsBottomSheet::PromotionSettingsBottomSheet(StorePromotionEntity 
     QLabel *title = plainTextLabel(_promotion.isActive ? sheetEditTitle : sheetSetupTitle, AppTextStyles::title);
     title->setObjectName(QStringLiteral("promotion-settings-title"));
     titles->addWidget(title);
-    QLabel *name = plainTextLabel(QString(), AppTextStyles::description, false);
+    auto *name = new OneLineLabel(_promotion.name);
+    AppTextStyles::apply(name, AppTextStyles::description);
     name->setObjectName(QStringLiteral("promotion-settings-name"));
     name->setToolTip(_promotion.name);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    name->setText(QFontMetrics(name->font()).elidedText(_promotion.name, Qt::ElideRight, kMaxContentWidth - 80));
     titles->addWidget(name);
     heading->addLayout(titles, 1);
     l->addLayout(heading);

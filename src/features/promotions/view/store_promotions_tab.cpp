@@ -585,7 +585,7 @@ void StorePromotionsTab::_onState()
     }
     _stack->setCurrentWidget(_scroll);
     _reloading->setVisible(s.status == StorePromotionStatus::loading);
-    if (s.promotions != _shown || _grid->cards().size() != s.promotions.size())
+    if (!_rendered || s.promotions != _shown)
         _renderContent();
 }
 
@@ -593,6 +593,7 @@ void StorePromotionsTab::_renderContent()
 {
     const StorePromotionState &s = _cubit->state();
     _shown = s.promotions;
+    _rendered = true;
     const auto active = std::count_if(s.promotions.begin(), s.promotions.end(),
                                       [](const StorePromotionEntity &p) { return p.isActive; });
     _listSubtitle->setText(s.promotions.isEmpty() ? listNone : listSubtitle);

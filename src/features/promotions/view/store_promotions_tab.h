@@ -104,6 +104,7 @@ private:
     QList<StorePromotionEntity> _shown;
     bool _wide = false;
     bool _built = false;
+    bool _rendered = false; // the heading and cards were filled at least once
     int _pullStartY = -1;
 
     QStackedWidget *_stack = nullptr;
