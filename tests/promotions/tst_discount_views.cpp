@@ -41,6 +41,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace discount_test;
 namespace T = velmora::discount_texts;
@@ -262,6 +263,27 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(find<QWidget>(tab, QStringLiteral("discount-item-501"))->isVisible());
         QVERIFY(!MySnackBar::current(tab));
+    }
+
+    // The desktop's pull to refresh: F5, or the wheel pulled on past the top of the list.
+    void reloadByF5AndByPulling()
+    {
+        DiscountFixture f;
+        auto window = makeWindow(1000);
+        auto *tab = fill(window.get(), discountsTab(f));
+        f.sim.clearRequestLog();
+        QTest::keyClick(tab, Qt::Key_F5);
+        QTRY_COMPARE(f.requests("GET", kActive).size(), 1);
+        QTRY_COMPARE(tab->cubit().state().status, DiscountsStatus::success);
+        auto *scroll = find<QWidget>(tab, QStringLiteral("product-discounts-scroll"));
+        QWidget *viewport = scroll->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport"));
+        QVERIFY(viewport);
+        for (int i = 0; i < 2; ++i) {
+            QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        }
+        QTRY_COMPARE(f.requests("GET", kActive).size(), 2);
     }
 
     void deletionSpinsOnlyItsOwnItem()
@@ -554,13 +576,16 @@ private Q_SLOTS:
         for (QWidget *tile : tiles)
             tile->installEventFilter(&counter);
         QWidget *tile = find<QWidget>(page, QStringLiteral("select-product-7"));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QTest::mouseMove(tile);
-        QTest::qWait(30);
+        // Whatever the window still had to paint (a snack bar of an earlier case leaving) is done.
+        QTest::qWait(400);
         counter.painted.clear();
         QTest::mouseClick(tile, Qt::LeftButton);
         QTRY_VERIFY(!counter.painted.isEmpty());
         QTest::qWait(30);
-        QCOMPARE(counter.painted, QStringList{QStringLiteral("select-product-7")});
+        QVERIFY2(counter.painted == QStringList{QStringLiteral("select-product-7")}, qPrintable(counter.painted.join(u' ')));
         QCOMPARE(page->selectedProductIds(), QList<qint64>{7});
     }
 

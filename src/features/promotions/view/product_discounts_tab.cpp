@@ -180,8 +180,7 @@ ProductDiscountsTab::ProductDiscountsTab(std::unique_ptr<DiscountsCubit> cubit, 
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Always scrollable, so that the pull to refresh works on a short list too.
-    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The pull to refresh reads the wheel at the top, so a short list reloads too.
     _scroll->viewport()->installEventFilter(this);
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
