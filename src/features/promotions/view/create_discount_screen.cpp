@@ -243,7 +243,6 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     connect(_pickButton, &QPushButton::clicked, this, [this] {
         fireAndForget(_openProductPicker(), QStringLiteral("discounts.pick-products"));
     });
-    _pickButton->setMinimumWidth(200);
     prl->addWidget(_pickButton, 0, Qt::AlignLeading);
     _chips = new FlowBox(8);
     _chips->setObjectName(QStringLiteral("selected-discount-products"));

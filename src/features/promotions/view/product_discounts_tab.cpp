@@ -73,7 +73,6 @@ QWidget *discountsHeader(int count, bool wide, const std::function<void()> &onCr
         auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)), T::createDiscount);
         create->setObjectName(QStringLiteral("desktop-add-discount-button"));
         filledButton(create);
-        create->setMinimumWidth(150);
         QObject::connect(create, &QPushButton::clicked, create, onCreate);
         row->addWidget(create, 0, Qt::AlignVCenter);
     }
@@ -141,7 +140,6 @@ QWidget *emptyDiscounts(const std::function<void()> &onCreate)
     auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor::fromRgba(kBrand)), T::createDiscount);
     create->setObjectName(QStringLiteral("empty-add-discount-button"));
     outlinedButton(create);
-    create->setMinimumWidth(170);
     QObject::connect(create, &QPushButton::clicked, create, onCreate);
     column->addWidget(create, 0, Qt::AlignHCenter);
     return frame;
