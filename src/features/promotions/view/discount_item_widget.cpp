@@ -157,9 +157,13 @@ DiscountItemWidget::DiscountItemWidget(DiscountEntity discount, std::function<vo
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
         row->addWidget(percentBadge(d.percent));
-        row->addWidget(productIdentity(d), 3);
-        row->addWidget(expiryCell(d), 2);
-        row->addWidget(fundingCell(d), 3);
+        // Shares of the width alone, whatever the texts ask for: the cells stand under the
+        // table's column titles.
+        for (const auto &[cell, share] : {std::pair{productIdentity(d), 3}, std::pair{expiryCell(d), 2},
+                                          std::pair{fundingCell(d), 3}}) {
+            cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            row->addWidget(cell, share);
+        }
         auto *action = new QWidget;
         action->setFixedWidth(48);
         auto *al = new QHBoxLayout(action);

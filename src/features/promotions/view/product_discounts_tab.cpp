@@ -107,12 +107,17 @@ QWidget *tableHeader()
     // The item's inner margin and border, so that the titles stand over their cells.
     row->setContentsMargins(15, 0, 15, 0);
     row->setSpacing(12);
-    row->addSpacing(56);
-    const auto title = [](const QString &text) { return label(text, 12, 600, AppColors::description); };
+    // The badge and the action with their gaps: a layout puts no spacing beside a spacer.
+    row->addSpacing(56 + 12);
+    const auto title = [](const QString &text) {
+        QLabel *l = label(text, 12, 600, AppColors::description);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        return l;
+    };
     row->addWidget(title(T::columnProduct), 3);
     row->addWidget(title(T::columnTime), 2);
     row->addWidget(title(T::columnFunding), 3);
-    row->addSpacing(48);
+    row->addSpacing(12 + 48);
     return box;
 }
 
