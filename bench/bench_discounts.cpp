@@ -96,7 +96,8 @@ int main(int argc, char **argv)
         return 1;
     // Active before the first press: a window that becomes active repaints all it shows.
     window.activateWindow();
-    QTest::qWaitForWindowActive(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+        std::fprintf(stderr, "the window did not become active\n");
 
     std::vector<double> openings;
     for (int i = 0; i < 10; ++i) {
