@@ -34,8 +34,10 @@
 #include "features/products/view/product_form_screen.h"
 #include "features/products/view/products_screen.h"
 #include "features/promotions/bloc/campaign_cubit.h"
+#include "features/promotions/bloc/create_discount_cubit.h"
 #include "features/promotions/bloc/store_promotion_cubit.h"
 #include "features/promotions/view/campaign_pages.h"
+#include "features/promotions/view/discount_pages.h"
 #include "features/promotions/view/promotions_screen.h"
 #include "features/settings/view/settings_screen.h"
 #include "features/settlements/bloc/settlement_cubit.h"
@@ -272,9 +274,22 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
             return new CampaignDetailPage(r->create<CampaignCubit, std::optional<qint64>>(id), c.router);
         };
     table.push_back(std::move(campaignDetail));
-    table.push_back(route("/promotions/create-discount", "createDiscount", PageKind::standard, ShellKind::main));
-    // Its guard reads the product picker's route data, which comes with the picker.
-    table.push_back(route("/promotions/select-products", "selectProducts", PageKind::standard, ShellKind::main));
+    // A new holder for each create page, its product load started at once; the page
+    // returns true to the discounts tab once a discount was made.
+    RouteDefinition createDiscount =
+        route("/promotions/create-discount", "createDiscount", PageKind::standard, ShellKind::main);
+    if (registry.isRegistered<CreateDiscountCubit>())
+        createDiscount.builder = [r](const RouteContext &c) -> QWidget * {
+            return createDiscountPage(r->create<CreateDiscountCubit>(), c.router);
+        };
+    table.push_back(std::move(createDiscount));
+    // Without readable route data (SelectProductsRouteData) the picker sends the user to
+    // "/promotions"; it returns the chosen ids to the create page.
+    RouteDefinition selectProducts =
+        route("/promotions/select-products", "selectProducts", PageKind::standard, ShellKind::main);
+    selectProducts.redirect = selectProductsRedirect;
+    selectProducts.builder = [](const RouteContext &c) -> QWidget * { return selectProductsPage(c.match, c.router); };
+    table.push_back(std::move(selectProducts));
     RouteDefinition comments = route("/comments", "comments", PageKind::fade, ShellKind::main);
     if (registry.isRegistered<CommentCubit>())
         comments.builder = [r](const RouteContext &c) -> QWidget * {

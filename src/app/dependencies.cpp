@@ -70,6 +70,8 @@
 #include "features/printing/view/system_print_dialog.h"
 #include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
+#include "features/promotions/bloc/create_discount_cubit.h"
+#include "features/promotions/bloc/discounts_cubit.h"
 #include "features/promotions/bloc/store_promotion_cubit.h"
 #include "features/promotions/data/campaign_repository_impl.h"
 #include "features/promotions/data/promotion_repository_impl.h"
@@ -306,6 +308,9 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         [r] { return std::make_unique<PromotionRepositoryImpl>(r->get<ApiService>(), &r->get<ConsoleLogger>()); });
     sl.registerFactory<StorePromotionCubit>(
         [r] { return std::make_unique<StorePromotionCubit>(r->get<PromotionRepository>()); });
+    sl.registerFactory<DiscountsCubit>([r] { return std::make_unique<DiscountsCubit>(r->get<PromotionRepository>()); });
+    sl.registerFactory<CreateDiscountCubit>(
+        [r] { return std::make_unique<CreateDiscountCubit>(r->get<PromotionRepository>()); });
     sl.registerLazySingleton<PresenceManager>([r] { return std::make_unique<PresenceManager>(r->get<WebSocketService>()); });
     sl.registerLazySingleton<WebSocketManager>([r] { return std::make_unique<WebSocketManager>(r->get<WebSocketService>()); });
     co_return;
