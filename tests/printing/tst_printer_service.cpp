@@ -13,6 +13,7 @@
 #include "features/printing/data/receipt_builder.h"
 #include "ui/theme/app_theme.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace velmora;
@@ -20,6 +21,13 @@ using namespace printing_test;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Two builds of one document differ only in the second they were made at.
+QByteArray undated(QByteArray pdf)
+{
+    static const QRegularExpression date(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(date, QStringLiteral("/CreationDate ()")).toLatin1();
+}
 
 OrderSummary orderNo(const char *id)
 {
@@ -82,7 +90,7 @@ private Q_SLOTS:
             QCOMPARE(c.connectionName, QStringLiteral("Counter"));
             QCOMPARE(c.rotation, PrintRotation::landscape);
             QVERIFY(c.usePrinterSettings);
-            QCOMPARE(c.pdf, f.bridge.calls[0].pdf);
+            QCOMPARE(undated(c.pdf), undated(f.bridge.calls[0].pdf));
         }
         const BridgeCall &kitchen = f.bridge.calls[3];
         QCOMPARE(kitchen.connectionName, QStringLiteral("Kitchen"));
@@ -112,7 +120,7 @@ private Q_SLOTS:
         QCOMPARE(f.bridge.calls.size(), 1);
         QCOMPARE(f.bridge.calls[0].kind, BridgeCall::dialog);
         // Always the 80 mm customer receipt.
-        QCOMPARE(f.bridge.calls[0].pdf, f.builder.render(orderNo("8"), PaperSize::mm80, PrintTemplate::full).pdf);
+        QCOMPARE(undated(f.bridge.calls[0].pdf), undated(f.builder.render(orderNo("8"), PaperSize::mm80, PrintTemplate::full).pdf));
         QVERIFY(report.viaDialog);
         QVERIFY(!report.failed());
     }
@@ -136,11 +144,11 @@ private Q_SLOTS:
         f.bridge.currentOrder = QStringLiteral("B");
         QVERIFY(QTest::qWaitFor([&] { return second->done; }, 5000));
         QCOMPARE(f.bridge.calls.size(), 6);
-        const QByteArray a = f.bridge.calls[0].pdf;
+        const QByteArray a = undated(f.bridge.calls[0].pdf);
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(f.bridge.calls[i].pdf, a);
+            QCOMPARE(undated(f.bridge.calls[i].pdf), a);
         for (int i = 3; i < 6; ++i)
-            QVERIFY(f.bridge.calls[i].pdf != a);
+            QVERIFY(undated(f.bridge.calls[i].pdf) != a);
         QVERIFY(!f.service.isProcessing());
         QVERIFY(!f.queue.hasJobs());
     }
@@ -204,7 +212,7 @@ private Q_SLOTS:
         QCOMPARE(f.bridge.calls[0].connectionName, QStringLiteral("Kitchen"));
         QCOMPARE(f.bridge.calls[0].paper, PaperSize::mm58);
         QCOMPARE(f.bridge.calls[0].rotation, PrintRotation::landscape);
-        QCOMPARE(f.bridge.calls[0].pdf, f.builder.renderTest(profile).pdf);
+        QCOMPARE(undated(f.bridge.calls[0].pdf), undated(f.builder.renderTest(profile).pdf));
 
         f.bridge.failing.insert(QStringLiteral("Kitchen"));
         QVERIFY_THROWS_EXCEPTION(AppError, printing_test::waitOrThrow(f.service.testPrint(QStringLiteral("Kitchen"), profile, false)));

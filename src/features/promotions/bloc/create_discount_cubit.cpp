@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-namespace T = discount_texts;
+namespace DiscountT = discount_texts;
 
 CreateDiscountState CreateDiscountState::copyWith(Changes c) const
 {
@@ -83,7 +83,7 @@ QCoro::Task<QList<ProductMinimalEntity>> CreateDiscountCubit::fetchMinimalProduc
         emit(state().copyWith(done));
         co_return *result.data;
     }
-    done.uiMessage = result.message.value_or(T::productsFailed);
+    done.uiMessage = result.message.value_or(DiscountT::productsFailed);
     emit(state().copyWith(done));
     co_return {};
 }
@@ -100,7 +100,7 @@ void CreateDiscountCubit::setStartDate(QDateTime date)
     CreateDiscountState::Changes c;
     if (date.toLocalTime().date() < _today()) {
         c.startDate = std::optional<QDateTime>();
-        c.uiMessage = T::startBeforeToday;
+        c.uiMessage = DiscountT::startBeforeToday;
     } else {
         c.startDate = std::optional<QDateTime>(std::move(date));
     }
@@ -113,10 +113,10 @@ void CreateDiscountCubit::setEndDate(QDateTime date)
     const QDate day = date.toLocalTime().date();
     if (!state().startDate) {
         c.endDate = std::optional<QDateTime>();
-        c.uiMessage = T::startFirst;
+        c.uiMessage = DiscountT::startFirst;
     } else if (day < _today() || day < state().startDate->toLocalTime().date()) {
         c.endDate = std::optional<QDateTime>();
-        c.uiMessage = T::endBeforeStart;
+        c.uiMessage = DiscountT::endBeforeStart;
     } else {
         c.endDate = std::optional<QDateTime>(std::move(date));
     }
@@ -143,21 +143,21 @@ QCoro::Task<void> CreateDiscountCubit::createDiscount(int percent)
         co_return;
     const CreateDiscountState &s = state();
     if (s.selectedProductIds.isEmpty()) {
-        _fail(T::chooseProducts);
+        _fail(DiscountT::chooseProducts);
         co_return;
     }
     if (percent < 5 || percent > 80) {
-        _fail(T::percentInvalid);
+        _fail(DiscountT::percentInvalid);
         co_return;
     }
     if (!s.startDate || !s.endDate) {
-        _fail(T::datesInvalid);
+        _fail(DiscountT::datesInvalid);
         co_return;
     }
     // A start chosen after the end leaves both dates standing (each setter checks only
     // its own date); such a range would reach the server as a discount that never runs.
     if (s.endDate->toLocalTime().date() < s.startDate->toLocalTime().date()) {
-        _fail(T::endBeforeStart);
+        _fail(DiscountT::endBeforeStart);
         co_return;
     }
     const std::optional<quint64> request = _safeFetch(Operation::submit);
@@ -181,7 +181,7 @@ QCoro::Task<void> CreateDiscountCubit::createDiscount(int percent)
     if (result.isSuccess)
         done.isSuccess = true;
     else
-        done.uiMessage = result.message.value_or(T::submitFailed);
+        done.uiMessage = result.message.value_or(DiscountT::submitFailed);
     emit(state().copyWith(done));
 }
 

@@ -6,7 +6,7 @@
 
 namespace velmora {
 
-namespace T = discount_texts;
+namespace DiscountT = discount_texts;
 
 DiscountsState DiscountsState::copyWith(Changes c) const
 {
@@ -66,7 +66,7 @@ QCoro::Task<void> DiscountsCubit::fetchDiscounts(bool forceRefresh)
         done.clearError = true;
     } else {
         done.status = DiscountsStatus::failure;
-        done.error = result.message.value_or(T::listFailed);
+        done.error = result.message.value_or(DiscountT::listFailed);
     }
     emit(state().copyWith(done));
 }
@@ -99,7 +99,7 @@ QCoro::Task<void> DiscountsCubit::deleteDiscount(qint64 id)
                 kept.append(d);
         done.discounts = std::move(kept);
     } else {
-        done.uiMessage = result.message.value_or(T::deleteFailed);
+        done.uiMessage = result.message.value_or(DiscountT::deleteFailed);
     }
     emit(state().copyWith(done));
 }

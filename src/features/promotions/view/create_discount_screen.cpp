@@ -26,7 +26,7 @@
 
 namespace velmora {
 
-namespace T = discount_texts;
+namespace DiscountT = discount_texts;
 using namespace discount_parts;
 
 namespace {
@@ -158,7 +158,7 @@ QWidget *summaryRow(const QString &title, QLabel **value, QLabel **mark, const Q
 
 void setBadge(QLabel *badge, int count)
 {
-    badge->setText(QString::number(count) + T::chosenSuffix);
+    badge->setText(QString::number(count) + DiscountT::chosenSuffix);
     const QRgb colour = count > 0 ? kBrand : AppColors::grey;
     QPalette palette = badge->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgba(colour));
@@ -172,14 +172,14 @@ void setBadge(QLabel *badge, int count)
 QString CreateDiscountScreen::validatePercent(const QString &text)
 {
     if (text.trimmed().isEmpty())
-        return T::enterPercent;
+        return DiscountT::enterPercent;
     qint64 value = 0;
     if (!parseInteger(toLatinDigits(text), &value))
-        return T::digitsOnly;
+        return DiscountT::digitsOnly;
     if (value < 5)
-        return T::percentTooLow;
+        return DiscountT::percentTooLow;
     if (value > 80)
-        return T::percentTooHigh;
+        return DiscountT::percentTooHigh;
     return QString();
 }
 
@@ -206,8 +206,8 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     hl->setSpacing(12);
     _back = new QToolButton;
     _back->setObjectName(QStringLiteral("discount-form-back"));
-    _back->setToolTip(T::back);
-    _back->setAccessibleName(T::back);
+    _back->setToolTip(DiscountT::back);
+    _back->setAccessibleName(DiscountT::back);
     _back->setAutoRaise(true);
     _back->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textPrimary));
     _back->setIconSize(QSize(22, 22));
@@ -218,8 +218,8 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     hl->addWidget(iconTile(QStringLiteral("percent"), QColor::fromRgba(kBrand), 44, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(T::formTitle, 17, 700, AppColors::textPrimary));
-    titles->addWidget(label(T::formSubtitle, 12, 400, AppColors::description));
+    titles->addWidget(label(DiscountT::formTitle, 17, 700, AppColors::textPrimary));
+    titles->addWidget(label(DiscountT::formSubtitle, 12, 400, AppColors::description));
     hl->addLayout(titles, 1);
     outer->addWidget(centredBar(header, QStringLiteral("discount-form-header"), true));
 
@@ -253,7 +253,7 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     esl->setContentsMargins(4, 0, 4, 0);
     esl->setSpacing(8);
     esl->addWidget(iconLabel(QStringLiteral("info"), AppColors::description, 18));
-    esl->addWidget(label(T::noSelection, 13, 400, AppColors::description), 1);
+    esl->addWidget(label(DiscountT::noSelection, 13, 400, AppColors::description), 1);
     prl->addWidget(_emptySelection);
     _productsBadge = new QLabel;
     _productsBadge->setObjectName(QStringLiteral("discount-products-count"));
@@ -261,14 +261,14 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     badgeFont.setPixelSize(12);
     badgeFont.setWeight(QFont::Bold);
     _productsBadge->setFont(badgeFont);
-    pl->addWidget(formSection(QStringLiteral("discount-products-section"), QStringLiteral("nav_fastfood"), T::productsTitle,
-                              T::productsText, products, _productsBadge));
+    pl->addWidget(formSection(QStringLiteral("discount-products-section"), QStringLiteral("nav_fastfood"), DiscountT::productsTitle,
+                              DiscountT::productsText, products, _productsBadge));
 
     auto *dates = new ResponsiveBox(kSideBySideDatesWidth, QStringLiteral("discount-dates-row"),
                                     QStringLiteral("discount-dates-column"), 12);
-    _start = new PersianDatePickerButton(T::startDate, true);
+    _start = new PersianDatePickerButton(DiscountT::startDate, true);
     _start->setObjectName(QStringLiteral("discount-start-date"));
-    _end = new PersianDatePickerButton(T::endDate, true);
+    _end = new PersianDatePickerButton(DiscountT::endDate, true);
     _end->setObjectName(QStringLiteral("discount-end-date"));
     dates->add(_start, 1);
     dates->add(_end, 1);
@@ -278,8 +278,8 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     connect(_end, &PersianDatePickerButton::selected, this,
             [this](QDate day) { _cubit->setEndDate(QDateTime(day, QTime(0, 0))); });
     connect(_end, &PersianDatePickerButton::cleared, this, [this] { _cubit->clearEndDate(); });
-    pl->addWidget(formSection(QStringLiteral("discount-schedule-section"), QStringLiteral("calendar"), T::scheduleTitle,
-                              T::scheduleText, dates));
+    pl->addWidget(formSection(QStringLiteral("discount-schedule-section"), QStringLiteral("calendar"), DiscountT::scheduleTitle,
+                              DiscountT::scheduleText, dates));
     pl->addStretch(1);
 
     // Secondary column: percent and summary.
@@ -307,7 +307,7 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     _percent->setObjectName(QStringLiteral("discount-percent-field"));
     _percent->setLayoutDirection(Qt::LeftToRight);
     _percent->setAlignment(Qt::AlignCenter);
-    _percent->setPlaceholderText(T::percentHint);
+    _percent->setPlaceholderText(DiscountT::percentHint);
     _percent->setInputMethodHints(Qt::ImhDigitsOnly);
     _percent->setFrame(false);
     _percent->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 20px; font-weight: 700; }"));
@@ -322,18 +322,18 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
         _render();
     });
     fl->addWidget(_percent, 1);
-    fl->addWidget(label(T::percentSign, 18, 700, AppColors::description));
+    fl->addWidget(label(DiscountT::percentSign, 18, 700, AppColors::description));
     pcl->addWidget(fieldBox);
     _percentError = label(QString(), 12, 500, AppColors::error);
     _percentError->setObjectName(QStringLiteral("discount-percent-error"));
     _percentError->hide();
     pcl->addWidget(_percentError);
     pcl->addSpacing(4);
-    pcl->addWidget(label(T::quickChoice, 12, 600, AppColors::label));
+    pcl->addWidget(label(DiscountT::quickChoice, 12, 600, AppColors::label));
     auto *presetRow = new QHBoxLayout;
     presetRow->setSpacing(8);
     for (int value : kPresets) {
-        auto *preset = new QPushButton(QString::number(value) + T::percentSign);
+        auto *preset = new QPushButton(QString::number(value) + DiscountT::percentSign);
         preset->setObjectName(QStringLiteral("discount-preset-%1").arg(value));
         preset->setCheckable(true);
         preset->setCursor(Qt::PointingHandCursor);
@@ -352,20 +352,20 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     }
     presetRow->addStretch(1);
     pcl->addLayout(presetRow);
-    sl->addWidget(formSection(QStringLiteral("discount-percent-section"), QStringLiteral("percent"), T::percentTitle,
-                              T::percentText, percent));
+    sl->addWidget(formSection(QStringLiteral("discount-percent-section"), QStringLiteral("percent"), DiscountT::percentTitle,
+                              DiscountT::percentText, percent));
 
     auto *summary = new QWidget;
     auto *sml = new QVBoxLayout(summary);
     sml->setContentsMargins(0, 0, 0, 0);
     sml->setSpacing(4);
-    sml->addWidget(summaryRow(T::summaryProducts, &_summaryProducts, &_summaryProductsMark,
+    sml->addWidget(summaryRow(DiscountT::summaryProducts, &_summaryProducts, &_summaryProductsMark,
                               QStringLiteral("discount-summary-products")));
-    sml->addWidget(summaryRow(T::summaryPercent, &_summaryPercent, &_summaryPercentMark,
+    sml->addWidget(summaryRow(DiscountT::summaryPercent, &_summaryPercent, &_summaryPercentMark,
                               QStringLiteral("discount-summary-percent")));
-    sml->addWidget(summaryRow(T::summaryRange, &_summaryRange, &_summaryRangeMark, QStringLiteral("discount-summary-range")));
-    sl->addWidget(formSection(QStringLiteral("discount-summary-section"), QStringLiteral("receipt_long"), T::summaryTitle,
-                              T::summaryText, summary));
+    sml->addWidget(summaryRow(DiscountT::summaryRange, &_summaryRange, &_summaryRangeMark, QStringLiteral("discount-summary-range")));
+    sl->addWidget(formSection(QStringLiteral("discount-summary-section"), QStringLiteral("receipt_long"), DiscountT::summaryTitle,
+                              DiscountT::summaryText, summary));
     sl->addStretch(1);
 
     auto *columns = new ResponsiveBox(kTwoColumnWidth, QStringLiteral("discount-form-desktop-columns"),
@@ -399,13 +399,13 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     al->setContentsMargins(0, 12, 0, 12);
     al->setSpacing(10);
     al->addStretch(1);
-    _cancel = new QPushButton(T::cancel);
+    _cancel = new QPushButton(DiscountT::cancel);
     _cancel->setObjectName(QStringLiteral("discount-cancel-button"));
     textButton(_cancel);
     _cancel->setMinimumWidth(110);
     connect(_cancel, &QPushButton::clicked, this, [this] { _leave({}); });
     al->addWidget(_cancel);
-    _submitButton = new QPushButton(T::submit);
+    _submitButton = new QPushButton(DiscountT::submit);
     _submitButton->setObjectName(QStringLiteral("submit-discount-button"));
     filledButton(_submitButton);
     _submitButton->setMinimumWidth(170);
@@ -477,7 +477,7 @@ void CreateDiscountScreen::_render()
         if (s.selectedProductIds.contains(p.id))
             ++chosen;
     setBadge(_productsBadge, chosen);
-    _pickButton->setText(chosen > 0 ? T::changeProducts : T::chooseProductsButton);
+    _pickButton->setText(chosen > 0 ? DiscountT::changeProducts : DiscountT::chooseProductsButton);
     _pickButton->setEnabled(!s.isLoading && !busy);
     _pickSpinner->setVisible(s.isLoading);
     _pickButton->setIcon(s.isLoading ? QIcon() : AppIcons::icon(QStringLiteral("add"), QColor::fromRgba(kBrand)));
@@ -499,7 +499,7 @@ void CreateDiscountScreen::_render()
 
     _cancel->setEnabled(!busy);
     _submitButton->setEnabled(!busy);
-    _submitButton->setText(busy ? QString() : T::submit);
+    _submitButton->setText(busy ? QString() : DiscountT::submit);
     _submitSpinner->setVisible(busy);
     _placeSpinners();
 }
@@ -579,13 +579,13 @@ void CreateDiscountScreen::_renderSummary()
 {
     const CreateDiscountState &s = _cubit->state();
     const int count = int(s.selectedProductIds.size());
-    _summaryProducts->setText(count > 0 ? QString::number(count) + T::productSuffix : T::notChosen);
+    _summaryProducts->setText(count > 0 ? QString::number(count) + DiscountT::productSuffix : DiscountT::notChosen);
     setDoneMark(_summaryProductsMark, count > 0);
     const std::optional<int> typed = typedPercent();
-    _summaryPercent->setText(typed ? QString::number(*typed) + T::percentSign : T::notEntered);
+    _summaryPercent->setText(typed ? QString::number(*typed) + DiscountT::percentSign : DiscountT::notEntered);
     setDoneMark(_summaryPercentMark, typed && *typed >= 5 && *typed <= 80);
     const bool range = s.startDate && s.endDate;
-    _summaryRange->setText(range ? T::complete : T::incomplete);
+    _summaryRange->setText(range ? DiscountT::complete : DiscountT::incomplete);
     setDoneMark(_summaryRangeMark, range);
 }
 
@@ -637,7 +637,7 @@ QCoro::Task<void> CreateDiscountScreen::_openProductPicker()
             co_return;
     }
     if (products.isEmpty()) {
-        MySnackBar(this).show(T::nothingToChoose);
+        MySnackBar(this).show(DiscountT::nothingToChoose);
         co_return;
     }
     if (!_navigation.pickProducts)

@@ -17,14 +17,14 @@
 
 namespace velmora {
 
-namespace T = discount_texts;
+namespace DiscountT = discount_texts;
 using namespace discount_parts;
 
 namespace {
 
 QWidget *percentBadge(qint64 percent)
 {
-    QLabel *badge = label(QString::number(percent) + T::percentSign, 16, 800, QColor::fromRgba(kBrand));
+    QLabel *badge = label(QString::number(percent) + DiscountT::percentSign, 16, 800, QColor::fromRgba(kBrand));
     badge->setObjectName(QStringLiteral("discount-percent-badge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setFixedSize(56, 44);
@@ -42,7 +42,7 @@ QWidget *productIdentity(const DiscountEntity &d)
     auto *name = new NameLabel(d.product.name, 14, 700);
     name->setObjectName(QStringLiteral("discount-product-name"));
     column->addWidget(name);
-    column->addWidget(label(T::directDiscount, 12, 400, AppColors::description));
+    column->addWidget(label(DiscountT::directDiscount, 12, 400, AppColors::description));
     return box;
 }
 
@@ -90,7 +90,7 @@ QWidget *actionButton(const DiscountEntity &d, const std::function<void()> &onDe
         lock->setObjectName(QStringLiteral("discount-locked-%1").arg(d.id));
         lock->setFixedSize(38, 38);
         lock->setAlignment(Qt::AlignCenter);
-        lock->setToolTip(T::managedByPlatform);
+        lock->setToolTip(DiscountT::managedByPlatform);
         lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), QColor::fromRgba(kPlatform), 18, 2.0));
         lock->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(promotionRgba(kPlatform, 0.10)));
         return lock;
@@ -98,8 +98,8 @@ QWidget *actionButton(const DiscountEntity &d, const std::function<void()> &onDe
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("delete-discount-%1").arg(d.id));
     button->setFixedSize(38, 38);
-    button->setToolTip(T::deleteDiscount);
-    button->setAccessibleName(T::deleteDiscount);
+    button->setToolTip(DiscountT::deleteDiscount);
+    button->setAccessibleName(DiscountT::deleteDiscount);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setIconSize(QSize(20, 20));
@@ -120,18 +120,18 @@ QWidget *actionButton(const DiscountEntity &d, const std::function<void()> &onDe
 QString DiscountItemWidget::expiryText(const DiscountEntity &discount)
 {
     if (!discount.endDate)
-        return T::noTimeLimit;
-    return T::untilPrefix + formatJalaliDayMonthYear(discount.endDate->toLocalTime().date());
+        return DiscountT::noTimeLimit;
+    return DiscountT::untilPrefix + formatJalaliDayMonthYear(discount.endDate->toLocalTime().date());
 }
 
 QString DiscountItemWidget::fundingText(const DiscountEntity &discount)
 {
     if (discount.fundingSource == QLatin1String("platform"))
-        return T::fundedByPlatform;
+        return DiscountT::fundedByPlatform;
     if (discount.fundingSource == QLatin1String("shared"))
-        return T::sharedStorePrefix + QString::number(discount.storeFundedPercent) + T::sharedPlatformPart
-            + QString::number(discount.platformFundedPercent) + T::percentSign;
-    return T::fundedByStore;
+        return DiscountT::sharedStorePrefix + QString::number(discount.storeFundedPercent) + DiscountT::sharedPlatformPart
+            + QString::number(discount.platformFundedPercent) + DiscountT::percentSign;
+    return DiscountT::fundedByStore;
 }
 
 DiscountItemWidget::DiscountItemWidget(DiscountEntity discount, std::function<void()> onDelete, bool isDeleting,

@@ -30,7 +30,7 @@
 
 namespace velmora {
 
-namespace T = discount_texts;
+namespace DiscountT = discount_texts;
 using namespace discount_parts;
 
 namespace {
@@ -63,14 +63,14 @@ QWidget *discountsHeader(int count, bool wide, const std::function<void()> &onCr
     row->addWidget(iconTile(QStringLiteral("percent"), QColor::fromRgba(kBrand), 48, 24));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(label(T::tabTitle, 17, 700, AppColors::textPrimary));
-    QLabel *sub = label(count > 0 ? QString::number(count) + T::headerCountSuffix : T::headerEmpty, 13, 400,
+    texts->addWidget(label(DiscountT::tabTitle, 17, 700, AppColors::textPrimary));
+    QLabel *sub = label(count > 0 ? QString::number(count) + DiscountT::headerCountSuffix : DiscountT::headerEmpty, 13, 400,
                         AppColors::description, true);
     sub->setObjectName(QStringLiteral("product-discounts-header-text"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     if (wide) {
-        auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)), T::createDiscount);
+        auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)), DiscountT::createDiscount);
         create->setObjectName(QStringLiteral("desktop-add-discount-button"));
         filledButton(create);
         QObject::connect(create, &QPushButton::clicked, create, onCreate);
@@ -87,13 +87,13 @@ QWidget *listHeading(int count)
     row->setContentsMargins(4, 6, 4, 0);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(label(T::listHeading, 15, 700, AppColors::textPrimary));
-    QLabel *sub = label(count > 0 ? T::listHeadingText : T::listHeadingEmpty, 12, 400, AppColors::description, true);
+    texts->addWidget(label(DiscountT::listHeading, 15, 700, AppColors::textPrimary));
+    QLabel *sub = label(count > 0 ? DiscountT::listHeadingText : DiscountT::listHeadingEmpty, 12, 400, AppColors::description, true);
     sub->setObjectName(QStringLiteral("product-discounts-heading-text"));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     if (count > 0)
-        row->addWidget(chip(QString::number(count) + T::activeCountSuffix, QColor::fromRgba(kDone),
+        row->addWidget(chip(QString::number(count) + DiscountT::activeCountSuffix, QColor::fromRgba(kDone),
                             QStringLiteral("product-discounts-count")),
                        0, Qt::AlignVCenter);
     return box;
@@ -114,9 +114,9 @@ QWidget *tableHeader()
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         return l;
     };
-    row->addWidget(title(T::columnProduct), 3);
-    row->addWidget(title(T::columnTime), 2);
-    row->addWidget(title(T::columnFunding), 3);
+    row->addWidget(title(DiscountT::columnProduct), 3);
+    row->addWidget(title(DiscountT::columnTime), 2);
+    row->addWidget(title(DiscountT::columnFunding), 3);
     row->addSpacing(12 + 48);
     return box;
 }
@@ -135,14 +135,14 @@ QWidget *emptyDiscounts(const std::function<void()> &onCreate)
     icon->setStyleSheet(QStringLiteral("QLabel#empty-discounts-icon { background: %1; border-radius: 36px; }")
                             .arg(promotionRgba(kBrand, 0.10)));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel *title = label(T::emptyTitle, 16, 700, AppColors::textPrimary);
+    QLabel *title = label(DiscountT::emptyTitle, 16, 700, AppColors::textPrimary);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    QLabel *hint = label(T::emptyHint, 13, 400, AppColors::description, true);
+    QLabel *hint = label(DiscountT::emptyHint, 13, 400, AppColors::description, true);
     hint->setAlignment(Qt::AlignCenter);
     column->addWidget(hint);
     column->addSpacing(6);
-    auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor::fromRgba(kBrand)), T::createDiscount);
+    auto *create = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor::fromRgba(kBrand)), DiscountT::createDiscount);
     create->setObjectName(QStringLiteral("empty-add-discount-button"));
     outlinedButton(create);
     QObject::connect(create, &QPushButton::clicked, create, onCreate);
@@ -202,8 +202,8 @@ ProductDiscountsTab::ProductDiscountsTab(std::unique_ptr<DiscountsCubit> cubit, 
 
     _floatingAdd = new QPushButton(this);
     _floatingAdd->setObjectName(QStringLiteral("mobile-add-discount-button"));
-    _floatingAdd->setToolTip(T::createDiscount);
-    _floatingAdd->setAccessibleName(T::createDiscount);
+    _floatingAdd->setToolTip(DiscountT::createDiscount);
+    _floatingAdd->setAccessibleName(DiscountT::createDiscount);
     _floatingAdd->setIcon(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)));
     _floatingAdd->setIconSize(QSize(26, 26));
     _floatingAdd->setFixedSize(56, 56);
@@ -376,9 +376,9 @@ QCoro::Task<void> ProductDiscountsTab::_confirmDelete(qint64 id, QString product
 {
     const QPointer<ProductDiscountsTab> self(this);
     ConfirmDialogOptions options;
-    options.confirmText = T::deleteDiscount;
+    options.confirmText = DiscountT::deleteDiscount;
     options.icon = AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::error));
-    const bool confirmed = co_await ConfirmDialog::show(this, T::deleteMessage, T::deleteTitlePrefix + productName, options);
+    const bool confirmed = co_await ConfirmDialog::show(this, DiscountT::deleteMessage, DiscountT::deleteTitlePrefix + productName, options);
     if (!self || !confirmed)
         co_return;
     co_await _cubit->deleteDiscount(id);

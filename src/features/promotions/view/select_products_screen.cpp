@@ -22,7 +22,7 @@
 
 namespace velmora {
 
-namespace T = discount_texts;
+namespace DiscountT = discount_texts;
 using namespace discount_parts;
 
 namespace {
@@ -221,8 +221,8 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     hl->setSpacing(12);
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("select-products-back"));
-    back->setToolTip(T::back);
-    back->setAccessibleName(T::back);
+    back->setToolTip(DiscountT::back);
+    back->setAccessibleName(DiscountT::back);
     back->setAutoRaise(true);
     back->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textPrimary));
     back->setIconSize(QSize(22, 22));
@@ -233,7 +233,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     hl->addWidget(iconTile(QStringLiteral("nav_list"), QColor::fromRgba(kBrand), 44, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(T::productsTitle, 17, 700, AppColors::textPrimary));
+    titles->addWidget(label(DiscountT::productsTitle, 17, 700, AppColors::textPrimary));
     _subtitle = label(QString(), 12, 400, AppColors::description);
     _subtitle->setObjectName(QStringLiteral("select-products-subtitle"));
     titles->addWidget(_subtitle);
@@ -259,15 +259,15 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     sl->addWidget(iconLabel(QStringLiteral("search"), AppColors::icon, 20));
     _search = new QLineEdit;
     _search->setObjectName(QStringLiteral("select-products-search"));
-    _search->setPlaceholderText(T::searchHint);
+    _search->setPlaceholderText(DiscountT::searchHint);
     _search->setFrame(false);
     _search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; font-size: 14px; }"));
     connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _searchProducts(text); });
     sl->addWidget(_search, 1);
     _clearSearchButton = new QToolButton;
     _clearSearchButton->setObjectName(QStringLiteral("select-products-search-clear"));
-    _clearSearchButton->setToolTip(T::clear);
-    _clearSearchButton->setAccessibleName(T::clear);
+    _clearSearchButton->setToolTip(DiscountT::clear);
+    _clearSearchButton->setAccessibleName(DiscountT::clear);
     _clearSearchButton->setAutoRaise(true);
     _clearSearchButton->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
     _clearSearchButton->setFixedSize(34, 34);
@@ -291,7 +291,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     toolbar->addStretch(1);
     _chosenChip = chip(QString(), QColor::fromRgba(kBrand), QStringLiteral("select-products-chosen"));
     toolbar->addWidget(_chosenChip);
-    _clearAllButton = new QPushButton(T::clearAll);
+    _clearAllButton = new QPushButton(DiscountT::clearAll);
     _clearAllButton->setObjectName(QStringLiteral("select-products-clear-all"));
     textButton(_clearAllButton);
     _clearAllButton->setMinimumHeight(34);
@@ -320,7 +320,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     auto *el = new QVBoxLayout(_empty);
     el->addStretch(1);
     el->addWidget(iconLabel(QStringLiteral("search_off"), AppColors::muted, 48), 0, Qt::AlignHCenter);
-    QLabel *nothing = label(T::nothingFound, 14, 600, AppColors::description);
+    QLabel *nothing = label(DiscountT::nothingFound, 14, 600, AppColors::description);
     nothing->setAlignment(Qt::AlignCenter);
     el->addWidget(nothing);
     el->addStretch(2);
@@ -335,7 +335,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     al->setContentsMargins(0, 12, 0, 12);
     al->setSpacing(10);
     al->addStretch(1);
-    auto *cancel = new QPushButton(T::cancel);
+    auto *cancel = new QPushButton(DiscountT::cancel);
     cancel->setObjectName(QStringLiteral("select-products-cancel"));
     textButton(cancel);
     cancel->setMinimumWidth(110);
@@ -453,12 +453,12 @@ void SelectProductsScreen::_clearAll()
 void SelectProductsScreen::_refreshCounts()
 {
     const int chosen = int(_selectedOrder.size());
-    _subtitle->setText(chosen > 0 ? QString::number(chosen) + T::selectionChosenSuffix : T::selectionHint);
-    _shownCount->setText(QString::number(_filtered.size()) + T::productSuffix);
-    _chosenChip->setText(QString::number(chosen) + T::chosenSuffix);
+    _subtitle->setText(chosen > 0 ? QString::number(chosen) + DiscountT::selectionChosenSuffix : DiscountT::selectionHint);
+    _shownCount->setText(QString::number(_filtered.size()) + DiscountT::productSuffix);
+    _chosenChip->setText(QString::number(chosen) + DiscountT::chosenSuffix);
     _chosenChip->setVisible(chosen > 0);
     _clearAllButton->setVisible(chosen > 0);
-    _confirm->setText(chosen > 0 ? T::confirmPrefix + QString::number(chosen) + T::productSuffix : T::confirmNone);
+    _confirm->setText(chosen > 0 ? DiscountT::confirmPrefix + QString::number(chosen) + DiscountT::productSuffix : DiscountT::confirmNone);
     const bool none = _filtered.isEmpty();
     _grid->setVisible(!none);
     _empty->setVisible(none);

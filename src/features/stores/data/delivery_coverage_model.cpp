@@ -46,7 +46,7 @@ bool flag(const Json &object, const char *key)
     return v->is_number() && v->get<double>() == 1.0;
 }
 
-std::optional<QString> optionalText(const Json &object, const char *key)
+std::optional<QString> coverageOptionalText(const Json &object, const char *key)
 {
     const Json *v = member(object, key);
     if (!v || v->is_null())
@@ -65,9 +65,9 @@ DeliveryZone readZone(const Json &json)
 {
     DeliveryZone z;
     z.id = requiredNumber(json, "id");
-    z.name = optionalText(json, "name").value_or(QString());
+    z.name = coverageOptionalText(json, "name").value_or(QString());
     z.enabled = flag(json, "enabled");
-    z.color = optionalText(json, "color");
+    z.color = coverageOptionalText(json, "color");
     z.priority = int(optionalNumber(json, "priority").value_or(0));
     z.deliveryFee = optionalNumber(json, "delivery_fee");
     z.minimumOrderAmount = optionalNumber(json, "minimum_order_amount");
@@ -113,7 +113,7 @@ DeliveryCoverage DeliveryCoverageModel::fromJson(const Json &json)
                                        : DeliveryCoverageType::radius;
     c.radius = optionalNumber(json, "radius");
     if (const Json *city = member(json, "city"); city && city->is_object())
-        c.name = optionalText(*city, "name");
+        c.name = coverageOptionalText(*city, "name");
     c.minEnabledZones = int(optionalNumber(json, "min_enabled_zones").value_or(DeliveryCoverage::kDefaultMinEnabledZones));
     if (const Json *zones = member(json, "zones"); zones && !zones->is_null()) {
         if (!zones->is_array())
