@@ -1,7 +1,20 @@
 # velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] LABELS <kind> <area> [ENV <VAR=value...>]
 #                  [WRAPPER <command...>])   the wrapper runs the test executable (for example on a private bus)
-# One Qt Test executable is one CTest entry; every test runs on the offscreen platform
-# with its own HOME and XDG folders so that nothing reads or writes the user's files.
+# Every test is one CTest entry; every test runs on the offscreen platform with its own HOME
+# and XDG folders so that nothing reads or writes the user's files.
+#
+# The tests of one folder build into one executable (VELMORA_GROUP_TESTS, default on): compiling
+# a test is mostly parsing the Qt and project headers it shares with its neighbours, so the
+# folder's tests are compiled a few to a source, each in a namespace of its own (their
+# file-local helpers may share names), and the CTest entry runs the executable with the test's
+# name. A test with more than one source, its own main, or declarations that must stay at global
+# scope (Q_DECLARE_METATYPE, explicit specialisations) keeps an executable of its own. The name
+# stays a target (an object library that is never built) so that target_compile_definitions,
+# target_include_directories and add_dependencies after velmora_add_test keep working; the group
+# applies them to that test alone.
+option(VELMORA_GROUP_TESTS "Build the tests of one folder into one executable" ON)
+set(VELMORA_TEST_BATCH_SIZE 5 CACHE STRING "Tests compiled together in one source of a group")
+
 function(velmora_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAPPER" ${ARGN})
   list(LENGTH T_LABELS nlabels)
@@ -10,6 +23,7 @@ function(velmora_add_test name)
   endif()
   # A test whose source is not written yet (someone else's work in progress) is skipped
   # on a developer's machine; in CI a missing source is an error.
+  set(cpp_sources "")
   foreach(src IN LISTS T_SOURCES)
     if(NOT IS_ABSOLUTE "${src}")
       set(src "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
@@ -24,13 +38,46 @@ function(velmora_add_test name)
       add_executable(${name} "${CMAKE_CURRENT_BINARY_DIR}/${name}_pending.cpp")
       return()
     endif()
+    if(src MATCHES "\\.cpp$")
+      list(APPEND cpp_sources "${src}")
+    endif()
   endforeach()
-  add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
-  velmora_lean_moc(${name})
-  # Shared test helpers live under tests/support.
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-  add_test(NAME ${name} COMMAND ${T_WRAPPER} $<TARGET_FILE:${name}>)
+
+  set(grouped OFF)
+  list(LENGTH cpp_sources ncpp)
+  if(VELMORA_GROUP_TESTS AND ncpp EQUAL 1)
+    file(STRINGS "${cpp_sources}" blockers REGEX "Q_DECLARE_METATYPE|^template ?<>|^int main|QTEST_APPLESS_MAIN")
+    if(NOT blockers)
+      set(grouped ON)
+    endif()
+  endif()
+
+  if(grouped)
+    _velmora_test_group_name(group)
+    set(placeholder "${CMAKE_CURRENT_BINARY_DIR}/velmora_group_placeholder.cpp")
+    if(NOT EXISTS "${placeholder}")
+      file(WRITE "${placeholder}" "")
+    endif()
+    add_library(${name} OBJECT EXCLUDE_FROM_ALL "${placeholder}")
+    set_target_properties(${name} PROPERTIES VELMORA_GROUP_SOURCE "${cpp_sources}" VELMORA_GROUP_LIBS "${T_LIBS}")
+    set_property(DIRECTORY APPEND PROPERTY VELMORA_GROUP_MEMBERS ${name})
+    get_property(scheduled DIRECTORY PROPERTY VELMORA_GROUP_SCHEDULED)
+    if(NOT scheduled)
+      set_property(DIRECTORY PROPERTY VELMORA_GROUP_SCHEDULED ON)
+      cmake_language(DEFER CALL _velmora_finish_test_group)
+    endif()
+    set(command $<TARGET_FILE:${group}> ${name})
+  else()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+    target_compile_definitions(${name} PRIVATE VELMORA_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+    velmora_lean_moc(${name})
+    # Shared test helpers live under tests/support.
+    target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+    set(command $<TARGET_FILE:${name}>)
+  endif()
+
+  add_test(NAME ${name} COMMAND ${T_WRAPPER} ${command})
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
@@ -40,4 +87,135 @@ function(velmora_add_test name)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_LOGGING_RULES=qt.qpa.*=false;${T_ENV}")
   file(MAKE_DIRECTORY "${home}/run")
+endfunction()
+
+function(_velmora_test_group_name out)
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(MAKE_C_IDENTIFIER "${rel}" id)
+  set(${out} "velmora_${id}" PARENT_SCOPE)
+endfunction()
+
+# One `#define` per compile definition of a test ("NAME=value" or "NAME").
+function(_velmora_defines_text defs out)
+  set(text "")
+  set(undefs "")
+  foreach(def IN LISTS defs)
+    if(def MATCHES "^VELMORA_SCREENS_DIR=")
+      continue() # every test has it
+    endif()
+    if(def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(.*)$")
+      string(APPEND text "#define ${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+      string(APPEND undefs "#undef ${CMAKE_MATCH_1}\n")
+    elseif(def MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+      string(APPEND text "#define ${def} 1\n")
+      string(APPEND undefs "#undef ${def}\n")
+    endif()
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+  set(${out}_undefs "${undefs}" PARENT_SCOPE)
+endfunction()
+
+# Runs at the end of a test folder's list: writes the group's sources and its executable.
+function(_velmora_finish_test_group)
+  get_property(members DIRECTORY PROPERTY VELMORA_GROUP_MEMBERS)
+  if(NOT members)
+    return()
+  endif()
+  _velmora_test_group_name(group)
+  set(gen "${CMAKE_CURRENT_BINARY_DIR}/${group}_sources")
+  set(moc_executable "${VELMORA_REAL_MOC}")
+  if(NOT moc_executable)
+    get_target_property(moc_executable Qt6::moc IMPORTED_LOCATION)
+  endif()
+
+  set(prologue "// Generated: the tests of ${CMAKE_CURRENT_SOURCE_DIR}, each in a namespace of its own.\n#include <QtTest/qtest.h>\n#include \"support/test_group.h\"\n#undef QTEST_MAIN_WRAPPER\n#define QTEST_MAIN_WRAPPER(TestObject, ...) \\\n    static int velmora_group_run(int argc, char *argv[]) \\\n    { \\\n        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>(); \\\n        __VA_ARGS__ \\\n        TestObject tc; \\\n        QTEST_SET_MAIN_SOURCE_PATH \\\n        return QTest::qExec(&tc, argc, argv); \\\n    } \\\n    static const bool velmora_group_registered = ::velmora_test_group::add(VELMORA_GROUP_TEST_NAME, &velmora_group_run);\n")
+
+  # Q_INIT_RESOURCE declares the resource's function where it is used: inside a test's
+  # namespace it would name a function nobody defines, so the group declares them globally.
+  set(resources "")
+  foreach(member IN LISTS members)
+    get_target_property(src ${member} VELMORA_GROUP_SOURCE)
+    file(STRINGS "${src}" init_lines REGEX "Q_INIT_RESOURCE\\(")
+    foreach(line IN LISTS init_lines)
+      if(line MATCHES "Q_INIT_RESOURCE\\(([A-Za-z0-9_]+)\\)")
+        list(APPEND resources "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  if(resources)
+    list(REMOVE_DUPLICATES resources)
+    foreach(resource IN LISTS resources)
+      string(APPEND prologue "int qInitResources_${resource}();\n")
+    endforeach()
+    string(APPEND prologue "#undef Q_INIT_RESOURCE\n#define Q_INIT_RESOURCE(name) ::qInitResources_##name()\n")
+  endif()
+
+  set(libs "")
+  set(includes "")
+  set(deps "")
+  set(mocs "")
+  set(sources "")
+  set(content "${prologue}")
+  set(in_batch 0)
+  set(batch 0)
+  list(LENGTH members nmembers)
+  set(index 0)
+  foreach(member IN LISTS members)
+    math(EXPR index "${index} + 1")
+    get_target_property(src ${member} VELMORA_GROUP_SOURCE)
+    get_target_property(member_libs ${member} VELMORA_GROUP_LIBS)
+    if(member_libs)
+      list(APPEND libs ${member_libs})
+    endif()
+    get_target_property(member_includes ${member} INCLUDE_DIRECTORIES)
+    if(member_includes)
+      list(APPEND includes ${member_includes})
+    endif()
+    get_target_property(member_deps ${member} MANUALLY_ADDED_DEPENDENCIES)
+    if(member_deps)
+      list(APPEND deps ${member_deps})
+    endif()
+    get_target_property(member_defs ${member} COMPILE_DEFINITIONS)
+    if(NOT member_defs)
+      set(member_defs "")
+    endif()
+    _velmora_defines_text("${member_defs}" defines)
+
+    # The test's includes come first, at global scope, so that inside its namespace they are
+    # already seen; only the test's own code and its moc output land in the namespace.
+    file(STRINGS "${src}" include_lines REGEX "^#include ")
+    list(FILTER include_lines EXCLUDE REGEX "\\.moc\"")
+    list(JOIN include_lines "\n" hoisted)
+    get_filename_component(base "${src}" NAME_WE)
+    add_custom_command(OUTPUT "${gen}/${base}.moc"
+      COMMAND "${moc_executable}" "-I${PROJECT_SOURCE_DIR}/src" "-I${PROJECT_SOURCE_DIR}/tests"
+              "${src}" -o "${gen}/${base}.moc"
+      DEPENDS "${src}" "${moc_executable}"
+      COMMENT "moc ${base}.cpp"
+      VERBATIM)
+    list(APPEND mocs "${gen}/${base}.moc")
+    string(MAKE_C_IDENTIFIER "${member}" ns)
+    string(APPEND content "\n${hoisted}\n#define VELMORA_GROUP_TEST_NAME \"${member}\"\n${defines}namespace velmora_group_${ns} {\n#include \"${src}\"\n} // namespace velmora_group_${ns}\n${defines_undefs}#undef VELMORA_GROUP_TEST_NAME\n")
+
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL VELMORA_TEST_BATCH_SIZE OR index EQUAL nmembers)
+      set(file "${gen}/${group}_${batch}.cpp")
+      file(GENERATE OUTPUT "${file}" CONTENT "${content}")
+      list(APPEND sources "${file}")
+      set(content "${prologue}")
+      set(in_batch 0)
+      math(EXPR batch "${batch} + 1")
+    endif()
+  endforeach()
+
+  list(REMOVE_DUPLICATES libs)
+  list(REMOVE_DUPLICATES includes)
+  add_executable(${group} ${sources} ${mocs} "${PROJECT_SOURCE_DIR}/tests/support/test_group_main.cpp")
+  set_target_properties(${group} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+  target_link_libraries(${group} PRIVATE Qt6::Test ${libs})
+  target_compile_definitions(${group} PRIVATE VELMORA_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  target_include_directories(${group} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}" "${gen}" ${includes})
+  if(deps)
+    add_dependencies(${group} ${deps})
+  endif()
 endfunction()
