@@ -17,6 +17,7 @@
 #include "features/comments/bloc/comment_cubit.h"
 #include "features/comments/data/comment_repository_impl.h"
 #include "features/comments/view/comment_screen.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "ui/theme/app_theme.h"
 
 #include "bench_support.h"
