@@ -1,5 +1,6 @@
 #include "ui/widgets/lazy_list_view.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -248,9 +249,11 @@ void LazyListView::_layoutRows(bool rebind, int rebindFrom, const QList<int> &re
         if (anyInView && b.index >= first && b.index <= last) {
             kept.append(b);
         } else {
-            // A spare row shows nothing: it answers to no row's name until it is bound again.
-            b.widget->hide();
+            // A spare row shows nothing: it answers to no row's name until it is bound again,
+            // and waits above the view rather than hidden: showing a hidden row again lays
+            // out and polishes its whole tree, on every scroll step.
             b.widget->setObjectName(QString());
+            b.widget->move(b.widget->x(), -b.widget->height() - 10000);
             _spare.append(b.widget);
         }
     }
@@ -286,6 +289,10 @@ void LazyListView::_layoutRows(bool rebind, int rebindFrom, const QList<int> &re
     // Keep a small reserve for the next scroll, not a widget for every row ever seen.
     while (_spare.size() > 4)
         delete _spare.takeLast();
+    // Out of view, spare rows take no focus either.
+    for (QWidget *spare : std::as_const(_spare))
+        if (spare->isAncestorOf(QApplication::focusWidget()))
+            setFocus();
     _placing = false;
     Q_EMIT laidOut();
 }

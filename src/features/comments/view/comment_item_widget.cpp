@@ -5,6 +5,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/painted_box.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -70,6 +71,8 @@ int WrappedText::layout(int width)
     option.setTextDirection(_direction);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     _layout.setTextOption(option);
+    // The shaped glyphs are kept for every later paint.
+    _layout.setCacheEnabled(true);
     // As the toolkit lays out a wrapped label: the font's leading above every line.
     const qreal leading = QFontMetricsF(_font).leading();
     qreal y = 0;
@@ -388,6 +391,7 @@ void CommentItemWidget::setComment(const CommentEntity &comment, bool deleting, 
         QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
         option.setTextDirection(Qt::RightToLeft);
         layout->setTextOption(option);
+        layout->setCacheEnabled(true);
         layout->beginLayout();
         QTextLine line = layout->createLine();
         line.setLineWidth(100000);
@@ -478,9 +482,7 @@ void CommentItemWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(AppColors::border), 1));
-    p.setBrush(QColor::fromRgba(AppColors::card));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    paintRoundedBox(p, rect(), 16, QColor::fromRgba(AppColors::card), QColor::fromRgba(AppColors::border));
     p.setPen(Qt::NoPen);
     p.setBrush(AppColors::withOpacity(AppColors::brand, 0.12));
     p.drawEllipse(_avatarRect);
