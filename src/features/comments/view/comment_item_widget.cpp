@@ -461,7 +461,7 @@ void CommentItemWidget::_place()
         const QFontMetrics fm(smallFont());
         int x = side;
         for (const auto &text : std::as_const(_chipTexts)) {
-            // As wide as the label was: the text's box, 10 on either side.
+            // As wide as the label was: the text's box (three pixels wider on either side), 10 on either side.
             const int w = int(std::ceil(text->lineAt(0).naturalTextWidth())) + 6 + 20;
             _chipRects.append(visual(x, y, w, chipHeight()));
             x += w + 6;
@@ -484,8 +484,23 @@ void CommentItemWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     paintRoundedBox(p, rect(), 16, QColor::fromRgba(AppColors::card), QColor::fromRgba(AppColors::border));
     p.setPen(Qt::NoPen);
-    p.setBrush(AppColors::withOpacity(AppColors::brand, 0.12));
-    p.drawEllipse(_avatarRect);
+    // The avatar's disc, drawn once per colour: an antialiased circle per card per step adds up.
+    static QPixmap disc;
+    static QRgb discColour = 0;
+    const QColor discFill = AppColors::withOpacity(AppColors::brand, 0.12);
+    const qreal ratio = devicePixelRatioF();
+    if (disc.isNull() || discColour != discFill.rgba() || disc.devicePixelRatio() != ratio) {
+        disc = QPixmap(QSize(kAvatar, kAvatar) * ratio);
+        disc.setDevicePixelRatio(ratio);
+        disc.fill(Qt::transparent);
+        QPainter dp(&disc);
+        dp.setRenderHint(QPainter::Antialiasing);
+        dp.setPen(Qt::NoPen);
+        dp.setBrush(discFill);
+        dp.drawEllipse(QRect(0, 0, kAvatar, kAvatar));
+        discColour = discFill.rgba();
+    }
+    p.drawPixmap(_avatarRect.topLeft(), disc);
     p.setBrush(AppColors::withOpacity(kAmber, 0.14));
     p.drawRoundedRect(QRectF(_badgeRect), 12, 12);
     // The star in its two colours, drawn once each.
@@ -507,8 +522,8 @@ void CommentItemWidget::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(chip), 10, 10);
         p.setPen(QColor::fromRgba(AppColors::description));
         const qreal textWidth = _chipTexts[i]->lineAt(0).naturalTextWidth();
-        const qreal x = isRightToLeft() ? chip.right() + 1 - 10 - textWidth : chip.left() + 10;
-        _chipTexts[i]->draw(&p, QPointF(x, chip.top() + (chip.height() - _chipTexts[i]->lineAt(0).height()) / 2 - 2));
+        const qreal x = isRightToLeft() ? chip.right() + 1 - 13 - textWidth : chip.left() + 13;
+        _chipTexts[i]->draw(&p, QPointF(x, chip.top() + (chip.height() - _chipTexts[i]->lineAt(0).height()) / 2 - 3));
     }
 }
 
