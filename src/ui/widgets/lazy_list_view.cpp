@@ -1,6 +1,5 @@
 #include "ui/widgets/lazy_list_view.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -252,8 +251,10 @@ void LazyListView::_layoutRows(bool rebind, int rebindFrom, const QList<int> &re
             // A spare row shows nothing: it answers to no row's name until it is bound again,
             // and waits above the view rather than hidden: showing a hidden row again lays
             // out and polishes its whole tree, on every scroll step.
+            // Disabled meanwhile, so that Tab never lands on a button out of sight.
             b.widget->setObjectName(QString());
             b.widget->move(b.widget->x(), -b.widget->height() - 10000);
+            b.widget->setEnabled(false);
             _spare.append(b.widget);
         }
     }
@@ -274,6 +275,8 @@ void LazyListView::_layoutRows(bool rebind, int rebindFrom, const QList<int> &re
             _bound.append({index, widget});
             fresh = true;
         }
+        if (widget->testAttribute(Qt::WA_ForceDisabled))
+            widget->setEnabled(true);
         if (fresh || rebind || (rebindFrom >= 0 && index >= rebindFrom) || rebindOnly.contains(index))
             _binder(widget, index);
         const int rowHeight = _heightOf ? _top(index + 1) - _top(index) - _spacing : _rowHeight;
@@ -289,10 +292,6 @@ void LazyListView::_layoutRows(bool rebind, int rebindFrom, const QList<int> &re
     // Keep a small reserve for the next scroll, not a widget for every row ever seen.
     while (_spare.size() > 4)
         delete _spare.takeLast();
-    // Out of view, spare rows take no focus either.
-    for (QWidget *spare : std::as_const(_spare))
-        if (spare->isAncestorOf(QApplication::focusWidget()))
-            setFocus();
     _placing = false;
     Q_EMIT laidOut();
 }
