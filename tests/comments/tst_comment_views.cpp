@@ -11,6 +11,7 @@
 #include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -27,6 +28,7 @@
 #include <QToolButton>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 using namespace comments_test;
 
@@ -114,7 +116,14 @@ QString labelText(QWidget *root, const QString &name)
     return l ? l->text() : QStringLiteral("<none>");
 }
 
-QWidget *item(const ViewFixture &f, qint64 id) { return f.find<QWidget>(QStringLiteral("comment-item-%1").arg(id)); }
+// The card of a comment, scrolled into view first: the list has cards only for the comments
+// in view.
+QWidget *item(const ViewFixture &f, qint64 id)
+{
+    if (auto *page = qobject_cast<CommentScreen *>(f.router->currentPage()))
+        page->scrollTo(id);
+    return f.find<QWidget>(QStringLiteral("comment-item-%1").arg(id));
+}
 
 } // namespace
 
@@ -189,7 +198,9 @@ private Q_SLOTS:
     void blankReplyOpensAsAnEdit()
     {
         ViewFixture f(700);
-        QVERIFY(f.open());
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        QVERIFY(page->scrollTo(705));
         // 705 carries a reply of blanks: no reply block, the reply button instead.
         QVERIFY(!f.find<QWidget>(QStringLiteral("comment-reply-705")));
         auto *button = f.find<QPushButton>(QStringLiteral("reply-comment-705"));
@@ -203,6 +214,26 @@ private Q_SLOTS:
         QCOMPARE(editor->field()->toPlainText(), QStringLiteral("   "));
         QTRY_VERIFY(editor->field()->hasFocus());
         grabTo(f.window.get(), QStringLiteral("comments-reply-sheet"));
+    }
+
+    // A reply of blanks only, spaces and line breaks, is no reply: the editor says so,
+    // stays open with the text, and nothing reaches the server.
+    void blankReplyIsNotSent()
+    {
+        ViewFixture f(1280);
+        QVERIFY(f.open());
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("reply-comment-701")), Qt::LeftButton);
+        auto *editor = f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+        QVERIFY(editor);
+        const QString blanks = QStringLiteral("   \n\n \t \n   ");
+        editor->field()->setPlainText(blanks);
+        QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("متن پاسخ را وارد کنید"));
+        QTest::qWait(150);
+        QVERIFY(f.requests("POST", replyPath(701)).isEmpty());
+        QVERIFY(f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor")));
+        QCOMPARE(editor->field()->toPlainText(), blanks);
+        QVERIFY(!editor->submitButton()->isLoading());
     }
 
     void replyDialogRefusesShortTextAndSendsFive()
@@ -316,6 +347,51 @@ private Q_SLOTS:
         QCoro::waitFor(page->cubit().fetchComments());
         QTest::qWait(150);
         QVERIFY(f.snack().isEmpty());
+    }
+
+    // An empty list can still be refreshed: by the button on a wide page, by pulling the list
+    // down with the wheel or by F5 on a narrow one (which has no button).
+    void refreshOnEmptyList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("how");
+        QTest::newRow("button") << 1280 << QStringLiteral("button");
+        QTest::newRow("wheel") << 700 << QStringLiteral("wheel");
+        QTest::newRow("F5") << 700 << QStringLiteral("F5");
+    }
+    void refreshOnEmptyList()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, how);
+        ViewFixture f(width);
+        f.answerNext("GET", kCommentsPath, 200,
+                     R"({"status": 1, "data": [], "meta": {"current_page": 1, "last_page": 1, "total": 0}})");
+        f.router->go(QStringLiteral("/comments"));
+        auto *page = qobject_cast<CommentScreen *>(f.router->currentPage());
+        QVERIFY(page);
+        auto *empty = f.find<QWidget>(QStringLiteral("comments-empty"));
+        QVERIFY(empty);
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(page->itemCount(), 0);
+        QVERIFY(!f.find<QWidget>(QStringLiteral("comments-more-row"))->isVisible());
+        if (how == QLatin1String("button")) {
+            grabTo(f.window.get(), QStringLiteral("comments-empty"));
+            QTest::mouseClick(f.find<QToolButton>(QStringLiteral("comments-refresh")), Qt::LeftButton);
+        } else if (how == QLatin1String("wheel")) {
+            QWidget *viewport = page->list()->viewport();
+            const QPointF at(viewport->width() / 2.0, 40);
+            for (int i = 0; i < 3; ++i) {
+                QWheelEvent pull(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                 Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &pull);
+            }
+        } else {
+            QTest::keyClick(page->list(), Qt::Key_F5);
+        }
+        QTRY_COMPARE(page->itemCount(), 10);
+        QCOMPARE(f.pagesAsked().mid(0, 2), QStringList({"1", "1"}));
+        QVERIFY(!empty->isVisible());
+        QTRY_VERIFY(item(f, 701));
     }
 
     void firstPageFailureShowsRetry()

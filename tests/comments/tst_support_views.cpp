@@ -274,6 +274,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(deletable)));
     }
 
+    // A failed second page puts the failure view in the list's place; the first page stays
+    // held until the retry, which asks for page 1 again and shows it once, not twice. The
+    // further page then comes by scrolling as before.
+    void failedSecondPageThenRetry()
+    {
+        ViewFixture f(1280);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QCOMPARE(page->items().size(), 20);
+        const QList<OwnerFeedback> first = page->items();
+        f.answerNext("GET", kFeedbackPath, 500, R"({"message": "صفحه بعد دریافت نشد"})");
+        QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-error")) && f.find<QWidget>(QStringLiteral("support-error"))->isVisible());
+        QCOMPARE(f.find<QLabel>(QStringLiteral("support-error-message"))->text(), QStringLiteral("صفحه بعد دریافت نشد"));
+        const auto asked = f.requests("GET", kFeedbackPath);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(QUrlQuery(asked[1].query).queryItemValue(QStringLiteral("page")), QStringLiteral("2"));
+        QCOMPARE(page->items(), first);
+        grabTo(f.window.get(), QStringLiteral("support-second-page-failed"));
+
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-error-button")), Qt::LeftButton);
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-error")));
+        QCOMPARE(QUrlQuery(f.requests("GET", kFeedbackPath)[2].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(page->items(), first);
+        QVERIFY(f.find<QScrollArea>(QStringLiteral("support-list"))->isVisible());
+        bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(page->items().size(), 25);
+        QCOMPARE(page->items().mid(0, 20), first);
+    }
+
     void failureViewRetriesPageOne()
     {
         ViewFixture f(1280);

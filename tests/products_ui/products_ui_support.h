@@ -7,7 +7,7 @@
 #include "products/product_test_support.h"
 
 #include "features/products/bloc/products_cubit.h"
-#include "features/products/view/lazy_list_view.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "features/products/view/product_widget.h"
 #include "features/products/view/products_screen.h"
 #include "ui/theme/app_theme.h"

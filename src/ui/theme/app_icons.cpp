@@ -1,5 +1,6 @@
 #include "ui/theme/app_icons.h"
 
+#include <QCache>
 #include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -15,7 +16,7 @@ QString resourcePath(const QString &name)
     return QStringLiteral(":/assets/icons/%1.svg").arg(name);
 }
 
-QImage render(const QString &name, QColor colour, QSize size)
+QImage renderUncached(const QString &name, QColor colour, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -26,6 +27,20 @@ QImage render(const QString &name, QColor colour, QSize size)
     renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(image.rect(), colour);
+    return image;
+}
+
+// Icons are drawn again on every paint of their button (a list row on every scroll step);
+// reading and drawing the SVG each time costs far more than the paint itself. A few hundred
+// small images, kept by name, colour and size.
+QImage render(const QString &name, QColor colour, QSize size)
+{
+    static QCache<QString, QImage> images(4 * 1024 * 1024);
+    const QString key = QStringLiteral("%1|%2|%3x%4").arg(name).arg(colour.rgba()).arg(size.width()).arg(size.height());
+    if (const QImage *hit = images.object(key))
+        return *hit;
+    QImage image = renderUncached(name, colour, size);
+    images.insert(key, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes()));
     return image;
 }
 

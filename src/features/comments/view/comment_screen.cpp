@@ -12,6 +12,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -20,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -140,20 +140,28 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     _loading->setObjectName(QStringLiteral("comments-loading"));
     _stack->addWidget(_loading);
 
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("comments-list"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto *content = new QWidget;
-    auto *centreRow = new QHBoxLayout(content);
-    centreRow->setContentsMargins(16, 16, 16, 24);
+    // Cards only for the comments in view, reused as the list scrolls: two thousand
+    // comments cost what a screenful does.
+    const auto onReply = [this](const CommentEntity &c) { _openReply(c); };
+    const auto onDelete = [this](const CommentEntity &c) { _deleteReply(c); };
+    _list = new LazyListView(
+        [onReply, onDelete]() -> QWidget * { return new CommentItemWidget(onReply, onDelete); },
+        [this](QWidget *row, int index) {
+            if (index < 0 || index >= _shown.size())
+                return;
+            const CommentEntity &c = _shown[index];
+            static_cast<CommentItemWidget *>(row)->setComment(c, _shownDeleting.contains(c.id), _wide);
+        });
+    _list->setObjectName(QStringLiteral("comments-list"));
+    _list->setContentMargins(QMargins(16, 16, 16, 24));
+    _list->setMaxContentWidth(kMaxContentWidth);
+    _list->setSpacing(10);
+    _list->setFooter(0);
+    _list->setRowHeights([this](int index, int width) {
+        return index < _shown.size() ? CommentItemWidget::heightFor(_shown[index], _wide, width) : 0;
+    });
     auto *column = new QWidget;
-    column->setMaximumWidth(kMaxContentWidth);
-    centreRow->addStretch(0);
-    centreRow->addWidget(column, 1);
-    centreRow->addStretch(0);
+    column->setObjectName(QStringLiteral("comments-list-head"));
     auto *columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(14);
@@ -212,12 +220,6 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     emptyColumn->addWidget(emptyBody);
     columnLayout->addWidget(_empty);
 
-    auto *items = new QWidget;
-    _itemsColumn = new QVBoxLayout(items);
-    _itemsColumn->setContentsMargins(0, 0, 0, 0);
-    _itemsColumn->setSpacing(10);
-    columnLayout->addWidget(items);
-
     _moreRow = new QWidget;
     _moreRow->setObjectName(QStringLiteral("comments-more-row"));
     _moreRow->setFixedHeight(44);
@@ -225,13 +227,14 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     _moreSpinner = new CircularProgress(22, 3.0, QColor::fromRgba(AppColors::brand));
     _moreSpinner->setObjectName(QStringLiteral("comments-more-spinner"));
     moreLayout->addWidget(_moreSpinner, 0, Qt::AlignCenter);
-    columnLayout->addWidget(_moreRow);
-    columnLayout->addStretch(1);
+    _list->setHeaderWidget(column, 14);
+    _list->setFooterWidget(_moreRow, 14);
 
-    _scroll->setWidget(content);
-    _stack->addWidget(_scroll);
-    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _loadNextPage(); });
-    connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fillView(); });
+    _stack->addWidget(_list);
+    // Pulling the list down past its top or F5 reloads, on an empty list too.
+    connect(_list, &LazyListView::refreshRequested, this, [this] { _refresh(); });
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _loadNextPage(); });
+    connect(_list->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fillView(); });
 
     connect(_cubit.get(), &CubitBase::changed, this, [this] { _onState(); });
     _wide = width() >= kWideFrom;
@@ -309,7 +312,7 @@ void CommentScreen::_render()
         _stack->setCurrentWidget(_retry);
         return;
     }
-    _stack->setCurrentWidget(_scroll);
+    _stack->setCurrentWidget(_list);
     _renderHeader(s);
     _renderStats(s);
     _renderList(s);
@@ -369,59 +372,58 @@ void CommentScreen::_renderStats(const CommentState &s)
 void CommentScreen::_renderList(const CommentState &s)
 {
     _empty->setVisible(s.comments.isEmpty());
-    // The shown cards are kept while they still lead the list (a further page only appends):
-    // a page of 2,000 comments costs the same as the first.
+    // The rows still leading the list keep their heights and cards (a further page only
+    // appends): a page of 2,000 comments costs the same as the first. Of those, only the
+    // ones whose comment or busy mark changed are measured and bound again.
     int keep = 0;
-    while (keep < _items.size() && keep < s.comments.size() && _items[keep]->comment().id == s.comments[keep].id)
+    while (keep < _shown.size() && keep < s.comments.size() && _shown[keep].id == s.comments[keep].id)
         ++keep;
-    if (keep < _items.size()) {
-        for (int i = keep; i < _items.size(); ++i) {
-            _itemsColumn->removeWidget(_items[i]);
-            _items[i]->hide();
-            _items[i]->setParent(nullptr);
-            _items[i]->deleteLater();
-        }
-        _items.resize(keep);
-    }
-    const auto onReply = [this](const CommentEntity &c) { _openReply(c); };
-    const auto onDelete = [this](const CommentEntity &c) { _deleteReply(c); };
-    // A card whose comment or busy mark changed is built again in place.
+    QList<int> changed;
     for (int i = 0; i < keep; ++i) {
-        const CommentEntity &c = s.comments[i];
-        const bool deleting = s.deletingIds.contains(c.id);
-        if (_items[i]->comment() == c && _items[i]->deleting() == deleting)
-            continue;
-        auto *fresh = new CommentItemWidget(c, onReply, onDelete, deleting, _wide);
-        _itemsColumn->replaceWidget(_items[i], fresh);
-        _items[i]->hide();
-        _items[i]->setParent(nullptr);
-        _items[i]->deleteLater();
-        _items[i] = fresh;
+        const qint64 id = s.comments[i].id;
+        if (_shown[i] != s.comments[i] || _shownDeleting.contains(id) != s.deletingIds.contains(id))
+            changed.append(i);
     }
-    for (int i = keep; i < s.comments.size(); ++i) {
-        const CommentEntity &c = s.comments[i];
-        auto *item = new CommentItemWidget(c, onReply, onDelete, s.deletingIds.contains(c.id), _wide);
-        _itemsColumn->addWidget(item);
-        _items.append(item);
-    }
+    const bool resized = keep < _shown.size() || s.comments.size() != _shown.size();
+    _shown = s.comments;
+    _shownDeleting = s.deletingIds;
+    if (resized)
+        _list->setCount(int(_shown.size()), keep);
+    _list->rowsChanged(changed);
     _moreRow->setVisible(!s.comments.isEmpty() && s.currentPage < s.lastPage);
     _moreSpinner->setVisible(s.isLoadingMore);
 }
 
 void CommentScreen::_relayout()
 {
-    for (CommentItemWidget *item : _items)
-        item->setWide(_wide);
+    // Another margin for every card: measured and bound again.
+    _list->setRowHeights([this](int index, int width) {
+        return index < _shown.size() ? CommentItemWidget::heightFor(_shown[index], _wide, width) : 0;
+    });
     const CommentState &s = _cubit->state();
-    if (_stack->currentWidget() == _scroll) {
+    if (_stack->currentWidget() == _list) {
         _renderHeader(s);
         _renderStats(s);
     }
 }
 
+bool CommentScreen::scrollTo(qint64 id)
+{
+    for (int i = 0; i < _shown.size(); ++i) {
+        if (_shown[i].id != id)
+            continue;
+        QScrollBar *bar = _list->verticalScrollBar();
+        const int top = _list->rowTop(i);
+        if (top < bar->value() || top + 120 > bar->value() + _list->viewport()->height())
+            bar->setValue(top);
+        return true;
+    }
+    return false;
+}
+
 void CommentScreen::_loadNextPage()
 {
-    const QScrollBar *bar = _scroll->verticalScrollBar();
+    const QScrollBar *bar = _list->verticalScrollBar();
     if (bar->maximum() <= 0)
         return;
     const CommentState &s = _cubit->state();
@@ -434,12 +436,12 @@ void CommentScreen::_loadNextPage()
 // page, so that a failing page is not asked for again and again.
 void CommentScreen::_fillView()
 {
-    if (_stack->currentWidget() != _scroll || !isVisible())
+    if (_stack->currentWidget() != _list || !isVisible())
         return;
     const CommentState &s = _cubit->state();
     if (s.comments.isEmpty() || s.isLoadingMore || s.status != StateStatus::success || s.currentPage >= s.lastPage)
         return;
-    if (_scroll->verticalScrollBar()->maximum() > 0) {
+    if (_list->verticalScrollBar()->maximum() > 0) {
         _loadNextPage();
         return;
     }

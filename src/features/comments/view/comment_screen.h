@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QHash>
+#include "features/comments/domain/comment_entity.h"
+
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -10,7 +12,6 @@
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
-class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -18,8 +19,7 @@ namespace velmora {
 
 class AppRouter;
 class CommentCubit;
-class CommentItemWidget;
-struct CommentEntity;
+class LazyListView;
 struct CommentState;
 
 // The customers' comments with the store's replies: statistics, the paged list, and the
@@ -36,8 +36,11 @@ public:
 
     [[nodiscard]] CommentCubit &cubit() const { return *_cubit; }
     [[nodiscard]] bool isWide() const { return _wide; }
-    [[nodiscard]] QScrollArea *list() const { return _scroll; }
-    [[nodiscard]] int itemCount() const { return int(_items.size()); }
+    [[nodiscard]] LazyListView *list() const { return _list; }
+    // The comments the list holds (cards exist only for those in view).
+    [[nodiscard]] int itemCount() const { return int(_shown.size()); }
+    // Scrolls until the card of comment `id` is in view; false when the list has no such comment.
+    bool scrollTo(qint64 id);
     // A back request: to the orders page, never closing this one.
     void back();
 
@@ -66,14 +69,15 @@ private:
     QStackedWidget *_stack = nullptr;
     QWidget *_loading = nullptr;
     QWidget *_retry = nullptr;
-    QScrollArea *_scroll = nullptr;
+    LazyListView *_list = nullptr;
     QWidget *_header = nullptr;
     QLabel *_countChip = nullptr;
     QWidget *_statsHolder = nullptr;
     QVBoxLayout *_statsColumn = nullptr;
     QWidget *_empty = nullptr;
-    QVBoxLayout *_itemsColumn = nullptr;
-    QList<CommentItemWidget *> _items;
+    // What the list shows: the comments and their busy marks as last rendered.
+    QList<CommentEntity> _shown;
+    QSet<qint64> _shownDeleting;
     QWidget *_moreRow = nullptr;
     QWidget *_moreSpinner = nullptr;
 };

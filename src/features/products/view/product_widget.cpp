@@ -12,6 +12,8 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/network_image.h"
+#include "ui/widgets/painted_box.h"
+#include "ui/widgets/static_text_label.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -105,14 +107,21 @@ QPixmap placeholderLogo(int size, qreal ratio)
     return out;
 }
 
+// A one-pixel line in the theme's divider colour, filled by hand rather than by a style sheet.
+class DividerLine final : public QFrame {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor::fromRgba(AppColors::divider));
+    }
+};
+
 QFrame *divider()
 {
-    auto *line = new QFrame;
+    auto *line = new DividerLine;
     line->setFixedSize(1, 38);
     line->setObjectName(QStringLiteral("product-row-divider"));
-    setThemedStyleSheet(line, [] {
-        return QStringLiteral("background: %1;").arg(QColor::fromRgba(AppColors::divider).name());
-    });
     return line;
 }
 
@@ -132,7 +141,7 @@ QLabel *styled(QLabel *label, int px, int weight, QRgb colour)
 
 QLabel *oneLine(const QString &text, int px, int weight, QRgb colour)
 {
-    auto *label = new QLabel(text);
+    auto *label = new StaticTextLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(products_view::startAlignment());
     label->setMinimumWidth(10);
@@ -155,10 +164,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(_border), 1));
-        p.setBrush(QColor::fromRgba(_fill));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+        paintRoundedBox(p, rect(), int(_radius), QColor::fromRgba(_fill), QColor::fromRgba(_border));
     }
 
 private:
@@ -168,10 +174,10 @@ private:
 };
 
 // Cuts a label's text with an ellipsis to its width; the full text stays its tooltip.
-class ProductElidedLabel final : public QLabel {
+class ProductElidedLabel final : public StaticTextLabel {
 public:
     explicit ProductElidedLabel(QWidget *parent = nullptr)
-        : QLabel(parent)
+        : StaticTextLabel(QString(), parent)
     {
         setTextFormat(Qt::PlainText);
         setAlignment(products_view::startAlignment());
@@ -189,13 +195,48 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        QLabel::resizeEvent(event);
+        StaticTextLabel::resizeEvent(event);
         _elide();
     }
 
 private:
     void _elide() { QLabel::setText(fontMetrics().elidedText(_full, Qt::ElideRight, qMax(10, width()))); }
     QString _full;
+};
+
+// The row's details button, painted by hand: a tool button with a style sheet of its own
+// costs several times as much to draw on every scroll step.
+class DetailsButton final : public QToolButton {
+public:
+    DetailsButton() { setAttribute(Qt::WA_Hover); }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        QToolButton::enterEvent(event);
+        update();
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        QToolButton::leaveEvent(event);
+        update();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(underMouse() ? AppColors::mutedFill : AppColors::surface));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        const QSize size = iconSize();
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        icon().paint(&p, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        if (hasFocus()) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor::fromRgba(AppColors::brand), 1.5));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);
+        }
+    }
 };
 
 ProductElidedLabel *elided(int px, int weight, QRgb colour)
@@ -248,10 +289,7 @@ void ProductThumbnail::paintEvent(QPaintEvent *)
 {
     // Painted by hand: thumbnails are drawn on every scroll step of the list.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(AppColors::border), 1));
-    p.setBrush(QColor::fromRgba(AppColors::surface));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    paintRoundedBox(p, rect(), 14, QColor::fromRgba(AppColors::surface), QColor::fromRgba(AppColors::border));
 }
 
 void ProductThumbnail::setProduct(const Product &product)
@@ -414,18 +452,13 @@ ProductWidget::ProductWidget(bool isDesktop, Actions actions, QWidget *parent)
         if (_actions.onStatusAction)
             _actions.onStatusAction(_product, action);
     });
-    auto *details = new QToolButton;
+    auto *details = new DetailsButton;
     details->setObjectName(QStringLiteral("product-details-button"));
     details->setToolTip(ProductsT::kDetails);
     details->setIcon(AppIcons::icon(QStringLiteral("info"), AppColors::icon));
     details->setIconSize(QSize(20, 20));
     details->setFixedSize(isDesktop ? 42 : 40, isDesktop ? 42 : 40);
     details->setCursor(Qt::PointingHandCursor);
-    setThemedStyleSheet(details, [] {
-        return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 12px; }"
-                              "QToolButton:hover { background: %2; }")
-            .arg(QColor::fromRgba(AppColors::surface).name(), QColor::fromRgba(AppColors::mutedFill).name());
-    });
     connect(details, &QToolButton::clicked, this, [this] {
         if (_actions.onOpenDetails)
             _actions.onOpenDetails(_product);

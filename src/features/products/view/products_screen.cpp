@@ -7,7 +7,7 @@
 #include "core/utils/money.h"
 #include "features/products/bloc/products_cubit.h"
 #include "features/products/view/categories_widget.h"
-#include "features/products/view/lazy_list_view.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "features/products/view/product_details_surface.h"
 #include "features/products/view/product_widget.h"
 #include "features/products/view/quick_price_editor.h"

@@ -1,6 +1,6 @@
 #include "features/promotions/view/select_products_screen.h"
 
-#include "features/products/view/lazy_list_view.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "features/promotions/domain/discount_texts.h"
 #include "features/promotions/view/discount_view_parts.h"
 #include "features/promotions/view/promotion_card.h"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QLabel>
+#include <QTextLayout>
+
+namespace velmora {
+
+// A one-line plain-text label that lays its text out once and draws the kept glyphs on every
+// later paint, where a label shapes its text again each time: list rows are painted on every
+// scroll step. It looks and behaves as a label; a wrapped or rich text, or a picture, is
+// drawn by the label itself.
+class StaticTextLabel : public QLabel {
+public:
+    explicit StaticTextLabel(const QString &text = {}, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    QTextLayout _layout;
+    QString _laidOut;
+    bool _valid = false;
+};
+
+} // namespace velmora
