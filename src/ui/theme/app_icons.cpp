@@ -1,10 +1,12 @@
 #include "ui/theme/app_icons.h"
 
 #include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <optional>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -15,7 +17,7 @@ QString resourcePath(const QString &name)
     return QStringLiteral(":/assets/icons/%1.svg").arg(name);
 }
 
-QImage render(const QString &name, QColor colour, QSize size)
+QImage draw(const QString &name, QColor colour, QSize size)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -27,6 +29,34 @@ QImage render(const QString &name, QColor colour, QSize size)
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(image.rect(), colour);
     return image;
+}
+
+// Drawing an icon parses its file again: a page of cards asks for the same few icons in the
+// same colours and sizes over and over (and an icon engine at each paint), so the pictures
+// are kept, a few hundred at most.
+QImage render(const QString &name, QColor colour, QSize size)
+{
+    struct Key {
+        QString name;
+        QRgb colour;
+        int width;
+        int height;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const noexcept { return qHashMulti(0, k.name, k.colour, k.width, k.height); }
+    };
+    static QMutex mutex;
+    static std::unordered_map<Key, QImage, KeyHash> drawn;
+    Key key{name, colour.rgba(), size.width(), size.height()};
+    QMutexLocker lock(&mutex);
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        if (drawn.size() >= 512)
+            drawn.clear();
+        it = drawn.emplace(std::move(key), draw(name, colour, size)).first;
+    }
+    return it->second;
 }
 
 class TintedSvgEngine final : public QIconEngine {
