@@ -4,7 +4,9 @@
 //    read into records (CampaignPage): median and maximum of --runs runs (200).
 // 2. The detail page's one-second tick with 50 product cards against the in-process
 //    simulator: median and maximum of --runs ticks that change no rule (no card may be
-//    rebuilt), and the one tick that crosses the answer deadline (every card rebuilt).
+//    rebuilt), and the one tick that crosses the answer deadline (every card changes its
+//    status and buttons in place). The page's own first layout and paint after the load is
+//    timed apart first: left pending, it used to land in the first ticks as their maximum.
 //
 // Usage: QT_QPA_PLATFORM=offscreen bench_campaigns [--runs N]
 
@@ -123,7 +125,25 @@ int main(int argc, char **argv)
     screen->setGeometry(window.rect());
     window.show();
     QCoro::waitFor(cubit.load());
-    QApplication::processEvents();
+    {
+        // The first layout and paint of the loaded page take a few rounds of posted events.
+        QElapsedTimer settle;
+        settle.start();
+        QElapsedTimer quiet;
+        quiet.start();
+        double busy = 0;
+        while (quiet.elapsed() < 300 && settle.elapsed() < 5000) {
+            QElapsedTimer round;
+            round.start();
+            QApplication::processEvents();
+            const double ms = double(round.nsecsElapsed()) / 1e6;
+            if (ms > 0.5) {
+                busy += ms;
+                quiet.restart();
+            }
+        }
+        std::printf("first layout and paint of the loaded page: %.3f ms\n", busy);
+    }
     auto *grid = screen->findChild<CampaignProductGrid *>();
     if (!grid || grid->productCards().size() != 50)
         return 3;
@@ -149,6 +169,10 @@ int main(int argc, char **argv)
     t.start();
     screen->tick();
     QApplication::processEvents();
-    std::printf("tick crossing the deadline (50 cards rebuilt): %.3f ms\n", double(t.nsecsElapsed()) / 1e6);
+    int changed = 0;
+    for (CampaignProductCard *card : grid->productCards())
+        changed += card->buildCount();
+    std::printf("tick crossing the deadline (%d cards changed in place): %.3f ms\n", changed - after,
+                double(t.nsecsElapsed()) / 1e6);
     return 0;
 }

@@ -6,7 +6,9 @@
 // the PDF writer's first use) apart, then the median and the 95th percentile of the rest,
 // and the size of the PDF.
 //
-// Usage: bench_receipt [--runs N]
+// Usage: bench_receipt [--runs N] [--write DIR] [--case TEXT]
+//   --write: each case's PDF into DIR, to look at; --case: only the cases whose name holds
+//   TEXT (one case under a profiler).
 
 #include "features/orders/data/models/order_summary.h"
 #include "features/printing/data/receipt_builder.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -61,7 +64,14 @@ int main(int argc, char **argv)
     QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("builds per case"), QStringLiteral("N"),
                                   QStringLiteral("200"));
     parser.addOption(runsOption);
+    QCommandLineOption writeOption(QStringLiteral("write"), QStringLiteral("folder for each case's PDF"), QStringLiteral("DIR"));
+    parser.addOption(writeOption);
+    QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("only the cases whose name holds TEXT"),
+                                  QStringLiteral("TEXT"));
+    parser.addOption(caseOption);
     parser.process(app);
+    const QString only = parser.value(caseOption);
+    const QString writeDir = parser.value(writeOption);
     const int runs = std::max(2, parser.value(runsOption).toInt());
     registerAppFonts();
     ReceiptBuilder builder(QString::fromLatin1(ReceiptBuilder::kFontResource), QStringLiteral("velmora.app"));
@@ -78,6 +88,8 @@ int main(int argc, char **argv)
                           {"compact 58 mm, 40 lines", 40, PaperSize::mm58, PrintTemplate::compact}};
     std::printf("%-26s %10s %10s %10s %10s %10s\n", "case", "first ms", "median ms", "p95 ms", "PDF KiB", "page mm");
     for (const Case &c : cases) {
+        if (!QString::fromLatin1(c.name).contains(only))
+            continue;
         const OrderSummary o = order(c.lines);
         QElapsedTimer t;
         t.start();
@@ -88,6 +100,12 @@ int main(int argc, char **argv)
             t.restart();
             doc = builder.render(o, c.paper, c.tmpl);
             times.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        if (!writeDir.isEmpty()) {
+            QFile out(writeDir + QLatin1Char('/') + QString::fromLatin1(c.name).replace(QLatin1Char(' '), QLatin1Char('_'))
+                          .remove(QLatin1Char(',')) + QStringLiteral(".pdf"));
+            if (!out.open(QIODevice::WriteOnly) || out.write(doc.pdf) != doc.pdf.size())
+                return 1;
         }
         std::printf("%-26s %10.2f %10.2f %10.2f %10.1f %10.1f\n", c.name, first, bench::percentile(times, 0.5),
                     bench::percentile(times, 0.95), double(doc.pdf.size()) / 1024.0,

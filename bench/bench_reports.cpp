@@ -1,6 +1,8 @@
 // Reports: the dashboard with a year of daily points (build and first paint, tooltip moves),
 // the settlement history grown to ten pages (appending the last), and a 20-page statement
 // (first page shown). Against the in-process simulator, on the offscreen platform.
+//
+// Usage: bench_reports [dashboard|settlements|statement]   (one part alone, as for a profiler)
 
 #include "bench_support.h"
 
@@ -95,93 +97,101 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     applyAppTheme(app);
     Client client;
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const auto part = [&only](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
 
     // ---- dashboard with 365 daily points ----
-    client.sim.seedOrders(400, 101, owner_sim::Json::object(), 365);
-    client.sim.setDashboard({{"chart", {{"points", 365}}}});
-    DashboardRepositoryImpl dashboardRepo(*client.api);
-    ReplayDashboard replay;
-    replay.answer = QCoro::waitFor(dashboardRepo.fetchDashboard());
-    if (!replay.answer.isSuccess || replay.answer.data->chart.size() != 365) {
-        std::fprintf(stderr, "dashboard answer unusable\n");
-        return 1;
-    }
-    std::vector<double> build;
-    std::vector<double> moves;
-    for (int run = 0; run < 12; ++run) {
-        auto cubit = std::make_unique<DashboardCubit>(replay);
-        QCoro::waitFor(cubit->fetchDashboard());
-        QWidget window;
-        window.resize(1280, 900);
-        QElapsedTimer t;
-        t.start();
-        auto *screen = new DashboardScreen(std::move(cubit), nullptr, &window);
-        screen->resize(window.size());
-        window.show();
-        window.repaint();
-        QCoreApplication::processEvents();
-        window.repaint();
-        build.push_back(t.nsecsElapsed() / 1e6);
-        if (run == 0)
-            continue; // the first run pays for fonts and style sheets
-        ChartWidget *chart = screen->summary() ? screen->summary()->chart() : nullptr;
-        if (!chart || !chart->chartView()) {
-            std::fprintf(stderr, "dashboard without its chart (status %d, %d points, chart %p)\n", int(screen->cubit().state().status), int(screen->cubit().state().data->chart.size()), (void *)chart);
+    if (part("dashboard")) {
+        client.sim.seedOrders(400, 101, owner_sim::Json::object(), 365);
+        client.sim.setDashboard({{"chart", {{"points", 365}}}});
+        DashboardRepositoryImpl dashboardRepo(*client.api);
+        ReplayDashboard replay;
+        replay.answer = QCoro::waitFor(dashboardRepo.fetchDashboard());
+        if (!replay.answer.isSuccess || replay.answer.data->chart.size() != 365) {
+            std::fprintf(stderr, "dashboard answer unusable\n");
             return 1;
         }
-        QWidget *viewport = chart->chartView()->viewport();
-        for (int x = 30; x < viewport->width() - 30; x += 7) {
-            QElapsedTimer m;
-            m.start();
-            chart->pointAt(QPointF(x, viewport->height() / 2.0));
-            // What the window repaints for the move: the tooltip's old and new place.
+        std::vector<double> build;
+        std::vector<double> moves;
+        for (int run = 0; run < 12; ++run) {
+            auto cubit = std::make_unique<DashboardCubit>(replay);
+            QCoro::waitFor(cubit->fetchDashboard());
+            QWidget window;
+            window.resize(1280, 900);
+            QElapsedTimer t;
+            t.start();
+            auto *screen = new DashboardScreen(std::move(cubit), nullptr, &window);
+            screen->resize(window.size());
+            window.show();
+            window.repaint();
             QCoreApplication::processEvents();
-            moves.push_back(m.nsecsElapsed() / 1e6);
+            window.repaint();
+            build.push_back(t.nsecsElapsed() / 1e6);
+            if (run == 0)
+                continue; // the first run pays for fonts and style sheets
+            ChartWidget *chart = screen->summary() ? screen->summary()->chart() : nullptr;
+            if (!chart || !chart->chartView()) {
+                std::fprintf(stderr, "dashboard without its chart (status %d, %d points, chart %p)\n", int(screen->cubit().state().status), int(screen->cubit().state().data->chart.size()), (void *)chart);
+                return 1;
+            }
+            QWidget *viewport = chart->chartView()->viewport();
+            for (int x = 30; x < viewport->width() - 30; x += 7) {
+                QElapsedTimer m;
+                m.start();
+                chart->pointAt(QPointF(x, viewport->height() / 2.0));
+                // What the window repaints for the move: the tooltip's old and new place.
+                QCoreApplication::processEvents();
+                moves.push_back(m.nsecsElapsed() / 1e6);
+            }
         }
+        build.erase(build.begin());
+        report("dashboard 365 points: build + first paint", build, 100);
+        report("dashboard 365 points: tooltip move + repaint", moves, 8);
     }
-    build.erase(build.begin());
-    report("dashboard 365 points: build + first paint", build, 100);
-    report("dashboard 365 points: tooltip move + repaint", moves, 8);
 
     // ---- settlement history grown to ten pages ----
     client.sim.addSettlements(77); // 23 seeded + 77 = 100 documents, ten pages
     SettlementRepositoryImpl settlementRepo(*client.api);
-    ReplayRepository pages;
-    for (int p = 1; p <= 10; ++p)
-        pages.pages.append(QCoro::waitFor(settlementRepo.getSettlements(p)));
-    std::vector<double> append;
-    std::vector<double> appendBuild;
-    std::vector<double> appendLayout;
-    for (int run = 0; run < 8; ++run) {
-        QWidget window;
-        window.resize(900, 900);
-        auto *screen = new SettlementScreen(std::make_unique<SettlementCubit>(pages), nullptr, &window);
-        screen->resize(window.size());
-        window.show();
-        screen->tabs()->setCurrentIndex(1);
-        for (int p = 1; p <= 9; ++p)
-            QCoro::waitFor(screen->cubit().fetchHistory(p == 1));
-        QCoreApplication::processEvents();
-        window.repaint();
-        QWidget *first = window.findChild<QWidget *>(QStringLiteral("settlement-card-100"));
-        QElapsedTimer t;
-        t.start();
-        QCoro::waitFor(screen->cubit().fetchHistory());
-        const double built = t.nsecsElapsed() / 1e6;
-        QCoreApplication::processEvents();
-        const double laidOut = t.nsecsElapsed() / 1e6;
-        window.repaint();
-        append.push_back(t.nsecsElapsed() / 1e6);
-        appendBuild.push_back(built);
-        appendLayout.push_back(laidOut - built);
-        if (screen->cardCount() != 100 || window.findChild<QWidget *>(QStringLiteral("settlement-card-100")) != first) {
-            std::fprintf(stderr, "history page 10 rebuilt earlier cards or missed some (%d)\n", screen->cardCount());
-            return 1;
+    if (part("settlements")) {
+        ReplayRepository pages;
+        for (int p = 1; p <= 10; ++p)
+            pages.pages.append(QCoro::waitFor(settlementRepo.getSettlements(p)));
+        std::vector<double> append;
+        std::vector<double> appendBuild;
+        std::vector<double> appendLayout;
+        for (int run = 0; run < 8; ++run) {
+            QWidget window;
+            window.resize(900, 900);
+            auto *screen = new SettlementScreen(std::make_unique<SettlementCubit>(pages), nullptr, &window);
+            screen->resize(window.size());
+            window.show();
+            screen->tabs()->setCurrentIndex(1);
+            for (int p = 1; p <= 9; ++p)
+                QCoro::waitFor(screen->cubit().fetchHistory(p == 1));
+            QCoreApplication::processEvents();
+            window.repaint();
+            QWidget *first = window.findChild<QWidget *>(QStringLiteral("settlement-card-100"));
+            QElapsedTimer t;
+            t.start();
+            QCoro::waitFor(screen->cubit().fetchHistory());
+            const double built = t.nsecsElapsed() / 1e6;
+            QCoreApplication::processEvents();
+            const double laidOut = t.nsecsElapsed() / 1e6;
+            window.repaint();
+            append.push_back(t.nsecsElapsed() / 1e6);
+            appendBuild.push_back(built);
+            appendLayout.push_back(laidOut - built);
+            if (screen->cardCount() != 100 || window.findChild<QWidget *>(QStringLiteral("settlement-card-100")) != first) {
+                std::fprintf(stderr, "history page 10 rebuilt earlier cards or missed some (%d)\n", screen->cardCount());
+                return 1;
+            }
         }
+        report("settlement history: appending page 10 (+ paint)", append, 30);
+        report("  of which building the ten cards", appendBuild, 30);
+        report("  of which layout and polish", appendLayout, 30);
     }
-    report("settlement history: appending page 10 (+ paint)", append, 30);
-    report("  of which building the ten cards", appendBuild, 30);
-    report("  of which layout and polish", appendLayout, 30);
+    if (!part("statement"))
+        return 0;
 
     // ---- a 20-page statement ----
     client.sim.updateSettlement(12, {{"_pdf_pages", 20}});

@@ -2,10 +2,12 @@
 
 #include <QCache>
 #include <QIconEngine>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <optional>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -36,6 +38,8 @@ QImage renderUncached(const QString &name, QColor colour, QSize size)
 QImage render(const QString &name, QColor colour, QSize size)
 {
     static QCache<QString, QImage> images(4 * 1024 * 1024);
+    static QMutex mutex; // a receipt or statement may be drawn on a worker
+    const QMutexLocker lock(&mutex);
     const QString key = QStringLiteral("%1|%2|%3x%4").arg(name).arg(colour.rgba()).arg(size.width()).arg(size.height());
     if (const QImage *hit = images.object(key))
         return *hit;

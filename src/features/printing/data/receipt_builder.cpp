@@ -18,9 +18,10 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <optional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 namespace velmora {
@@ -93,12 +94,19 @@ struct Ink {
         return it->second;
     }
 
+    // Measuring shapes the text each time, and a receipt repeats most of its texts (the
+    // option names, counts and amounts of every line, the words of the product names): the
+    // figures are kept per document.
     [[nodiscard]] QRectF bounds(double size, double width, int flags, const QString &text) const
     {
         const QFontMetricsF &m = metrics(size);
         if (text.isEmpty())
             return QRectF(0, 0, 0, m.height());
-        return m.boundingRect(QRectF(0, 0, width, kHugeHeight), flags, text);
+        QHash<QString, QRectF> &known = _bounds[std::make_tuple(size, width, flags)];
+        auto it = known.constFind(text);
+        if (it == known.constEnd())
+            it = known.insert(text, m.boundingRect(QRectF(0, 0, width, kHugeHeight), flags, text));
+        return *it;
     }
 
     // The width the text takes on one line, as the layout measures it (the advance alone
@@ -107,15 +115,24 @@ struct Ink {
     {
         if (text.isEmpty())
             return 0;
-        const QFontMetricsF &m = metrics(size);
-        return std::ceil(std::max(m.horizontalAdvance(text),
-                                  m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
-            + 1.0;
+        QHash<QString, double> &known = _naturalWidths[size];
+        auto it = known.constFind(text);
+        if (it == known.constEnd()) {
+            const QFontMetricsF &m = metrics(size);
+            const double w = std::ceil(std::max(
+                                 m.horizontalAdvance(text),
+                                 m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
+                + 1.0;
+            it = known.insert(text, w);
+        }
+        return *it;
     }
 
 private:
     mutable std::map<double, QFont> _fonts;
     mutable std::map<double, QFontMetricsF> _metrics;
+    mutable std::map<double, QHash<QString, double>> _naturalWidths;
+    mutable std::map<std::tuple<double, double, int>, QHash<QString, QRectF>> _bounds;
 };
 
 // A laid-out piece of the page: it measures itself for a width and paints itself into a
@@ -205,14 +222,12 @@ private:
     [[nodiscard]] int _flags(double width, const Ink &ink) const
     {
         if (width != _flagsWidth) {
-            // The text's natural width bounds every word's: most texts fit whole and need no
-            // look at their words.
+            // Word by word: a text's natural width bounds its words', and the words repeat
+            // from line to line (a product name's) where the whole texts do not.
             bool longWord = false;
-            if (ink.naturalWidth(_size, _text) > width) {
-                static const QRegularExpression blanks(QStringLiteral("\\s+"));
-                for (const QString &word : _text.split(blanks, Qt::SkipEmptyParts))
-                    longWord = longWord || ink.naturalWidth(_size, word) > width;
-            }
+            static const QRegularExpression blanks(QStringLiteral("\\s+"));
+            for (const QString &word : _text.split(blanks, Qt::SkipEmptyParts))
+                longWord = longWord || ink.naturalWidth(_size, word) > width;
             _flagsValue = int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
             _flagsWidth = width;
         }

@@ -259,6 +259,29 @@ void CampaignDetailScreen::_renderHeader()
     rules.sellerRequest = invitation.isSellerRequest;
     if (rules == _headerRules && _header)
         return;
+    // Buttons that only go (the deadline passed) or change their state go in place: a new
+    // header shown in a shown page lays the whole page out again, cards and all.
+    const bool grows = (rules.canAdd && !_headerRules.canAdd) || (rules.canDecline && !_headerRules.canDecline);
+    if (_header && !grows && rules.items == _headerRules.items && rules.sellerRequest == _headerRules.sellerRequest) {
+        QWidget *row = _addButton ? _addButton->parentWidget() : _declineButton ? _declineButton->parentWidget() : nullptr;
+        for (auto [button, keep] : {std::pair{&_addButton, rules.canAdd}, std::pair{&_declineButton, rules.canDecline}}) {
+            if (!*button)
+                continue;
+            if (keep) {
+                (*button)->setEnabled(!rules.disabled);
+                continue;
+            }
+            // Hidden and renamed at once, deleted later: it may be what is being clicked.
+            (*button)->hide();
+            (*button)->setObjectName(QString());
+            (*button)->deleteLater();
+            *button = nullptr;
+        }
+        if (row && !_addButton && !_declineButton)
+            row->hide();
+        _headerRules = rules;
+        return;
+    }
     _headerRules = rules;
     if (_header) {
         _header->hide();
@@ -266,6 +289,8 @@ void CampaignDetailScreen::_renderHeader()
         _header->deleteLater();
     }
     QList<QWidget *> actions;
+    _addButton = nullptr;
+    _declineButton = nullptr;
     if (rules.canAdd) {
         auto *add = new QPushButton(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)), addProduct);
         add->setObjectName(QStringLiteral("campaign-add-product"));
@@ -273,6 +298,7 @@ void CampaignDetailScreen::_renderHeader()
         add->setEnabled(!rules.disabled);
         connect(add, &QPushButton::clicked, this, &CampaignDetailScreen::_add);
         actions.append(add);
+        _addButton = add;
     }
     if (rules.canDecline) {
         auto *decline = new QPushButton(AppIcons::icon(QStringLiteral("close"), AppColors::error),
@@ -282,6 +308,7 @@ void CampaignDetailScreen::_renderHeader()
         decline->setEnabled(!rules.disabled);
         connect(decline, &QPushButton::clicked, this, &CampaignDetailScreen::_decline);
         actions.append(decline);
+        _declineButton = decline;
     }
     _header = campaignProductsHeader(rules.items, actions);
     _headerSlot->addWidget(_header);

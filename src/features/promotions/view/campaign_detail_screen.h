@@ -62,6 +62,8 @@ private:
     QWidget *_progress = nullptr;
     QVBoxLayout *_headerSlot = nullptr;
     QWidget *_header = nullptr;
+    QPointer<QPushButton> _addButton;
+    QPointer<QPushButton> _declineButton;
     QWidget *_emptyPanel = nullptr;
     CampaignProductGrid *_grid = nullptr;
     struct HeaderRules {

@@ -10,6 +10,7 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/network_image.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -128,6 +130,74 @@ QWidget *detailFacts(const QList<QPair<QString, QString>> &facts)
     return w;
 }
 
+// A plain text label whose measures are kept, and shared by the labels that measure alike.
+// A layout pass asks every label of a card its height twice (once past the layout item's
+// cache) and each answer lays the text out again; a page of 50 cards repeats most of its
+// texts ("سهم شما", the same status on every card when the deadline passes).
+class MeasuredLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return _measures().sizeHint; }
+    QSize minimumSizeHint() const override { return _measures().minimumSizeHint; }
+    int heightForWidth(int width) const override
+    {
+        Measures &m = _measures();
+        for (const auto &[w, h] : m.heights)
+            if (w == width)
+                return h;
+        const int h = QLabel::heightForWidth(width);
+        if (m.heights.size() == 6)
+            m.heights.removeFirst();
+        m.heights.append({width, h});
+        return h;
+    }
+
+private:
+    // Everything a plain text label's measures depend on.
+    struct Key {
+        QString text;
+        QFont font;
+        bool wrap = false;
+        int alignment = 0;
+        int indent = 0;
+        int margin = 0;
+        QMargins contents;
+        int frame = 0;
+        int maximumWidth = 0;
+        QSizePolicy policy;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key &k) const noexcept
+        {
+            return qHashMulti(0, k.text, k.font.pointSizeF(), k.font.pixelSize(), k.font.weight(), k.wrap, k.alignment,
+                              k.indent, k.margin, k.contents.left(), k.contents.top(), k.contents.right(),
+                              k.contents.bottom(), k.frame, k.maximumWidth);
+        }
+    };
+    struct Measures {
+        QSize sizeHint;
+        QSize minimumSizeHint;
+        QList<QPair<int, int>> heights;
+    };
+
+    Measures &_measures() const
+    {
+        ensurePolished();
+        static std::unordered_map<Key, Measures, KeyHash> known;
+        Key key{text(), font(), wordWrap(), int(alignment()), indent(), margin(),
+                contentsMargins(), frameWidth(), maximumWidth(), sizePolicy()};
+        auto it = known.find(key);
+        if (it == known.end()) {
+            if (known.size() > 4096)
+                known.clear();
+            it = known.emplace(std::move(key), Measures{QLabel::sizeHint(), QLabel::minimumSizeHint(), {}}).first;
+        }
+        return it->second;
+    }
+};
+
 QToolButton *closeButton(const QString &tooltip)
 {
     auto *b = new QToolButton;
@@ -142,7 +212,11 @@ QToolButton *closeButton(const QString &tooltip)
 
 QLabel *campaignText(const QString &text, bool muted, int pixelSize, bool bold)
 {
-    QLabel *label = plainTextLabel(text, muted ? AppTextStyles::description : AppTextStyles::body);
+    // As the kit's plain text label, with the measuring kept.
+    QLabel *label = new MeasuredLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    AppTextStyles::apply(label, muted ? AppTextStyles::description : AppTextStyles::body);
     // The label's own rule: the shared text rules would otherwise set the size.
     label->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: %2;").arg(pixelSize).arg(bold ? 700 : 400));
     return label;
@@ -275,32 +349,34 @@ CampaignProductCard::Rules CampaignProductCard::_rulesAt(const QDateTime &now, b
     return r;
 }
 
-void CampaignProductCard::setMoment(const QDateTime &now, bool disabled)
+bool CampaignProductCard::setMoment(const QDateTime &now, bool disabled)
 {
     const Rules next = _rulesAt(now, disabled);
     if (next == _rules)
-        return;
+        return false;
+    const Rules before = _rules;
     _rules = next;
-    _build();
+    // Each widget shown lays its ancestors out at once: with the card's layouts off meanwhile,
+    // the card is laid out once, when the page is.
+    for (QLayout *l : {layout(), _body->layout()})
+        l->setEnabled(false);
+    _applyRules(&before);
+    for (QLayout *l : {layout(), _body->layout()})
+        l->setEnabled(true);
+    _body->layout()->invalidate();
+    return true;
 }
 
 void CampaignProductCard::_build()
 {
-    ++_builds;
-    // Detached at once, deleted later: a button of it may be what asked for the rebuild.
-    if (_content) {
-        _content->hide();
-        _content->setParent(nullptr);
-        _content->deleteLater();
-    }
-    _content = new QWidget(this);
-    layout()->addWidget(_content);
-    QVBoxLayout *l = column(_content, 12, 16);
+    _body = new QWidget(this);
+    layout()->addWidget(_body);
+    QVBoxLayout *l = column(_body, 12, 16);
     const qint64 id = _item.id;
 
     // 1. Picture, name, status and options.
-    auto *top = new QHBoxLayout;
-    top->setSpacing(12);
+    _top = new QHBoxLayout;
+    _top->setSpacing(12);
     auto *image = new NetworkImage(placeholderPicture(), placeholderPicture());
     image->setObjectName((_item.productImage.isEmpty() ? QStringLiteral("campaign-image-placeholder-%1")
                                                        : QStringLiteral("campaign-image-%1"))
@@ -309,7 +385,7 @@ void CampaignProductCard::_build()
     image->setAccessibleName(QString());
     if (!_item.productImage.isEmpty())
         image->setUrl(_item.productImage);
-    top->addWidget(image, 0, Qt::AlignTop);
+    _top->addWidget(image, 0, Qt::AlignTop);
     auto *titleColumn = new QVBoxLayout;
     titleColumn->setSpacing(4);
     QLabel *name = campaignText(_item.productName, false, 14, true);
@@ -317,37 +393,29 @@ void CampaignProductCard::_build()
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     name->setToolTip(_item.productName);
     titleColumn->addWidget(name);
-    const StatusLook look = statusLook(_item, _rules.responseOver);
     auto *statusRow = new QHBoxLayout;
     statusRow->setSpacing(4);
-    statusRow->addWidget(iconLabel(look.icon, QColor::fromRgb(look.colour), 16));
-    QLabel *status = campaignText(look.text, false, 12, true);
-    status->setObjectName(QStringLiteral("campaign-status-%1").arg(id));
-    status->setStyleSheet(status->styleSheet() + QStringLiteral(" color: %1;").arg(promotionHex(look.colour)));
-    statusRow->addWidget(status);
+    // The status as it reads before the deadline and, for a product still waiting for an
+    // answer, as it reads after it: when the deadline passes, the other pair shows.
+    const auto addStatus = [&](bool over) {
+        const StatusLook look = statusLook(_item, over);
+        Status status;
+        status.icon = iconLabel(look.icon, QColor::fromRgb(look.colour), 16);
+        status.text = campaignText(look.text, false, 12, true);
+        status.text->setStyleSheet(status.text->styleSheet()
+                                   + QStringLiteral(" color: %1;").arg(promotionHex(look.colour)));
+        statusRow->addWidget(status.icon);
+        statusRow->addWidget(status.text);
+        return status;
+    };
+    _statusOpen = addStatus(false);
+    if (_canBeOver())
+        _statusOver = addStatus(true);
     statusRow->addStretch(1);
     titleColumn->addLayout(statusRow);
     titleColumn->addStretch(1);
-    top->addLayout(titleColumn, 1);
-    if (_rules.canAct || _rules.canWithdraw) {
-        auto *options = new QToolButton;
-        options->setObjectName(QStringLiteral("campaign-options-%1").arg(id));
-        options->setToolTip(moreOptions);
-        options->setIcon(AppIcons::icon(QStringLiteral("more_vert"), AppColors::icon));
-        options->setAutoRaise(true);
-        options->setPopupMode(QToolButton::InstantPopup);
-        options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
-        options->setEnabled(!_rules.disabled);
-        auto *menu = new QMenu(options);
-        if (_rules.canAct)
-            QObject::connect(menu->addAction(details), &QAction::triggered, this, [this] { _openDetails(); });
-        if (_rules.canWithdraw)
-            QObject::connect(menu->addAction(stopParticipation), &QAction::triggered, this,
-                             [this] { _onAction(QStringLiteral("withdraw")); });
-        options->setMenu(menu);
-        top->addWidget(options, 0, Qt::AlignTop);
-    }
-    l->addLayout(top);
+    _top->addLayout(titleColumn, 1);
+    l->addLayout(_top);
 
     // 2. The funding split.
     auto *shares = new QHBoxLayout;
@@ -386,36 +454,122 @@ void CampaignProductCard::_build()
     l->addStretch(1);
 
     // 6. The buttons.
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    if (_rules.canAct) {
-        auto *acceptButton = new QPushButton(accept);
-        acceptButton->setObjectName(QStringLiteral("campaign-accept-%1").arg(id));
-        promotionPrimaryActionStyle(acceptButton);
-        acceptButton->setMinimumHeight(44);
-        acceptButton->setEnabled(!_rules.disabled && !_item.priceChanged);
-        QObject::connect(acceptButton, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("accept")); });
-        auto *rejectButton = new QPushButton(reject);
-        rejectButton->setObjectName(QStringLiteral("campaign-reject-%1").arg(id));
-        campaignOutlinedStyle(rejectButton, AppColors::error);
-        rejectButton->setEnabled(!_rules.disabled);
-        QObject::connect(rejectButton, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("reject")); });
-        buttons->addWidget(acceptButton, 1);
-        buttons->addWidget(rejectButton, 1);
-    } else {
-        auto *detailsButton = new QPushButton(details);
-        detailsButton->setObjectName(QStringLiteral("campaign-details-%1").arg(id));
-        campaignOutlinedStyle(detailsButton, AppColors::textPrimary);
-        const bool noted = (_item.adminNote && !_item.adminNote->isEmpty()) || (_item.sellerNote && !_item.sellerNote->isEmpty());
-        if (noted) {
-            detailsButton->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::textPrimary));
-            detailsButton->setLayoutDirection(Qt::LeftToRight); // the bubble after the label in reading order
+    _buttons = new QHBoxLayout;
+    _buttons->setSpacing(10);
+    l->addLayout(_buttons);
+    _applyRules(nullptr);
+}
+
+void CampaignProductCard::_applyRules(const Rules *before)
+{
+    // Only the parts a changed rule shows are changed, in place where they can be: when the
+    // deadline passes every card of the page changes at once, and a rebuilt card (or a new
+    // widget shown in it) costs a layout pass of the whole page.
+    ++_builds;
+    const qint64 id = _item.id;
+    // Widgets that go are hidden and renamed at once and deleted later: a button of theirs may
+    // be what asked for the change, and taking them out of the window would restyle them.
+    const auto retire = [](QWidget *w) {
+        if (!w)
+            return;
+        w->hide();
+        w->setObjectName(QString());
+        w->deleteLater();
+    };
+    if (!before || before->responseOver != _rules.responseOver) {
+        const bool over = _rules.responseOver && _statusOver.text;
+        for (const auto &[status, shown] : {std::pair{_statusOpen, !over}, std::pair{_statusOver, over}}) {
+            if (!status.text)
+                continue;
+            status.icon->setVisible(shown);
+            status.text->setVisible(shown);
+            status.text->setObjectName(shown ? QStringLiteral("campaign-status-%1").arg(id) : QString());
         }
-        QObject::connect(detailsButton, &QPushButton::clicked, this, [this] { _openDetails(); });
-        buttons->addWidget(detailsButton, 1);
     }
-    l->addLayout(buttons);
-    _content->show();
+
+    if (!before || before->canAct != _rules.canAct || before->canWithdraw != _rules.canWithdraw) {
+        if (!_rules.canAct && !_rules.canWithdraw) {
+            retire(_options);
+            _options = nullptr;
+        } else if (!_options) {
+            _options = new QToolButton;
+            _options->setObjectName(QStringLiteral("campaign-options-%1").arg(id));
+            _options->setToolTip(moreOptions);
+            _options->setIcon(AppIcons::icon(QStringLiteral("more_vert"), AppColors::icon));
+            _options->setAutoRaise(true);
+            _options->setPopupMode(QToolButton::InstantPopup);
+            _options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+            _options->setMenu(new QMenu(_options));
+            _top->addWidget(_options, 0, Qt::AlignTop);
+        }
+        if (_options) {
+            QMenu *menu = _options->menu();
+            menu->clear();
+            if (_rules.canAct)
+                QObject::connect(menu->addAction(details), &QAction::triggered, this, [this] { _openDetails(); });
+            if (_rules.canWithdraw)
+                QObject::connect(menu->addAction(stopParticipation), &QAction::triggered, this,
+                                 [this] { _onAction(QStringLiteral("withdraw")); });
+        }
+    }
+    if (_options)
+        _options->setEnabled(!_rules.disabled);
+
+    if (!before || before->canAct != _rules.canAct) {
+        if (_rules.canAct) {
+            retire(_details);
+            _details = nullptr;
+            // Made now, shown when the deadline passes: every card's at once.
+            if (_canBeOver())
+                _details = _detailsButton(true);
+            _accept = new QPushButton(accept);
+            _accept->setObjectName(QStringLiteral("campaign-accept-%1").arg(id));
+            promotionPrimaryActionStyle(_accept);
+            _accept->setMinimumHeight(44);
+            QObject::connect(_accept, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("accept")); });
+            _reject = new QPushButton(reject);
+            _reject->setObjectName(QStringLiteral("campaign-reject-%1").arg(id));
+            campaignOutlinedStyle(_reject, AppColors::error);
+            QObject::connect(_reject, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("reject")); });
+            _buttons->addWidget(_accept, 1);
+            _buttons->addWidget(_reject, 1);
+        } else {
+            retire(_accept);
+            retire(_reject);
+            _accept = _reject = nullptr;
+            if (!_details)
+                _details = _detailsButton();
+            _details->setObjectName(QStringLiteral("campaign-details-%1").arg(id));
+            _details->show();
+        }
+    }
+    if (_accept)
+        _accept->setEnabled(!_rules.disabled && !_item.priceChanged);
+    if (_reject)
+        _reject->setEnabled(!_rules.disabled);
+}
+
+bool CampaignProductCard::_canBeOver() const
+{
+    const CampaignProductStatus s = _item.status;
+    return s == CampaignProductStatus::offered || s == CampaignProductStatus::awaitingSeller
+           || s == CampaignProductStatus::proposed;
+}
+
+QPushButton *CampaignProductCard::_detailsButton(bool hidden)
+{
+    auto *button = new QPushButton(details);
+    campaignOutlinedStyle(button, AppColors::textPrimary);
+    const bool noted = (_item.adminNote && !_item.adminNote->isEmpty()) || (_item.sellerNote && !_item.sellerNote->isEmpty());
+    if (noted) {
+        button->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::textPrimary));
+        button->setLayoutDirection(Qt::LeftToRight); // the bubble after the label in reading order
+    }
+    QObject::connect(button, &QPushButton::clicked, this, [this] { _openDetails(); });
+    if (hidden)
+        button->hide();
+    _buttons->addWidget(button, 1);
+    return button;
 }
 
 void CampaignProductCard::_openDetails()
@@ -489,8 +643,15 @@ int CampaignProductGrid::columnsFor(int width, double textScale)
 void CampaignProductGrid::show(const CampaignInvitation &invitation, const QDateTime &now, bool disabled)
 {
     if (_shown && *_shown == invitation) {
+        // Each widget a card shows lays out its ancestors at once; with the grid's layout off
+        // meanwhile, the page is laid out once for all the cards, after the last.
+        layout()->setEnabled(false);
+        bool changed = false;
         for (CampaignProductCard *card : productCards())
-            card->setMoment(now, disabled);
+            changed = card->setMoment(now, disabled) || changed;
+        layout()->setEnabled(true);
+        if (changed)
+            layout()->invalidate();
         return;
     }
     _shown = invitation;

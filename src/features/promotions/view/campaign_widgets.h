@@ -12,8 +12,10 @@
 #include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace velmora {
 
@@ -32,7 +34,8 @@ public:
 };
 
 // One product of an invitation with its status, funding split and decision buttons.
-// Rebuilt only when a rule it shows changes, not on every tick of the page's clock.
+// Built once; when a rule it shows changes (the deadline passed, the page busy), only the
+// status, the options and the buttons follow, and not on every tick of the page's clock.
 class CampaignProductCard final : public QFrame {
     Q_OBJECT
 public:
@@ -40,7 +43,9 @@ public:
     CampaignProductCard(CampaignProduct item, const CampaignInvitation &invitation, QDateTime now, bool disabled,
                         Action onAction, QWidget *parent = nullptr);
 
-    void setMoment(const QDateTime &now, bool disabled);
+    // True when a rule it shows changed.
+    bool setMoment(const QDateTime &now, bool disabled);
+    // How many times the card showed a set of rules: its build and each change since.
     [[nodiscard]] int buildCount() const { return _builds; }
     [[nodiscard]] const CampaignProduct &item() const { return _item; }
 
@@ -54,13 +59,30 @@ private:
     };
     [[nodiscard]] Rules _rulesAt(const QDateTime &now, bool disabled) const;
     void _build();
+    // The parts that follow the rules; all of them without a `before`.
+    void _applyRules(const Rules *before);
+    // Waiting for an answer: the deadline passing changes the status and the buttons.
+    [[nodiscard]] bool _canBeOver() const;
+    [[nodiscard]] QPushButton *_detailsButton(bool hidden = false);
     void _openDetails();
 
     CampaignProduct _item;
     CampaignInvitation _invitation;
     Rules _rules;
     Action _onAction;
-    QWidget *_content = nullptr;
+    QWidget *_body = nullptr;
+    QHBoxLayout *_top = nullptr;
+    QHBoxLayout *_buttons = nullptr;
+    struct Status {
+        QLabel *icon = nullptr;
+        QLabel *text = nullptr;
+    };
+    Status _statusOpen;
+    Status _statusOver;
+    QToolButton *_options = nullptr;
+    QPushButton *_accept = nullptr;
+    QPushButton *_reject = nullptr;
+    QPushButton *_details = nullptr;
     int _builds = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/persian_date_picker_button.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -541,11 +542,23 @@ void SettlementScreen::_renderHistory(const SettlementState &s)
         _cards.clear();
         _cardIds.clear();
     }
-    for (int i = int(_cards.size()); i < s.settlements.size(); ++i) {
-        QWidget *card = settlementCard(s.settlements[i], _router);
-        _cardsColumn->insertWidget(int(_cards.size()), card);
-        _cards.append(card);
-        _cardIds.append(s.settlements[i].id);
+    if (_cards.size() < s.settlements.size()) {
+        // A card shown in a shown list lays the list out at once, at the list's old height:
+        // every earlier card squeezed, then laid out again when the scroll area grows the
+        // list, and so for each new card. With the list's layout off while the page's cards
+        // go in, the scroll area sizes the list first and the list is laid out once.
+        _cardsColumn->setEnabled(false);
+        for (int i = int(_cards.size()); i < s.settlements.size(); ++i) {
+            QWidget *card = settlementCard(s.settlements[i], _router);
+            _cardsColumn->insertWidget(int(_cards.size()), card);
+            card->setVisible(true);
+            _cards.append(card);
+            _cardIds.append(s.settlements[i].id);
+        }
+        _cardsColumn->setEnabled(true);
+        _cardsColumn->invalidate();
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(_historyScroll, &request);
     }
     _moreRow->setVisible(s.historyHasMore);
     _moreButton->setEnabled(!loading);

@@ -166,16 +166,19 @@ void DashboardScreen::_render()
     column->addWidget(new TopProductsWidget(d.topProducts));
     column->addStretch(1);
 
+    // The scroll area joins the page before it takes the content: setting the content measures
+    // and so styles it, and each later move under another styled parent would style all of it
+    // again (most of building the page).
     auto *scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("dashboard-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _stack->addWidget(scroll);
     scroll->setWidget(content);
     _dashboard = scroll;
     _column->installEventFilter(this);
-    _stack->addWidget(scroll);
     _relayout();
 }
 
