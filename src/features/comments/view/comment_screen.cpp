@@ -1,5 +1,6 @@
 #include "features/comments/view/comment_screen.h"
 
+#include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "features/comments/bloc/comment_cubit.h"
 #include "features/comments/view/comment_item_widget.h"

@@ -1,5 +1,6 @@
 #include "features/settlements/view/settlement_detail_screen.h"
 
+#include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "core/utils/money.h"
 #include "features/settlements/bloc/settlement_cubit.h"

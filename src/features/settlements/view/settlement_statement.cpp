@@ -1,5 +1,6 @@
 #include "features/settlements/view/settlement_statement.h"
 
+#include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "core/utils/error_info.h"
 #include "features/settlements/view/report_parts.h"

@@ -1,5 +1,6 @@
 #include "features/support/view/support_composer_sheet.h"
 
+#include "ui/theme/app_styles.h"
 #include "features/support/view/texts.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"

@@ -1,5 +1,6 @@
 #include "features/dashboard/view/screens/dashboard_screen.h"
 
+#include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/view/texts.h"

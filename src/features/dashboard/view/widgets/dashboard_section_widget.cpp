@@ -1,5 +1,6 @@
 #include "features/dashboard/view/widgets/dashboard_section_widget.h"
 
+#include "ui/theme/app_styles.h"
 #include "features/dashboard/view/texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"

@@ -1,5 +1,6 @@
 #include "features/dashboard/view/widgets/insights_widget.h"
 
+#include "ui/theme/app_styles.h"
 #include "core/utils/money.h"
 #include "features/dashboard/view/texts.h"
 #include "features/dashboard/view/widgets/dashboard_section_widget.h"
