@@ -1,5 +1,6 @@
 #include "features/employees/view/employee_form_screen.h"
 
+#include "ui/widgets/page_app_bar.h"
 #include "core/async/fire_and_forget.h"
 #include "core/session/permission_keys.h"
 #include "core/utils/input_formatters.h"
@@ -92,7 +93,7 @@ EmployeeFormScreen::EmployeeFormScreen(EmployeeRepository &repository, std::opti
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(employee_parts::appBar(QStringLiteral("employee-form"), _employee ? EmployeesT::kEditTitle : EmployeesT::kAdd,
+    layout->addWidget(pageAppBar(QStringLiteral("employee-form"), _employee ? EmployeesT::kEditTitle : EmployeesT::kAdd,
                                              [this] { back(); }));
 
     auto *scroll = new QScrollArea;

@@ -57,11 +57,6 @@ namespace employee_parts {
 // A plain-text label in the app's font.
 [[nodiscard]] QLabel *text(const QString &content, int pixelSize, int weight, QRgb colour, bool wrap = false);
 
-// The page's bar: the back arrow, the title and, when `refresh` is given, a reload button
-// at its end (the desktop's pull to refresh).
-[[nodiscard]] QWidget *appBar(const QString &objectPrefix, const QString &title, std::function<void()> back,
-                              QToolButton **refresh = nullptr);
-
 // `inner` centred in a row, at most `maxWidth` wide.
 [[nodiscard]] QWidget *centred(QWidget *inner, int maxWidth);
 

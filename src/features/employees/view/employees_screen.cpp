@@ -1,5 +1,6 @@
 #include "features/employees/view/employees_screen.h"
 
+#include "ui/widgets/page_app_bar.h"
 #include "core/async/fire_and_forget.h"
 #include "features/employees/data/employee_repository.h"
 #include "features/employees/view/employee_permissions.h"
@@ -115,7 +116,8 @@ EmployeesScreen::EmployeesScreen(EmployeeRepository &repository, AppRouter *rout
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(employee_parts::appBar(QStringLiteral("employees"), EmployeesT::kTitle, [this] { back(); }, &_refresh));
+    layout->addWidget(pageAppBar(QStringLiteral("employees"), EmployeesT::kTitle, [this] { back(); }, &_refresh,
+                                     EmployeesT::kRefresh));
     connect(_refresh, &QToolButton::clicked, this, [this] { reload(); });
 
     _area = new QStackedWidget;

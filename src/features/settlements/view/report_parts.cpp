@@ -132,39 +132,6 @@ Card card(const QString &objectName, const QString &icon, const QString &title, 
     return c;
 }
 
-QWidget *appBar(const QString &objectPrefix, const QString &title, std::function<void()> back)
-{
-    auto *bar = new QFrame;
-    bar->setObjectName(objectPrefix + QStringLiteral("-app-bar"));
-    bar->setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(bar, [name = bar->objectName()] {
-        return QStringLiteral("QFrame#%1 { background: %2; border-bottom: 1px solid %3; }")
-            .arg(name, argbHex(QColor::fromRgba(AppColors::appBar)), argbHex(QColor::fromRgba(AppColors::border)));
-    });
-    bar->setFixedHeight(56);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(8, 8, 16, 8);
-    row->setSpacing(8);
-    auto *backButton = new QToolButton;
-    backButton->setObjectName(objectPrefix + QStringLiteral("-back"));
-    backButton->setAutoRaise(true);
-    backButton->setIconSize(QSize(22, 22));
-    backButton->setFixedSize(40, 40);
-    backButton->setCursor(Qt::PointingHandCursor);
-    backButton->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::onAppBar));
-    QObject::connect(backButton, &QToolButton::clicked, backButton, [back] {
-        if (back)
-            back();
-    });
-    row->addWidget(backButton);
-    auto *label = new QLabel(title);
-    label->setObjectName(objectPrefix + QStringLiteral("-title"));
-    label->setTextFormat(Qt::PlainText);
-    AppTextStyles::apply(label, AppTextStyles::title);
-    row->addWidget(label, 1);
-    return bar;
-}
-
 QWidget *centred(QWidget *inner, int maxWidth)
 {
     auto *holder = new QWidget;

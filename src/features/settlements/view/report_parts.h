@@ -64,9 +64,6 @@ struct Card {
 };
 [[nodiscard]] Card card(const QString &objectName, const QString &icon, const QString &title, const QString &subtitle);
 
-// The page's bar: a back arrow and the title.
-[[nodiscard]] QWidget *appBar(const QString &objectPrefix, const QString &title, std::function<void()> back);
-
 // `inner` centred in a row, at most `maxWidth` wide.
 [[nodiscard]] QWidget *centred(QWidget *inner, int maxWidth);
 

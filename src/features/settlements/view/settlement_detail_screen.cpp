@@ -1,5 +1,6 @@
 #include "features/settlements/view/settlement_detail_screen.h"
 
+#include "ui/widgets/page_app_bar.h"
 #include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "core/utils/money.h"
@@ -234,7 +235,7 @@ SettlementDetailScreen::SettlementDetailScreen(std::unique_ptr<SettlementCubit> 
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(QStringLiteral("settlement-detail"), SettlementT::kDetailTitle, [this] {
+    column->addWidget(pageAppBar(QStringLiteral("settlement-detail"), SettlementT::kDetailTitle, [this] {
         if (_router)
             _router->pop();
     }));

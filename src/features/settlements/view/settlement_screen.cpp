@@ -1,5 +1,6 @@
 #include "features/settlements/view/settlement_screen.h"
 
+#include "ui/widgets/page_app_bar.h"
 #include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "core/utils/money.h"
@@ -219,7 +220,7 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(QStringLiteral("settlement"), SettlementT::kTitle, [this] { _back(); }));
+    column->addWidget(pageAppBar(QStringLiteral("settlement"), SettlementT::kTitle, [this] { _back(); }));
 
     _tabs = new AppTabSwitcher({SettlementT::kBalanceTab, SettlementT::kHistoryTab});
     _tabs->setObjectName(QStringLiteral("settlement-tab-switcher"));

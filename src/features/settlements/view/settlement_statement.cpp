@@ -1,5 +1,6 @@
 #include "features/settlements/view/settlement_statement.h"
 
+#include "ui/widgets/page_app_bar.h"
 #include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "core/utils/error_info.h"
@@ -107,7 +108,7 @@ SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(appBar(QStringLiteral("settlement-pdf"), SettlementT::kPreviewTitle, [this] { Q_EMIT closeRequested(); }));
+    column->addWidget(pageAppBar(QStringLiteral("settlement-pdf"), SettlementT::kPreviewTitle, [this] { Q_EMIT closeRequested(); }));
 
     _body = new QStackedWidget;
     _body->setObjectName(QStringLiteral("settlement-pdf-preview"));
