@@ -90,7 +90,12 @@ void SimData::normaliseSeedTimes()
     }
     for (Json &o : db["orders"]) {
         const qint64 age = o.value("_age_minutes", 0);
-        const QDateTime created = now.addSecs(-60 * age);
+        QDateTime created = now.addSecs(-60 * age);
+        // An order seeded as today's stays today's just after midnight: it moves up to the
+        // day's start, the older ones first, so their order is kept.
+        const QDateTime dayStart = now.date().startOfDay();
+        if (age < 24 * 60 && created < dayStart)
+            created = qMin(now, dayStart.addMSecs(24 * 60 - age));
         o["_created_ms"] = created.toMSecsSinceEpoch();
         o["created_at"] = ss(displayDateTime(created));
         const std::string status = o.value("status", "pending");
