@@ -1,22 +1,18 @@
 #include "core/services/audio/qt_sound_player.h"
 
 #include "core/async/completion.h"
+#include "core/platform/program_module.h"
 #include "core/utils/error_info.h"
 #include "core/utils/resource_file.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include <QDebug>
 #include <QTimer>
 
 namespace velmora {
 namespace {
 
-void useGStreamer()
-{
-    // Read once, when the first media object is made.
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
+using State = MediaBackend::State;
+using Status = MediaBackend::Status;
 
 } // namespace
 
@@ -27,32 +23,43 @@ QtSoundPlayer::QtSoundPlayer(QObject *parent)
 
 void QtSoundPlayer::prepare()
 {
+    try {
+        _ensureBackend();
+    } catch (const AppError &error) {
+        // The first play tries again and fails its caller with this reason.
+        qWarning().noquote() << "the sound player could not be prepared:" << error.text();
+    }
+}
+
+void QtSoundPlayer::_ensureBackend()
+{
     if (_player)
         return;
-    useGStreamer();
-    _output = std::make_unique<QAudioOutput>();
-    _player = std::make_unique<QMediaPlayer>();
-    _player->setAudioOutput(_output.get());
-    connect(_player.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
+    auto *create = ProgramModule::function<CreateMediaBackend>(kAudioModule, kCreateMediaBackend);
+    MediaBackend::Events events;
+    events.stateChanged = [this](State state) { Q_EMIT _mediaStateChanged(int(state)); };
+    events.statusChanged = [this](Status status) { Q_EMIT _mediaStatusChanged(int(status)); };
+    events.error = [this](const QString &text) { Q_EMIT _mediaError(text); };
+    _player.reset(create(std::move(events)));
+    connect(this, &QtSoundPlayer::_mediaStateChanged, this, [this](int state) {
+        if (State(state) == State::Playing)
             Q_EMIT started();
     });
-    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::EndOfMedia)
+    connect(this, &QtSoundPlayer::_mediaStatusChanged, this, [this](int status) {
+        if (Status(status) == Status::EndOfMedia)
             Q_EMIT completed();
     });
 }
 
 QtSoundPlayer::~QtSoundPlayer()
 {
-    // The player goes before the output it plays into.
     _player.reset();
-    _output.reset();
+    Q_EMIT _mediaGone();
 }
 
 bool QtSoundPlayer::isPlaying() const
 {
-    return _player && _player->playbackState() == QMediaPlayer::PlayingState;
+    return _player && _player->state() == State::Playing;
 }
 
 QCoro::Task<void> QtSoundPlayer::play(QUrl source)
@@ -61,9 +68,8 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     // has not run yet and rewinds the playing sound: stopping and starting a GStreamer
     // pipeline costs tens of milliseconds each time, and a stop that meets a pipeline still
     // changing state blocks the event loop for up to a second.
-    prepare();
-    const bool restart = _stopPending && _player->source() == _playable(source)
-                         && _player->playbackState() == QMediaPlayer::PlayingState;
+    _ensureBackend();
+    const bool restart = _stopPending && _player->source() == _playable(source) && _player->state() == State::Playing;
     _stopPending = false;
     if (restart) {
         _player->setPosition(0);
@@ -74,23 +80,23 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     auto outcome = std::make_shared<Completion>();
     Completion *raw = outcome.get();
     // Connected before play(): GStreamer reports PlayingState from inside the call.
-    connect(_player.get(), &QMediaPlayer::playbackStateChanged, raw, [raw](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
+    connect(this, &QtSoundPlayer::_mediaStateChanged, raw, [raw](int state) {
+        if (State(state) == State::Playing)
             raw->finish();
     });
-    connect(_player.get(), &QMediaPlayer::errorOccurred, raw, [raw](QMediaPlayer::Error, const QString &text) {
+    connect(this, &QtSoundPlayer::_mediaError, raw, [raw](const QString &text) {
         raw->finish(std::make_exception_ptr(AppError(QStringLiteral("the sound could not play: ") + text)));
     });
-    connect(_player.get(), &QObject::destroyed, raw, [raw] {
+    connect(this, &QtSoundPlayer::_mediaGone, raw, [raw] {
         raw->finish(std::make_exception_ptr(AppError(QStringLiteral("the sound player is gone"))));
     });
-    if (_player->playbackState() != QMediaPlayer::StoppedState)
+    if (_player->state() != State::Stopped)
         _player->stop();
     const QUrl playable = _playable(source);
     if (_player->source() != playable)
         _player->setSource(playable);
     _player->play();
-    if (_player->playbackState() == QMediaPlayer::PlayingState)
+    if (_player->state() == State::Playing)
         raw->finish();
     co_await Completion::wait(outcome);
 }
@@ -98,7 +104,7 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
 QCoro::Task<void> QtSoundPlayer::stop()
 {
     // Silenced on the next turn of the event loop, unless a play comes first (above).
-    if (!_player || _player->playbackState() == QMediaPlayer::StoppedState || _stopPending)
+    if (!_player || _player->state() == State::Stopped || _stopPending)
         co_return;
     _stopPending = true;
     QTimer::singleShot(0, this, [this] {
@@ -124,7 +130,7 @@ QUrl QtSoundPlayer::_playable(const QUrl &source)
 
 void QtSoundPlayer::_stopNow()
 {
-    if (_player->mediaStatus() != QMediaPlayer::LoadingMedia) {
+    if (_player->status() != Status::Loading) {
         _stopPending = false;
         _player->stop();
         return;
@@ -139,7 +145,7 @@ void QtSoundPlayer::_stopNow()
             _player->stop();
         }
     };
-    connect(_player.get(), &QMediaPlayer::mediaStatusChanged, once, finish);
+    connect(this, &QtSoundPlayer::_mediaStatusChanged, once, finish);
     QTimer::singleShot(1000, once, finish);
 }
 

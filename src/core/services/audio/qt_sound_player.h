@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/services/audio/media_backend.h"
 #include "core/services/audio/sound_player.h"
 
 #include <QHash>
@@ -7,13 +8,10 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
-
 namespace velmora {
 
-// A SoundPlayer over QMediaPlayer and its QAudioOutput, both made by prepare() (or the first
-// play): the first audio device query of a process takes a noticeable part of a second, which
+// A SoundPlayer over QMediaPlayer and its QAudioOutput (in the audio module's MediaBackend),
+// made by prepare() (or the first play): the first audio device query of a process takes a noticeable part of a second, which
 // must fall neither on the first frame nor on the first order. Started means PlayingState, completed means EndOfMedia. A
 // stop takes effect on the next turn of the event loop, so that stop-then-play rewinds the
 // sound that plays instead of rebuilding the pipeline.
@@ -32,12 +30,20 @@ public:
 
     [[nodiscard]] bool isPlaying() const;
 
+Q_SIGNALS:
+    // The backend's reports, as signals so that each play can wait on them.
+    void _mediaStateChanged(int state);
+    void _mediaStatusChanged(int status);
+    void _mediaError(const QString &text);
+    void _mediaGone();
+
 private:
+    // Throws when the audio module cannot be loaded.
+    void _ensureBackend();
     [[nodiscard]] QUrl _playable(const QUrl &source);
     void _stopNow();
 
-    std::unique_ptr<QAudioOutput> _output;
-    std::unique_ptr<QMediaPlayer> _player;
+    std::unique_ptr<MediaBackend> _player;
     bool _stopPending = false;
     QHash<QUrl, QUrl> _files;
 };

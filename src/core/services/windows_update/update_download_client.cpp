@@ -16,13 +16,20 @@ namespace velmora {
 
 UpdateDownloadClient::UpdateDownloadClient(Settings settings)
     : _settings(std::move(settings))
-    , _tls(QSslConfiguration::defaultConfiguration())
 {
-    if (!_settings.caFile.isEmpty()) {
-        const QList<QSslCertificate> extra = QSslCertificate::fromPath(_settings.caFile, QSsl::Pem);
-        if (!extra.isEmpty())
-            _tls.addCaCertificates(extra);
+}
+
+const QSslConfiguration &UpdateDownloadClient::_tlsConfiguration()
+{
+    if (!_tls) {
+        _tls = QSslConfiguration::defaultConfiguration();
+        if (!_settings.caFile.isEmpty()) {
+            const QList<QSslCertificate> extra = QSslCertificate::fromPath(_settings.caFile, QSsl::Pem);
+            if (!extra.isEmpty())
+                _tls->addCaCertificates(extra);
+        }
     }
+    return *_tls;
 }
 
 UpdateDownloadClient::~UpdateDownloadClient()
@@ -47,7 +54,7 @@ QCoro::Task<void> UpdateDownloadClient::stream(QUrl url, Headers headers, HeadHa
         throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("cancelled before sending"));
 
     QNetworkRequest request(url);
-    request.setSslConfiguration(_tls);
+    request.setSslConfiguration(_tlsConfiguration());
     // Redirects would lead the archive elsewhere than the signed address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)

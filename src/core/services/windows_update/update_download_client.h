@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSet>
 #include <QSslConfiguration>
+
+#include <optional>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -54,9 +56,13 @@ public:
     void close();
 
 private:
+    // The TLS settings are made for the first download: the system's TLS library loads with
+    // them, and the updater is made as the program starts.
+    const QSslConfiguration &_tlsConfiguration();
+
     Settings _settings;
     QNetworkAccessManager _network;
-    QSslConfiguration _tls;
+    std::optional<QSslConfiguration> _tls;
     QSet<QNetworkReply *> _open;
     bool _closed = false;
 };
