@@ -28,7 +28,6 @@
 #include <QChart>
 #include <QChartView>
 #include <QNetworkAccessManager>
-#include <QPdfView>
 
 #include <cstdio>
 

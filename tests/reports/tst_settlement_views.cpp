@@ -13,8 +13,6 @@
 #include "features/printing/domain/printer_interface.h"
 
 #include <QFile>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -402,7 +400,7 @@ private Q_SLOTS:
         press(f.find<QPushButton>(QStringLiteral("settlement-pdf-view-button")));
         QTRY_VERIFY(page->preview());
         QTRY_VERIFY(page->preview()->isReady());
-        QCOMPARE(page->preview()->document()->pageCount(), 2);
+        QCOMPARE(page->preview()->pageCount(), 2);
         // Pages at most 720 wide however wide the window.
         QTest::qWait(100);
         QCOMPARE(page->preview()->shownPageWidth(), 720);

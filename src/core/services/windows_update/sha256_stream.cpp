@@ -1,44 +1,44 @@
 #include "core/services/windows_update/sha256_stream.h"
 
+#include "core/services/windows_update/update_tools.h"
 #include "core/utils/error_info.h"
 
 #include <QFile>
-
-#include <openssl/evp.h>
 
 #include <vector>
 
 namespace velmora {
 
 struct Sha256Stream::Context {
-    EVP_MD_CTX *md = nullptr;
+    const UpdateTools &tools;
+    void *md = nullptr;
 };
 
 Sha256Stream::Sha256Stream()
-    : _context(std::make_unique<Context>())
+    : _context(std::make_unique<Context>(Context{updateTools()}))
 {
-    _context->md = EVP_MD_CTX_new();
-    if (!_context->md || EVP_DigestInit_ex(_context->md, EVP_sha256(), nullptr) != 1)
+    _context->md = _context->tools.sha256New();
+    if (!_context->md)
         throw AppError(QStringLiteral("SHA-256 is not available"));
 }
 
 Sha256Stream::~Sha256Stream()
 {
-    EVP_MD_CTX_free(_context->md);
+    _context->tools.sha256Free(_context->md);
 }
 
 void Sha256Stream::add(const char *data, qsizetype size)
 {
     if (size > 0)
-        EVP_DigestUpdate(_context->md, data, size_t(size));
+        _context->tools.sha256Add(_context->md, data, size_t(size));
 }
 
 QString Sha256Stream::finishHex()
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(_context->md, digest, &length);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex());
+    unsigned char digest[32];
+    if (!_context->tools.sha256Finish(_context->md, digest))
+        throw AppError(QStringLiteral("SHA-256 is not available"));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), int(sizeof digest)).toHex());
 }
 
 QString sha256OfFile(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/services/windows_update/update_errors.h"
+#include "core/services/windows_update/update_tools.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include <sodium.h>
 
 namespace velmora {
 namespace {
@@ -157,12 +157,13 @@ QCoro::Task<void> UpdateManager::_verify(QString url, QString file)
     const QByteArray signature = co_await client.getBytes(signatureAddress, Headers(), kSignatureLimit);
     const QByteArray key = QByteArray::fromBase64(_settings.publicKey.toLatin1());
     QFile installer(file);
-    if (signature.size() != crypto_sign_BYTES || key.size() != crypto_sign_PUBLICKEYBYTES
-        || !installer.open(QIODevice::ReadOnly) || sodium_init() < 0)
+    const UpdateTools &tools = updateTools();
+    if (size_t(signature.size()) != tools.signatureBytes || size_t(key.size()) != tools.publicKeyBytes
+        || !installer.open(QIODevice::ReadOnly) || !tools.sodiumReady())
         throw UpdateFormatError(QStringLiteral("The installer is not signed by the update key"));
     // The signature covers the file as one message.
     const QByteArray bytes = installer.readAll();
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+    if (tools.verifyDetached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                     reinterpret_cast<const unsigned char *>(bytes.constData()), size_t(bytes.size()),
                                     reinterpret_cast<const unsigned char *>(key.constData()))
         != 0)

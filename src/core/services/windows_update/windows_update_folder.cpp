@@ -2,6 +2,7 @@
 
 #include "core/services/windows_update/sha256_stream.h"
 #include "core/services/windows_update/update_errors.h"
+#include "core/services/windows_update/update_tools.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -11,12 +12,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoro/QCoroFuture>
-
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
-
-#include <QTextCodec>
 
 #include <exception>
 #include <vector>
@@ -36,15 +31,7 @@ QString nativeJoin(const QString &folder, const QString &manifestPath)
     throw UpdateFormatError(QStringLiteral("Prepared update file is invalid: ") + path);
 }
 
-// Names without the UTF-8 flag are CP437, as the ZIP format defines; flagged ones QuaZip
-// reads as UTF-8 itself. Decoded once here and compared exactly afterwards.
-QTextCodec *cp437()
-{
-    static QTextCodec *codec = QTextCodec::codecForName("IBM437");
-    return codec;
-}
-
-void copyEntry(QuaZipFile &input, const QString &outputPath, qint64 listedSize)
+void copyEntry(QIODevice &input, const ZipReader &zip, const QString &outputPath, qint64 listedSize)
 {
     QFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -57,7 +44,7 @@ void copyEntry(QuaZipFile &input, const QString &outputPath, qint64 listedSize)
         const qint64 room = listedSize + 1 - written;
         const qint64 got = input.read(buffer.data(), std::min<qint64>(kChunk, room));
         if (got < 0)
-            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(input.getZipError()));
+            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip.entryError()));
         if (got == 0)
             break;
         written += got;
@@ -96,22 +83,18 @@ QCoro::Task<void> inWorker(Work work)
 void extractWindowsUpdateArchive(const QString &archivePath, const QString &targetFolder,
                                  const WindowsUpdateManifest &manifest)
 {
-    QuaZip zip(archivePath);
-    if (cp437())
-        zip.setFileNameCodec(cp437());
-    if (!zip.open(QuaZip::mdUnzip))
-        throw AppError(QStringLiteral("Cannot open the update archive: error %1").arg(zip.getZipError()));
-    struct Closer {
-        QuaZip &zip;
-        ~Closer() { zip.close(); }
-    } closer{zip};
+    // Entry names are decoded once, in the reader, and compared exactly afterwards.
+    int openError = 0;
+    const std::unique_ptr<ZipReader> zip(updateTools().openZip(archivePath, &openError));
+    if (!zip)
+        throw AppError(QStringLiteral("Cannot open the update archive: error %1").arg(openError));
 
     QSet<QString> extracted;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        QuaZipFileInfo64 info;
-        if (!zip.getCurrentFileInfo(&info))
-            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip.getZipError()));
-        if (info.isSymbolicLink())
+    for (bool more = zip->first(); more; more = zip->next()) {
+        ZipEntryInfo info;
+        if (!zip->current(&info))
+            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip->error()));
+        if (info.symbolicLink)
             throw UpdateFormatError(QStringLiteral("Update contains a link"));
         QString name = info.name;
         const bool folderEntry = name.endsWith(QLatin1Char('/'));
@@ -121,7 +104,7 @@ void extractWindowsUpdateArchive(const QString &archivePath, const QString &targ
         if (folderEntry)
             continue;
         const std::optional<WindowsUpdateFile> listed = manifest.file(name);
-        if (!listed || qint64(info.uncompressedSize) != listed->size || extracted.contains(name))
+        if (!listed || info.uncompressedSize != listed->size || extracted.contains(name))
             throw UpdateFormatError(QStringLiteral("Unexpected update archive file"));
         extracted.insert(name);
 
@@ -129,17 +112,17 @@ void extractWindowsUpdateArchive(const QString &archivePath, const QString &targ
         const QString parent = QFileInfo(outputPath).path();
         if (!QDir().mkpath(parent))
             throw AppError(QStringLiteral("Cannot create %1").arg(parent));
-        QuaZipFile input(&zip);
-        if (!input.open(QIODevice::ReadOnly))
-            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(input.getZipError()));
-        copyEntry(input, outputPath, listed->size);
+        QIODevice *input = zip->openEntry();
+        if (!input)
+            throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip->entryError()));
+        copyEntry(*input, *zip, outputPath, listed->size);
         // Closing checks the entry's CRC.
-        input.close();
-        if (input.getZipError() != UNZ_OK)
-            throw AppError(QStringLiteral("The update archive is damaged: error %1").arg(input.getZipError()));
+        zip->closeEntry();
+        if (zip->entryError() != 0)
+            throw AppError(QStringLiteral("The update archive is damaged: error %1").arg(zip->entryError()));
     }
-    if (zip.getZipError() != UNZ_OK)
-        throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip.getZipError()));
+    if (zip->error() != 0)
+        throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip->error()));
     if (extracted.size() != manifest.files().size())
         throw UpdateFormatError(QStringLiteral("Update archive is missing files"));
     verifyWindowsUpdateDirectory(targetFolder, manifest);

@@ -3,11 +3,10 @@
 #include "core/config/app_config.h"
 #include "core/json/json.h"
 #include "core/services/windows_update/update_errors.h"
+#include "core/services/windows_update/update_tools.h"
 
 #include <QRegularExpression>
 #include <QSet>
-
-#include <sodium.h>
 
 #include <string>
 
@@ -26,13 +25,15 @@ constexpr int kMaxFiles = 20'000;
 // after the last quantum.
 QByteArray decodeBase64Strict(const std::string &text, const char *what)
 {
-    if (sodium_init() < 0)
+    const UpdateTools &tools = updateTools();
+    if (!tools.sodiumReady())
         throw AppError(QStringLiteral("libsodium could not start"));
     std::string out(text.size() / 4 * 3 + 3, '\0');
     size_t length = 0;
     const char *end = nullptr;
-    if (sodium_base642bin(reinterpret_cast<unsigned char *>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0
+    if (tools.base64Decode(reinterpret_cast<unsigned char *>(out.data()), out.size(), text.data(), text.size(), &length,
+                           &end)
+            != 0
         || end != text.data() + text.size())
         throw AppError(QStringLiteral("update manifest: %1 is not valid Base64").arg(QLatin1String(what)));
     return QByteArray(out.data(), qsizetype(length));
@@ -134,9 +135,10 @@ WindowsUpdateManifest WindowsUpdateManifest::verifyNow(const QString &text, cons
     const QByteArray publicKey = decodeBase64Strict(publicKeyBase64.toStdString(), "the update public key");
     const QByteArray signature = decodeBase64Strict(textMember(envelope, "signature"), "signature");
 
-    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES)
+    const UpdateTools &tools = updateTools();
+    if (size_t(publicKey.size()) != tools.publicKeyBytes || size_t(signature.size()) != tools.signatureBytes)
         fail(QStringLiteral("Invalid update signature"));
-    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.constData()),
+    if (tools.verifyDetached(reinterpret_cast<const unsigned char *>(signature.constData()),
                                     reinterpret_cast<const unsigned char *>(payload.constData()),
                                     size_t(payload.size()),
                                     reinterpret_cast<const unsigned char *>(publicKey.constData()))

@@ -1,12 +1,12 @@
 #include "features/printing/view/system_print_dialog.h"
 
 #include "core/async/completion.h"
+#include "core/platform/program_module.h"
+#include "features/printing/view/print_dialog_module.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
-
 
 #include <memory>
 
@@ -14,9 +14,10 @@ namespace velmora {
 
 QCoro::Task<std::optional<PrintDialogChoice>> showSystemPrintDialog(QString documentName)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(documentName);
-    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
+    // Throws when the module cannot be loaded: the print fails with that reason.
+    auto *create = ProgramModule::function<CreatePrintDialog>(kPrintDialogModule, kCreatePrintDialog);
+    auto *read = ProgramModule::function<ReadPrintDialog>(kPrintDialogModule, kReadPrintDialog);
+    QPointer<QDialog> dialog = create(documentName, QApplication::activeWindow());
     dialog->setObjectName(QStringLiteral("system-print-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(documentName);
@@ -36,11 +37,13 @@ QCoro::Task<std::optional<PrintDialogChoice>> showSystemPrintDialog(QString docu
     dialog->deleteLater();
     if (*result != QDialog::Accepted)
         co_return std::nullopt;
+    PrintDialogAnswer answer;
+    read(dialog, &answer);
     PrintDialogChoice choice;
-    choice.printerName = printer->printerName();
-    choice.copies = std::max(1, printer->copyCount());
-    if (printer->outputFormat() == QPrinter::PdfFormat || !printer->outputFileName().isEmpty())
-        choice.outputFile = printer->outputFileName();
+    choice.printerName = answer.printerName;
+    choice.copies = std::max(1, answer.copies);
+    if (answer.toFile)
+        choice.outputFile = answer.outputFile;
     co_return choice;
 }
 

@@ -3,7 +3,9 @@
 #include "ui/widgets/page_app_bar.h"
 #include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
+#include "core/platform/program_module.h"
 #include "core/utils/error_info.h"
+#include "features/settlements/view/pdf_pages_module.h"
 #include "features/settlements/view/report_parts.h"
 #include "features/settlements/view/texts.h"
 #include "ui/theme/app_colors.h"
@@ -13,7 +15,6 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
@@ -21,8 +22,7 @@
 #include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfView>
+#include <QAbstractScrollArea>
 #include <QSaveFile>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -120,20 +120,29 @@ SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id
     loading->setObjectName(QStringLiteral("settlement-pdf-loading"));
     _body->addWidget(loading);
 
-    _view = new QPdfView;
-    _view->setObjectName(QStringLiteral("settlement-pdf-view"));
-    _view->setPageMode(QPdfView::PageMode::MultiPage);
-    _view->setZoomMode(QPdfView::ZoomMode::Custom);
-    _view->setPageSpacing(16);
-    _view->setDocumentMargins(QMargins(16, 16, 16, 16));
-    _view->setFrameShape(QFrame::NoFrame);
-    // Qt's view keeps left to right whatever the page's direction: pages are not mirrored.
-    _view->setLayoutDirection(Qt::LeftToRight);
-    QPalette palette = _view->palette();
-    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
-    _view->setPalette(palette);
-    _body->addWidget(_view);
-    _view->viewport()->installEventFilter(this);
+    // Without the PDF module the preview shows its error view; print and share still work.
+    try {
+        auto *create = ProgramModule::function<CreatePdfPages>(kPdfViewModule, kCreatePdfPages);
+        _pages.reset(create(_pdf, [this] { _statusChanged(); }));
+    } catch (const AppError &error) {
+        qWarning().noquote() << "the statement preview cannot show PDF pages:" << error.text();
+    }
+    if (_pages) {
+        QAbstractScrollArea *view = _pages->view();
+        view->setObjectName(QStringLiteral("settlement-pdf-view"));
+        view->setFrameShape(QFrame::NoFrame);
+        // Qt's view keeps left to right whatever the page's direction: pages are not mirrored.
+        view->setLayoutDirection(Qt::LeftToRight);
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
+        view->setPalette(palette);
+        _pages->setPageSpacing(16);
+        _pages->setDocumentMargins(QMargins(16, 16, 16, 16));
+        _body->addWidget(view);
+        view->viewport()->installEventFilter(this);
+    } else {
+        _body->addWidget(new QWidget);
+    }
 
     auto *error = new QWidget;
     error->setObjectName(QStringLiteral("settlement-pdf-error"));
@@ -174,22 +183,18 @@ SettlementPdfPreviewScreen::SettlementPdfPreviewScreen(QByteArray pdf, qint64 id
     });
     connect(_shareButton, &QToolButton::clicked, this, [this] { shareStatement(this, _actions, _pdf, _id); });
 
-    _buffer = new QBuffer(this);
-    _buffer->setData(_pdf);
-    _buffer->open(QIODevice::ReadOnly);
-    _document = new QPdfDocument(this);
-    connect(_document, &QPdfDocument::statusChanged, this, &SettlementPdfPreviewScreen::_statusChanged);
-    _view->setDocument(_document);
-    _document->load(_buffer);
     _statusChanged();
 }
 
 SettlementPdfPreviewScreen::~SettlementPdfPreviewScreen()
 {
-    // The document closes itself as it is deleted and tells its status once more.
-    disconnect(_document, nullptr, this, nullptr);
-    _view->setDocument(nullptr);
+    // Before the view goes with the other children.
+    _pages.reset();
 }
+
+int SettlementPdfPreviewScreen::pageCount() const { return _pages ? _pages->pageCount() : 0; }
+
+QAbstractScrollArea *SettlementPdfPreviewScreen::view() const { return _pages ? _pages->view() : nullptr; }
 
 bool SettlementPdfPreviewScreen::isShowingError() const { return _body->currentIndex() == 2; }
 
@@ -197,26 +202,32 @@ int SettlementPdfPreviewScreen::shownPageWidth() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 72.0) / 72.0;
-    return int(std::lround(_document->pagePointSize(0).width() * pixelsPerPoint * _view->zoomFactor()));
+    if (!_pages)
+        return 0;
+    return int(std::lround(_pages->pagePointSize(0).width() * pixelsPerPoint * _pages->zoomFactor()));
 }
 
 bool SettlementPdfPreviewScreen::isReady() const { return _body->currentIndex() == 1; }
 
 void SettlementPdfPreviewScreen::_statusChanged()
 {
-    switch (_document->status()) {
-    case QPdfDocument::Status::Ready:
-        if (_document->pageCount() < 1) {
+    if (!_pages) {
+        _body->setCurrentIndex(2);
+        return;
+    }
+    switch (_pages->status()) {
+    case PdfPages::Status::Ready:
+        if (_pages->pageCount() < 1) {
             _body->setCurrentIndex(2);
             return;
         }
         _body->setCurrentIndex(1);
         _fitWidth();
         return;
-    case QPdfDocument::Status::Error:
+    case PdfPages::Status::Error:
         _body->setCurrentIndex(2);
         return;
-    default:
+    case PdfPages::Status::Loading:
         _body->setCurrentIndex(0);
         return;
     }
@@ -230,24 +241,24 @@ void SettlementPdfPreviewScreen::resizeEvent(QResizeEvent *event)
 
 bool SettlementPdfPreviewScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _view->viewport() && event->type() == QEvent::Resize)
+    if (_pages && watched == _pages->view()->viewport() && event->type() == QEvent::Resize)
         _fitWidth();
     return QWidget::eventFilter(watched, event);
 }
 
 void SettlementPdfPreviewScreen::_fitWidth()
 {
-    if (_document->status() != QPdfDocument::Status::Ready || _document->pageCount() < 1)
+    if (!_pages || _pages->status() != PdfPages::Status::Ready || _pages->pageCount() < 1)
         return;
-    const qreal points = _document->pagePointSize(0).width();
+    const qreal points = _pages->pagePointSize(0).width();
     if (points <= 0)
         return;
-    const int available = std::max(120, _view->viewport()->width() - 32);
+    const int available = std::max(120, _pages->view()->viewport()->width() - 32);
     const qreal target = std::min<qreal>(kMaxPageWidth, available);
     // The view scales points by the screen's resolution; the target is in logical pixels.
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal pixelsPerPoint = (screen ? screen->logicalDotsPerInch() : 72.0) / 72.0;
-    _view->setZoomFactor(target / (points * pixelsPerPoint));
+    _pages->setZoomFactor(target / (points * pixelsPerPoint));
 }
 
 QCoro::Task<void> SettlementPdfPreviewScreen::_print()

@@ -5,18 +5,20 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 #include <QCoro/QCoroTask>
 
 #include <functional>
 #include <optional>
 
-class QBuffer;
-class QPdfDocument;
-class QPdfView;
+class QAbstractScrollArea;
 class QStackedWidget;
 class QToolButton;
 
 namespace velmora {
+
+class PdfPages;
 
 // What the statement pages do with the server's PDF on this desktop.
 struct SettlementStatementActions {
@@ -52,8 +54,9 @@ public:
 
     [[nodiscard]] bool isShowingError() const;
     [[nodiscard]] bool isReady() const;
-    [[nodiscard]] QPdfView *view() const { return _view; }
-    [[nodiscard]] QPdfDocument *document() const { return _document; }
+    // The pages' view; null when the PDF module could not be loaded.
+    [[nodiscard]] QAbstractScrollArea *view() const;
+    [[nodiscard]] int pageCount() const;
     [[nodiscard]] const QByteArray &bytes() const { return _pdf; }
     // The width of the first page as shown now, in logical pixels.
     [[nodiscard]] int shownPageWidth() const;
@@ -73,9 +76,7 @@ private:
     QByteArray _pdf;
     qint64 _id;
     SettlementStatementActions _actions;
-    QBuffer *_buffer = nullptr;
-    QPdfDocument *_document = nullptr;
-    QPdfView *_view = nullptr;
+    std::unique_ptr<PdfPages> _pages;
     QStackedWidget *_body = nullptr;
     QToolButton *_printButton = nullptr;
     QToolButton *_shareButton = nullptr;
