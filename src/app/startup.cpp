@@ -190,8 +190,12 @@ QCoro::Task<void> Startup::bootstrap()
             audio->prepare();
     });
     _window.onFirstFrame([this] { _startUpdater(); });
-    if (session.hasToken())
-        _startRealtime();
+    // The socket waits for the first frame too: making one loads the system's TLS library.
+    // A sign-out before then leaves nothing to start.
+    _window.onFirstFrame([this] {
+        if (_registry.get<AuthSession>().hasToken())
+            _startRealtime();
+    });
 }
 
 namespace {

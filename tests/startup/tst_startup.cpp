@@ -187,7 +187,12 @@ private Q_SLOTS:
         Run run(withToken(token == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(token)));
         run.start();
         QCOMPARE(run.registry.get<AuthSession>().hasToken(), hasToken);
-        // Realtime (and with it the order alerts) starts only for a saved session.
+        // Realtime (and with it the order alerts) starts only for a saved session, and only
+        // once the first frame is on the screen.
+        QVERIFY(!run.registry.get<RealtimeEventHandler>().isInitialized());
+        bool painted = false;
+        run.window.onFirstFrame([&painted] { painted = true; });
+        QTRY_VERIFY(painted);
         QCOMPARE(run.registry.get<RealtimeEventHandler>().isInitialized(), hasToken);
         QVERIFY(!qobject_cast<StartupFailureApp *>(run.window.root()));
         QVERIFY(run.window.isVisible());
