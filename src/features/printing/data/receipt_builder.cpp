@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <array>
 #include <cmath>
@@ -63,6 +64,21 @@ const QString toCollect = QStringLiteral("مبلغ قابل دریافت از م
 const QString toman = QStringLiteral(" تومان");
 const QString brand = QStringLiteral("ولمورا");
 } // namespace receipt_texts
+
+// A text laid out as QPainter::drawText(rect, flags, text) lays it out, with the figures
+// its painting needs per line. Shaping is most of a receipt's cost, and drawText shapes
+// every cell again although the amounts, counts and option names repeat from line to line:
+// each distinct text is laid out once per document and drawn from here wherever it stands.
+struct LaidText {
+    struct Line {
+        double bottom;       // the text's height down to this line's foot
+        double naturalWidth; // the inked width
+        double advance;      // the width without the spaces it broke after
+        double trailing;     // those spaces' width
+    };
+    QTextLayout layout;
+    std::vector<Line> lines;
+};
 
 // What every block measures and paints with: the one font at a size, on the writer. The
 // fonts and their metrics are made once per size and document.
@@ -128,11 +144,135 @@ struct Ink {
         return *it;
     }
 
+    // The height drawText(flags, text) takes at a width in a direction, from the layout it
+    // will be painted from.
+    [[nodiscard]] double height(double size, double width, int flags, Qt::LayoutDirection direction,
+                                const QString &text) const
+    {
+        if (text.isEmpty())
+            return metrics(size).height();
+        const LaidText *laid = laidOut(size, width, flags, direction, text);
+        return laid ? laid->lines.back().bottom : bounds(size, width, flags, text).height();
+    }
+
+    // Paints as p.drawText(rect, flags, text) would in the painter's direction, from the
+    // document's one layout of that text at that width. The painter's font must be the
+    // size's.
+    void draw(QPainter &p, const QRectF &rect, int flags, double size, const QString &text) const
+    {
+        if (text.isEmpty())
+            return;
+        const LaidText *laid = laidOut(size, rect.width(), flags, p.layoutDirection(), text);
+        if (!laid) {
+            p.drawText(rect, flags, text);
+            return;
+        }
+        // drawText lays out no line below the first that reaches the rectangle's foot, and
+        // clips to the rectangle when what it laid out is not inside it.
+        size_t count = 0;
+        double width = 0;
+        double height = 0;
+        for (const LaidText::Line &line : laid->lines) {
+            ++count;
+            width = std::max(width, line.naturalWidth);
+            height = line.bottom;
+            if (height >= rect.height())
+                break;
+        }
+        double x = 0;
+        if (flags & Qt::AlignRight)
+            x = rect.width() - width;
+        else if (flags & Qt::AlignHCenter)
+            x = (rect.width() - width) / 2;
+        const bool clip = !rect.contains(QRectF(rect.x() + x, rect.y(), width, height));
+        if (clip) {
+            p.save();
+            p.setClipRect(rect, Qt::IntersectClip);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const LaidText::Line &line = laid->lines[i];
+            x = 0;
+            if (flags & Qt::AlignRight)
+                x = rect.width() - line.advance - line.trailing;
+            else if (flags & Qt::AlignHCenter)
+                x = (rect.width() - line.advance) / 2;
+            laid->layout.lineAt(int(i)).draw(&p, QPointF(rect.x() + x, rect.y()));
+        }
+        if (clip)
+            p.restore();
+    }
+
 private:
+    // The layout QPainter::drawText makes for these flags, or none where this copy of its
+    // steps does not hold (a relative alignment, line breaks in the text, several length
+    // variants): those are left to drawText.
+    [[nodiscard]] const LaidText *laidOut(double size, double width, int flags, Qt::LayoutDirection direction,
+                                          const QString &text) const
+    {
+        const int ownFlags = Qt::AlignAbsolute | Qt::AlignHorizontal_Mask | Qt::AlignTop | Qt::TextWordWrap
+            | Qt::TextWrapAnywhere;
+        if (!(flags & Qt::AlignAbsolute) || (flags & ~ownFlags) || !(flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)))
+            return nullptr;
+        // A line's width is kept in 64ths of a point, cut down (QFixed): widths that differ
+        // below that, as a cell's does between measuring and painting, lay out alike.
+        width = std::max(0.0, width);
+        const qint64 fixedWidth = qint64(width * 64.0);
+        QHash<QString, std::shared_ptr<LaidText>> &known = _laid[std::make_tuple(size, fixedWidth, flags, int(direction))];
+        auto it = known.constFind(text);
+        if (it != known.constEnd())
+            return it->get();
+        std::shared_ptr<LaidText> laid;
+        if (!text.contains(u'\n') && !text.contains(QChar(0x9c))) {
+            QString plain = text;
+            // drawText prints carriage returns and tabs as spaces.
+            for (QChar &c : plain)
+                if (c == u'\r' || c == u'\t')
+                    c = u' ';
+            laid = std::make_shared<LaidText>();
+            laid->layout.setText(plain);
+            laid->layout.setFont(QFont(font(size), device));
+            QTextOption option;
+            option.setTextDirection(direction);
+            option.setAlignment(Qt::AlignLeft); // aligned line by line below, as drawText does
+            if (flags & Qt::TextWrapAnywhere)
+                option.setWrapMode(QTextOption::WrapAnywhere);
+            laid->layout.setTextOption(option);
+            laid->layout.setCacheEnabled(true); // keeps the shaped glyphs for drawing
+            const QFontMetricsF &m = metrics(size);
+            const double leading = m.leading();
+            double height = -leading;
+            laid->layout.beginLayout();
+            for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+                line.setLineWidth(width);
+                height = std::ceil(height + leading);
+                line.setPosition(QPointF(0, height));
+                height += line.ascent() + line.descent();
+                // drawText moves a right-aligned right-to-left line left by the width of the
+                // spaces that hang past its end: those it broke after, and those that end the
+                // text when the line is too full to take them. Hanging spaces take no room on
+                // the line: the cursor does not move across them.
+                double trailing = 0;
+                const int end = line.textStart() + line.textLength();
+                if (direction == Qt::RightToLeft && (flags & Qt::AlignRight) && end > line.textStart()
+                    && plain.at(end - 1).isSpace() && line.cursorToX(end - 1) == line.cursorToX(end)) {
+                    int from = end;
+                    while (from > line.textStart() && plain.at(from - 1).isSpace())
+                        --from;
+                    trailing = m.horizontalAdvance(plain.mid(from, end - from));
+                }
+                laid->lines.push_back({height, line.naturalTextWidth(), line.horizontalAdvance(), trailing});
+            }
+            laid->layout.endLayout();
+        }
+        known.insert(text, laid);
+        return laid.get();
+    }
+
     mutable std::map<double, QFont> _fonts;
     mutable std::map<double, QFontMetricsF> _metrics;
     mutable std::map<double, QHash<QString, double>> _naturalWidths;
     mutable std::map<std::tuple<double, double, int>, QHash<QString, QRectF>> _bounds;
+    mutable std::map<std::tuple<double, qint64, int, int>, QHash<QString, std::shared_ptr<LaidText>>> _laid;
 };
 
 // A laid-out piece of the page: it measures itself for a width and paints itself into a
@@ -188,14 +328,14 @@ public:
     }
     double measure(double width, const Ink &ink) const override
     {
-        return ink.bounds(_size, width, _flags(width, ink), _text).height();
+        return ink.height(_size, width, _flags(width, ink), _paragraphDirection(), _text);
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
         p.save();
         p.setLayoutDirection(_paragraphDirection());
         p.setFont(ink.font(_size));
-        p.drawText(rect, _flags(rect.width(), ink), _text);
+        ink.draw(p, rect, _flags(rect.width(), ink), _size, _text);
         p.restore();
     }
 
@@ -254,15 +394,17 @@ public:
     double measure(double width, const Ink &ink) const override
     {
         const auto [startWidth, endWidth] = _widths(width, ink);
-        return std::max(ink.bounds(_size, startWidth, _flags(Qt::AlignRight), _start).height(),
-                        ink.bounds(_size, endWidth, _flags(Qt::AlignLeft), _end).height());
+        // Painted in the page's direction.
+        return std::max(ink.height(_size, startWidth, _flags(Qt::AlignRight), Qt::RightToLeft, _start),
+                        ink.height(_size, endWidth, _flags(Qt::AlignLeft), Qt::RightToLeft, _end));
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
         const auto [startWidth, endWidth] = _widths(rect.width(), ink);
         p.setFont(ink.font(_size));
-        p.drawText(QRectF(rect.right() - startWidth, rect.top(), startWidth, rect.height()), _flags(Qt::AlignRight), _start);
-        p.drawText(QRectF(rect.left(), rect.top(), endWidth, rect.height()), _flags(Qt::AlignLeft), _end);
+        ink.draw(p, QRectF(rect.right() - startWidth, rect.top(), startWidth, rect.height()), _flags(Qt::AlignRight), _size,
+                 _start);
+        ink.draw(p, QRectF(rect.left(), rect.top(), endWidth, rect.height()), _flags(Qt::AlignLeft), _size, _end);
     }
 
 private:
