@@ -134,12 +134,30 @@ struct Ink {
         QHash<QString, double> &known = _naturalWidths[size];
         auto it = known.constFind(text);
         if (it == known.constEnd()) {
-            const QFontMetricsF &m = metrics(size);
-            const double w = std::ceil(std::max(
-                                 m.horizontalAdvance(text),
-                                 m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
-                + 1.0;
-            it = known.insert(text, w);
+            double advance = 0;
+            double inked = 0;
+            if (oneDirection(text)) {
+                // Both figures from one shaping: the line's advance is horizontalAdvance's sum,
+                // its natural width boundingRect's (the advance and the ink past its end).
+                QTextLayout layout(text, font(size), device);
+                QTextOption option;
+                option.setTextDirection(Qt::LeftToRight); // boundingRect's without a painter
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(kHugeHeight);
+                advance = line.horizontalAdvance();
+                inked = line.naturalTextWidth();
+                layout.endLayout();
+            } else {
+                // horizontalAdvance lays the text out in its own direction, boundingRect left to
+                // right: where that changes the runs (a bracket next to a Persian word is
+                // mirrored in one and not the other) the two widths differ.
+                const QFontMetricsF &m = metrics(size);
+                advance = m.horizontalAdvance(text);
+                inked = m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width();
+            }
+            it = known.insert(text, std::ceil(std::max(advance, inked)) + 1.0);
         }
         return *it;
     }
@@ -203,6 +221,32 @@ struct Ink {
     }
 
 private:
+    // Whether the text is laid out alike in either paragraph direction, so that its own
+    // direction and left to right give the same runs: it holds no right-to-left letter, or
+    // nothing else (marks aside), and no line break.
+    [[nodiscard]] static bool oneDirection(const QString &text)
+    {
+        bool rightToLeft = false;
+        bool other = false;
+        for (QChar c : text) {
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+                rightToLeft = true;
+                break;
+            case QChar::DirNSM:
+            case QChar::DirBN:
+                break;
+            default:
+                other = true;
+                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t'
+                    || c == QChar(0x9c))
+                    return false;
+            }
+        }
+        return !(rightToLeft && other);
+    }
+
     // The layout QPainter::drawText makes for these flags, or none where this copy of its
     // steps does not hold (a relative alignment, line breaks in the text, several length
     // variants): those are left to drawText.
@@ -361,25 +405,23 @@ private:
     // without spaces) breaks anywhere instead of running off the paper.
     [[nodiscard]] int _flags(double width, const Ink &ink) const
     {
-        if (width != _flagsWidth) {
+        if (_longestWord < 0) {
             // Word by word: a text's natural width bounds its words', and the words repeat
-            // from line to line (a product name's) where the whole texts do not.
-            bool longWord = false;
+            // from line to line (a product name's) where the whole texts do not. Found once:
+            // painting asks again at the width it paints at.
+            _longestWord = 0;
             static const QRegularExpression blanks(QStringLiteral("\\s+"));
             for (const QString &word : _text.split(blanks, Qt::SkipEmptyParts))
-                longWord = longWord || ink.naturalWidth(_size, word) > width;
-            _flagsValue = int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
-            _flagsWidth = width;
+                _longestWord = std::max(_longestWord, ink.naturalWidth(_size, word));
         }
-        return _flagsValue;
+        return int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (_longestWord > width ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
     }
 
     QString _text;
     double _size;
     Qt::Alignment _align;
     std::optional<Qt::LayoutDirection> _direction;
-    mutable double _flagsWidth = -1;
-    mutable int _flagsValue = 0;
+    mutable double _longestWord = -1; // in the document the text is measured for
 };
 
 // Two texts pushed to the two ends of a row: the first at the right (the start).
