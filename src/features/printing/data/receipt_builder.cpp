@@ -73,8 +73,8 @@ struct LaidText {
     struct Line {
         double bottom;       // the text's height down to this line's foot
         double naturalWidth; // the inked width
-        double advance;      // the width without the spaces it broke after
-        double trailing;     // those spaces' width
+        double advance;      // the width without the spaces hanging past its end
+        double trailing;     // those spaces' width, where drawText counts it
     };
     QTextLayout layout;
     std::vector<Line> lines;
@@ -110,9 +110,8 @@ struct Ink {
         return it->second;
     }
 
-    // Measuring shapes the text each time, and a receipt repeats most of its texts (the
-    // option names, counts and amounts of every line, the words of the product names): the
-    // figures are kept per document.
+    // drawText's bounds for the texts painted by drawText itself (see laidOut) and the test
+    // page's centred box; kept per document, as measuring shapes the text each time.
     [[nodiscard]] QRectF bounds(double size, double width, int flags, const QString &text) const
     {
         const QFontMetricsF &m = metrics(size);
@@ -173,16 +172,21 @@ struct Ink {
         return laid ? laid->lines.back().bottom : bounds(size, width, flags, text).height();
     }
 
-    // Paints as p.drawText(rect, flags, text) would in the painter's direction, from the
-    // document's one layout of that text at that width. The painter's font must be the
-    // size's.
-    void draw(QPainter &p, const QRectF &rect, int flags, double size, const QString &text) const
+    // Paints as p.drawText(rect, flags, text) would in that direction with the font at that
+    // size, from the document's one layout of the text at that width. The painter's state
+    // is left as it was.
+    void draw(QPainter &p, const QRectF &rect, int flags, double size, Qt::LayoutDirection direction,
+              const QString &text) const
     {
         if (text.isEmpty())
             return;
-        const LaidText *laid = laidOut(size, rect.width(), flags, p.layoutDirection(), text);
+        const LaidText *laid = laidOut(size, rect.width(), flags, direction, text);
         if (!laid) {
+            p.save();
+            p.setLayoutDirection(direction);
+            p.setFont(font(size));
             p.drawText(rect, flags, text);
+            p.restore();
             return;
         }
         // drawText lays out no line below the first that reaches the rectangle's foot, and
@@ -376,11 +380,7 @@ public:
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
-        p.save();
-        p.setLayoutDirection(_paragraphDirection());
-        p.setFont(ink.font(_size));
-        ink.draw(p, rect, _flags(rect.width(), ink), _size, _text);
-        p.restore();
+        ink.draw(p, rect, _flags(rect.width(), ink), _size, _paragraphDirection(), _text);
     }
 
 private:
@@ -443,10 +443,10 @@ public:
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
         const auto [startWidth, endWidth] = _widths(rect.width(), ink);
-        p.setFont(ink.font(_size));
         ink.draw(p, QRectF(rect.right() - startWidth, rect.top(), startWidth, rect.height()), _flags(Qt::AlignRight), _size,
-                 _start);
-        ink.draw(p, QRectF(rect.left(), rect.top(), endWidth, rect.height()), _flags(Qt::AlignLeft), _size, _end);
+                 Qt::RightToLeft, _start);
+        ink.draw(p, QRectF(rect.left(), rect.top(), endWidth, rect.height()), _flags(Qt::AlignLeft), _size, Qt::RightToLeft,
+                 _end);
     }
 
 private:
