@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QTextLayout>
 
 #include <array>
 #include <cmath>
@@ -64,6 +65,21 @@ const QString toman = QStringLiteral(" تومان");
 const QString brand = QStringLiteral("ولمورا");
 } // namespace receipt_texts
 
+// A text laid out as QPainter::drawText(rect, flags, text) lays it out, with the figures
+// its painting needs per line. Shaping is most of a receipt's cost, and drawText shapes
+// every cell again although the amounts, counts and option names repeat from line to line:
+// each distinct text is laid out once per document and drawn from here wherever it stands.
+struct LaidText {
+    struct Line {
+        double bottom;       // the text's height down to this line's foot
+        double naturalWidth; // the inked width
+        double advance;      // the width without the spaces hanging past its end
+        double trailing;     // those spaces' width, where drawText counts it
+    };
+    QTextLayout layout;
+    std::vector<Line> lines;
+};
+
 // What every block measures and paints with: the one font at a size, on the writer. The
 // fonts and their metrics are made once per size and document.
 struct Ink {
@@ -94,9 +110,8 @@ struct Ink {
         return it->second;
     }
 
-    // Measuring shapes the text each time, and a receipt repeats most of its texts (the
-    // option names, counts and amounts of every line, the words of the product names): the
-    // figures are kept per document.
+    // drawText's bounds for the texts painted by drawText itself (see laidOut) and the test
+    // page's centred box; kept per document, as measuring shapes the text each time.
     [[nodiscard]] QRectF bounds(double size, double width, int flags, const QString &text) const
     {
         const QFontMetricsF &m = metrics(size);
@@ -118,21 +133,194 @@ struct Ink {
         QHash<QString, double> &known = _naturalWidths[size];
         auto it = known.constFind(text);
         if (it == known.constEnd()) {
-            const QFontMetricsF &m = metrics(size);
-            const double w = std::ceil(std::max(
-                                 m.horizontalAdvance(text),
-                                 m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width()))
-                + 1.0;
-            it = known.insert(text, w);
+            double advance = 0;
+            double inked = 0;
+            if (oneDirection(text)) {
+                // Both figures from one shaping: the line's advance is horizontalAdvance's sum,
+                // its natural width boundingRect's (the advance and the ink past its end).
+                QTextLayout layout(text, font(size), device);
+                QTextOption option;
+                option.setTextDirection(Qt::LeftToRight); // boundingRect's without a painter
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLineWidth(kHugeHeight);
+                advance = line.horizontalAdvance();
+                inked = line.naturalTextWidth();
+                layout.endLayout();
+            } else {
+                // horizontalAdvance lays the text out in its own direction, boundingRect left to
+                // right: where that changes the runs (a bracket next to a Persian word is
+                // mirrored in one and not the other) the two widths differ.
+                const QFontMetricsF &m = metrics(size);
+                advance = m.horizontalAdvance(text);
+                inked = m.boundingRect(QRectF(0, 0, kHugeHeight, kHugeHeight), Qt::AlignLeft, text).width();
+            }
+            it = known.insert(text, std::ceil(std::max(advance, inked)) + 1.0);
         }
         return *it;
     }
 
+    // The height drawText(flags, text) takes at a width in a direction, from the layout it
+    // will be painted from.
+    [[nodiscard]] double height(double size, double width, int flags, Qt::LayoutDirection direction,
+                                const QString &text) const
+    {
+        if (text.isEmpty())
+            return metrics(size).height();
+        const LaidText *laid = laidOut(size, width, flags, direction, text);
+        return laid ? laid->lines.back().bottom : bounds(size, width, flags, text).height();
+    }
+
+    // Paints as p.drawText(rect, flags, text) would in that direction with the font at that
+    // size, from the document's one layout of the text at that width. The painter's state
+    // is left as it was.
+    void draw(QPainter &p, const QRectF &rect, int flags, double size, Qt::LayoutDirection direction,
+              const QString &text) const
+    {
+        if (text.isEmpty())
+            return;
+        const LaidText *laid = laidOut(size, rect.width(), flags, direction, text);
+        if (!laid) {
+            p.save();
+            p.setLayoutDirection(direction);
+            p.setFont(font(size));
+            p.drawText(rect, flags, text);
+            p.restore();
+            return;
+        }
+        // drawText lays out no line below the first that reaches the rectangle's foot, and
+        // clips to the rectangle when what it laid out is not inside it.
+        size_t count = 0;
+        double width = 0;
+        double height = 0;
+        for (const LaidText::Line &line : laid->lines) {
+            ++count;
+            width = std::max(width, line.naturalWidth);
+            height = line.bottom;
+            if (height >= rect.height())
+                break;
+        }
+        double x = 0;
+        if (flags & Qt::AlignRight)
+            x = rect.width() - width;
+        else if (flags & Qt::AlignHCenter)
+            x = (rect.width() - width) / 2;
+        const bool clip = !rect.contains(QRectF(rect.x() + x, rect.y(), width, height));
+        if (clip) {
+            p.save();
+            p.setClipRect(rect, Qt::IntersectClip);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const LaidText::Line &line = laid->lines[i];
+            x = 0;
+            if (flags & Qt::AlignRight)
+                x = rect.width() - line.advance - line.trailing;
+            else if (flags & Qt::AlignHCenter)
+                x = (rect.width() - line.advance) / 2;
+            laid->layout.lineAt(int(i)).draw(&p, QPointF(rect.x() + x, rect.y()));
+        }
+        if (clip)
+            p.restore();
+    }
+
 private:
+    // Whether the text is laid out alike in either paragraph direction, so that its own
+    // direction and left to right give the same runs: it holds no right-to-left letter, or
+    // nothing else (marks aside), and no line break.
+    [[nodiscard]] static bool oneDirection(const QString &text)
+    {
+        bool rightToLeft = false;
+        bool other = false;
+        for (QChar c : text) {
+            switch (c.direction()) {
+            case QChar::DirR:
+            case QChar::DirAL:
+                rightToLeft = true;
+                break;
+            case QChar::DirNSM:
+            case QChar::DirBN:
+                break;
+            default:
+                other = true;
+                if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\t'
+                    || c == QChar(0x9c))
+                    return false;
+            }
+        }
+        return !(rightToLeft && other);
+    }
+
+    // The layout QPainter::drawText makes for these flags, or none where this copy of its
+    // steps does not hold (a relative alignment, line breaks in the text, several length
+    // variants): those are left to drawText.
+    [[nodiscard]] const LaidText *laidOut(double size, double width, int flags, Qt::LayoutDirection direction,
+                                          const QString &text) const
+    {
+        const int ownFlags = Qt::AlignAbsolute | Qt::AlignHorizontal_Mask | Qt::AlignTop | Qt::TextWordWrap
+            | Qt::TextWrapAnywhere;
+        if (!(flags & Qt::AlignAbsolute) || (flags & ~ownFlags) || !(flags & (Qt::TextWordWrap | Qt::TextWrapAnywhere)))
+            return nullptr;
+        // A line's width is kept in 64ths of a point, cut down (QFixed): widths that differ
+        // below that, as a cell's does between measuring and painting, lay out alike.
+        width = std::max(0.0, width);
+        const qint64 fixedWidth = qint64(width * 64.0);
+        QHash<QString, std::shared_ptr<LaidText>> &known = _laid[std::make_tuple(size, fixedWidth, flags, int(direction))];
+        auto it = known.constFind(text);
+        if (it != known.constEnd())
+            return it->get();
+        std::shared_ptr<LaidText> laid;
+        if (!text.contains(u'\n') && !text.contains(QChar(0x9c))) {
+            QString plain = text;
+            // drawText prints carriage returns and tabs as spaces.
+            for (QChar &c : plain)
+                if (c == u'\r' || c == u'\t')
+                    c = u' ';
+            laid = std::make_shared<LaidText>();
+            laid->layout.setText(plain);
+            laid->layout.setFont(QFont(font(size), device));
+            QTextOption option;
+            option.setTextDirection(direction);
+            option.setAlignment(Qt::AlignLeft); // aligned line by line below, as drawText does
+            if (flags & Qt::TextWrapAnywhere)
+                option.setWrapMode(QTextOption::WrapAnywhere);
+            laid->layout.setTextOption(option);
+            laid->layout.setCacheEnabled(true); // keeps the shaped glyphs for drawing
+            const QFontMetricsF &m = metrics(size);
+            const double leading = m.leading();
+            double height = -leading;
+            laid->layout.beginLayout();
+            for (QTextLine line = laid->layout.createLine(); line.isValid(); line = laid->layout.createLine()) {
+                line.setLineWidth(width);
+                height = std::ceil(height + leading);
+                line.setPosition(QPointF(0, height));
+                height += line.ascent() + line.descent();
+                // drawText moves a right-aligned right-to-left line left by the width of the
+                // spaces that hang past its end: those it broke after, and those that end the
+                // text when the line is too full to take them. Hanging spaces take no room on
+                // the line: the cursor does not move across them.
+                double trailing = 0;
+                const int end = line.textStart() + line.textLength();
+                if (direction == Qt::RightToLeft && (flags & Qt::AlignRight) && end > line.textStart()
+                    && plain.at(end - 1).isSpace() && line.cursorToX(end - 1) == line.cursorToX(end)) {
+                    int from = end;
+                    while (from > line.textStart() && plain.at(from - 1).isSpace())
+                        --from;
+                    trailing = m.horizontalAdvance(plain.mid(from, end - from));
+                }
+                laid->lines.push_back({height, line.naturalTextWidth(), line.horizontalAdvance(), trailing});
+            }
+            laid->layout.endLayout();
+        }
+        known.insert(text, laid);
+        return laid.get();
+    }
+
     mutable std::map<double, QFont> _fonts;
     mutable std::map<double, QFontMetricsF> _metrics;
     mutable std::map<double, QHash<QString, double>> _naturalWidths;
     mutable std::map<std::tuple<double, double, int>, QHash<QString, QRectF>> _bounds;
+    mutable std::map<std::tuple<double, qint64, int, int>, QHash<QString, std::shared_ptr<LaidText>>> _laid;
 };
 
 // A laid-out piece of the page: it measures itself for a width and paints itself into a
@@ -188,15 +376,11 @@ public:
     }
     double measure(double width, const Ink &ink) const override
     {
-        return ink.bounds(_size, width, _flags(width, ink), _text).height();
+        return ink.height(_size, width, _flags(width, ink), _paragraphDirection(), _text);
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
-        p.save();
-        p.setLayoutDirection(_paragraphDirection());
-        p.setFont(ink.font(_size));
-        p.drawText(rect, _flags(rect.width(), ink), _text);
-        p.restore();
+        ink.draw(p, rect, _flags(rect.width(), ink), _size, _paragraphDirection(), _text);
     }
 
 private:
@@ -221,25 +405,23 @@ private:
     // without spaces) breaks anywhere instead of running off the paper.
     [[nodiscard]] int _flags(double width, const Ink &ink) const
     {
-        if (width != _flagsWidth) {
+        if (_longestWord < 0) {
             // Word by word: a text's natural width bounds its words', and the words repeat
-            // from line to line (a product name's) where the whole texts do not.
-            bool longWord = false;
+            // from line to line (a product name's) where the whole texts do not. Found once:
+            // painting asks again at the width it paints at.
+            _longestWord = 0;
             static const QRegularExpression blanks(QStringLiteral("\\s+"));
             for (const QString &word : _text.split(blanks, Qt::SkipEmptyParts))
-                longWord = longWord || ink.naturalWidth(_size, word) > width;
-            _flagsValue = int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (longWord ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
-            _flagsWidth = width;
+                _longestWord = std::max(_longestWord, ink.naturalWidth(_size, word));
         }
-        return _flagsValue;
+        return int(_align | Qt::AlignAbsolute | Qt::AlignTop) | (_longestWord > width ? Qt::TextWrapAnywhere : Qt::TextWordWrap);
     }
 
     QString _text;
     double _size;
     Qt::Alignment _align;
     std::optional<Qt::LayoutDirection> _direction;
-    mutable double _flagsWidth = -1;
-    mutable int _flagsValue = 0;
+    mutable double _longestWord = -1; // in the document the text is measured for
 };
 
 // Two texts pushed to the two ends of a row: the first at the right (the start).
@@ -254,15 +436,17 @@ public:
     double measure(double width, const Ink &ink) const override
     {
         const auto [startWidth, endWidth] = _widths(width, ink);
-        return std::max(ink.bounds(_size, startWidth, _flags(Qt::AlignRight), _start).height(),
-                        ink.bounds(_size, endWidth, _flags(Qt::AlignLeft), _end).height());
+        // Painted in the page's direction.
+        return std::max(ink.height(_size, startWidth, _flags(Qt::AlignRight), Qt::RightToLeft, _start),
+                        ink.height(_size, endWidth, _flags(Qt::AlignLeft), Qt::RightToLeft, _end));
     }
     void paint(QPainter &p, const QRectF &rect, const Ink &ink) const override
     {
         const auto [startWidth, endWidth] = _widths(rect.width(), ink);
-        p.setFont(ink.font(_size));
-        p.drawText(QRectF(rect.right() - startWidth, rect.top(), startWidth, rect.height()), _flags(Qt::AlignRight), _start);
-        p.drawText(QRectF(rect.left(), rect.top(), endWidth, rect.height()), _flags(Qt::AlignLeft), _end);
+        ink.draw(p, QRectF(rect.right() - startWidth, rect.top(), startWidth, rect.height()), _flags(Qt::AlignRight), _size,
+                 Qt::RightToLeft, _start);
+        ink.draw(p, QRectF(rect.left(), rect.top(), endWidth, rect.height()), _flags(Qt::AlignLeft), _size, Qt::RightToLeft,
+                 _end);
     }
 
 private:
