@@ -1,20 +1,13 @@
 #pragma once
 
 #include "features/dashboard/domain/entities.h"
+#include "features/dashboard/view/widgets/trend_chart_module.h"
 
 #include <QList>
 #include <QPointF>
 #include <QWidget>
 
-class QLabel;
-
-class QChart;
-class QChartView;
-class QLineSeries;
-class QAreaSeries;
-class QScatterSeries;
-class QCategoryAxis;
-class QValueAxis;
+#include <memory>
 
 namespace velmora {
 
@@ -41,37 +34,26 @@ public:
     // times each; more than 2 points only (fewer are straight).
     [[nodiscard]] static QList<QPointF> smoothCurve(const QList<QPointF> &pixels, int samples);
 
+    ~ChartWidget() override;
+
     [[nodiscard]] bool isEmptyPanel() const { return _points.isEmpty(); }
-    [[nodiscard]] QChart *chart() const { return _chart; }
-    [[nodiscard]] QChartView *chartView() const { return _view; }
-    [[nodiscard]] QLineSeries *line() const { return _line; }
-    [[nodiscard]] QScatterSeries *dots() const { return _dots; }
-    [[nodiscard]] QCategoryAxis *bottomAxis() const { return _axisX; }
-    [[nodiscard]] QValueAxis *valueAxis() const { return _axisY; }
-    [[nodiscard]] QLabel *tooltip() const { return _tooltip; }
+    // The chart's parts; null for the empty panel or when the charts module is missing.
+    [[nodiscard]] QChart *chart() const { return _trend ? _trend->chart() : nullptr; }
+    [[nodiscard]] QChartView *chartView() const { return _trend ? _trend->view() : nullptr; }
+    [[nodiscard]] QLineSeries *line() const { return _trend ? _trend->line() : nullptr; }
+    [[nodiscard]] QScatterSeries *dots() const { return _trend ? _trend->dots() : nullptr; }
+    [[nodiscard]] QCategoryAxis *bottomAxis() const { return _trend ? _trend->bottomAxis() : nullptr; }
+    [[nodiscard]] QValueAxis *valueAxis() const { return _trend ? _trend->valueAxis() : nullptr; }
+    [[nodiscard]] QLabel *tooltip() const { return _trend ? _trend->tooltip() : nullptr; }
     // Shows the tooltip for a position in the chart view's coordinates (as the pointer does).
     void pointAt(QPointF viewPosition);
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _build();
-    void _resample();
-
     QList<DashboardChartPointEntity> _points;
-    QChart *_chart = nullptr;
-    QChartView *_view = nullptr;
-    QLineSeries *_line = nullptr;
-    QLineSeries *_upper = nullptr;
-    QLineSeries *_lower = nullptr;
-    QAreaSeries *_area = nullptr;
-    QScatterSeries *_dots = nullptr;
-    QCategoryAxis *_axisX = nullptr;
-    QValueAxis *_axisY = nullptr;
-    QLabel *_tooltip = nullptr;
-    QRectF _sampledFor;
+    std::unique_ptr<TrendChart> _trend;
 };
 
 } // namespace velmora
