@@ -12,11 +12,21 @@
 
 #include <QTimer>
 
+#include <fontconfig/fontconfig.h>
+
+#include <thread>
+
 namespace velmora {
 
 int runApplication(int argc, char **argv)
 {
+    // Loading the system's font configuration (its XML files and the caches of every installed
+    // font) is the largest single piece of work before the first frame and needs nothing of
+    // Qt: it runs while the display connection is made. fontconfig makes its configuration
+    // once, atomically, so a toolkit call that comes first only repeats the work.
+    std::thread fontConfiguration([] { FcInit(); });
     VelmoraApplication app(argc, argv);
+    fontConfiguration.join();
     app.setApplicationName(QStringLiteral("Velmora Owner"));
     app.setOrganizationName(QStringLiteral("Velmora"));
     applyAppTheme(app);

@@ -15,6 +15,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+// Declared before any use: a use before the declaration instantiates the undeclared type.
+Q_DECLARE_METATYPE(velmora::UpdateType)
+
 using namespace velmora;
 using namespace velmora::test;
 using namespace update_test;
@@ -200,8 +203,6 @@ private Q_SLOTS:
         grab(window.get(), QStringLiteral("ready_restarting"));
     }
 };
-
-Q_DECLARE_METATYPE(velmora::UpdateType)
 
 QTEST_MAIN(TestUpdateDialogs)
 #include "tst_update_dialogs.moc"
