@@ -1,8 +1,12 @@
 // The yardstick of bench_startup: the smallest Qt Widgets program that shows a window, of
 // the client's first size. With VELMORA_REPORT_FIRST_FRAME set it reports its first paint
-// the way the client does.
+// the way the client does. With --text it shows one label of Persian and Latin text in the
+// system's default font: a window that draws any text pays for the font configuration and
+// database, which an empty one never loads.
 
 #include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdio>
@@ -37,6 +41,10 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     EmptyWindow window;
+    if (app.arguments().contains(QStringLiteral("--text"))) {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("سفارش‌های امروز — Today's orders")), 0, Qt::AlignCenter);
+    }
     window.setWindowTitle(QStringLiteral("empty"));
     window.resize(1320, 760);
     window.show();

@@ -15,7 +15,7 @@
 //    alone until its memory settles; before any order is loaded.
 //
 // Usage: bench_startup [--pairs N] [--signed-in-runs N] [--client PATH] [--empty PATH] [--no-signed-in]
-//                      [--only-signed-in] [--smaps FILE]
+//                      [--only-signed-in] [--smaps FILE] [--empty-text]
 
 #include "core/platform/secure_store.h"
 #include "core/session/token_storage.h"
@@ -172,7 +172,7 @@ public:
     }
 
     // Starts `program`, waits for its window and first frame, then ends it.
-    std::optional<Run> runOnce(const QString &program, bool keychain)
+    std::optional<Run> runOnce(const QString &program, bool keychain, const QStringList &arguments = {})
     {
         QProcess process;
         process.setProcessEnvironment(environment(keychain));
@@ -193,7 +193,7 @@ public:
         });
         _watcher.reset();
         const qint64 start = monotonicNs();
-        process.start(program, {});
+        process.start(program, arguments);
         if (!process.waitForStarted(5000))
             return std::nullopt;
         std::optional<double> resident;
@@ -301,22 +301,29 @@ int main(int argc, char **argv)
     parser.addOption({QStringLiteral("smaps"), QStringLiteral("Copy the signed-in client's memory map (/proc/<pid>/smaps) to FILE."),
                       QStringLiteral("FILE")});
     parser.addOption({QStringLiteral("only-signed-in"), QStringLiteral("Skip the start-up timing runs.")});
+    parser.addOption({QStringLiteral("empty-text"),
+                      QStringLiteral("The empty window shows one line of Persian and Latin text, so that it loads the "
+                                     "fonts as any window with text must.")});
     parser.addHelpOption();
     parser.process(app);
 
     Bench bench(parser.value(QStringLiteral("client")), parser.value(QStringLiteral("empty")));
     const int pairs = std::max(1, parser.value(QStringLiteral("pairs")).toInt());
+    QStringList emptyArguments;
+    if (parser.isSet(QStringLiteral("empty-text")))
+        emptyArguments << QStringLiteral("--text");
 
     QList<double> clientMapped, emptyMapped, clientFrame, emptyFrame, clientCpu, emptyCpu, clientResident, emptyResident;
     if (!parser.isSet(QStringLiteral("only-signed-in"))) {
         // One run of each, not counted: the page cache and the font cache warm up.
         bench.runOnce(bench.client(), false);
-        bench.runOnce(bench.empty(), false);
+        bench.runOnce(bench.empty(), false, emptyArguments);
         for (int i = 0; i < pairs; ++i) {
             const bool clientFirst = i % 2 == 0;
             for (int k = 0; k < 2; ++k) {
                 const bool isClient = (k == 0) == clientFirst;
-                const std::optional<Run> run = bench.runOnce(isClient ? bench.client() : bench.empty(), false);
+                const std::optional<Run> run =
+                    isClient ? bench.runOnce(bench.client(), false) : bench.runOnce(bench.empty(), false, emptyArguments);
                 if (!run)
                     return 1;
                 (isClient ? clientMapped : emptyMapped).append(run->mappedMs);
