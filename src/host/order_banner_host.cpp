@@ -18,18 +18,26 @@ Q_LOGGING_CATEGORY(lcHost, "velmora.host.order-banner")
 OrderBannerHost::OrderBannerHost(OrderBannerHostOptions options, QObject *parent)
     : OrderBannerChannel(parent)
     , _options(std::move(options))
-    , _window(std::make_unique<OrderBannerWindow>())
 {
     if (!_options.screen)
         _options.screen = [] { return QGuiApplication::primaryScreen(); };
     _warningTimer.setSingleShot(true);
     _warningTimer.setInterval(_options.warningAfter);
     connect(&_warningTimer, &QTimer::timeout, this, &OrderBannerHost::_onWaited);
-    connect(_window.get(), &OrderBannerWindow::clicked, this, &OrderBannerHost::_onClicked);
-    connect(_window.get(), &OrderBannerWindow::closeRequested, this, &OrderBannerHost::_onCloseRequested);
 }
 
 OrderBannerHost::~OrderBannerHost() = default;
+
+OrderBannerWindow &OrderBannerHost::window() const
+{
+    if (!_window) {
+        _window = std::make_unique<OrderBannerWindow>();
+        auto *self = const_cast<OrderBannerHost *>(this);
+        connect(_window.get(), &OrderBannerWindow::clicked, self, &OrderBannerHost::_onClicked);
+        connect(_window.get(), &OrderBannerWindow::closeRequested, self, &OrderBannerHost::_onCloseRequested);
+    }
+    return *_window;
+}
 
 void OrderBannerHost::setMethodCallHandler(CallHandler handler)
 {
@@ -58,16 +66,17 @@ void OrderBannerHost::_show(const TextMap &arguments)
     if (!screen)
         throw AppError(QStringLiteral("the order banner has no screen to show on"));
     const QString orderId = arguments.value(QStringLiteral("orderId"));
-    _window->setTexts(arguments.value(QStringLiteral("title")), arguments.value(QStringLiteral("storeName")),
+    OrderBannerWindow &banner = window();
+    banner.setTexts(arguments.value(QStringLiteral("title")), arguments.value(QStringLiteral("storeName")),
                       arguments.value(QStringLiteral("body")));
-    _window->adjustSize();
+    banner.adjustSize();
     const QRect area = screen->availableGeometry();
-    const QSize size = _window->size();
-    _window->setScreen(screen);
-    _window->move(area.left() + _options.margin, area.bottom() + 1 - _options.margin - size.height());
-    _window->show();
-    _window->raise();
-    if (!_window->isVisible()) {
+    const QSize size = banner.size();
+    banner.setScreen(screen);
+    banner.move(area.left() + _options.margin, area.bottom() + 1 - _options.margin - size.height());
+    banner.show();
+    banner.raise();
+    if (!banner.isVisible()) {
         _hide();
         throw AppError(QStringLiteral("the order banner window did not become visible"));
     }
@@ -81,7 +90,8 @@ void OrderBannerHost::_hide()
 {
     _warningTimer.stop();
     _orderId.reset();
-    _window->hide();
+    if (_window)
+        _window->hide();
 }
 
 void OrderBannerHost::_onClicked()

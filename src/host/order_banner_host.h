@@ -39,7 +39,9 @@ public:
     QCoro::Task<void> invokeMethod(QString method, TextMap arguments) override;
     void setMethodCallHandler(CallHandler handler) override;
 
-    [[nodiscard]] OrderBannerWindow &window() const { return *_window; }
+    // Made on first use: the host is there before the program, so its window is no part of
+    // the program's start.
+    [[nodiscard]] OrderBannerWindow &window() const;
     [[nodiscard]] std::optional<QString> shownOrderId() const { return _orderId; }
 
 Q_SIGNALS:
@@ -55,7 +57,7 @@ private:
     void _send(const QString &method, const QString &orderId);
 
     OrderBannerHostOptions _options;
-    std::unique_ptr<OrderBannerWindow> _window;
+    mutable std::unique_ptr<OrderBannerWindow> _window;
     CallHandler _handler;
     std::optional<QString> _orderId;
     QTimer _warningTimer;
