@@ -360,8 +360,10 @@ private Q_SLOTS:
         QCOMPARE(posts[0].body,
                  QByteArray(R"({"name":"لیلا صدری","phone":"09123456789","status":false,"permissions":["comments","settings"]})"));
         auto *page = qobject_cast<EmployeesScreen *>(f.router->currentPage());
-        QTRY_VERIFY(page && !page->isLoading());
-        QCOMPARE(page->employees().size(), 4);
+        QVERIFY(page);
+        // The list reloads when the page shows again: the old list may still stand for a turn.
+        QTRY_COMPARE(page->employees().size(), 4);
+        QVERIFY(!page->isLoading());
         QCOMPARE(f.label(QStringLiteral("employees-count")), QStringLiteral("4 نفر"));
         QVERIFY(f.snack().isEmpty());
     }

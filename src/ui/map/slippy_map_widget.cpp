@@ -283,7 +283,7 @@ void SlippyMapWidget::_paintPolygons(QPainter &p)
         p.drawPolygon(outline);
     }
     // Labels over every outline, so a neighbour's border never crosses a name.
-    QFont font(QString::fromLatin1(appFontFamily));
+    QFont font(registerAppFonts());
     font.setPixelSize(13);
     font.setWeight(QFont::DemiBold);
     for (const MapPolygon &polygon : _polygons) {
@@ -308,7 +308,7 @@ void SlippyMapWidget::_paintPolygons(QPainter &p)
 
 void SlippyMapWidget::_paintAttribution(QPainter &p)
 {
-    QFont font(QString::fromLatin1(appFontFamily));
+    QFont font(registerAppFonts());
     font.setPixelSize(11);
     p.setFont(font);
     const QFontMetrics metrics(font);

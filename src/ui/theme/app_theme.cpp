@@ -340,8 +340,11 @@ void applyAppTheme(QApplication &app)
     const QString family = registerAppFonts();
     app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    QFont font(QString::fromLatin1(appFontFamily));
-    font.setFamilies({QString::fromLatin1(appFontFamily), family});
+    // The registered face itself, not "Yekan": a family the database lacks sends the first
+    // text of the program through fontconfig's whole fallback sort, and a second family in
+    // the list would sort the fallbacks again before any text needs one. "Yekan" still
+    // resolves to the same face through its substitution.
+    QFont font(family);
     font.setPixelSize(14);
     font.setHintingPreference(QFont::PreferNoHinting);
     app.setFont(font);

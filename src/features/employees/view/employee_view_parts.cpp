@@ -108,7 +108,7 @@ QLabel *text(const QString &content, int pixelSize, int weight, QRgb colour, boo
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
     QFont font = l->font();
-    font.setFamily(QString::fromLatin1(appFontFamily));
+    font.setFamily(registerAppFonts());
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     l->setFont(font);

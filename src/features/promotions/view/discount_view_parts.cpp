@@ -29,7 +29,7 @@ QLabel *label(const QString &text, int pixelSize, int weight, QColor colour, boo
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
     QFont font = l->font();
-    font.setFamily(QString::fromLatin1(appFontFamily));
+    font.setFamily(registerAppFonts());
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     l->setFont(font);

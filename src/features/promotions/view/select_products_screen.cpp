@@ -40,7 +40,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_OpaquePaintEvent, false);
         QFont f = font();
-        f.setFamily(QString::fromLatin1(appFontFamily));
+        f.setFamily(registerAppFonts());
         f.setPixelSize(14);
         _regular = f;
         f.setWeight(QFont::Bold);

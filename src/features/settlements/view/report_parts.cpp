@@ -89,7 +89,7 @@ QLabel *text(const QString &content, int pixelSize, int weight, QColor colour, b
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     QFont font = label->font();
-    font.setFamily(QString::fromLatin1(appFontFamily));
+    font.setFamily(registerAppFonts());
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);

@@ -38,7 +38,7 @@ QLabel *textLabel(const QString &content, int size, int weight, QColor colour, b
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
     QFont font = l->font();
-    font.setFamily(QString::fromLatin1(appFontFamily));
+    font.setFamily(registerAppFonts());
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     l->setFont(font);

@@ -71,7 +71,7 @@ ChartWidget::ChartWidget(QList<DashboardChartPointEntity> points, QWidget *paren
     spec.line = QColor::fromRgba(AppColors::brand);
     spec.labelText = QColor::fromRgba(AppColors::description);
     spec.tooltipFill = QColor::fromRgba(AppColors::tooltip);
-    spec.fontFamily = QString::fromLatin1(appFontFamily);
+    spec.fontFamily = registerAppFonts();
     spec.maxDots = kMaxDots;
     spec.smoothness = kSmoothness;
     spec.overshootThreshold = kOvershootThreshold;

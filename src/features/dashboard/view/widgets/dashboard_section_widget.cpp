@@ -24,7 +24,7 @@ QLabel *text(const QString &content, int pixelSize, int weight, QColor colour)
     auto *label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
-    font.setFamily(QString::fromLatin1(appFontFamily));
+    font.setFamily(registerAppFonts());
     font.setPixelSize(pixelSize);
     font.setWeight(QFont::Weight(weight));
     label->setFont(font);
@@ -41,7 +41,7 @@ FittedText::FittedText(const QString &text, int pixelSize, int weight, QColor co
     , _colour(colour)
     , _alignment(alignment)
 {
-    _font.setFamily(QString::fromLatin1(appFontFamily));
+    _font.setFamily(registerAppFonts());
     _font.setPixelSize(pixelSize);
     _font.setWeight(QFont::Weight(weight));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
