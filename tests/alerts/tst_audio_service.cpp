@@ -256,8 +256,8 @@ private Q_SLOTS:
         QVERIFY(!s.audio->isWarningRepeating());
     }
 
-    // The real player and the bundled sounds, without an audio device: both start and
-    // reach their end.
+    // The real player and the bundled sounds, into the private sound server's null sink: both
+    // start and reach their end.
     void bundledSoundsPlayToTheirEnd_data()
     {
         QTest::addColumn<QString>("source");
@@ -267,6 +267,7 @@ private Q_SLOTS:
     void bundledSoundsPlayToTheirEnd()
     {
         QFETCH(QString, source);
+        VELMORA_REQUIRE_SERVICE(qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK"), "a private PulseAudio server");
         QtSoundPlayer player;
         QSignalSpy started(&player, &SoundPlayer::started);
         QSignalSpy completed(&player, &SoundPlayer::completed);
@@ -281,6 +282,7 @@ private Q_SLOTS:
     // sound's length after the restart. A stop alone silences it.
     void restartRewindsAndStopSilences()
     {
+        VELMORA_REQUIRE_SERVICE(qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK"), "a private PulseAudio server");
         QtSoundPlayer player;
         QSignalSpy completed(&player, &SoundPlayer::completed);
         const QUrl alert(QStringLiteral("qrc:/assets/sounds/alert.mp3"));

@@ -36,11 +36,11 @@ public:
                  AudioServiceOptions options = {}, QObject *parent = nullptr);
     ~AudioService() override;
 
-    // Both players over QMediaPlayer; their media objects are made by prepare() or the first play.
+    // Both players QtSoundPlayers; their backends are made by prepare() or the first play.
     [[nodiscard]] static std::unique_ptr<AudioService> create(AudioServiceOptions options = {});
 
-    // The audio device query of a process takes a noticeable part of a second: start-up asks
-    // for it after the first frame, so it falls neither on the first frame nor on the first order.
+    // Loads the audio module and starts the players' threads: start-up asks for it after the
+    // first frame, so that it falls neither on the first frame nor on the first order.
     void prepare();
 
     QCoro::Task<void> playNewOrder() override;

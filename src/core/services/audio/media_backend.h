@@ -8,12 +8,12 @@
 namespace velmora {
 
 // What QtSoundPlayer needs of a media pipeline. The "audio" module makes it (see
-// ProgramModule): the multimedia libraries and the sound server's client with its codecs
-// load with the first sound, not with the program.
+// ProgramModule): the decoder and the sound server's client load with the first sound, not
+// with the program.
 class MediaBackend {
 public:
     enum class State { Stopped, Playing, Paused };
-    enum class Status { Other, Loading, EndOfMedia };
+    enum class Status { Other, EndOfMedia };
 
     // Called on the thread that made the backend, possibly from inside play().
     struct Events {

@@ -3,7 +3,6 @@
 #include "core/async/completion.h"
 #include "core/platform/program_module.h"
 #include "core/utils/error_info.h"
-#include "core/utils/resource_file.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -49,6 +48,10 @@ void QtSoundPlayer::_ensureBackend()
         if (Status(status) == Status::EndOfMedia)
             Q_EMIT completed();
     });
+    // A failure after the play has started reaches no caller: it is logged.
+    connect(this, &QtSoundPlayer::_mediaError, this, [](const QString &text) {
+        qWarning().noquote() << "sound:" << text;
+    });
 }
 
 QtSoundPlayer::~QtSoundPlayer()
@@ -65,11 +68,9 @@ bool QtSoundPlayer::isPlaying() const
 QCoro::Task<void> QtSoundPlayer::play(QUrl source)
 {
     // A play right after stop() (how every alert restarts its sound) takes back the stop that
-    // has not run yet and rewinds the playing sound: stopping and starting a GStreamer
-    // pipeline costs tens of milliseconds each time, and a stop that meets a pipeline still
-    // changing state blocks the event loop for up to a second.
+    // has not run yet and rewinds the playing sound instead of opening a new stream.
     _ensureBackend();
-    const bool restart = _stopPending && _player->source() == _playable(source) && _player->state() == State::Playing;
+    const bool restart = _stopPending && _player->source() == source && _player->state() == State::Playing;
     _stopPending = false;
     if (restart) {
         _player->setPosition(0);
@@ -79,7 +80,7 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
 
     auto outcome = std::make_shared<Completion>();
     Completion *raw = outcome.get();
-    // Connected before play(): GStreamer reports PlayingState from inside the call.
+    // Connected before play(): the backend reports Playing from inside the call.
     connect(this, &QtSoundPlayer::_mediaStateChanged, raw, [raw](int state) {
         if (State(state) == State::Playing)
             raw->finish();
@@ -92,9 +93,8 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
     });
     if (_player->state() != State::Stopped)
         _player->stop();
-    const QUrl playable = _playable(source);
-    if (_player->source() != playable)
-        _player->setSource(playable);
+    if (_player->source() != source)
+        _player->setSource(source);
     _player->play();
     if (_player->state() == State::Playing)
         raw->finish();
@@ -114,39 +114,10 @@ QCoro::Task<void> QtSoundPlayer::stop()
     co_return;
 }
 
-QUrl QtSoundPlayer::_playable(const QUrl &source)
-{
-    // A resource plays from a file copy: GStreamer reads a resource as a stream, and
-    // rewinding such a stream while it plays ends the sound at once.
-    if (source.scheme() != QLatin1String("qrc"))
-        return source;
-    auto it = _files.constFind(source);
-    if (it == _files.constEnd()) {
-        const QString file = resourceAsFile(QLatin1Char(':') + source.path());
-        it = _files.insert(source, file.isEmpty() ? source : QUrl::fromLocalFile(file));
-    }
-    return *it;
-}
-
 void QtSoundPlayer::_stopNow()
 {
-    if (_player->status() != Status::Loading) {
-        _stopPending = false;
-        _player->stop();
-        return;
-    }
-    // Still loading its media: stopping now would block inside GStreamer, so the stop waits
-    // (still pending, so that a play meanwhile takes it back) until the media has loaded.
-    auto *once = new QObject(this);
-    auto finish = [this, once] {
-        once->deleteLater();
-        if (_stopPending) {
-            _stopPending = false;
-            _player->stop();
-        }
-    };
-    connect(this, &QtSoundPlayer::_mediaStatusChanged, once, finish);
-    QTimer::singleShot(1000, once, finish);
+    _stopPending = false;
+    _player->stop();
 }
 
 } // namespace velmora

@@ -7,8 +7,8 @@
 
 namespace velmora {
 
-// One audio player for short sounds. The Qt one plays through QMediaPlayer; tests give
-// their own.
+// One audio player for short sounds. QtSoundPlayer plays through the audio module; tests
+// give their own.
 class SoundPlayer : public QObject {
     Q_OBJECT
 public:
