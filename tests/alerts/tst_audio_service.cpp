@@ -8,6 +8,7 @@
 #include "alerts_test_support.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -318,6 +319,27 @@ private Q_SLOTS:
         QTRY_VERIFY(!player.isPlaying());
         QTest::qWait(1200);
         QCOMPARE(completed.count(), 0);
+    }
+
+    // Without a sound server the play still returns, the player ends up stopped with the
+    // reason logged, and the next play tries the server again.
+    void noSoundServerStopsAndSaysWhy()
+    {
+        const QByteArray server = qgetenv("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/velmora-no-sound-server");
+        QtSoundPlayer player;
+        QSignalSpy completed(&player, &SoundPlayer::completed);
+        const QUrl alert(QStringLiteral("qrc:/assets/sounds/alert.mp3"));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^sound: the sound server could not be reached")));
+            QVERIFY(!errorOf(player.play(alert)));
+            QTRY_VERIFY(!player.isPlaying());
+        }
+        QCOMPARE(completed.count(), 0);
+        if (server.isNull())
+            qunsetenv("PULSE_SERVER");
+        else
+            qputenv("PULSE_SERVER", server);
     }
 };
 
