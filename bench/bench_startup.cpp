@@ -12,7 +12,8 @@
 //    The client runs signed out (secure_store=memory): the login screen.
 // 2. Resident memory signed in: a token from the simulator saved in the Secret Service, the
 //    client started, the shell shown (profile and stores answered), then the process left
-//    alone until its memory settles; before any order is loaded.
+//    alone until its memory settles; once with every order list answered empty (before any
+//    order is loaded), once with the simulator's seeded orders of today on the page.
 //
 // Usage: bench_startup [--pairs N] [--signed-in-runs N] [--client PATH] [--empty PATH] [--no-signed-in]
 //                      [--only-signed-in] [--smaps FILE] [--empty-text]
@@ -211,11 +212,19 @@ public:
 
     // The client signed in, its shell shown; its resident memory once it settles. With
     // `smaps` set, the process's memory map at that moment is copied there.
-    std::optional<double> signedInResident(const QString &smaps = {})
+    // Without `orders`, every order list is answered empty: the store has none yet.
+    std::optional<double> signedInResident(bool orders, const QString &smaps = {})
     {
         KeychainSecureStore keychain;
         QCoro::waitFor(keychain.write(QString::fromLatin1(TokenStorage::kTokenKey), _sim.signIn()));
         _sim.clearRequestLog();
+        _sim.clearAnswers();
+        if (!orders) {
+            owner_sim::ScriptedAnswer none;
+            none.body = R"({"status":1,"message":"","data":[]})";
+            for (int i = 0; i < 50; ++i)
+                _sim.pushAnswer("GET", QStringLiteral("/api/owner/v4/orders"), none);
+        }
         QProcess process;
         process.setProcessEnvironment(environment(true));
         process.start(_client, {});
@@ -251,6 +260,7 @@ public:
             }
         }
         _stop(process);
+        _sim.clearAnswers();
         if (!shell)
             std::fprintf(stderr, "bench_startup: the signed-in client never asked for its stores (is a Secret Service running?)\n");
         return settled;
@@ -348,17 +358,22 @@ int main(int argc, char **argv)
     }
 
     if (!parser.isSet(QStringLiteral("no-signed-in"))) {
-        QList<double> signedIn;
         const int runs = std::max(1, parser.value(QStringLiteral("signed-in-runs")).toInt());
-        for (int i = 0; i < runs; ++i)
-            if (const std::optional<double> r = bench.signedInResident(i == 0 ? parser.value(QStringLiteral("smaps")) : QString()))
-                signedIn.append(*r);
-        if (signedIn.isEmpty()) {
-            std::printf("  resident signed in, shell shown: not measured\n");
-            return 1;
+        for (const bool orders : {false, true}) {
+            QList<double> signedIn;
+            for (int i = 0; i < runs; ++i) {
+                const QString smaps = i == 0 && !orders ? parser.value(QStringLiteral("smaps")) : QString();
+                if (const std::optional<double> r = bench.signedInResident(orders, smaps))
+                    signedIn.append(*r);
+            }
+            if (signedIn.isEmpty()) {
+                std::printf("  resident signed in, shell shown: not measured\n");
+                return 1;
+            }
+            std::printf("  resident signed in, shell shown, %s: %.1f MiB (median of %lld)\n",
+                        orders ? "today's seeded orders on the page" : "no orders", median(signedIn),
+                        (long long)signedIn.size());
         }
-        std::printf("  resident signed in, shell shown, no orders: %.1f MiB (median of %lld)\n", median(signedIn),
-                    (long long)signedIn.size());
     }
     return 0;
 }
