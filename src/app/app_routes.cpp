@@ -121,6 +121,7 @@ std::vector<RouteDefinition> appRoutes(ServiceRegistry &registry, AppRouteHolder
         deps.profile = holders.profile;
         deps.activeStore = holders.activeStore;
         deps.session = &r->get<AuthSession>();
+        deps.afterFirstFrame = holders.afterFirstFrame;
         deps.registerDevice = [r] { return r->get<DeviceRegistrationService>().sync(); };
         deps.rememberUpdate = [r](SplashUpdate type, QString url) {
             r->get<UpdateService>().remember(type == SplashUpdate::force ? UpdateType::force : UpdateType::optional, url);

@@ -2,6 +2,8 @@
 
 #include "ui/router/app_router.h"
 
+#include <functional>
+
 namespace velmora {
 
 class ActiveStoreCubit;
@@ -20,6 +22,8 @@ struct AppRouteHolders {
     AuthBloc *auth = nullptr;
     ProfileCubit *profile = nullptr;
     ActiveStoreCubit *activeStore = nullptr;
+    // The window's first-frame hook, for the splash's first load (empty: at once).
+    std::function<void(std::function<void()>)> afterFirstFrame;
 };
 
 // The program's route table, in order: every route with its guard, its page builder and

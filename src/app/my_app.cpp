@@ -63,7 +63,8 @@ MyApp::MyApp(Holders holders, ServiceRegistry &registry, MyAppOptions options, Q
     setLayoutDirection(Qt::RightToLeft);
     setLocale(QLocale(QLocale::Persian, QLocale::Iran));
 
-    AppRouteHolders routeHolders{_holders.auth.get(), _holders.profile.get(), _holders.activeStore};
+    AppRouteHolders routeHolders{_holders.auth.get(), _holders.profile.get(), _holders.activeStore,
+                                 _options.afterFirstFrame};
     AppRouterOptions routerOptions;
     ServiceRegistry *r = &registry;
     routerOptions.mainShell = [r, routeHolders](QWidget *navigator, AppRouter &router) {

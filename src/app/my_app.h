@@ -29,6 +29,9 @@ struct MyAppOptions {
     std::chrono::milliseconds pendingOrdersDelay{300};
     // How long the old look fades into the new one when the theme mode changes.
     std::chrono::milliseconds themeAnimation{200};
+    // Runs a task once the program's first frame is on the screen (the window's hook); the
+    // splash's first load waits for it. Empty: at once.
+    std::function<void(std::function<void()>)> afterFirstFrame;
 };
 
 // The root of the interface: the router, and the program-wide reactions that belong to

@@ -244,7 +244,10 @@ void Startup::_attachInterface()
     holders.profile = _registry.create<ProfileCubit>();
     if (_registry.isRegistered<ActiveStoreCubit>())
         holders.activeStore = &_registry.get<ActiveStoreCubit>();
-    _window.setRoot(new MyApp(std::move(holders), _registry));
+    MyAppOptions options;
+    AppWindow *window = &_window;
+    options.afterFirstFrame = [window](std::function<void()> task) { window->onFirstFrame(std::move(task)); };
+    _window.setRoot(new MyApp(std::move(holders), _registry, options));
 }
 
 std::shared_ptr<PreferenceStore> Startup::_openPreferences()

@@ -8,6 +8,8 @@
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
+#include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
+#include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
 
 #include <owner_sim/simulator.h>
@@ -199,6 +201,31 @@ private Q_SLOTS:
         QVERIFY(readLog(run.dir).isEmpty());
         // Running it again registers nothing twice.
         QCoro::waitFor(initDependencies(run.registry, {}));
+    }
+
+    // The splash's first request waits for the first frame: over https it would load the
+    // TLS library before anything is on the screen.
+    void splashLoadsOnceTheFirstFrameIsShown()
+    {
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        Run run(withToken(std::nullopt), false, &sim);
+        std::optional<bool> loadingAtFirstFrame;
+        // Registered before the splash exists: it runs first of the first frame's tasks.
+        run.window.onFirstFrame([&] {
+            if (auto *splash = run.window.findChild<SplashScreen *>())
+                loadingAtFirstFrame = splash->cubit().state().isLoading;
+        });
+        run.start();
+        QTRY_VERIFY(loadingAtFirstFrame.has_value());
+        QVERIFY(!*loadingAtFirstFrame);
+        const auto asked = [&sim] {
+            for (const owner_sim::LoggedRequest &r : sim.requestLog())
+                if (r.method == "GET" && r.path == QLatin1String("/api/owner/v4/bootstrap"))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(asked());
     }
 
     void signOutDeletesTheTokenAndClearsTheCaches()

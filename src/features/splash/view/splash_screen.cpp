@@ -52,7 +52,15 @@ SplashScreen::SplashScreen(SplashDependencies dependencies, AppRouter &router, Q
     column->addStretch(1);
 
     connect(_deps.cubit.get(), &CubitBase::changed, this, &SplashScreen::_onState);
-    fireAndForget(_deps.cubit->load(), QStringLiteral("splash.load"));
+    if (_deps.afterFirstFrame) {
+        QPointer<SplashScreen> page(this);
+        _deps.afterFirstFrame([page] {
+            if (page)
+                fireAndForget(page->_deps.cubit->load(), QStringLiteral("splash.load"));
+        });
+    } else {
+        fireAndForget(_deps.cubit->load(), QStringLiteral("splash.load"));
+    }
 }
 
 SplashScreen::~SplashScreen()

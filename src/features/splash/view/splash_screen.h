@@ -39,6 +39,10 @@ struct SplashDependencies {
     UpdateManager *updateManager = nullptr;
     // How long the splash waits for the host to say whether it runs an updater.
     std::chrono::milliseconds hostAnswerLimit{10'000};
+    // Runs the first load once the program's first frame is on the screen (start-up gives
+    // the window's hook): the request would otherwise load the network and TLS libraries
+    // before the splash is seen. Without it the load starts at once.
+    std::function<void(std::function<void()>)> afterFirstFrame;
 };
 
 // Where the program starts and where sign-in hands over: loads the bootstrap data, then
