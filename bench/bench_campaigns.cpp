@@ -10,7 +10,8 @@
 //    first layout and paint after the load is timed apart first: left pending, it used to
 //    land in the first ticks as their maximum.
 //
-// Usage: QT_QPA_PLATFORM=offscreen bench_campaigns [--runs N] [--pages N]
+// Usage: QT_QPA_PLATFORM=offscreen bench_campaigns [--runs N] [--pages N] [--grab DIR]
+// --grab saves the first crossed page before and after the crossing as PNGs in DIR.
 // A profiler finds the crossing ticks alone in timedTick, e.g.
 //   valgrind --tool=callgrind --toggle-collect='*timedTick*' bench_campaigns --runs 1 --pages 3
 
@@ -129,11 +130,19 @@ int main(int argc, char **argv)
                                      QStringLiteral("200"));
     const QCommandLineOption pagesOpt(QStringLiteral("pages"), QStringLiteral("Pages crossing the deadline."),
                                       QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption grabOpt(QStringLiteral("grab"), QStringLiteral("Folder for pictures of a crossing."),
+                                     QStringLiteral("DIR"));
     parser.addOption(runsOpt);
     parser.addOption(pagesOpt);
+    parser.addOption(grabOpt);
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOpt).toInt());
     const int pages = std::max(1, parser.value(pagesOpt).toInt());
+    const QString grabDir = parser.value(grabOpt);
+    const auto grab = [&](QWidget &w, const char *name) {
+        if (!grabDir.isEmpty() && !w.grab().save(grabDir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")))
+            std::fprintf(stderr, "could not save %s\n", name);
+    };
 
     // 1. Reading.
     const QByteArray bytes = pageBytes();
@@ -201,10 +210,21 @@ int main(int argc, char **argv)
         grid = screen->findChild<CampaignProductGrid *>();
         if (!grid || grid->productCards().size() != 50)
             return 4;
+        if (i == 0)
+            grab(window, "campaign_detail_open");
         const int before = buildsOf(grid);
         *elapsed = deadline + 1;
         crossings.push_back(timedTick(screen));
         changed = buildsOf(grid) - before;
+        if (i == 0) {
+            grab(window, "campaign_detail_crossed");
+            // The same moment on a page built after the deadline, to compare with.
+            CampaignDetailScreen late(cubit, nullptr, &window);
+            late.setGeometry(window.rect());
+            late.show();
+            settle();
+            grab(window, "campaign_detail_late");
+        }
     }
     report("tick crossing the deadline, 50 cards", crossings, 8);
     std::printf("cards changed in place by a crossing: %d, pages: %d\n", changed, pages);
