@@ -357,15 +357,63 @@ private:
     mutable QSize _minimum{0, 0};
 };
 
-// A product's status: an icon and a line of text at the reading start. It holds the status as
-// it reads before the deadline and, for a product still waiting for an answer, as it reads
-// after it, each placed in the same room whether shown or not, and measures as the wider of
-// them: the deadline passing swaps what shows and paints this row alone.
-class CampaignStatusRow final : public QWidget {
+// A product's status: an icon and, after it, one line of text whose glyphs are kept (a label
+// shapes its text again on each paint). One widget, so that a status going or coming is one
+// widget hidden or shown.
+class CampaignStatusLabel final : public StaticTextLabel {
 public:
     static constexpr int kIcon = 16;
     static constexpr int kGap = 4;
 
+    CampaignStatusLabel(const QString &icon, QRgb colour, const QString &text, QWidget *parent = nullptr)
+        : StaticTextLabel(text, parent)
+        , _icon(AppIcons::pixmap(icon, QColor::fromRgb(colour), kIcon, 2.0))
+    {
+        AppTextStyles::apply(this, AppTextStyles::body);
+        setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(promotionHex(colour)));
+        setMinimumHeight(kIcon);
+        _setMargins();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        StaticTextLabel::paintEvent(event);
+        // Scaled once for the screen, smoothly, as a label with scaled contents draws it.
+        const qreal ratio = devicePixelRatioF();
+        if (_scaled.isNull() || _scaled.devicePixelRatio() != ratio) {
+            _scaled = QPixmap::fromImage(_icon.toImage().scaled(QSize(kIcon, kIcon) * ratio, Qt::IgnoreAspectRatio,
+                                                                Qt::SmoothTransformation));
+            _scaled.setDevicePixelRatio(ratio);
+        }
+        QPainter painter(this);
+        painter.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), QRect(0, (height() - kIcon) / 2, kIcon, kIcon)),
+                           _scaled);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            _setMargins();
+        StaticTextLabel::changeEvent(event);
+    }
+
+private:
+    void _setMargins()
+    {
+        const int start = kIcon + kGap;
+        setContentsMargins(layoutDirection() == Qt::RightToLeft ? QMargins(0, 0, start, 0) : QMargins(start, 0, 0, 0));
+    }
+
+    QPixmap _icon;
+    QPixmap _scaled;
+};
+
+// A product's status at the reading start: as it reads before the deadline and, for a product
+// still waiting for an answer, as it reads after it, each placed in the same room whether shown
+// or not; the row measures as the wider. The deadline passing swaps what shows and paints this
+// row alone.
+class CampaignStatusRow final : public QWidget {
+public:
     explicit CampaignStatusRow(QWidget *parent = nullptr)
         : QWidget(parent)
     {
@@ -373,41 +421,27 @@ public:
         fillAsCard(this);
     }
 
-    // The text's label, its colour the icon's.
     QLabel *add(const QString &icon, QRgb colour, const QString &text)
     {
-        Pair pair;
-        pair.icon = iconLabel(icon, QColor::fromRgb(colour), kIcon);
-        pair.icon->setParent(this);
-        // One line, its glyphs kept: a label shapes its text again on each paint.
-        pair.text = new StaticTextLabel(text, this);
-        AppTextStyles::apply(pair.text, AppTextStyles::body);
-        pair.text->setStyleSheet(
-            QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(promotionHex(colour)));
-        _pairs.append(pair);
+        auto *label = new CampaignStatusLabel(icon, colour, text, this);
+        _labels.append(label);
         _place();
-        return pair.text;
+        return label;
     }
 
     void showOnly(int index)
     {
-        for (int i = 0; i < _pairs.size(); ++i) {
-            _pairs[i].icon->setVisible(i == index);
-            _pairs[i].text->setVisible(i == index);
-        }
+        for (int i = 0; i < _labels.size(); ++i)
+            _labels[i]->setVisible(i == index);
     }
 
     QSize sizeHint() const override
     {
-        int width = 0;
-        int height = kIcon;
-        for (const Pair &pair : _pairs) {
-            const QSize text = pair.text->sizeHint();
-            width = std::max(width, kIcon + kGap + text.width());
-            height = std::max(height, text.height());
-        }
-        _reported = QSize(width, height);
-        return _reported;
+        QSize hint(0, 0);
+        for (const QLabel *label : _labels)
+            hint = hint.expandedTo(label->sizeHint().expandedTo(label->minimumSize()));
+        _reported = hint;
+        return hint;
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -415,7 +449,7 @@ protected:
     bool event(QEvent *event) override
     {
         switch (event->type()) {
-        case QEvent::LayoutRequest: { // a pair shown or hidden, or a text measuring anew
+        case QEvent::LayoutRequest: { // a status shown or hidden, or measuring anew
             const QSize before = _reported;
             if (sizeHint() != before)
                 updateGeometry();
@@ -437,22 +471,15 @@ protected:
     }
 
 private:
-    struct Pair {
-        QLabel *icon = nullptr;
-        QLabel *text = nullptr;
-    };
-
     void _place()
     {
-        const int h = height();
-        for (const Pair &pair : _pairs) {
-            const int textWidth = std::min(pair.text->sizeHint().width(), std::max(0, width() - kIcon - kGap));
-            pair.icon->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, (h - kIcon) / 2, kIcon, kIcon)));
-            pair.text->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(kIcon + kGap, 0, textWidth, h)));
+        for (QLabel *label : _labels) {
+            const int w = std::min(label->sizeHint().width(), width());
+            label->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, w, height())));
         }
     }
 
-    QList<Pair> _pairs;
+    QList<QLabel *> _labels;
     mutable QSize _reported;
 };
 
