@@ -13,6 +13,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -367,7 +368,8 @@ public:
 
     CampaignStatusLabel(const QString &icon, QRgb colour, const QString &text, QWidget *parent = nullptr)
         : StaticTextLabel(text, parent)
-        , _icon(AppIcons::pixmap(icon, QColor::fromRgb(colour), kIcon, 2.0))
+        , _iconName(icon)
+        , _colour(colour)
     {
         AppTextStyles::apply(this, AppTextStyles::body);
         setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(promotionHex(colour)));
@@ -379,13 +381,9 @@ protected:
     void paintEvent(QPaintEvent *event) override
     {
         StaticTextLabel::paintEvent(event);
-        // Scaled once for the screen, smoothly, as a label with scaled contents draws it.
         const qreal ratio = devicePixelRatioF();
-        if (_scaled.isNull() || _scaled.devicePixelRatio() != ratio) {
-            _scaled = QPixmap::fromImage(_icon.toImage().scaled(QSize(kIcon, kIcon) * ratio, Qt::IgnoreAspectRatio,
-                                                                Qt::SmoothTransformation));
-            _scaled.setDevicePixelRatio(ratio);
-        }
+        if (_scaled.isNull() || _scaled.devicePixelRatio() != ratio)
+            _scaled = _scaledIcon(ratio);
         QPainter painter(this);
         painter.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), QRect(0, (height() - kIcon) / 2, kIcon, kIcon)),
                            _scaled);
@@ -404,7 +402,25 @@ private:
         setContentsMargins(layoutDirection() == Qt::RightToLeft ? QMargins(0, 0, start, 0) : QMargins(start, 0, 0, 0));
     }
 
-    QPixmap _icon;
+    // The icon drawn at twice the size, scaled for the screen smoothly, as a label with scaled
+    // contents draws it; once for all the cards.
+    QPixmap _scaledIcon(qreal ratio) const
+    {
+        static QHash<QString, QPixmap> known;
+        const QString key = _iconName + QLatin1Char(' ') + QString::number(_colour, 16) + QLatin1Char(' ') + QString::number(ratio);
+        auto it = known.find(key);
+        if (it == known.end()) {
+            const QPixmap drawn = AppIcons::pixmap(_iconName, QColor::fromRgb(_colour), kIcon, 2.0);
+            QPixmap scaled = QPixmap::fromImage(
+                drawn.toImage().scaled(QSize(kIcon, kIcon) * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaled.setDevicePixelRatio(ratio);
+            it = known.insert(key, scaled);
+        }
+        return *it;
+    }
+
+    QString _iconName;
+    QRgb _colour;
     QPixmap _scaled;
 };
 
