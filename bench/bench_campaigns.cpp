@@ -4,11 +4,16 @@
 //    read into records (CampaignPage): median and maximum of --runs runs (200).
 // 2. The detail page's one-second tick with 50 product cards against the in-process
 //    simulator: median and maximum of --runs ticks that change no rule (no card may be
-//    rebuilt), and the one tick that crosses the answer deadline (every card changes its
-//    status and buttons in place). The page's own first layout and paint after the load is
-//    timed apart first: left pending, it used to land in the first ticks as their maximum.
+//    rebuilt), and the tick that crosses the answer deadline (every card changes its status
+//    and buttons in place): median and maximum over --pages pages (20), each page built
+//    anew one second before the deadline and settled, then crossed once. The page's own
+//    first layout and paint after the load is timed apart first: left pending, it used to
+//    land in the first ticks as their maximum.
 //
-// Usage: QT_QPA_PLATFORM=offscreen bench_campaigns [--runs N]
+// Usage: QT_QPA_PLATFORM=offscreen bench_campaigns [--runs N] [--pages N] [--grab DIR]
+// --grab saves the first crossed page before and after the crossing as PNGs in DIR.
+// A profiler finds the crossing ticks alone in timedTick, e.g.
+//   valgrind --tool=callgrind --toggle-collect='*timedTick*' bench_campaigns --runs 1 --pages 3
 
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -68,6 +73,46 @@ QByteArray pageBytes()
                          {"server_time", "2026-12-15T10:00:00.000000Z"}});
 }
 
+// The page's posted layout and paint rounds, run until 300 ms pass without one: the time they
+// took, in ms.
+double settle()
+{
+    QElapsedTimer settle;
+    settle.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    double busy = 0;
+    while (quiet.elapsed() < 300 && settle.elapsed() < 5000) {
+        QElapsedTimer round;
+        round.start();
+        QApplication::processEvents();
+        const double ms = double(round.nsecsElapsed()) / 1e6;
+        if (ms > 0.5) {
+            busy += ms;
+            quiet.restart();
+        }
+    }
+    return busy;
+}
+
+// One tick of the page and the layout and paint it leaves posted, in ms.
+Q_NEVER_INLINE double timedTick(CampaignDetailScreen *screen)
+{
+    QElapsedTimer t;
+    t.start();
+    screen->tick();
+    QApplication::processEvents();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+int buildsOf(CampaignProductGrid *grid)
+{
+    int builds = 0;
+    for (CampaignProductCard *card : grid->productCards())
+        builds += card->buildCount();
+    return builds;
+}
+
 void report(const char *what, std::vector<double> ms, double budget)
 {
     std::printf("%-48s median %.3f ms  max %.3f ms  (budget %.0f ms)\n", what, percentile(ms, 0.5),
@@ -83,9 +128,21 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Runs per figure."), QStringLiteral("N"),
                                      QStringLiteral("200"));
+    const QCommandLineOption pagesOpt(QStringLiteral("pages"), QStringLiteral("Pages crossing the deadline."),
+                                      QStringLiteral("N"), QStringLiteral("20"));
+    const QCommandLineOption grabOpt(QStringLiteral("grab"), QStringLiteral("Folder for pictures of a crossing."),
+                                     QStringLiteral("DIR"));
     parser.addOption(runsOpt);
+    parser.addOption(pagesOpt);
+    parser.addOption(grabOpt);
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOpt).toInt());
+    const int pages = std::max(1, parser.value(pagesOpt).toInt());
+    const QString grabDir = parser.value(grabOpt);
+    const auto grab = [&](QWidget &w, const char *name) {
+        if (!grabDir.isEmpty() && !w.grab().save(grabDir + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png")))
+            std::fprintf(stderr, "could not save %s\n", name);
+    };
 
     // 1. Reading.
     const QByteArray bytes = pageBytes();
@@ -125,54 +182,51 @@ int main(int argc, char **argv)
     screen->setGeometry(window.rect());
     window.show();
     QCoro::waitFor(cubit.load());
-    {
-        // The first layout and paint of the loaded page take a few rounds of posted events.
-        QElapsedTimer settle;
-        settle.start();
-        QElapsedTimer quiet;
-        quiet.start();
-        double busy = 0;
-        while (quiet.elapsed() < 300 && settle.elapsed() < 5000) {
-            QElapsedTimer round;
-            round.start();
-            QApplication::processEvents();
-            const double ms = double(round.nsecsElapsed()) / 1e6;
-            if (ms > 0.5) {
-                busy += ms;
-                quiet.restart();
-            }
-        }
-        std::printf("first layout and paint of the loaded page: %.3f ms\n", busy);
-    }
+    // The first layout and paint of the loaded page take a few rounds of posted events.
+    std::printf("first layout and paint of the loaded page: %.3f ms\n", settle());
     auto *grid = screen->findChild<CampaignProductGrid *>();
     if (!grid || grid->productCards().size() != 50)
         return 3;
-    int builds = 0;
-    for (CampaignProductCard *card : grid->productCards())
-        builds += card->buildCount();
+    const int builds = buildsOf(grid);
     std::vector<double> ticks;
     for (int i = 0; i < runs; ++i) {
         *elapsed += 1000;
-        QElapsedTimer t;
-        t.start();
-        screen->tick();
-        QApplication::processEvents();
-        ticks.push_back(double(t.nsecsElapsed()) / 1e6);
+        ticks.push_back(timedTick(screen));
     }
-    int after = 0;
-    for (CampaignProductCard *card : grid->productCards())
-        after += card->buildCount();
     report("tick of a page with 50 cards, no rule changed", ticks, 8);
-    std::printf("cards rebuilt by those ticks: %d\n", after - builds);
-    *elapsed += cubit.serverNow().msecsTo(cubit.state().detail->participationDeadline) + 1;
-    QElapsedTimer t;
-    t.start();
-    screen->tick();
-    QApplication::processEvents();
+    std::printf("cards rebuilt by those ticks: %d\n", buildsOf(grid) - builds);
+
+    // The crossing, on fresh pages: each one built a second before the deadline.
+    const qint64 deadline = *elapsed + cubit.serverNow().msecsTo(cubit.state().detail->participationDeadline);
+    std::vector<double> crossings;
     int changed = 0;
-    for (CampaignProductCard *card : grid->productCards())
-        changed += card->buildCount();
-    std::printf("tick crossing the deadline (%d cards changed in place): %.3f ms\n", changed - after,
-                double(t.nsecsElapsed()) / 1e6);
+    for (int i = 0; i < pages; ++i) {
+        delete screen;
+        *elapsed = deadline - 1000;
+        screen = new CampaignDetailScreen(cubit, nullptr, &window);
+        screen->setGeometry(window.rect());
+        screen->show();
+        settle();
+        grid = screen->findChild<CampaignProductGrid *>();
+        if (!grid || grid->productCards().size() != 50)
+            return 4;
+        if (i == 0)
+            grab(window, "campaign_detail_open");
+        const int before = buildsOf(grid);
+        *elapsed = deadline + 1;
+        crossings.push_back(timedTick(screen));
+        changed = buildsOf(grid) - before;
+        if (i == 0) {
+            grab(window, "campaign_detail_crossed");
+            // The same moment on a page built after the deadline, to compare with.
+            CampaignDetailScreen late(cubit, nullptr, &window);
+            late.setGeometry(window.rect());
+            late.show();
+            settle();
+            grab(window, "campaign_detail_late");
+        }
+    }
+    report("tick crossing the deadline, 50 cards", crossings, 8);
+    std::printf("cards changed in place by a crossing: %d, pages: %d\n", changed, pages);
     return 0;
 }

@@ -82,6 +82,24 @@ ModalSurface *topSurface(QWidget *window)
     return open.isEmpty() ? nullptr : open.last();
 }
 
+// Counts the events of one type that reach any of `watched`.
+struct EventCount : QObject {
+    QEvent::Type type;
+    int count = 0;
+    EventCount(QEvent::Type t, const QList<CampaignProductCard *> &watched)
+        : type(t)
+    {
+        for (QWidget *w : watched)
+            w->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++count;
+        return false;
+    }
+};
+
 struct ManualElapsed {
     std::shared_ptr<qint64> ms = std::make_shared<qint64>(0);
     [[nodiscard]] ElapsedSource source() const
@@ -223,17 +241,63 @@ private Q_SLOTS:
         for (int i = 0; i < grid->productCards().size(); ++i)
             QCOMPARE(grid->productCards()[i]->buildCount(), builds[i]);
 
+        // The crossing changes the cards in place: nothing moves, no card is painted again
+        // (only the rows that changed in it), and the details button takes the room of the
+        // decisions.
+        QList<QRect> places;
+        for (CampaignProductCard *card : grid->productCards())
+            places << card->geometry();
+        const QRect decisions = find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(item))->geometry().united(
+            find<QPushButton>(screen, QStringLiteral("campaign-reject-%1").arg(item))->geometry());
+        EventCount cardPaints(QEvent::Paint, grid->productCards());
         f.sim.clearRequestLog();
         *elapsed.ms += cubit.serverNow().msecsTo(invitation.participationDeadline) + 1;
         screen->tick();
         QApplication::processEvents();
         QVERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(item)));
-        QVERIFY(find<QPushButton>(screen, QStringLiteral("campaign-details-%1").arg(item)));
-        QCOMPARE(find<QLabel>(screen, QStringLiteral("campaign-status-%1").arg(item))->text(), campaign_texts::responseOver);
+        auto *details = find<QPushButton>(screen, QStringLiteral("campaign-details-%1").arg(item));
+        QVERIFY(details && details->isVisible());
+        QCOMPARE(details->geometry(), decisions);
+        auto *status = find<QLabel>(screen, QStringLiteral("campaign-status-%1").arg(item));
+        QCOMPARE(status->text(), campaign_texts::responseOver);
+        QVERIFY(status->isVisible());
         QTRY_VERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-add-product")));
         QVERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-decline-invitation")));
         QVERIFY(!find<QWidget>(screen, QStringLiteral("campaign-options-%1").arg(item)));
         QVERIFY(f.sim.requestLog().isEmpty());
+        QCOMPARE(cardPaints.count, 0);
+        for (int i = 0; i < grid->productCards().size(); ++i)
+            QCOMPARE(grid->productCards()[i]->geometry(), places[i]);
+        grab(window.get(), QStringLiteral("detail_1280_over"));
+
+        // A page opened after the deadline shows the same: the status and the button alike.
+        {
+            auto late = std::make_unique<CampaignDetailScreen>(cubit, nullptr, window.get());
+            late->setGeometry(window->rect());
+            late->show();
+            QApplication::processEvents();
+            auto *lateDetails = find<QPushButton>(late.get(), QStringLiteral("campaign-details-%1").arg(item));
+            auto *lateStatus = find<QLabel>(late.get(), QStringLiteral("campaign-status-%1").arg(item));
+            QVERIFY(lateDetails && lateStatus);
+            // Where each sits in its card.
+            const auto inCard = [](QWidget *w) {
+                QWidget *card = w;
+                while (card && !qobject_cast<CampaignProductCard *>(card))
+                    card = card->parentWidget();
+                return QRect(w->mapTo(card, QPoint(0, 0)), w->size());
+            };
+            QCOMPARE(inCard(lateDetails), inCard(details));
+            QCOMPARE(lateStatus->text(), status->text());
+            QCOMPARE(inCard(lateStatus), inCard(status));
+        }
+
+        // The button shown at the crossing works: it opens the product's details.
+        details->click();
+        QTRY_VERIFY(topSurface(window.get()));
+        QVERIFY(find<QWidget>(topSurface(window.get()), QStringLiteral("campaign-product-details-%1").arg(item)));
+        QVERIFY(ModalSurface::closeWith(find<QWidget>(topSurface(window.get()),
+                                                      QStringLiteral("campaign-product-details-%1").arg(item))));
+        QTRY_VERIFY(!topSurface(window.get()));
 
         window->resize(650, 900);
         screen->setGeometry(window->rect());

@@ -9,6 +9,7 @@
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/section_form_widget.h"
+#include "ui/widgets/static_text_label.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -261,6 +262,44 @@ private Q_SLOTS:
 
         LableWidget chip(QStringLiteral("تومان"));
         QCOMPARE(chip.text(), QStringLiteral("تومان"));
+    }
+
+    // One-line labels share the glyphs of what they show alike, and only that: a label in
+    // another font, or turned to another text or direction, draws what it shows itself.
+    void staticLabelsDrawTheirOwnText()
+    {
+        const QString text = QStringLiteral("مهلت پاسخ تمام شده");
+        const auto label = [&](const QString &shown, int pixels, bool bold) {
+            auto l = std::make_unique<StaticTextLabel>(shown);
+            QFont f = l->font();
+            f.setPixelSize(pixels);
+            f.setBold(bold);
+            l->setFont(f);
+            l->setLayoutDirection(Qt::RightToLeft);
+            l->setFixedSize(220, 30);
+            return l;
+        };
+        const auto picture = [](QWidget &w) { return w.grab().toImage(); };
+        auto plain = label(text, 14, false);
+        auto alike = label(text, 14, false);
+        auto bold = label(text, 14, true);
+        auto other = label(QStringLiteral("منتظر پاسخ شما"), 14, false);
+        QCOMPARE(picture(*alike), picture(*plain));
+        QVERIFY(picture(*bold) != picture(*plain));
+        QVERIFY(picture(*other) != picture(*plain));
+        // Each follows its own changes, the others keep theirs.
+        other->setText(text);
+        QCOMPARE(picture(*other), picture(*plain));
+        alike->setFont(bold->font());
+        QCOMPARE(picture(*alike), picture(*bold));
+        QVERIFY(picture(*plain) != picture(*bold));
+        plain->setLayoutDirection(Qt::LeftToRight);
+        plain->setText(QStringLiteral("12 از 30"));
+        auto ltr = label(QStringLiteral("12 از 30"), 14, false);
+        ltr->setLayoutDirection(Qt::LeftToRight);
+        auto rtl = label(QStringLiteral("12 از 30"), 14, false);
+        QCOMPARE(picture(*plain), picture(*ltr));
+        QVERIFY(picture(*rtl) != picture(*ltr));
     }
 
     void loadingSaysWait()

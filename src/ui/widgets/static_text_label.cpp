@@ -1,6 +1,7 @@
 #include "ui/widgets/static_text_label.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLine>
@@ -8,6 +9,35 @@
 #include <cmath>
 
 namespace velmora {
+
+namespace {
+
+// The text laid out on one line as the label's own drawing lays it out (the widget's direction
+// for the paragraph), kept while a label shows it and shared by the labels that show the same.
+std::shared_ptr<const QTextLayout> sharedLineLayout(const QString &text, const QFont &font, Qt::LayoutDirection direction)
+{
+    static QHash<QString, std::weak_ptr<const QTextLayout>> known;
+    const QString key = font.key() + QLatin1Char(direction == Qt::RightToLeft ? '<' : '>') + text;
+    if (auto it = known.constFind(key); it != known.constEnd())
+        if (std::shared_ptr<const QTextLayout> kept = it->lock())
+            return kept;
+    auto layout = std::make_shared<QTextLayout>(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(direction);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(1e6);
+    line.setLineWidth(line.naturalTextWidth());
+    layout->endLayout();
+    if (known.size() >= 1024)
+        known.removeIf([](const auto &entry) { return entry.value().expired(); });
+    known.insert(key, layout);
+    return layout;
+}
+
+} // namespace
 
 StaticTextLabel::StaticTextLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
@@ -33,20 +63,8 @@ void StaticTextLabel::paintEvent(QPaintEvent *event)
     drawFrame(&painter);
     if (content.isEmpty())
         return;
-    if (!_valid || content != _laidOut) {
-        // As the label's own drawing lays it out: the widget's direction for the paragraph.
-        _layout.clearLayout();
-        _layout.setText(content);
-        _layout.setFont(font());
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(layoutDirection());
-        _layout.setTextOption(option);
-        _layout.setCacheEnabled(true);
-        _layout.beginLayout();
-        QTextLine line = _layout.createLine();
-        line.setLineWidth(1e6);
-        line.setLineWidth(line.naturalTextWidth());
-        _layout.endLayout();
+    if (!_valid || content != _laidOut || !_layout) {
+        _layout = sharedLineLayout(content, font(), layoutDirection());
         _laidOut = content;
         _valid = true;
     }
@@ -56,7 +74,7 @@ void StaticTextLabel::paintEvent(QPaintEvent *event)
     // A label aligns by the direction of its text.
     const Qt::Alignment align =
         QStyle::visualAlignment(content.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
-    const QTextLine line = _layout.lineAt(0);
+    const QTextLine line = _layout->lineAt(0);
     const qreal leading = QFontMetricsF(font()).leading();
     const qreal width = line.naturalTextWidth();
     const qreal height = leading + line.height();
@@ -72,7 +90,7 @@ void StaticTextLabel::paintEvent(QPaintEvent *event)
         y = area.top() + std::floor((area.height() - height) / 2);
     painter.setClipRect(area);
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-    _layout.draw(&painter, QPointF(x, y + leading));
+    _layout->draw(&painter, QPointF(x, y + leading));
 }
 
 } // namespace velmora

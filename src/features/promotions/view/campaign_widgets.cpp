@@ -9,15 +9,20 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/network_image.h"
+#include "ui/widgets/static_text_label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -208,7 +213,291 @@ QToolButton *closeButton(const QString &tooltip)
     return b;
 }
 
+// Filled with the card's colour: a change inside `w` then paints `w` alone, and not the card
+// beneath it with its rounded border.
+void fillAsCard(QWidget *w)
+{
+    w->setAutoFillBackground(true);
+    onThemeChange(w, [w] {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(AppColors::card));
+        w->setPalette(palette);
+    });
+}
+
 } // namespace
+
+// Widgets side by side in equal shares of the width, in reading order, placed by hand. Its
+// measures only grow: a widget that goes leaves its room to the others, and one that comes is
+// placed before it shows. So a change of what shows paints this row alone: in a layout it
+// would lay the whole page out again (each layout tells its parent's), and a widget shown
+// for the first time would be painted at its first size, over the card, until laid out.
+class CampaignKeptRow final : public QWidget {
+public:
+    explicit CampaignKeptRow(int spacing, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , _spacing(spacing)
+    {
+        fillAsCard(this);
+    }
+
+    // Shows `shown`, children of the row, in its room, and hides its other children. The row
+    // makes room for `later` too, widgets it will show in their stead: they are measured once
+    // the row shows, not when they do.
+    void showOnly(const QList<QWidget *> &shown, const QList<QWidget *> &later = {})
+    {
+        _shown.clear();
+        for (QWidget *w : shown)
+            _shown.append(w);
+        if (!later.isEmpty()) {
+            QList<QPointer<QWidget>> set;
+            for (QWidget *w : later)
+                set.append(w);
+            _later.append(set);
+        }
+        if (_measure())
+            updateGeometry();
+        _place();
+        for (QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (!shown.contains(child))
+                child->hide();
+        for (QWidget *w : shown)
+            w->show();
+    }
+
+    QSize sizeHint() const override
+    {
+        _measure();
+        return _hint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        _measure();
+        return _minimum;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest: // a child shown, hidden or measuring anew
+            if (_measure())
+                updateGeometry();
+            _place();
+            return true;
+        case QEvent::LayoutDirectionChange:
+            _place();
+            break;
+        case QEvent::Show:
+            if (_measure())
+                updateGeometry();
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        _place();
+    }
+
+private:
+    // True when the measures grew. The widgets to come only once the row is shown: a widget
+    // measured before it is in its window measures again after.
+    bool _measure() const
+    {
+        const QSize before = _hint;
+        const QSize beforeMinimum = _minimum;
+        const auto measure = [this](const QList<QPointer<QWidget>> &set) {
+            QSize hint;
+            QSize minimum;
+            int count = 0;
+            for (const QPointer<QWidget> &w : set) {
+                if (!w)
+                    continue;
+                const QSize h = w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+                const QSize m = w->minimumSizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+                const int gap = count++ ? _spacing : 0;
+                hint = QSize(hint.width() + gap + h.width(), std::max(hint.height(), h.height()));
+                minimum = QSize(minimum.width() + gap + m.width(), std::max(minimum.height(), m.height()));
+            }
+            _hint = _hint.expandedTo(hint);
+            _minimum = _minimum.expandedTo(minimum);
+        };
+        measure(_shown);
+        if (isVisible())
+            for (const QList<QPointer<QWidget>> &set : _later)
+                measure(set);
+        return _hint != before || _minimum != beforeMinimum;
+    }
+
+    void _place()
+    {
+        QList<QWidget *> shown;
+        for (const QPointer<QWidget> &w : _shown)
+            if (w)
+                shown.append(w);
+        if (shown.isEmpty())
+            return;
+        const int n = int(shown.size());
+        const int share = std::max(0, width() - _spacing * (n - 1));
+        int x = 0;
+        for (int i = 0; i < n; ++i) {
+            const int w = i == n - 1 ? share - (share / n) * (n - 1) : share / n;
+            shown[i]->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(x, 0, w, height())));
+            x += w + _spacing;
+        }
+    }
+
+    int _spacing;
+    QList<QPointer<QWidget>> _shown;
+    QList<QList<QPointer<QWidget>>> _later;
+    mutable QSize _hint{0, 0};
+    mutable QSize _minimum{0, 0};
+};
+
+// A product's status: an icon and, after it, one line of text whose glyphs are kept (a label
+// shapes its text again on each paint). One widget, so that a status going or coming is one
+// widget hidden or shown.
+class CampaignStatusLabel final : public StaticTextLabel {
+public:
+    static constexpr int kIcon = 16;
+    static constexpr int kGap = 4;
+
+    CampaignStatusLabel(const QString &icon, QRgb colour, const QString &text, QWidget *parent = nullptr)
+        : StaticTextLabel(text, parent)
+        , _iconName(icon)
+        , _colour(colour)
+    {
+        AppTextStyles::apply(this, AppTextStyles::body);
+        setStyleSheet(QStringLiteral("font-size: 12px; font-weight: 700; color: %1;").arg(promotionHex(colour)));
+        setMinimumHeight(kIcon);
+        _setMargins();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        StaticTextLabel::paintEvent(event);
+        const qreal ratio = devicePixelRatioF();
+        if (_scaled.isNull() || _scaled.devicePixelRatio() != ratio)
+            _scaled = _scaledIcon(ratio);
+        QPainter painter(this);
+        painter.drawPixmap(QStyle::visualRect(layoutDirection(), rect(), QRect(0, (height() - kIcon) / 2, kIcon, kIcon)),
+                           _scaled);
+    }
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::LayoutDirectionChange)
+            _setMargins();
+        StaticTextLabel::changeEvent(event);
+    }
+
+private:
+    void _setMargins()
+    {
+        const int start = kIcon + kGap;
+        setContentsMargins(layoutDirection() == Qt::RightToLeft ? QMargins(0, 0, start, 0) : QMargins(start, 0, 0, 0));
+    }
+
+    // The icon drawn at twice the size, scaled for the screen smoothly, as a label with scaled
+    // contents draws it; once for all the cards.
+    QPixmap _scaledIcon(qreal ratio) const
+    {
+        static QHash<QString, QPixmap> known;
+        const QString key = _iconName + QLatin1Char(' ') + QString::number(_colour, 16) + QLatin1Char(' ') + QString::number(ratio);
+        auto it = known.find(key);
+        if (it == known.end()) {
+            const QPixmap drawn = AppIcons::pixmap(_iconName, QColor::fromRgb(_colour), kIcon, 2.0);
+            QPixmap scaled = QPixmap::fromImage(
+                drawn.toImage().scaled(QSize(kIcon, kIcon) * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            scaled.setDevicePixelRatio(ratio);
+            it = known.insert(key, scaled);
+        }
+        return *it;
+    }
+
+    QString _iconName;
+    QRgb _colour;
+    QPixmap _scaled;
+};
+
+// A product's status at the reading start: as it reads before the deadline and, for a product
+// still waiting for an answer, as it reads after it, each placed in the same room whether shown
+// or not; the row measures as the wider. The deadline passing swaps what shows and paints this
+// row alone.
+class CampaignStatusRow final : public QWidget {
+public:
+    explicit CampaignStatusRow(QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        fillAsCard(this);
+    }
+
+    QLabel *add(const QString &icon, QRgb colour, const QString &text)
+    {
+        auto *label = new CampaignStatusLabel(icon, colour, text, this);
+        _labels.append(label);
+        _place();
+        return label;
+    }
+
+    void showOnly(int index)
+    {
+        for (int i = 0; i < _labels.size(); ++i)
+            _labels[i]->setVisible(i == index);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint(0, 0);
+        for (const QLabel *label : _labels)
+            hint = hint.expandedTo(label->sizeHint().expandedTo(label->minimumSize()));
+        _reported = hint;
+        return hint;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest: { // a status shown or hidden, or measuring anew
+            const QSize before = _reported;
+            if (sizeHint() != before)
+                updateGeometry();
+            _place();
+            return true;
+        }
+        case QEvent::LayoutDirectionChange:
+            _place();
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        _place();
+    }
+
+private:
+    void _place()
+    {
+        for (QLabel *label : _labels) {
+            const int w = std::min(label->sizeHint().width(), width());
+            label->setGeometry(QStyle::visualRect(layoutDirection(), rect(), QRect(0, 0, w, height())));
+        }
+    }
+
+    QList<QLabel *> _labels;
+    mutable QSize _reported;
+};
 
 QLabel *campaignText(const QString &text, bool muted, int pixelSize, bool bold)
 {
@@ -356,14 +645,7 @@ bool CampaignProductCard::setMoment(const QDateTime &now, bool disabled)
         return false;
     const Rules before = _rules;
     _rules = next;
-    // Each widget shown lays its ancestors out at once: with the card's layouts off meanwhile,
-    // the card is laid out once, when the page is.
-    for (QLayout *l : {layout(), _body->layout()})
-        l->setEnabled(false);
     _applyRules(&before);
-    for (QLayout *l : {layout(), _body->layout()})
-        l->setEnabled(true);
-    _body->layout()->invalidate();
     return true;
 }
 
@@ -393,26 +675,15 @@ void CampaignProductCard::_build()
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
     name->setToolTip(_item.productName);
     titleColumn->addWidget(name);
-    auto *statusRow = new QHBoxLayout;
-    statusRow->setSpacing(4);
-    // The status as it reads before the deadline and, for a product still waiting for an
-    // answer, as it reads after it: when the deadline passes, the other pair shows.
+    _status = new CampaignStatusRow;
     const auto addStatus = [&](bool over) {
         const StatusLook look = statusLook(_item, over);
-        Status status;
-        status.icon = iconLabel(look.icon, QColor::fromRgb(look.colour), 16);
-        status.text = campaignText(look.text, false, 12, true);
-        status.text->setStyleSheet(status.text->styleSheet()
-                                   + QStringLiteral(" color: %1;").arg(promotionHex(look.colour)));
-        statusRow->addWidget(status.icon);
-        statusRow->addWidget(status.text);
-        return status;
+        return _status->add(look.icon, look.colour, look.text);
     };
     _statusOpen = addStatus(false);
     if (_canBeOver())
         _statusOver = addStatus(true);
-    statusRow->addStretch(1);
-    titleColumn->addLayout(statusRow);
+    titleColumn->addWidget(_status);
     titleColumn->addStretch(1);
     _top->addLayout(titleColumn, 1);
     l->addLayout(_top);
@@ -454,17 +725,17 @@ void CampaignProductCard::_build()
     l->addStretch(1);
 
     // 6. The buttons.
-    _buttons = new QHBoxLayout;
-    _buttons->setSpacing(10);
-    l->addLayout(_buttons);
+    _buttons = new CampaignKeptRow(10);
+    _buttons->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    l->addWidget(_buttons);
     _applyRules(nullptr);
 }
 
 void CampaignProductCard::_applyRules(const Rules *before)
 {
-    // Only the parts a changed rule shows are changed, in place where they can be: when the
-    // deadline passes every card of the page changes at once, and a rebuilt card (or a new
-    // widget shown in it) costs a layout pass of the whole page.
+    // Only the parts a changed rule shows are changed, in their rows' room: when the deadline
+    // passes every card of the page changes at once, and a rebuilt card (or a new widget shown
+    // in one of its layouts) costs a layout pass of the whole page.
     ++_builds;
     const qint64 id = _item.id;
     // Widgets that go are hidden and renamed at once and deleted later: a button of theirs may
@@ -477,14 +748,11 @@ void CampaignProductCard::_applyRules(const Rules *before)
         w->deleteLater();
     };
     if (!before || before->responseOver != _rules.responseOver) {
-        const bool over = _rules.responseOver && _statusOver.text;
-        for (const auto &[status, shown] : {std::pair{_statusOpen, !over}, std::pair{_statusOver, over}}) {
-            if (!status.text)
-                continue;
-            status.icon->setVisible(shown);
-            status.text->setVisible(shown);
-            status.text->setObjectName(shown ? QStringLiteral("campaign-status-%1").arg(id) : QString());
-        }
+        const bool over = _rules.responseOver && _statusOver;
+        _status->showOnly(over ? 1 : 0);
+        for (const auto &[status, shown] : {std::pair{_statusOpen, !over}, std::pair{_statusOver, over}})
+            if (status)
+                status->setObjectName(shown ? QStringLiteral("campaign-status-%1").arg(id) : QString());
     }
 
     if (!before || before->canAct != _rules.canAct || before->canWithdraw != _rules.canWithdraw) {
@@ -492,7 +760,14 @@ void CampaignProductCard::_applyRules(const Rules *before)
             retire(_options);
             _options = nullptr;
         } else if (!_options) {
-            _options = new QToolButton;
+            // In a room of its own, kept when the button goes: the title beside it keeps its
+            // width, and the card its layout.
+            if (!_optionsPlace) {
+                _optionsPlace = new CampaignKeptRow(0);
+                _optionsPlace->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+                _top->addWidget(_optionsPlace, 0, Qt::AlignTop);
+            }
+            _options = new QToolButton(_optionsPlace);
             _options->setObjectName(QStringLiteral("campaign-options-%1").arg(id));
             _options->setToolTip(moreOptions);
             _options->setIcon(AppIcons::icon(QStringLiteral("more_vert"), AppColors::icon));
@@ -500,7 +775,7 @@ void CampaignProductCard::_applyRules(const Rules *before)
             _options->setPopupMode(QToolButton::InstantPopup);
             _options->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
             _options->setMenu(new QMenu(_options));
-            _top->addWidget(_options, 0, Qt::AlignTop);
+            _optionsPlace->showOnly({_options});
         }
         if (_options) {
             QMenu *menu = _options->menu();
@@ -521,18 +796,17 @@ void CampaignProductCard::_applyRules(const Rules *before)
             _details = nullptr;
             // Made now, shown when the deadline passes: every card's at once.
             if (_canBeOver())
-                _details = _detailsButton(true);
-            _accept = new QPushButton(accept);
+                _details = _detailsButton();
+            _accept = new QPushButton(accept, _buttons);
             _accept->setObjectName(QStringLiteral("campaign-accept-%1").arg(id));
             promotionPrimaryActionStyle(_accept);
             _accept->setMinimumHeight(44);
             QObject::connect(_accept, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("accept")); });
-            _reject = new QPushButton(reject);
+            _reject = new QPushButton(reject, _buttons);
             _reject->setObjectName(QStringLiteral("campaign-reject-%1").arg(id));
             campaignOutlinedStyle(_reject, AppColors::error);
             QObject::connect(_reject, &QPushButton::clicked, this, [this] { _onAction(QStringLiteral("reject")); });
-            _buttons->addWidget(_accept, 1);
-            _buttons->addWidget(_reject, 1);
+            _buttons->showOnly({_accept, _reject}, {_details});
         } else {
             retire(_accept);
             retire(_reject);
@@ -540,7 +814,7 @@ void CampaignProductCard::_applyRules(const Rules *before)
             if (!_details)
                 _details = _detailsButton();
             _details->setObjectName(QStringLiteral("campaign-details-%1").arg(id));
-            _details->show();
+            _buttons->showOnly({_details});
         }
     }
     if (_accept)
@@ -556,9 +830,9 @@ bool CampaignProductCard::_canBeOver() const
            || s == CampaignProductStatus::proposed;
 }
 
-QPushButton *CampaignProductCard::_detailsButton(bool hidden)
+QPushButton *CampaignProductCard::_detailsButton()
 {
-    auto *button = new QPushButton(details);
+    auto *button = new QPushButton(details, _buttons);
     campaignOutlinedStyle(button, AppColors::textPrimary);
     const bool noted = (_item.adminNote && !_item.adminNote->isEmpty()) || (_item.sellerNote && !_item.sellerNote->isEmpty());
     if (noted) {
@@ -566,9 +840,7 @@ QPushButton *CampaignProductCard::_detailsButton(bool hidden)
         button->setLayoutDirection(Qt::LeftToRight); // the bubble after the label in reading order
     }
     QObject::connect(button, &QPushButton::clicked, this, [this] { _openDetails(); });
-    if (hidden)
-        button->hide();
-    _buttons->addWidget(button, 1);
+    button->hide();
     return button;
 }
 
@@ -643,15 +915,9 @@ int CampaignProductGrid::columnsFor(int width, double textScale)
 void CampaignProductGrid::show(const CampaignInvitation &invitation, const QDateTime &now, bool disabled)
 {
     if (_shown && *_shown == invitation) {
-        // Each widget a card shows lays out its ancestors at once; with the grid's layout off
-        // meanwhile, the page is laid out once for all the cards, after the last.
-        layout()->setEnabled(false);
-        bool changed = false;
+        // The cards change in place; one that needs more room asks for a layout itself.
         for (CampaignProductCard *card : productCards())
-            changed = card->setMoment(now, disabled) || changed;
-        layout()->setEnabled(true);
-        if (changed)
-            layout()->invalidate();
+            card->setMoment(now, disabled);
         return;
     }
     _shown = invitation;

@@ -21,6 +21,9 @@ namespace velmora {
 
 inline constexpr QRgb kCampaignBrand = 0xFFFD5E63;
 
+class CampaignKeptRow;
+class CampaignStatusRow;
+
 // The campaign decision dialog: a bottom sheet below 700 window pixels, else a dialog.
 // True on confirm, false on the close button or "انصراف", none when dismissed otherwise.
 class CampaignResponseDialog final {
@@ -36,6 +39,8 @@ public:
 // One product of an invitation with its status, funding split and decision buttons.
 // Built once; when a rule it shows changes (the deadline passed, the page busy), only the
 // status, the options and the buttons follow, and not on every tick of the page's clock.
+// They change in rows that keep their room (CampaignKeptRow, CampaignStatusRow): the card
+// and the page are not laid out again, and only what changed is painted.
 class CampaignProductCard final : public QFrame {
     Q_OBJECT
 public:
@@ -63,7 +68,8 @@ private:
     void _applyRules(const Rules *before);
     // Waiting for an answer: the deadline passing changes the status and the buttons.
     [[nodiscard]] bool _canBeOver() const;
-    [[nodiscard]] QPushButton *_detailsButton(bool hidden = false);
+    // Made hidden, in the buttons' row.
+    [[nodiscard]] QPushButton *_detailsButton();
     void _openDetails();
 
     CampaignProduct _item;
@@ -72,13 +78,11 @@ private:
     Action _onAction;
     QWidget *_body = nullptr;
     QHBoxLayout *_top = nullptr;
-    QHBoxLayout *_buttons = nullptr;
-    struct Status {
-        QLabel *icon = nullptr;
-        QLabel *text = nullptr;
-    };
-    Status _statusOpen;
-    Status _statusOver;
+    CampaignKeptRow *_buttons = nullptr;
+    CampaignKeptRow *_optionsPlace = nullptr;
+    CampaignStatusRow *_status = nullptr;
+    QLabel *_statusOpen = nullptr;
+    QLabel *_statusOver = nullptr;
     QToolButton *_options = nullptr;
     QPushButton *_accept = nullptr;
     QPushButton *_reject = nullptr;
