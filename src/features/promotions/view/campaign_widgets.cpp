@@ -227,15 +227,49 @@ void fillAsCard(QWidget *w)
 
 } // namespace
 
+// A row that places its children itself: whenever a child comes, goes or measures anew, when
+// the direction changes and when it is resized. `remeasure` tells whether its own measures
+// changed (the layout above then asks again); `place` sets its children's geometry.
+class CampaignPlacedRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    virtual bool remeasure() const = 0;
+    virtual void place() = 0;
+
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+            if (remeasure())
+                updateGeometry();
+            place();
+            return true;
+        case QEvent::LayoutDirectionChange:
+            place();
+            break;
+        default:
+            break;
+        }
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+};
+
 // Widgets side by side in equal shares of the width, in reading order, placed by hand. Its
 // measures only grow: a widget that goes leaves its room to the others, and one that comes is
 // placed before it shows. So a change of what shows paints this row alone: in a layout it
 // would lay the whole page out again (each layout tells its parent's), and a widget shown
 // for the first time would be painted at its first size, over the card, until laid out.
-class CampaignKeptRow final : public QWidget {
+class CampaignKeptRow final : public CampaignPlacedRow {
 public:
     explicit CampaignKeptRow(int spacing, QWidget *parent = nullptr)
-        : QWidget(parent)
+        : CampaignPlacedRow(parent)
         , _spacing(spacing)
     {
         fillAsCard(this);
@@ -277,30 +311,14 @@ public:
     }
 
 protected:
+    bool remeasure() const override { return _measure(); }
+    void place() override { _place(); }
     bool event(QEvent *event) override
     {
-        switch (event->type()) {
-        case QEvent::LayoutRequest: // a child shown, hidden or measuring anew
-            if (_measure())
-                updateGeometry();
-            _place();
-            return true;
-        case QEvent::LayoutDirectionChange:
-            _place();
-            break;
-        case QEvent::Show:
-            if (_measure())
-                updateGeometry();
-            break;
-        default:
-            break;
-        }
-        return QWidget::event(event);
-    }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        _place();
+        // The widgets to come measure once the row is in its window.
+        if (event->type() == QEvent::Show && _measure())
+            updateGeometry();
+        return CampaignPlacedRow::event(event);
     }
 
 private:
@@ -428,10 +446,10 @@ private:
 // still waiting for an answer, as it reads after it, each placed in the same room whether shown
 // or not; the row measures as the wider. The deadline passing swaps what shows and paints this
 // row alone.
-class CampaignStatusRow final : public QWidget {
+class CampaignStatusRow final : public CampaignPlacedRow {
 public:
     explicit CampaignStatusRow(QWidget *parent = nullptr)
-        : QWidget(parent)
+        : CampaignPlacedRow(parent)
     {
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         fillAsCard(this);
@@ -462,29 +480,12 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
-    bool event(QEvent *event) override
+    bool remeasure() const override
     {
-        switch (event->type()) {
-        case QEvent::LayoutRequest: { // a status shown or hidden, or measuring anew
-            const QSize before = _reported;
-            if (sizeHint() != before)
-                updateGeometry();
-            _place();
-            return true;
-        }
-        case QEvent::LayoutDirectionChange:
-            _place();
-            break;
-        default:
-            break;
-        }
-        return QWidget::event(event);
+        const QSize before = _reported;
+        return sizeHint() != before;
     }
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QWidget::resizeEvent(event);
-        _place();
-    }
+    void place() override { _place(); }
 
 private:
     void _place()
