@@ -304,6 +304,20 @@ private Q_SLOTS:
         QApplication::processEvents();
         QCOMPARE(grid->columnCount(), 1);
         grab(window.get(), QStringLiteral("detail_650"));
+
+        // Cards built in the light theme follow a switch to the dark one.
+        useTheme(darkTheme());
+        const ThemeColors &dark = darkTheme().colors;
+        QVERIFY2(details->styleSheet().contains(promotionHex(dark.textPrimary)), qPrintable(details->styleSheet()));
+        auto *share = find<QWidget>(screen, QStringLiteral("campaign-funding-share"));
+        QVERIFY(share);
+        bool plainShare = false; // one share of each card is the platform's, on the surface colour
+        for (QWidget *w : screen->findChildren<QWidget *>(QStringLiteral("campaign-funding-share")))
+            plainShare = plainShare || w->styleSheet().contains(promotionHex(dark.surface));
+        QVERIFY(plainShare);
+        grab(window.get(), QStringLiteral("detail_650_dark"));
+        useTheme(lightTheme());
+        QVERIFY(details->styleSheet().contains(promotionHex(lightTheme().colors.textPrimary)));
     }
 
     void acceptThroughTheDialog()

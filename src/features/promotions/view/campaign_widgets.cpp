@@ -96,8 +96,10 @@ QWidget *fundingShare(const QString &label, qint64 percent, qint64 amount, bool 
     auto *box = new QFrame;
     box->setObjectName(QStringLiteral("campaign-funding-share"));
     box->setAttribute(Qt::WA_StyledBackground);
-    const QString fill = highlighted ? promotionRgba(kCampaignBrand, 0.07) : promotionHex(AppColors::surface);
-    box->setStyleSheet(QStringLiteral("#campaign-funding-share { background: %1; border-radius: 12px; }").arg(fill));
+    setThemedStyleSheet(box, [highlighted] {
+        const QString fill = highlighted ? promotionRgba(kCampaignBrand, 0.07) : promotionHex(AppColors::surface);
+        return QStringLiteral("#campaign-funding-share { background: %1; border-radius: 12px; }").arg(fill);
+    });
     QVBoxLayout *l = column(box, 3, 10);
     l->addWidget(campaignText(label, true, 12));
     QLabel *percentLabel = campaignText(campaignNumber(percent) + QStringLiteral("٪"), false, 17, true);
@@ -512,14 +514,30 @@ QLabel *campaignText(const QString &text, bool muted, int pixelSize, bool bold)
     return label;
 }
 
+namespace {
+
+QString outlinedSheet(QRgb colour)
+{
+    return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                          " border-radius: 12px; padding: 0 14px; font-weight: 600; }"
+                          " QPushButton:disabled { color: %3; border-color: %3; }")
+        .arg(promotionHex(colour), promotionRgba(colour, 0.45), promotionRgba(colour, 0.3));
+}
+
+} // namespace
+
 void campaignOutlinedStyle(QPushButton *button, QRgb colour)
 {
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                         " border-radius: 12px; padding: 0 14px; font-weight: 600; }"
-                                         " QPushButton:disabled { color: %3; border-color: %3; }")
-                              .arg(promotionHex(colour), promotionRgba(colour, 0.45), promotionRgba(colour, 0.3)));
+    button->setStyleSheet(outlinedSheet(colour));
+}
+
+void campaignOutlinedStyle(QPushButton *button, AppColors::Role role)
+{
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    setThemedStyleSheet(button, [role] { return outlinedSheet(role); });
 }
 
 // ---- Response dialog ----
@@ -837,7 +855,7 @@ QPushButton *CampaignProductCard::_detailsButton()
     campaignOutlinedStyle(button, AppColors::textPrimary);
     const bool noted = (_item.adminNote && !_item.adminNote->isEmpty()) || (_item.sellerNote && !_item.sellerNote->isEmpty());
     if (noted) {
-        button->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::textPrimary));
+        onThemeChange(button, [button] { button->setIcon(AppIcons::icon(QStringLiteral("chat"), AppColors::textPrimary)); });
         button->setLayoutDirection(Qt::LeftToRight); // the bubble after the label in reading order
     }
     QObject::connect(button, &QPushButton::clicked, this, [this] { _openDetails(); });
@@ -1063,10 +1081,12 @@ QLabel *campaignStatusBadge(const QString &text, bool highlighted)
 {
     QLabel *badge = plainTextLabel(text, AppTextStyles::label, false);
     badge->setObjectName(highlighted ? QStringLiteral("campaign-badge-highlighted") : QStringLiteral("campaign-badge"));
-    const QString fg = highlighted ? promotionHex(kCampaignBrand) : promotionHex(AppColors::description);
-    const QString bg = highlighted ? promotionRgba(kCampaignBrand, 0.08) : promotionHex(AppColors::surface);
-    badge->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px;"
-                                        " font-size: 12px; font-weight: 600; }").arg(fg, bg));
+    setThemedStyleSheet(badge, [highlighted] {
+        const QString fg = highlighted ? promotionHex(kCampaignBrand) : promotionHex(AppColors::description);
+        const QString bg = highlighted ? promotionRgba(kCampaignBrand, 0.08) : promotionHex(AppColors::surface);
+        return QStringLiteral("QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px;"
+                              " font-size: 12px; font-weight: 600; }").arg(fg, bg);
+    });
     badge->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return badge;
 }

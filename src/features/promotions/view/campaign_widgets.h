@@ -2,6 +2,7 @@
 
 #include "features/promotions/domain/campaign.h"
 #include "features/promotions/view/promotion_card.h"
+#include "ui/theme/app_colors.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -121,6 +122,8 @@ private:
 [[nodiscard]] QWidget *campaignInvitationsEmptyState(std::function<void()> onRefresh);
 // A label of several lines of texts, plain text, wrapped.
 [[nodiscard]] QLabel *campaignText(const QString &text, bool muted = false, int pixelSize = 13, bool bold = false);
+// An outlined button in `colour`; with a theme role, in that role's colour of the theme in use.
 void campaignOutlinedStyle(QPushButton *button, QRgb colour);
+void campaignOutlinedStyle(QPushButton *button, AppColors::Role role);
 
 } // namespace velmora
