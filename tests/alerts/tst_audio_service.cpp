@@ -321,6 +321,27 @@ private Q_SLOTS:
         QCOMPARE(completed.count(), 0);
     }
 
+    // A restart that comes after the sound has played out, while its end is still on its way
+    // to this thread, plays the sound again instead of taking that end for its own.
+    void restartJustAfterTheEndPlaysAgain()
+    {
+        VELMORA_REQUIRE_SERVICE(qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK"), "a private PulseAudio server");
+        QtSoundPlayer player;
+        QSignalSpy completed(&player, &SoundPlayer::completed);
+        const QUrl alert(QStringLiteral("qrc:/assets/sounds/alert.mp3"));
+        QVERIFY(!errorOf(player.play(alert)));
+        // The sound (0.9 s) plays to its end while this thread does not look.
+        QTest::qSleep(2500);
+        QVERIFY(player.isPlaying());
+        QVERIFY(!errorOf(player.stop()));
+        QVERIFY(!errorOf(player.play(alert)));
+        QElapsedTimer sinceRestart;
+        sinceRestart.start();
+        QVERIFY(completed.wait(5000));
+        QVERIFY2(sinceRestart.elapsed() >= 600, qPrintable(QString::number(sinceRestart.elapsed())));
+        QCOMPARE(completed.count(), 1);
+    }
+
     // Without a sound server the play still returns, the player ends up stopped with the
     // reason logged, and the next play tries the server again.
     void noSoundServerStopsAndSaysWhy()

@@ -134,8 +134,18 @@ public:
     {
         if (_state != State::Playing)
             return;
-        const std::lock_guard lock(_mutex);
-        _seekMs = std::max<qint64>(0, milliseconds);
+        {
+            const std::lock_guard lock(_mutex);
+            const qint64 at = std::max<qint64>(0, milliseconds);
+            if (_playedId != _lastId || _request) {
+                _seekMs = at;
+                return;
+            }
+            // The player thread has just played the sound to its end, and its report is still
+            // on its way: the rewind plays it again, and that report no longer counts.
+            _request = Request{++_lastId, _lastPath, at};
+        }
+        _wake.notify_all();
     }
 
     void play() override
@@ -145,7 +155,8 @@ public:
         _status = Status::Other;
         {
             const std::lock_guard lock(_mutex);
-            _request = Request{++_lastId, pathOf(_source)};
+            _lastPath = pathOf(_source);
+            _request = Request{++_lastId, _lastPath};
             _seekMs.reset();
         }
         _wake.notify_all();
@@ -170,6 +181,7 @@ private:
     struct Request {
         quint64 id = 0;
         QString path; // empty: silence
+        qint64 startMs = 0;
     };
 
     // Owner thread.
@@ -265,31 +277,47 @@ private:
 
         const std::size_t total = sound.frames();
         const std::size_t chunk = std::max<std::size_t>(1, std::size_t(sound.rate) / 100); // 10 ms
-        std::size_t frame = 0;
-        while (frame < total) {
-            {
-                const std::lock_guard lock(_mutex);
-                if (_quit || _request.has_value()) {
-                    // Stopped, replaced or closing: what the server still holds is dropped.
-                    pa_simple_flush(stream.get(), nullptr);
+        const auto frameAt = [&sound, total](qint64 ms) {
+            return std::min(total, std::size_t(ms) * std::size_t(sound.rate) / 1000);
+        };
+        std::size_t frame = frameAt(request.startMs);
+        for (;;) {
+            while (frame < total) {
+                {
+                    const std::lock_guard lock(_mutex);
+                    if (_quit || _request.has_value()) {
+                        // Stopped, replaced or closing: what the server still holds is dropped.
+                        pa_simple_flush(stream.get(), nullptr);
+                        return;
+                    }
+                    if (_seekMs) {
+                        frame = frameAt(*std::exchange(_seekMs, std::nullopt));
+                        pa_simple_flush(stream.get(), nullptr);
+                    }
+                }
+                const std::size_t count = std::min(chunk, total - frame);
+                if (pa_simple_write(stream.get(), sound.data.data() + frame * std::size_t(sound.channels),
+                                    count * frameBytes, &code)
+                    < 0) {
+                    _fail(request.id, QStringLiteral("the sound could not play: %1").arg(QString::fromUtf8(pa_strerror(code))));
                     return;
                 }
-                if (_seekMs) {
-                    frame = std::min(total, std::size_t(*_seekMs) * std::size_t(sound.rate) / 1000);
-                    _seekMs.reset();
-                    pa_simple_flush(stream.get(), nullptr);
-                }
+                frame += count;
             }
-            const std::size_t count = std::min(chunk, total - frame);
-            if (pa_simple_write(stream.get(), sound.data.data() + frame * std::size_t(sound.channels), count * frameBytes, &code) < 0) {
+            if (pa_simple_drain(stream.get(), &code) < 0) {
                 _fail(request.id, QStringLiteral("the sound could not play: %1").arg(QString::fromUtf8(pa_strerror(code))));
                 return;
             }
-            frame += count;
-        }
-        if (pa_simple_drain(stream.get(), &code) < 0) {
-            _fail(request.id, QStringLiteral("the sound could not play: %1").arg(QString::fromUtf8(pa_strerror(code))));
-            return;
+            const std::lock_guard lock(_mutex);
+            if (_quit || _request.has_value())
+                return;
+            if (_seekMs) {
+                // Rewound while the last samples played out.
+                frame = frameAt(*std::exchange(_seekMs, std::nullopt));
+                continue;
+            }
+            _playedId = request.id;
+            break;
         }
         _post(request.id, [this] {
             _setState(State::Stopped);
@@ -312,6 +340,8 @@ private:
     std::condition_variable _wake;
     bool _quit = false;
     quint64 _lastId = 0;
+    quint64 _playedId = 0; // the last request the player thread played to its end
+    QString _lastPath;
     std::optional<Request> _request;
     std::optional<qint64> _seekMs;
 
