@@ -10,10 +10,6 @@
 
 namespace velmora {
 
-namespace {
-
-// The text laid out on one line as the label's own drawing lays it out (the widget's direction
-// for the paragraph), kept while a label shows it and shared by the labels that show the same.
 std::shared_ptr<const QTextLayout> sharedLineLayout(const QString &text, const QFont &font, Qt::LayoutDirection direction)
 {
     static QHash<QString, std::weak_ptr<const QTextLayout>> known;
@@ -36,8 +32,6 @@ std::shared_ptr<const QTextLayout> sharedLineLayout(const QString &text, const Q
     known.insert(key, layout);
     return layout;
 }
-
-} // namespace
 
 StaticTextLabel::StaticTextLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)

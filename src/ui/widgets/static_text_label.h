@@ -7,6 +7,12 @@
 
 namespace velmora {
 
+// `text` laid out on one line of its natural width, `direction` the paragraph's, as a label's
+// own drawing lays it out: kept while anyone holds it, and shared by whoever lays out the same
+// text in the same font and direction. For the interface thread.
+[[nodiscard]] std::shared_ptr<const QTextLayout> sharedLineLayout(const QString &text, const QFont &font,
+                                                                  Qt::LayoutDirection direction);
+
 // A one-line plain-text label that lays its text out once and draws the kept glyphs on every
 // later paint, where a label shapes its text again each time: list rows are painted on every
 // scroll step. Labels that show the same text in the same font and direction share its

@@ -6,6 +6,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/painted_box.h"
+#include "ui/widgets/static_text_label.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -386,19 +387,8 @@ void CommentItemWidget::setComment(const CommentEntity &comment, bool deleting, 
     }
     _body.setText(c.body);
     _chipTexts.clear();
-    for (const QString &name : c.products) {
-        auto layout = std::make_shared<QTextLayout>(name, smallFont());
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(Qt::RightToLeft);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine line = layout->createLine();
-        line.setLineWidth(100000);
-        line.setLineWidth(line.naturalTextWidth());
-        layout->endLayout();
-        _chipTexts.append(layout);
-    }
+    for (const QString &name : c.products)
+        _chipTexts.append(sharedLineLayout(name, smallFont(), Qt::RightToLeft));
     const bool replied = c.hasVisibleReply();
     _reply->setVisible(replied);
     _replyButton->setVisible(!replied);

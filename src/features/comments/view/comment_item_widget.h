@@ -85,7 +85,7 @@ private:
     QLabel *_rating;
     WrappedText _body;
     QList<QRect> _chipRects;
-    QList<std::shared_ptr<QTextLayout>> _chipTexts;
+    QList<std::shared_ptr<const QTextLayout>> _chipTexts;
     QRect _avatarRect;
     QRect _badgeRect;
     QRect _starRect;
