@@ -121,13 +121,11 @@ public:
     }
 
     State state() const override { return _state; }
-    Status status() const override { return _status; }
     QUrl source() const override { return _source; }
 
     void setSource(const QUrl &source) override
     {
         _source = source;
-        _status = Status::Other;
     }
 
     void setPosition(qint64 milliseconds) override
@@ -152,7 +150,6 @@ public:
     {
         if (_state == State::Playing)
             return;
-        _status = Status::Other;
         {
             const std::lock_guard lock(_mutex);
             _lastPath = pathOf(_source);
@@ -321,7 +318,6 @@ private:
         }
         _post(request.id, [this] {
             _setState(State::Stopped);
-            _status = Status::EndOfMedia;
             if (_events.statusChanged)
                 _events.statusChanged(Status::EndOfMedia);
         });
@@ -332,7 +328,6 @@ private:
 
     // Owner thread.
     State _state = State::Stopped;
-    Status _status = Status::Other;
     QUrl _source;
 
     // Shared, under the mutex.

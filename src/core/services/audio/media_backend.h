@@ -12,10 +12,12 @@ namespace velmora {
 // with the program.
 class MediaBackend {
 public:
-    enum class State { Stopped, Playing, Paused };
+    enum class State { Stopped, Playing };
     enum class Status { Other, EndOfMedia };
 
-    // Called on the thread that made the backend, possibly from inside play().
+    // Called on the thread that made the backend. play() reports Playing from inside the call
+    // (what fails later arrives as an error, the state back at Stopped); the end of the sound
+    // reports Stopped, then EndOfMedia.
     struct Events {
         std::function<void(State)> stateChanged;
         std::function<void(Status)> statusChanged;
@@ -28,7 +30,6 @@ public:
     virtual ~MediaBackend() = default;
 
     [[nodiscard]] virtual State state() const = 0;
-    [[nodiscard]] virtual Status status() const = 0;
     [[nodiscard]] virtual QUrl source() const = 0;
     virtual void setSource(const QUrl &source) = 0;
     virtual void setPosition(qint64 milliseconds) = 0;

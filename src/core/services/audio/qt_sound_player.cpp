@@ -1,6 +1,5 @@
 #include "core/services/audio/qt_sound_player.h"
 
-#include "core/async/completion.h"
 #include "core/platform/program_module.h"
 #include "core/utils/error_info.h"
 
@@ -54,11 +53,7 @@ void QtSoundPlayer::_ensureBackend()
     });
 }
 
-QtSoundPlayer::~QtSoundPlayer()
-{
-    _player.reset();
-    Q_EMIT _mediaGone();
-}
+QtSoundPlayer::~QtSoundPlayer() = default;
 
 bool QtSoundPlayer::isPlaying() const
 {
@@ -78,27 +73,13 @@ QCoro::Task<void> QtSoundPlayer::play(QUrl source)
         co_return;
     }
 
-    auto outcome = std::make_shared<Completion>();
-    Completion *raw = outcome.get();
-    // Connected before play(): the backend reports Playing from inside the call.
-    connect(this, &QtSoundPlayer::_mediaStateChanged, raw, [raw](int state) {
-        if (State(state) == State::Playing)
-            raw->finish();
-    });
-    connect(this, &QtSoundPlayer::_mediaError, raw, [raw](const QString &text) {
-        raw->finish(std::make_exception_ptr(AppError(QStringLiteral("the sound could not play: ") + text)));
-    });
-    connect(this, &QtSoundPlayer::_mediaGone, raw, [raw] {
-        raw->finish(std::make_exception_ptr(AppError(QStringLiteral("the sound player is gone"))));
-    });
     if (_player->state() != State::Stopped)
         _player->stop();
     if (_player->source() != source)
         _player->setSource(source);
+    // Started from inside the call; a failure later is logged (see _ensureBackend).
     _player->play();
-    if (_player->state() == State::Playing)
-        raw->finish();
-    co_await Completion::wait(outcome);
+    co_return;
 }
 
 QCoro::Task<void> QtSoundPlayer::stop()
@@ -108,16 +89,12 @@ QCoro::Task<void> QtSoundPlayer::stop()
         co_return;
     _stopPending = true;
     QTimer::singleShot(0, this, [this] {
-        if (_stopPending)
-            _stopNow();
+        if (!_stopPending)
+            return;
+        _stopPending = false;
+        _player->stop();
     });
     co_return;
-}
-
-void QtSoundPlayer::_stopNow()
-{
-    _stopPending = false;
-    _player->stop();
 }
 
 } // namespace velmora

@@ -29,16 +29,14 @@ public:
     [[nodiscard]] bool isPlaying() const;
 
 Q_SIGNALS:
-    // The backend's reports, as signals so that each play can wait on them.
+    // The backend's reports, delivered as signals of the player.
     void _mediaStateChanged(int state);
     void _mediaStatusChanged(int status);
     void _mediaError(const QString &text);
-    void _mediaGone();
 
 private:
     // Throws when the audio module cannot be loaded.
     void _ensureBackend();
-    void _stopNow();
 
     std::unique_ptr<MediaBackend> _player;
     bool _stopPending = false;
