@@ -75,6 +75,8 @@ function(velmora_add_test name)
     # Shared test helpers live under tests/support.
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     set(command $<TARGET_FILE:${name}>)
+    # The folder's grouped executable names it, so that asking it for this test says where it is.
+    set_property(DIRECTORY APPEND PROPERTY VELMORA_OWN_EXECUTABLES ${name})
   endif()
 
   add_test(NAME ${name} COMMAND ${T_WRAPPER} ${command})
@@ -208,12 +210,26 @@ function(_velmora_finish_test_group)
     endif()
   endforeach()
 
+  # The folder's tests that have an executable of their own, with its path.
+  get_property(own DIRECTORY PROPERTY VELMORA_OWN_EXECUTABLES)
+  set(elsewhere "// Generated: the tests of ${CMAKE_CURRENT_SOURCE_DIR} that are not in this executable.\n#include \"support/test_group.h\"\n")
+  foreach(name IN LISTS own)
+    string(MAKE_C_IDENTIFIER "${name}" id)
+    string(APPEND elsewhere "static const bool velmora_elsewhere_${id} = ::velmora_test_group::addElsewhere(\"${name}\", \"$<TARGET_FILE:${name}>\");\n")
+  endforeach()
+  file(GENERATE OUTPUT "${gen}/${group}_elsewhere.cpp" CONTENT "${elsewhere}")
+  list(APPEND sources "${gen}/${group}_elsewhere.cpp")
+
   list(REMOVE_DUPLICATES libs)
   list(REMOVE_DUPLICATES includes)
   add_executable(${group} ${sources} ${mocs} "${PROJECT_SOURCE_DIR}/tests/support/test_group_main.cpp")
   set_target_properties(${group} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
   target_link_libraries(${group} PRIVATE Qt6::Test ${libs})
   target_compile_definitions(${group} PRIVATE VELMORA_SCREENS_DIR="${CMAKE_BINARY_DIR}/screens")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Each test is included into a group source: see velmora_no_batch_linkage_warning.
+    target_compile_options(${group} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_include_directories(${group} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}" "${gen}" ${includes})
   if(deps)
     add_dependencies(${group} ${deps})

@@ -26,10 +26,22 @@ else()
   set(VELMORA_LIBRARY_TYPE STATIC)
 endif()
 
+# GCC's -Wsubobject-linkage is for headers: a type with internal linkage used inside a type that a
+# header declares. It tells a header from a source by "not the file being compiled", so in a batch
+# (a unity source, a test group) every source counts as a header, and its own file-local types,
+# its lambdas' closures and its coroutines' frames are reported. Each source compiled alone gives
+# none, which is the case the warning is meant for.
+macro(velmora_no_batch_linkage_warning)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-subobject-linkage)
+  endif()
+endmacro()
+
 option(VELMORA_UNITY_BUILD "Compile each target's sources in batches" ON)
 if(VELMORA_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 10)
+  velmora_no_batch_linkage_warning()
 endif()
 
 # lld links a test in a fraction of the time of the default linker.

@@ -5,7 +5,7 @@
 // replace it, a refresh timer the test fires itself, and a preference store in a
 // temporary folder.
 
-#include "json_compare.h"
+#include "support/json_compare.h"
 #include "support/operation_gates.h"
 #include "support/sim_fixture.h"
 

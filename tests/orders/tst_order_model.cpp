@@ -1,4 +1,4 @@
-#include "json_compare.h"
+#include "support/json_compare.h"
 
 #include "core/enums/orders_status.h"
 #include "features/orders/data/enums/reject_reason.h"

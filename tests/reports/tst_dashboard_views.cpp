@@ -45,7 +45,8 @@ std::unique_ptr<ChartWidget> showChart(QList<DashboardChartPointEntity> points, 
     auto chart = std::make_unique<ChartWidget>(std::move(points));
     chart->resize(width, ChartWidget::kChartHeight);
     chart->show();
-    QTest::qWaitForWindowExposed(chart.get());
+    if (!QTest::qWaitForWindowExposed(chart.get()))
+        QTest::qFail("the chart's window was never exposed", __FILE__, __LINE__);
     QTest::qWait(250); // the 150 ms animation ends
     return chart;
 }
@@ -62,8 +63,8 @@ DashboardScreen *openDashboard(ViewFixture &f)
 {
     f.router->go(QStringLiteral("/dashboard"));
     auto *page = f.page<DashboardScreen>();
-    if (page)
-        QTest::qWaitFor([page] { return page->summary() != nullptr; }, 5000);
+    if (page && !QTest::qWaitFor([page] { return page->summary() != nullptr; }, 5000))
+        QTest::qFail("the page never finished loading", __FILE__, __LINE__);
     return page;
 }
 

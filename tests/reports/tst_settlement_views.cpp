@@ -34,8 +34,8 @@ SettlementScreen *openList(ViewFixture &f)
 {
     f.router->go(QStringLiteral("/settlement"));
     auto *page = f.page<SettlementScreen>();
-    if (page)
-        QTest::qWaitFor([page] { return page->cardCount() == 10; }, 5000);
+    if (page && !QTest::qWaitFor([page] { return page->cardCount() == 10; }, 5000))
+        QTest::qFail("the page never finished loading", __FILE__, __LINE__);
     return page;
 }
 
@@ -43,8 +43,8 @@ SettlementDetailScreen *openDetail(ViewFixture &f, qint64 id)
 {
     f.router->go(QStringLiteral("/settlement/%1").arg(id));
     auto *page = f.page<SettlementDetailScreen>();
-    if (page)
-        QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("settlement-hero")) != nullptr; }, 5000);
+    if (page && !QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("settlement-hero")) != nullptr; }, 5000))
+        QTest::qFail("the page never finished loading", __FILE__, __LINE__);
     return page;
 }
 

@@ -3,6 +3,7 @@
 // Helpers for the simulator's own tests: blocking HTTP calls against an in-process owner_sim::Simulator.
 
 #include "owner_sim/simulator.h"
+#include "support/json_compare.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -12,10 +13,6 @@
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
-
-// QCOMPARE cannot take nlohmann values (Qt's qfloat16 overloads break its conversions): compare JSON texts.
-#define JCOMPARE(actual, expected) \
-    QCOMPARE(QString::fromStdString(::sim_test::Json(actual).dump()), QString::fromStdString(::sim_test::Json(expected).dump()))
 
 namespace sim_test {
 

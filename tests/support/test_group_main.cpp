@@ -17,11 +17,23 @@ std::map<std::string, Run> &registry()
     return tests;
 }
 
+std::map<std::string, std::string> &elsewhere()
+{
+    static std::map<std::string, std::string> tests;
+    return tests;
+}
+
 } // namespace
 
 bool add(const char *name, Run run)
 {
     registry()[name] = run;
+    return true;
+}
+
+bool addElsewhere(const char *name, const char *executable)
+{
+    elsewhere()[name] = executable;
     return true;
 }
 
@@ -32,10 +44,23 @@ int main(int argc, char *argv[])
     const auto &tests = velmora_test_group::registry();
     const auto test = argc > 1 ? tests.find(argv[1]) : tests.end();
     if (test == tests.end()) {
+        const auto &others = velmora_test_group::elsewhere();
+        if (argc > 1) {
+            const auto other = others.find(argv[1]);
+            if (other != others.end()) {
+                std::fprintf(stderr, "%s has an executable of its own: %s [Qt Test options]\n"
+                                     "(or ctest -R '^%s$', which also starts the services it needs)\n",
+                             argv[1], other->second.c_str(), argv[1]);
+                return 2;
+            }
+            std::fprintf(stderr, "no test named %s in this folder\n", argv[1]);
+        }
         std::fprintf(stderr, "usage: %s <test> [Qt Test options]\ntests:", argc > 0 ? argv[0] : "tests");
         for (const auto &entry : tests)
             std::fprintf(stderr, " %s", entry.first.c_str());
         std::fprintf(stderr, "\n");
+        for (const auto &entry : others)
+            std::fprintf(stderr, "own executable: %s\n", entry.second.c_str());
         return 2;
     }
     // The test sees a program named after itself (its application name comes from it).

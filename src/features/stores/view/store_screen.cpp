@@ -392,7 +392,10 @@ QCoro::Task<void> StoreScreen::_submit()
     if (!validate())
         co_return;
     qint64 minPayment = 0;
-    parseInteger(store_settings::normalise(_minPayment->text()), &minPayment);
+    // The check above read the same text; should the two readings ever part, nothing is sent
+    // rather than a minimum of 0.
+    if (!parseInteger(store_settings::normalise(_minPayment->text()), &minPayment))
+        co_return;
     ActiveStoreCubit::SettingsUpdate update;
     update.name = _name;
     update.phone = store_settings::normalise(_phone->text());
