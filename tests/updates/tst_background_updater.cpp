@@ -71,6 +71,11 @@ private Q_SLOTS:
         QVERIFY(f.updater->hasOfferedVersion());
         QCOMPARE(readAll(f.path(QStringLiteral("versions/500/owner-update.ini"))),
                  QByteArray("[update]\nChannel=standard\nBuild=500\n"));
+        // The programs can be started, as the archive has them; nothing else can.
+        for (const char *program : {"velmora-owner", "velmora-updater"})
+            QVERIFY2(QFileInfo(f.path(QStringLiteral("versions/500/") + QLatin1String(program))).isExecutable(), program);
+        QVERIFY(!QFileInfo(f.path(QStringLiteral("versions/500/owner-update.ini"))).isExecutable());
+        QCOMPARE(f.updater->failedUpdateBuild(), 0);
         // The envelope as served, byte for byte.
         QCOMPARE(QString::fromUtf8(readAll(f.path(QStringLiteral("pending.json")))), f.updater->preparedManifest()->rawText());
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
@@ -214,6 +219,8 @@ private Q_SLOTS:
         QTest::newRow("tampered payload") << "current" << "payload" << "Invalid update signature";
         QTest::newRow("wrong file digest") << "current" << "file_digest" << "Prepared update file is invalid: velmora-owner";
         QTest::newRow("unlisted archive entry") << "current" << "extra_entry" << "Unexpected update archive file";
+        QTest::newRow("an archive without Unix modes")
+            << "current" << "no_modes" << "Prepared update program is not executable: velmora-owner";
     }
 
     void manifestsThatFailLeaveNothingBehind()
@@ -247,6 +254,9 @@ private Q_SLOTS:
         QCOMPARE(f.initialize(), std::nullopt);
         QCOMPARE(f.lastError(), QStringLiteral("Published version previously failed to start"));
         QCOMPARE(f.archiveRequests().size(), 0);
+        // Known to the shell and the splash, which tell the owner and take the installer road.
+        QCOMPARE(f.updater->failedUpdateBuild(), 500);
+        QVERIFY(!f.updater->hasOfferedVersion());
         QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
     }
 

@@ -70,6 +70,71 @@ private Q_SLOTS:
             QCOMPARE(readAll(_target() + QLatin1Char('/') + path), content);
     }
 
+    // The archive's modes on disk, whatever the process's umask: the executable bits and
+    // nothing else of them.
+    void extractionKeepsOnlyTheExecutableBits_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<uint>("archived");
+        QTest::addColumn<uint>("expected");
+        QTest::newRow("a program") << "velmora-owner" << 0755u << 0755u;
+        QTest::newRow("a program, set-user-ID and world-writable") << "velmora-owner" << 06777u << 0755u;
+        QTest::newRow("a program, owner only") << "velmora-updater" << 0700u << 0744u;
+        QTest::newRow("a data file") << "data/assets/logo.svg" << 0644u << 0644u;
+        QTest::newRow("a private data file") << "data/assets/logo.svg" << 0600u << 0644u;
+        QTest::newRow("a group-writable, sticky data file") << "data/assets/logo.svg" << 01666u << 0644u;
+        QTest::newRow("an executable data file") << "data/empty.txt" << 0775u << 0755u;
+    }
+
+    void extractionKeepsOnlyTheExecutableBits()
+    {
+        QFETCH(QString, path);
+        QFETCH(uint, archived);
+        QFETCH(uint, expected);
+        const Files files = versionFiles(1234);
+        QList<Entry> entries = entriesOf(files);
+        for (Entry &entry : entries)
+            if (entry.name == path)
+                entry.mode = archived;
+        writeZip(_archive(), entries);
+        const mode_t previous = ::umask(0);
+        const QString failure = failureOf([&] { extractWindowsUpdateArchive(_archive(), _target(), manifestOf(_signer, files)); });
+        ::umask(previous);
+        QCOMPARE(failure, QString());
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(_target() + QLatin1Char('/') + path).constData(), &status), 0);
+        QCOMPARE(uint(status.st_mode & 07777), expected);
+        QCOMPARE(::stat(QFile::encodeName(_target() + QStringLiteral("/owner-update.ini")).constData(), &status), 0);
+        QCOMPARE(uint(status.st_mode & 07777), 0644u);
+    }
+
+    // A version whose programs cannot be started is no prepared version: an archive made
+    // without Unix modes, or one whose program lacks the executable bit.
+    void anArchiveWithoutExecutablesFailsPreparation_data()
+    {
+        QTest::addColumn<bool>("unixModes");
+        QTest::addColumn<QString>("plainProgram");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("made without Unix modes") << false << QString()
+                                                 << QStringLiteral("Prepared update program is not executable: velmora-owner");
+        QTest::newRow("the runner not executable") << true << QStringLiteral("velmora-updater")
+                                                   << QStringLiteral("Prepared update program is not executable: velmora-updater");
+    }
+
+    void anArchiveWithoutExecutablesFailsPreparation()
+    {
+        QFETCH(bool, unixModes);
+        QFETCH(QString, plainProgram);
+        QFETCH(QString, message);
+        const Files files = versionFiles(1234);
+        QList<Entry> entries = entriesOf(files);
+        for (Entry &entry : entries)
+            if (entry.name == plainProgram)
+                entry.mode = 0644;
+        writeZip(_archive(), entries, unixModes);
+        QCOMPARE(failureOf([&] { extractWindowsUpdateArchive(_archive(), _target(), manifestOf(_signer, files)); }), message);
+    }
+
     void namesWithoutTheUtf8FlagAreCp437()
     {
         // 0x82 is "é" in CP437; the same byte is no UTF-8 at all.
@@ -193,6 +258,8 @@ private Q_SLOTS:
         QTest::newRow("listed parent as a link") << "parentlink" << QStringLiteral("Prepared update file is invalid: data");
         QTest::newRow("a fifo") << "fifo" << QStringLiteral("Prepared update file is invalid: data/pipe");
         QTest::newRow("missing file") << "missing" << QStringLiteral("Prepared update file is invalid: data/empty.txt");
+        QTest::newRow("a program not executable")
+            << "plain" << QStringLiteral("Prepared update program is not executable: velmora-owner");
     }
 
     void folderVerification()
@@ -210,6 +277,9 @@ private Q_SLOTS:
             QFile out(root + QLatin1Char('/') + path);
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(content);
+            // The folder under test is the input here: its programs as a release leaves them.
+            const bool program = path.startsWith(QLatin1String("velmora-")) && !(change == QLatin1String("plain") && path == QLatin1String("velmora-owner"));
+            QVERIFY(out.setPermissions(program ? out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser : out.permissions()));
         }
         const QString elsewhere = _sandbox.filePath(QStringLiteral("elsewhere"));
         if (change == QLatin1String("extra"))

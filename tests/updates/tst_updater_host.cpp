@@ -1,10 +1,21 @@
 // The Linux updater host: the channel's configuration and activation, and velmora-updater
-// switching between fake versions. Whatever happens, the old version stays runnable.
+// switching between versions. Every version folder is made by the program's own extraction
+// from an archive packed as a release is (its programs executable); whatever happens, the
+// old version stays runnable. The whole road, from a build the simulator publishes to the
+// new build running, is tested here too.
 
 #include "host/linux_updater_channel.h"
 #include "core_services/task_helpers.h"
+#include "update_test_support.h"
+
+#include "core/services/windows_update/windows_background_updater.h"
+#include "core/services/windows_update/windows_update_folder.h"
+#include "core/services/windows_update/windows_update_manifest.h"
+
+#include <owner_sim/simulator.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -12,8 +23,12 @@
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace velmora;
+using update_test::Files;
 
 namespace {
 
@@ -23,15 +38,23 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString &path, const QByteArray &content, bool executable = false)
+void writeFile(const QString &path, const QByteArray &content)
 {
     QDir().mkpath(QFileInfo(path).path());
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(content);
-    f.close();
-    if (executable)
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+}
+
+// A version's velmora-owner: the stand-in program, which logs "<build> <mode>".
+QByteArray ownerScript(int build, const char *mode)
+{
+    return "#!/bin/sh\nexec '" + QByteArray(FAKE_OWNER) + "' " + QByteArray::number(build) + " " + mode + "\n";
+}
+
+QByteArray iniOf(int build)
+{
+    return "Channel=standard\nBuild=" + QByteArray::number(build) + "\n";
 }
 
 } // namespace
@@ -43,15 +66,31 @@ class TestUpdaterHost : public QObject {
     QString root() const { return _folder.filePath(QStringLiteral("root")); }
     QString log() const { return _folder.filePath(QStringLiteral("log")); }
 
-    void makeVersion(int build, const char *mode)
+    update_test::Signer _signer;
+
+    // Installs a version as the updater does: its archive unpacked by the program's own
+    // extraction, which gives the programs their executable bit.
+    void makeVersion(int build, const QByteArray &owner, QByteArray updater = QByteArray())
     {
+        if (updater.isNull())
+            updater = readAll(QStringLiteral(UPDATER_RUNNER));
+        const Files files{{QStringLiteral("velmora-owner"), owner},
+                          {QStringLiteral("velmora-updater"), updater},
+                          {QStringLiteral("owner-update.ini"), iniOf(build)}};
+        const QString archive = _folder.filePath(QStringLiteral("version.zip"));
+        update_test::writeZip(archive, update_test::entriesOf(files));
         const QString folder = root() + QStringLiteral("/versions/") + QString::number(build);
-        writeFile(folder + QStringLiteral("/owner-update.ini"), "Channel=standard\nBuild=" + QByteArray::number(build) + "\n");
-        writeFile(folder + QStringLiteral("/velmora-owner"),
-                  "#!/bin/sh\nexec '" + QByteArray(FAKE_OWNER) + "' " + QByteArray::number(build) + " " + mode + "\n", true);
-        QFile::remove(folder + QStringLiteral("/velmora-updater"));
-        QVERIFY(QFile::copy(QStringLiteral(UPDATER_RUNNER), folder + QStringLiteral("/velmora-updater")));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const auto manifest = WindowsUpdateManifest::verifyNow(
+            update_test::signedEnvelope(_signer, update_test::payloadFor(build, files)), _signer.publicKeyBase64());
+        try {
+            extractWindowsUpdateArchive(archive, folder, manifest);
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
     }
+    void makeVersion(int build, const char *mode) { makeVersion(build, ownerScript(build, mode)); }
 
     // Runs the runner for 410 -> 500 while a short-lived process plays the program.
     QProcess *startRunner(const QStringList &extra = {})
@@ -69,6 +108,15 @@ class TestUpdaterHost : public QObject {
                           + extra);
         runner->waitForStarted();
         return runner;
+    }
+
+    bool lockIsFree() const
+    {
+        const int fd = ::open(QFile::encodeName(root() + QStringLiteral("/download.lock")).constData(), O_WRONLY | O_CREAT, 0644);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        return free;
     }
 
     QString current() const { return QFileInfo(root() + QStringLiteral("/current")).symLinkTarget(); }
@@ -94,6 +142,8 @@ private Q_SLOTS:
         QDir(root()).removeRecursively();
         QFile::remove(log());
         makeVersion(410, "ready");
+        QVERIFY(QFile::link(QStringLiteral("versions/410"), root() + QStringLiteral("/current")));
+        qputenv("FAKE_OWNER_LOG", QFile::encodeName(log()));
     }
 
     void configurationOnlyFromAVersionFolder_data()
@@ -113,7 +163,6 @@ private Q_SLOTS:
         QFETCH(QString, programFolder);
         QFETCH(QString, updateRoot);
         QFETCH(bool, configured);
-        QFile::link(QStringLiteral("versions/410"), root() + QStringLiteral("/current"));
         QDir().mkpath(_folder.filePath(QStringLiteral("elsewhere")));
         QDir().mkpath(root() + QStringLiteral("/versions/411"));
         QFile::copy(root() + QStringLiteral("/versions/410/owner-update.ini"), root() + QStringLiteral("/versions/411/owner-update.ini"));
@@ -137,8 +186,7 @@ private Q_SLOTS:
     {
         // This version's runner is a script that records what it was given.
         const QString args = _folder.filePath(QStringLiteral("args"));
-        writeFile(root() + QStringLiteral("/versions/410/velmora-updater"),
-                  "#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(args) + "'\n", true);
+        makeVersion(410, ownerScript(410, "ready"), "#!/bin/sh\necho \"$@\" > '" + QFile::encodeName(args) + "'\n");
         bool quit = false;
         LinuxUpdaterChannel::Settings settings;
         settings.programFolder = root() + QStringLiteral("/versions/410");
@@ -202,6 +250,92 @@ private Q_SLOTS:
         ::kill(pid_t(runner->processId()), SIGKILL);
         QVERIFY(runner->waitForFinished(5000));
         checkRunnable();
+    }
+
+    // A switch the runner refuses leaves the old build running and records the build as
+    // failed, so the program does not offer it again.
+    void aRefusedSwitchIsRecordedAsFailed_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("its program not executable") << "plain";
+        QTest::newRow("a link") << "link";
+        QTest::newRow("not a folder") << "file";
+    }
+
+    void aRefusedSwitchIsRecordedAsFailed()
+    {
+        QFETCH(QString, folder);
+        const QString version = root() + QStringLiteral("/versions/500");
+        if (folder == QLatin1String("plain")) {
+            // Written as files are by default, the way the archive's modes used to be lost.
+            writeFile(version + QStringLiteral("/velmora-owner"), ownerScript(500, "ready"));
+            writeFile(version + QStringLiteral("/owner-update.ini"), iniOf(500));
+        } else if (folder == QLatin1String("link")) {
+            QVERIFY(QFile::link(root() + QStringLiteral("/versions/410"), version));
+        } else {
+            writeFile(version, "not a folder");
+        }
+        QProcess *runner = startRunner();
+        QVERIFY(runner->waitForFinished(20000));
+        QCOMPARE(runner->exitCode(), 1);
+        QVERIFY(runner->readAllStandardOutput().contains("step kept\n"));
+        QCOMPARE(readAll(root() + QStringLiteral("/failed-build.txt")), QByteArray("500\n"));
+        QCOMPARE(current(), root() + QStringLiteral("/versions/410"));
+        QTRY_VERIFY(readAll(log()).contains("410 ready\n"));
+        QVERIFY(!readAll(log()).contains("500"));
+        checkRunnable();
+    }
+
+    // The whole road: the simulator publishes 470, the updater of the running 410 downloads
+    // and prepares it, the owner's restart hands over to 410's real velmora-updater, and 470
+    // is the build that starts.
+    void aPublishedBuildIsPreparedAndSwitchedTo()
+    {
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        const QByteArray runnerWrapper = "#!/bin/sh\nexec '" + QByteArray(UPDATER_RUNNER) + "' \"$@\"\n";
+        const update_test::Json files{{"velmora-owner", ownerScript(470, "ready").toStdString()},
+                                      {"velmora-updater", runnerWrapper.toStdString()},
+                                      {"owner-update.ini", iniOf(470).toStdString()}};
+        QVERIFY(!sim.publishUpdate({{"build", 470}, {"files", files}}).contains("error"));
+
+        // The running program: a process the runner waits for, ended by the channel's quit.
+        QProcess program;
+        program.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(program.waitForStarted());
+        LinuxUpdaterChannel::Settings host;
+        host.updateRoot = root();
+        host.programFolder = root() + QStringLiteral("/current");
+        host.processId = program.processId();
+        QElapsedTimer clock;
+        qint64 quitAt = -1;
+        host.quit = [&program, &clock, &quitAt] {
+            quitAt = clock.elapsed();
+            program.kill();
+        };
+        LinuxUpdaterChannel channel(host);
+        WindowsBackgroundUpdater::Settings settings;
+        settings.manifestUrl = sim.updateManifestUrl();
+        settings.publicKey = sim.updatePublicKey();
+        settings.client.caFile = sim.updateCaFile();
+        WindowsBackgroundUpdater updater(channel, settings);
+        QCOMPARE(awaitVoid(updater.initialize(410)), std::nullopt);
+        QCOMPARE(updater.lastError().value_or(QString()), QString());
+        QVERIFY(updater.hasOfferedVersion());
+        QCOMPARE(updater.preparedManifest()->build(), 470);
+
+        // What the restart button runs, to the new build's first words.
+        clock.start();
+        QCOMPARE(awaitVoid(updater.restart()), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log()).contains("470 ready\n"), 20000);
+        const qint64 started = clock.elapsed();
+        qInfo("restart() to the new build running: %lld ms (the program told to quit after %lld ms)", started, quitAt);
+        QTRY_COMPARE(readAll(root() + QStringLiteral("/active-build.txt")), QByteArray("470\n"));
+        QCOMPARE(current(), root() + QStringLiteral("/versions/470"));
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/failed-build.txt")));
+        QCOMPARE(readAll(log()), QByteArray("470 ready\n"));
+        // The runner has let go of the root once the new build said "ready".
+        QTRY_VERIFY_WITH_TIMEOUT(lockIsFree(), 10000);
     }
 };
 

@@ -122,28 +122,40 @@ struct Entry {
     bool link = false;                       // a Unix symbolic link whose target is `data`
     std::optional<qint64> declaredSize;      // a lying uncompressed size in the directory
     bool utf8 = true;
+    quint32 mode = 0644;                     // the Unix permission bits the archive records
 };
 
 [[nodiscard]] inline Entry file(const QString &name, const QByteArray &data) { return Entry{name, data}; }
 [[nodiscard]] inline Entry folder(const QString &name) { return Entry{name + QLatin1Char('/'), {}}; }
 
+// As a release build packs them: the two programs executable, everything else not.
 [[nodiscard]] inline QList<Entry> entriesOf(const Files &files)
 {
     QList<Entry> out;
-    for (const auto &[path, content] : files)
-        out.append(file(path, content));
+    for (const auto &[path, content] : files) {
+        Entry entry = file(path, content);
+        if (path == QLatin1String("velmora-owner") || path == QLatin1String("velmora-updater"))
+            entry.mode = 0755;
+        out.append(entry);
+    }
     return out;
 }
 
-inline void writeZip(const QString &path, const QList<Entry> &entries)
+// `unixModes` false writes the archive as a Windows tool does: made on FAT, no Unix mode at all.
+inline void writeZip(const QString &path, const QList<Entry> &entries, bool unixModes = true)
 {
     QuaZip zip(path);
     zip.setUtf8Enabled(true);
+    if (!unixModes)
+        zip.setOsCode(0);
     if (!zip.open(QuaZip::mdCreate))
         qFatal("cannot create %s", qPrintable(path));
     for (const Entry &entry : entries) {
         QuaZipNewInfo info(entry.name);
-        info.externalAttr = (entry.link ? 0120777u : (entry.name.endsWith(QLatin1Char('/')) ? 040755u : 0100644u)) << 16;
+        const bool folderEntry = entry.name.endsWith(QLatin1Char('/'));
+        info.externalAttr = (entry.link ? 0120777u : (folderEntry ? 040755u : 0100000u | entry.mode)) << 16;
+        if (!unixModes)
+            info.externalAttr = folderEntry ? 0x10u : 0x20u; // the DOS folder and archive attributes
         QuaZipFile out(&zip);
         if (entry.declaredSize) {
             // Raw, stored data with a size of the test's choosing in the directory.

@@ -6,8 +6,11 @@
 // link over the old, records B in active-build.txt and starts the new build, which must say
 // "ready" on the local socket named in VELMORA_UPDATER_READY_SOCKET within the time limit.
 // When it exits first or stays silent, B goes into failed-build.txt, the link is pointed back
-// at versions/P and the old build is started again. Each step leaves R/current naming a
-// complete version folder, so a runner killed at any point leaves a program that starts.
+// at versions/P and the old build is started again. A switch refused before the link moved
+// (no lock, versions/B not a real folder or its program not executable, the link not
+// moved) records B in failed-build.txt too, so the program offers that build no more and
+// tells the owner. Each step leaves R/current naming a complete version folder, so a
+// runner killed at any point leaves a program that starts.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -229,22 +232,24 @@ int main(int argc, char **argv)
     pauseStep(o);
 
     const int lock = takeLock(o.root);
-    const QFileInfo prepared(newFolder);
-    if (lock < 0 || prepared.isSymLink() || !prepared.isDir()
-        || !QFileInfo(newFolder + QStringLiteral("/velmora-owner")).isExecutable()) {
-        // Nothing was switched: the old build comes back.
+    // Nothing was switched: the build is recorded as failed and the old build comes back.
+    const auto keep = [&o, lock] {
+        writeNumber(o.root + QStringLiteral("/failed-build.txt"), o.build);
         startBuild(o.root, o.previous, QString());
         say("kept");
+        if (lock >= 0)
+            ::close(lock);
         return 1;
-    }
+    };
+    const QFileInfo prepared(newFolder);
+    if (lock < 0 || prepared.isSymLink() || !prepared.isDir()
+        || !QFileInfo(newFolder + QStringLiteral("/velmora-owner")).isExecutable())
+        return keep();
     say("locked");
     pauseStep(o);
 
-    if (!pointCurrentAt(o.root, o.build)) {
-        startBuild(o.root, o.previous, QString());
-        say("kept");
-        return 1;
-    }
+    if (!pointCurrentAt(o.root, o.build))
+        return keep();
     writeNumber(o.root + QStringLiteral("/active-build.txt"), o.build);
     say("switched");
     pauseStep(o);

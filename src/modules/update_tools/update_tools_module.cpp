@@ -91,6 +91,10 @@ public:
         info->name = entry.name;
         info->uncompressedSize = qint64(entry.uncompressedSize);
         info->symbolicLink = entry.isSymbolicLink();
+        // Only archives made on Unix (3) or macOS (19) keep a Unix mode in the upper half of
+        // the external attributes; elsewhere those bits mean nothing.
+        const int madeOn = entry.versionCreated >> 8;
+        info->unixMode = madeOn == 3 || madeOn == 19 ? entry.externalAttr >> 16 : 0;
         return true;
     }
     QIODevice *openEntry() override

@@ -90,17 +90,23 @@ QByteArray signDetached(const QByteArray &bytes, const QByteArray &secretKey)
     return signature;
 }
 
-QByteArray zipOf(const QList<QPair<QString, QByteArray>> &files)
+// As a release is packed on Unix: the programs (velmora-*) executable. `unixModes` false
+// packs it as a Windows tool does, made on FAT without any Unix mode.
+QByteArray zipOf(const QList<QPair<QString, QByteArray>> &files, bool unixModes)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
     {
         QuaZip zip(&buffer);
         zip.setUtf8Enabled(true);
+        if (!unixModes)
+            zip.setOsCode(0);
         zip.open(QuaZip::mdCreate);
         for (const auto &[path, content] : files) {
             QuaZipNewInfo info(path);
             info.externalAttr = (path.startsWith(QLatin1String("velmora-")) ? 0100755u : 0100644u) << 16;
+            if (!unixModes)
+                info.externalAttr = 0x20; // the DOS archive attribute
             QuaZipFile out(&zip);
             out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, 6);
             out.write(content);
@@ -217,7 +223,7 @@ Json UpdateHost::publish(const Json &request)
     QList<QPair<QString, QByteArray>> archived = files;
     if (tamper == "extra_entry")
         archived.append({QStringLiteral("unlisted.txt"), "not in the manifest"});
-    _archive = zipOf(archived);
+    _archive = zipOf(archived, tamper != "no_modes");
     _build = build;
 
     Json listed = Json::object();

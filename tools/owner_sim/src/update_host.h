@@ -38,7 +38,7 @@ public:
     [[nodiscard]] QUrl installerUrl() const;
 
     // {"build", "version"?, "files"? {path: text}, "signer"? "current"|"other",
-    //  "tamper"? "payload"|"file_digest"|"extra_entry", "installer"? text}. Gives the
+    //  "tamper"? "payload"|"file_digest"|"extra_entry"|"no_modes", "installer"? text}. Gives the
     // published manifest's payload, or an error text in "error".
     Json publish(const Json &request);
     // {"mode": "none"|"ignore_range"|"wrong_start"|"wrong_total"|"cut_after"|"extra_bytes"|

@@ -52,6 +52,14 @@ UpdateManager::UpdateManager(Settings settings)
         };
 }
 
+bool UpdateManager::hasUpdateKey() const
+{
+    // An Ed25519 public key is 32 bytes.
+    const auto decoded = QByteArray::fromBase64Encoding(_settings.publicKey.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 32;
+}
+
 const QStringList &UpdateManager::installerArguments()
 {
     static const QStringList arguments{QStringLiteral("/VERYSILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),

@@ -31,6 +31,10 @@ public:
     UpdateManager();
     explicit UpdateManager(Settings settings);
 
+    // Whether an installer can be trusted at all: an update key is configured. Without one
+    // every installer is refused after its download, so the road is not offered.
+    [[nodiscard]] bool hasUpdateKey() const;
+
     // false at once for none; true once the installer has started. Reports every status.
     QCoro::Task<bool> handleUpdate(ProgressCallback onProgress, UpdateType type, QString url);
 

@@ -18,6 +18,9 @@ struct ZipEntryInfo {
     QString name; // decoded: UTF-8 when flagged, else CP437 as the format defines
     qint64 uncompressedSize = 0;
     bool symbolicLink = false;
+    // The Unix mode the archive records for the entry (its permission and type bits), or 0
+    // when the archive was made where there are none.
+    quint32 unixMode = 0;
 };
 
 // Reads a ZIP archive entry by entry. Errors are the archive library's codes (0 is none).

@@ -123,6 +123,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::initialize(int currentBuild)
         answered->finish();
         co_return;
     }
+    _readFailedUpdate(*usableRoot, currentBuild);
     answered->finish();
     const QString root = *usableRoot;
     if (!QDir().mkpath(root))
@@ -468,9 +469,13 @@ QCoro::Task<void> WindowsBackgroundUpdater::waitForHostAnswer(int currentBuild)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (self && !failure && !_usableRoot(answer, currentBuild)) {
-        _unsupported = true;
-        _notify();
+    if (self && !failure) {
+        if (const std::optional<QString> root = _usableRoot(answer, currentBuild)) {
+            _readFailedUpdate(*root, currentBuild);
+        } else {
+            _unsupported = true;
+            _notify();
+        }
     }
     answered->finish();
     if (failure)
@@ -488,6 +493,16 @@ void WindowsBackgroundUpdater::dispose()
         _downloadCancel->cancel();
     _client->close();
     disconnect(this, &WindowsBackgroundUpdater::changed, nullptr, nullptr);
+}
+
+void WindowsBackgroundUpdater::_readFailedUpdate(const QString &root, int currentBuild)
+{
+    const int failed = readBuildFile(QDir::cleanPath(root) + QStringLiteral("/failed-build.txt")).value_or(0);
+    const int newer = failed > currentBuild ? failed : 0;
+    if (newer == _failedUpdateBuild)
+        return;
+    _failedUpdateBuild = newer;
+    _notify();
 }
 
 int WindowsBackgroundUpdater::_failedBuild() const

@@ -65,6 +65,10 @@ public:
     [[nodiscard]] const std::optional<WindowsUpdateManifest> &preparedManifest() const { return _preparedManifest; }
     // A version to offer: prepared, and the updater ready for (or busy with) the restart.
     [[nodiscard]] bool hasOfferedVersion() const;
+    // A build newer than the running one that the host recorded as failed: its switch was
+    // refused or it did not start, so it cannot be installed in place. 0 when none. Known
+    // once the host answered (see waitForHostAnswer).
+    [[nodiscard]] int failedUpdateBuild() const { return _failedUpdateBuild; }
     [[nodiscard]] const std::optional<QString> &lastError() const { return _lastError; }
     [[nodiscard]] const QString &root() const { return _root; }
     [[nodiscard]] int currentBuild() const { return _currentBuild; }
@@ -86,6 +90,7 @@ private:
     QCoro::Task<QVariant> _nativeConfiguration();
     // The host's configuration when it is usable for this build: its update root.
     [[nodiscard]] static std::optional<QString> _usableRoot(const QVariant &answer, int currentBuild);
+    void _readFailedUpdate(const QString &root, int currentBuild);
     QCoro::Task<void> _nativeActivate(int build);
     QCoro::Task<void> _restorePending();
     static QCoro::Task<void> _runCheck(QPointer<WindowsBackgroundUpdater> self, std::shared_ptr<Completion> done);
@@ -99,6 +104,7 @@ private:
     std::optional<QString> _lastError;
     QString _root;
     int _currentBuild = 0;
+    int _failedUpdateBuild = 0;
     QTimer _checkTimer;
     std::shared_ptr<Completion> _runningCheck;
     std::shared_ptr<Completion> _hostAnswer;

@@ -16,10 +16,28 @@
 #include <exception>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace velmora {
 namespace {
 
 constexpr qint64 kChunk = 256 * 1024;
+
+// What the runner starts from a version folder: without the executable bit the switch
+// cannot happen, so a folder without it is no prepared version.
+const QStringList &programFiles()
+{
+    static const QStringList files{QStringLiteral("velmora-owner"), QStringLiteral("velmora-updater")};
+    return files;
+}
+
+// An ordinary file, plus the executable bits the archive gives the entry. Nothing else of
+// the archive's mode is taken: no set-user-ID, set-group-ID or sticky bit, and no write
+// access for the group or others.
+mode_t extractedMode(quint32 archiveMode)
+{
+    return mode_t(0644 | (archiveMode & 0111));
+}
 
 QString nativeJoin(const QString &folder, const QString &manifestPath)
 {
@@ -31,11 +49,14 @@ QString nativeJoin(const QString &folder, const QString &manifestPath)
     throw UpdateFormatError(QStringLiteral("Prepared update file is invalid: ") + path);
 }
 
-void copyEntry(QIODevice &input, const ZipReader &zip, const QString &outputPath, qint64 listedSize)
+void copyEntry(QIODevice &input, const ZipReader &zip, const QString &outputPath, qint64 listedSize, quint32 archiveMode)
 {
     QFile output(outputPath);
     if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
+    // Set on the open file, before any content: the mode never depends on the umask.
+    if (::fchmod(output.handle(), extractedMode(archiveMode)) != 0)
+        throw AppError(QStringLiteral("Cannot set the mode of %1").arg(outputPath));
     std::vector<char> buffer(kChunk);
     qint64 written = 0;
     for (;;) {
@@ -115,7 +136,7 @@ void extractWindowsUpdateArchive(const QString &archivePath, const QString &targ
         QIODevice *input = zip->openEntry();
         if (!input)
             throw AppError(QStringLiteral("Cannot read the update archive: error %1").arg(zip->entryError()));
-        copyEntry(*input, *zip, outputPath, listed->size);
+        copyEntry(*input, *zip, outputPath, listed->size, info.unixMode);
         // Closing checks the entry's CRC.
         zip->closeEntry();
         if (zip->entryError() != 0)
@@ -170,6 +191,12 @@ void verifyWindowsUpdateDirectory(const QString &folder, const WindowsUpdateMani
         }
         if (digest != file.sha256)
             invalidFile(path);
+    }
+
+    for (const QString &program : programFiles()) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(nativeJoin(folder, program)).constData(), &status) != 0 || (status.st_mode & S_IXUSR) == 0)
+            throw UpdateFormatError(QStringLiteral("Prepared update program is not executable: ") + program);
     }
 
     QFile ini(nativeJoin(folder, QStringLiteral("owner-update.ini")));

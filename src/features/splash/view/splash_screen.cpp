@@ -8,6 +8,7 @@
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/splash/view/texts.h"
+#include "features/updates/view/texts.h"
 #include "features/updates/view/update_dialog.h"
 #include "features/updates/view/windows_update_ready_dialog.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -115,7 +116,10 @@ QCoro::Task<void> SplashScreen::_showForcedUpdate(QPointer<SplashScreen> self, q
     }
     if (!self->_isShowing())
         co_return;
-    if (updater && updater->configured()) {
+    // A newer build that the host could not install in place would only come back to this
+    // dialog after every restart: the installer road takes over.
+    const bool inPlaceFailed = updater && updater->configured() && updater->failedUpdateBuild() > 0;
+    if (updater && updater->configured() && !inPlaceFailed) {
         auto *dialog = new WindowsUpdateReadyDialog(*updater, int(latestVersion));
         dialog->setObjectName(QStringLiteral("forced-update-dialog"));
         WindowsUpdateReadyDialog::show(self, dialog);
@@ -125,6 +129,8 @@ QCoro::Task<void> SplashScreen::_showForcedUpdate(QPointer<SplashScreen> self, q
     auto action = [manager, updateUrl](UpdateDialog::Reporter report) { return runInstaller(manager, updateUrl, std::move(report)); };
     auto *dialog = new UpdateDialog(UpdateType::force, std::move(action));
     dialog->setObjectName(QStringLiteral("forced-update-dialog"));
+    if (inPlaceFailed)
+        dialog->setNotice(update_texts::notInstalledForced);
     UpdateDialog::show(self, dialog);
 }
 

@@ -15,7 +15,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -132,13 +134,39 @@ MainShellUpdateEntry::MainShellUpdateEntry(Dependencies deps, QWidget *shell)
     if (_updater) {
         _backgroundReady = _updater->hasOfferedVersion();
         _backgroundConfigured = _updater->configured();
+        _backgroundFailed = _inPlaceFailed();
         connect(_updater, &WindowsBackgroundUpdater::changed, this, &MainShellUpdateEntry::_backgroundUpdateChanged);
     }
+    if (_shell)
+        _shell->installEventFilter(this);
+}
+
+bool MainShellUpdateEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    // A message bar needs a shown window: the failure is told once the shell appears.
+    if (watched == _shell && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, &MainShellUpdateEntry::_tellInPlaceFailure);
+    return QObject::eventFilter(watched, event);
+}
+
+bool MainShellUpdateEntry::_inPlaceFailed() const
+{
+    return _updater && _updater->configured() && _updater->failedUpdateBuild() > 0 && !_updater->hasOfferedVersion();
+}
+
+void MainShellUpdateEntry::_tellInPlaceFailure()
+{
+    if (_failureTold || !_inPlaceFailed() || !_shell || !_shell->isVisible())
+        return;
+    _failureTold = true;
+    SnackBarOptions options;
+    options.duration = std::chrono::seconds(10);
+    MySnackBar(_shell).show(offer() ? update_texts::notInstalledWithInstaller : update_texts::notInstalled, options);
 }
 
 bool MainShellUpdateEntry::usesBackgroundUpdate() const
 {
-    return _updater && _updater->configured();
+    return _updater && _updater->configured() && !_inPlaceFailed();
 }
 
 std::optional<AvailableUpdate> MainShellUpdateEntry::offer() const
@@ -148,6 +176,9 @@ std::optional<AvailableUpdate> MainShellUpdateEntry::offer() const
             return AvailableUpdate{UpdateType::optional, _updater->manifestUrl().toString()};
         return std::nullopt;
     }
+    // Without an update key no installer is ever trusted: an offer could only fail.
+    if (_deps.manager && !_deps.manager->hasUpdateKey())
+        return std::nullopt;
     return _deps.service ? _deps.service->availableUpdate() : std::nullopt;
 }
 
@@ -160,11 +191,14 @@ void MainShellUpdateEntry::_backgroundUpdateChanged()
 {
     const bool ready = _updater && _updater->hasOfferedVersion();
     const bool configured = _updater && _updater->configured();
-    if (ready == _backgroundReady && configured == _backgroundConfigured)
+    const bool failed = _inPlaceFailed();
+    if (ready == _backgroundReady && configured == _backgroundConfigured && failed == _backgroundFailed)
         return;
     _backgroundReady = ready;
     _backgroundConfigured = configured;
+    _backgroundFailed = failed;
     Q_EMIT changed();
+    _tellInPlaceFailure();
 }
 
 QString MainShellUpdateEntry::_progressText() const

@@ -53,8 +53,15 @@ public:
 Q_SIGNALS:
     void changed();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _backgroundUpdateChanged();
+    // The host recorded a newer build it could not install in place, and nothing newer is
+    // prepared: the in-place road is out for this run.
+    [[nodiscard]] bool _inPlaceFailed() const;
+    void _tellInPlaceFailure();
     [[nodiscard]] QString _subtitle() const;
     [[nodiscard]] QString _progressText() const;
     [[nodiscard]] QWidget *_icon(int size);
@@ -68,6 +75,8 @@ private:
     UpdateStage _stage = UpdateStage::downloading;
     bool _backgroundReady = false;
     bool _backgroundConfigured = false;
+    bool _backgroundFailed = false;
+    bool _failureTold = false;
     double _shownProgress = 0; // where the drawer's bar was last drawn, for its animation
 };
 

@@ -38,5 +38,12 @@ inline const QString installingNewVersion = QStringLiteral("در حال نصب �
 inline const QString installingShort = QStringLiteral("در حال نصب…");
 inline const QString downloadingPrefix = QStringLiteral("در حال دانلود ");
 inline const QString percentSign = QStringLiteral("٪");
+// The host could not install the new version in place (told at the next start).
+inline const QString notInstalledWithInstaller =
+    QStringLiteral("نسخه جدید برنامه نصب نشد. برای نصب آن «دریافت نسخه جدید» را بزنید.");
+inline const QString notInstalled = QStringLiteral("نسخه جدید برنامه نصب نشد. برنامه با نسخه فعلی ادامه می‌دهد.");
+// The same, in the forced update's installer dialog.
+inline const QString notInstalledForced =
+    QStringLiteral("نصب خودکار نسخه جدید انجام نشد. برای ادامه، آن را با «بروزرسانی» نصب کنید.");
 
 } // namespace velmora::update_texts

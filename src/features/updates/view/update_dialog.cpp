@@ -87,6 +87,14 @@ void UpdateDialog::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+void UpdateDialog::setNotice(const QString &notice)
+{
+    if (_updating)
+        return;
+    _message = notice;
+    _refresh();
+}
+
 void UpdateDialog::_startUpdate()
 {
     if (_updating)

@@ -33,6 +33,8 @@ public:
     static ModalSurface *show(QWidget *context, UpdateDialog *dialog);
 
     [[nodiscard]] bool isUpdating() const { return _updating; }
+    // A line under the body until the update starts: why this road is taken.
+    void setNotice(const QString &notice);
     void _startUpdate();
 
 protected:
