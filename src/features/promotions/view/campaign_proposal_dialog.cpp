@@ -9,6 +9,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/text_limits.h"
 
@@ -111,7 +112,7 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     l->addWidget(campaignInfoPanel(campaignText(proposalIntro, false, 12)));
 
     l->addWidget(section(campaignNumber(1), sectionProduct));
-    _picker = new QComboBox;
+    _picker = new DropDown;
     _picker->setObjectName(QStringLiteral("campaign-product-picker"));
     _picker->setEditable(true);
     _picker->setInsertPolicy(QComboBox::NoInsert);
