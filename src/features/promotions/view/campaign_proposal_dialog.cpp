@@ -123,14 +123,27 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     _picker->completer()->setFilterMode(Qt::MatchContains);
     _picker->completer()->setCompletionMode(QCompleter::PopupCompletion);
     _picker->setMinimumHeight(44);
-    connect(_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+    // The product sent is the one the picker's text names: a list choice, or a name typed in full.
+    // Text edited after a choice so that it names no product is no choice, whatever the list
+    // chose before.
+    auto follow = [this] {
         _pickerUsed = true;
         _chosen.reset();
-        if (index >= 0 && index < _options.products.size())
+        const QString text = _picker->currentText().trimmed();
+        int index = _picker->currentIndex();
+        if (index < 0 || _picker->itemText(index).trimmed() != text) {
+            index = -1;
+            for (int i = 0; i < _picker->count() && index < 0; ++i)
+                if (_picker->itemText(i).trimmed() == text)
+                    index = i;
+        }
+        if (!text.isEmpty() && index >= 0 && index < _options.products.size())
             _chosen = _options.products[index];
         _pickerError->setText(_productError());
         _refresh();
-    });
+    };
+    connect(_picker, &QComboBox::currentIndexChanged, this, follow);
+    connect(_picker, &QComboBox::editTextChanged, this, follow);
     l->addWidget(_picker);
     _pickerError = campaignText(QString(), false, 12);
     _pickerError->setObjectName(QStringLiteral("campaign-product-picker-error"));
