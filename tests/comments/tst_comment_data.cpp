@@ -197,10 +197,22 @@ private Q_SLOTS:
         // An answer whose "status" is 0 is no success; neither is a dropped connection.
         f.answerNext("POST", replyPath(id), 200, R"({"status": 0, "message": "رد شد"})");
         QCOMPARE(QCoro::waitFor(repository.submitReply(id, QStringLiteral("سپاس فراوان"))).message, QStringLiteral("رد شد"));
+        // A dropped connection while deleting a reply that exists: one DELETE arrives, none is
+        // sent again behind the caller's back, and the caller hears of a connection failure.
+        QVERIFY(QCoro::waitFor(repository.submitReply(id, QStringLiteral("ممنون از شما"))).isSuccess);
+        const qsizetype deletesBefore = f.requests("DELETE", replyPath(id)).size();
         owner_sim::ScriptedAnswer dropped;
         dropped.drop = true;
         f.sim.pushAnswer("DELETE", replyPath(id), dropped);
-        QVERIFY(!QCoro::waitFor(repository.deleteReply(id)).isSuccess);
+        const EmptyResult lost = QCoro::waitFor(repository.deleteReply(id));
+        QVERIFY(!lost.isSuccess);
+        QCOMPARE(lost.statusCode, std::nullopt);
+        QCOMPARE(lost.message, std::optional<QString>(texts::kConnectionError));
+        QTest::qWait(200);
+        QCOMPARE(f.requests("DELETE", replyPath(id)).size(), deletesBefore + 1);
+        // The reply is still there: deleting it again works.
+        QVERIFY(QCoro::waitFor(repository.deleteReply(id)).isSuccess);
+        QCOMPARE(f.requests("DELETE", replyPath(id)).size(), deletesBefore + 2);
     }
 
     void pagesThroughTheSeedAndStops()

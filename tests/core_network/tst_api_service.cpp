@@ -3,6 +3,7 @@
 #include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
+#include "support/sim_fixture.h"
 
 #include <QFile>
 #include <QHttpServer>
@@ -258,6 +259,84 @@ private Q_SLOTS:
         clock.start();
         QCOMPARE(*kindOf(f.api->patch(QStringLiteral("v4/stores/1/switch"), {}, quick)), TransportFailureKind::receiveTimeout);
         QVERIFY(clock.elapsed() < 140);
+    }
+
+    // The simulator closes the connection once the request has arrived, on a connection kept alive
+    // by an answer before it. A request that changes data arrives once and fails as a connection
+    // failure; a read may be asked again (Qt does), which shows the drop is one a re-send would follow.
+    void droppedConnection_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("body"); // 0 none, 1 JSON, 2 multipart
+        QTest::addColumn<int>("arrivals");
+        QTest::newRow("PATCH status") << QByteArray("PATCH") << QStringLiteral("v4/orders/48296/status") << 1 << 1;
+        QTest::newRow("POST phone order") << QByteArray("POST") << QStringLiteral("v4/orders/phone") << 1 << 1;
+        QTest::newRow("POST multipart") << QByteArray("POST") << QStringLiteral("v4/products") << 2 << 1;
+        QTest::newRow("PUT") << QByteArray("PUT") << QStringLiteral("v4/stores/1/schedule") << 1 << 1;
+        QTest::newRow("DELETE without body") << QByteArray("DELETE") << QStringLiteral("v4/comments/7/reply") << 0 << 1;
+        QTest::newRow("PATCH without body") << QByteArray("PATCH") << QStringLiteral("v4/stores/1/switch") << 0 << 1;
+        QTest::newRow("GET is asked again") << QByteArray("GET") << QStringLiteral("v4/products") << 0 << 2;
+    }
+    void droppedConnection()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, body);
+        QFETCH(int, arrivals);
+        SimFixture f;
+        const QString fullPath = QStringLiteral("/api/owner/") + path;
+        // An answer first, so that the request goes on a connection already open.
+        f.answerNext("GET", QStringLiteral("/api/owner/v4/warm"), 200, R"({"status":1})");
+        QVERIFY(!kindOf(f.api->get(QStringLiteral("v4/warm"))));
+        owner_sim::ScriptedAnswer dropped;
+        dropped.drop = true;
+        f.sim.pushAnswer(method, fullPath, dropped);
+        f.answerNext(method, fullPath, 200, R"({"status":1})");
+
+        RequestBody data;
+        if (body == 1)
+            data = Json{{"status", "confirmed"}};
+        if (body == 2)
+            data = MultipartForm{{{QStringLiteral("name"), QStringLiteral("سالاد")}},
+                                 {{QStringLiteral("image"), QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"), QByteArray("JPEG")}}};
+        auto call = [&]() -> QCoro::Task<HttpResponse> {
+            if (method == "POST")
+                return f.api->post(path, data);
+            if (method == "PUT")
+                return f.api->put(path, data);
+            if (method == "PATCH")
+                return f.api->patch(path, data);
+            if (method == "DELETE")
+                return f.api->del(path, data);
+            return f.api->get(path);
+        };
+        const std::optional<TransportFailureKind> kind = kindOf(call());
+        if (arrivals == 1)
+            QCOMPARE(kind, std::optional(TransportFailureKind::connectionError));
+        else
+            QCOMPARE(kind, std::nullopt);
+        // Anything sent late would have come by now.
+        QTest::qWait(200);
+        const QList<owner_sim::LoggedRequest> seen = f.requests(method, fullPath);
+        QCOMPARE(seen.size(), arrivals);
+        if (body == 1)
+            QCOMPARE(seen.first().body, QByteArray(R"({"status":"confirmed"})"));
+        if (body == 2) {
+            const QList<owner_sim::FormPart> form = seen.first().form;
+            QCOMPARE(form.size(), 2);
+            QCOMPARE(form.at(0).name, QStringLiteral("name"));
+            QCOMPARE(form.at(0).data, QStringLiteral("سالاد").toUtf8());
+            QCOMPARE(form.at(1).name, QStringLiteral("image"));
+            QCOMPARE(form.at(1).fileName, QStringLiteral("a.jpg"));
+            QCOMPARE(form.at(1).contentType, QByteArray("image/jpeg"));
+            QCOMPARE(form.at(1).data, QByteArray("JPEG"));
+        }
+        // The client goes on: the next one is answered.
+        if (arrivals == 1) {
+            QCOMPARE(kindOf(call()), std::nullopt);
+            QCOMPARE(f.requests(method, fullPath).size(), 2);
+        }
     }
 
     void refusedConnection()

@@ -114,6 +114,12 @@ private Q_SLOTS:
         QTest::newRow("long program text may be replaced in place") << end("12345") << at("19345", 2, 2)
                                                                    << at("19345", 2, 2);
         QTest::newRow("long program text never grows") << end("12345") << end("123456") << end("12345");
+        // The cursor tells where a paste went: "11" before "1" keeps the old "1" after it.
+        QTest::newRow("paste before the same text") << end("1") << at("111", 2, 2) << at("11", 1, 1);
+        // A character outside the basic plane is two UTF-16 units: kept whole or not at all.
+        QTest::newRow("emoji not halved") << end("1") << end(QStringLiteral("1😀")) << at("1", 1, 1);
+        QTest::newRow("emoji after a digit")
+            << end("") << end(QStringLiteral("1😀")) << at("1", 1, 1);
     }
     void lengthLimit()
     {
@@ -121,6 +127,42 @@ private Q_SLOTS:
         QFETCH(TextEditingValue, after);
         LengthLimitingInputFormatter f(2);
         QTEST(f.formatEditUpdate(before, after), "expected");
+    }
+
+    // A paste into an 11-character phone field: before, the text pasted at the cursor, and the
+    // text after (the old one when the paste is refused).
+    void phonePaste_data()
+    {
+        QTest::addColumn<TextEditingValue>("before");
+        QTest::addColumn<TextEditingValue>("after");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("+98 and blanks") << end("") << end(QStringLiteral("+98 912 345 6789")) << QStringLiteral("09123456789");
+        QTest::newRow("0098") << end("") << end(QStringLiteral("00989123456789")) << QStringLiteral("09123456789");
+        QTest::newRow("98") << end("") << end(QStringLiteral("989123456789")) << QStringLiteral("09123456789");
+        QTest::newRow("Persian digits, dashes")
+            << end("") << end(QStringLiteral("۰۹۱۲-۳۴۵-۶۷۸۹")) << QStringLiteral("09123456789");
+        QTest::newRow("Arabic digits, dots, brackets")
+            << end("") << end(QStringLiteral("(٠٩١٢) ٣٤٥.٦٧٨٩")) << QStringLiteral("09123456789");
+        QTest::newRow("direction marks") << end("") << end(QStringLiteral("\u200E+98 912 345 6789\u200F"))
+                                         << QStringLiteral("09123456789");
+        // Only a mobile number's 9 after the country code stands for a 0; "+98 21…" keeps its
+        // "+98" and is then too long.
+        QTest::newRow("+98 before a landline") << end("") << end(QStringLiteral("+98 21 1234 567")) << QString();
+        QTest::newRow("landline") << end("") << end(QStringLiteral("021-1234 5678")) << QStringLiteral("02112345678");
+        QTest::newRow("too long is refused whole") << end("") << end(QStringLiteral("091234567890")) << QString();
+        QTest::newRow("after typed digits") << end("0912") << end(QStringLiteral("0912345 6789")) << QStringLiteral("09123456789");
+        QTest::newRow("country code only at the start")
+            << end("0") << end(QStringLiteral("0989 123 4567")) << QStringLiteral("09891234567");
+        QTest::newRow("too long after typed digits is refused")
+            << end("0912") << end(QStringLiteral("09123456 78901")) << QStringLiteral("0912");
+        QTest::newRow("typing passes") << end("091") << end(QStringLiteral("091 ")) << QStringLiteral("091 ");
+    }
+    void phonePaste()
+    {
+        QFETCH(TextEditingValue, before);
+        QFETCH(TextEditingValue, after);
+        PhoneNumberPasteFormatter f(11);
+        QTEST(f.formatEditUpdate(before, after).text, "expected");
     }
 
     // The hour field: Latin digits, digits only, at most two characters.

@@ -2,6 +2,8 @@
 // repository that throws, for what no server answer can cause). Pictures go to screens/.
 
 #include "employees_test_support.h"
+#include "support/phone_paste_cases.h"
+#include "ui/kit_test_support.h"
 
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
@@ -370,6 +372,23 @@ private Q_SLOTS:
 
     // Editing keeps a key the pages do not know; an employee holding only such a key shows
     // no chip and saves with no tile chosen.
+    void pastedPhone_data() { addPhonePasteRows(); }
+    void pastedPhone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        ViewFixture f(1280);
+        QVERIFY(f.open());
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("employees-add")), Qt::LeftButton);
+        QTRY_VERIFY(f.form());
+        QLineEdit *phone = f.phoneInput();
+        QTest::mouseClick(phone, Qt::LeftButton);
+        velmora::test::typeText(phone, typed);
+        velmora::test::pasteInto(phone, pasted);
+        QCOMPARE(phone->text(), shown);
+    }
+
     void editKeepsUnknownKeys()
     {
         ViewFixture f(1280);

@@ -1,4 +1,6 @@
 #include "orders_ui_support.h"
+#include "support/phone_paste_cases.h"
+#include "ui/kit_test_support.h"
 
 #include "features/orders/view/orders_screen.h"
 #include "features/orders/view/orders_tabs.h"
@@ -107,6 +109,20 @@ struct FormFixture : OrdersSim {
 class TestPhoneOrderForm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void pastedPhone_data() { addPhonePasteRows(); }
+    void pastedPhone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        FormFixture f;
+        QLineEdit *phone = f.edit("phone-order-phone");
+        QTest::mouseClick(phone, Qt::LeftButton);
+        typeInto(phone, typed);
+        velmora::test::pasteInto(phone, pasted);
+        QCOMPARE(phone->text(), shown);
+    }
+
     void initTestCase()
     {
         applyAppTheme(*qApp);

@@ -27,6 +27,7 @@
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/kit_test_support.h"
 #include "wait_or_throw.h"
 
 #include <owner_sim/simulator.h>
@@ -172,16 +173,15 @@ private Q_SLOTS:
         QCOMPARE(snackText(form), QStringLiteral("چاپگر را انتخاب کنید"));
         auto *title = find<AppTextField>(form, QStringLiteral("printer-title-field"));
         title->setText(QStringLiteral("   "));
-        printers->setCurrentIndex(printers->findText(QStringLiteral("Kitchen")));
+        QVERIFY(velmora::test::chooseInDropDown(printers, printers->findText(QStringLiteral("Kitchen"))));
         QTest::mouseClick(save, Qt::LeftButton);
         QCOMPARE(snackText(form), QStringLiteral("مقادیر را درست وارد کنید"));
         QVERIFY(cubit().state().printers.isEmpty());
         title->setText(QStringLiteral("  آشپزخانه  "));
         auto *copies = find<QComboBox>(form, QStringLiteral("printer-copies-dropdown"));
-        copies->setCurrentIndex(1);
-        Q_EMIT copies->activated(1);
+        QVERIFY(velmora::test::chooseInDropDown(copies, 1));
         auto *paper = find<QComboBox>(form, QStringLiteral("printer-paper-dropdown"));
-        paper->setCurrentIndex(paper->findData(int(PaperSize::mm58)));
+        QVERIFY(velmora::test::chooseInDropDown(paper, paper->findData(int(PaperSize::mm58))));
         grab(QStringLiteral("printers-form"));
         QTest::mouseClick(save, Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return _router->location() == QLatin1String("/printers"); }, 5000));

@@ -169,6 +169,36 @@ private Q_SLOTS:
     }
   }
 
+  // A listed product may carry days the week does not have; a price change
+  // sends only its real days, each once, as the form does.
+  void priceChangeSendsOnlyRealDays_data() {
+    QTest::addColumn<QByteArray>("listed");
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("9 and 2") << QByteArray("[9,2]") << QStringList{"2"};
+    QTest::newRow("out of the week both ways")
+        << QByteArray("[-1,0,7,6]") << QStringList{"0", "6"};
+    QTest::newRow("twice") << QByteArray("[3,3]") << QStringList{"3"};
+    QTest::newRow("only 9") << QByteArray("[9]") << QStringList{};
+    QTest::newRow("the week and 9")
+        << QByteArray("[0,1,2,3,4,5,6,9]") << QStringList{};
+  }
+  void priceChangeSendsOnlyRealDays() {
+    QFETCH(QByteArray, listed);
+    QFETCH(QStringList, sent);
+    CubitFixture f;
+    QVERIFY(f.sim.updateProduct(1001, Json{{"days", *parseJson(listed)}}));
+    f.open();
+    QVERIFY(QCoro::waitFor(f.cubit->updatePrice(1001, 400000)));
+    const auto requests = f.calls("POST", QStringLiteral("products/1001"));
+    QCOMPARE(requests.size(), 1);
+    QStringList days;
+    for (const auto &part : requests.first().form)
+      if (part.name == QStringLiteral("select_days[]"))
+        days << QString::fromUtf8(part.data);
+    QCOMPARE(days, sent);
+    QCOMPARE(f.simProduct(1001)["price"].get<qint64>(), qint64(400000));
+  }
+
   void priceUnchangedAndRefused() {
     CubitFixture f;
     f.open();

@@ -1,4 +1,5 @@
 #include "products_ui_support.h"
+#include "ui/kit_test_support.h"
 
 #include "features/products/bloc/product_form_cubit.h"
 #include "features/products/view/add_time_bottom_sheet.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace products_ui_test;
 
@@ -135,11 +137,10 @@ struct FormFixture : ProductsFixture {
     }
     [[nodiscard]] QString fieldError(const QString &box) const { return find<AppTextField>(box)->errorText(); }
     void back() { click(find<QWidget>(QStringLiteral("product-form-back-button"))); }
-    void choose(const QString &combo, int index)
+    // A row of a drop-down, chosen with a click and the keys.
+    [[nodiscard]] bool choose(const QString &combo, int index) const
     {
-        auto *c = find<QComboBox>(combo);
-        c->setCurrentIndex(index);
-        Q_EMIT c->activated(index);
+        return velmora::test::chooseInDropDown(find<QComboBox>(combo), index);
     }
 };
 
@@ -316,6 +317,61 @@ private Q_SLOTS:
         QCOMPARE(std::any_cast<qint64>(f.closedWith), qint64(1));
     }
 
+    // Scrolling the form with the pointer passing over a closed drop-down scrolls the page: the
+    // category and the unit keep their values, in the form and in what is saved. A choice made on
+    // a drop-down counts, and the wheel after it changes nothing either.
+    void wheelOverADropDownScrollsTheForm()
+    {
+        FormFixture f(1003, QSize(1280, 520));
+        QTRY_VERIFY(!f.cubit->state().categoriesLoading && !f.cubit->state().unitsLoading);
+        auto *category = f.find<QComboBox>(QStringLiteral("product-category-field"));
+        auto *unit = f.find<QComboBox>(QStringLiteral("product-unit-field"));
+        QAbstractScrollArea *page = nullptr;
+        for (QWidget *w = category->parentWidget(); w && !page; w = w->parentWidget())
+            page = qobject_cast<QAbstractScrollArea *>(w);
+        QVERIFY(page);
+        QScrollBar *bar = page->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        if (auto *area = qobject_cast<QScrollArea *>(page))
+            area->ensureWidgetVisible(category, 0, 200);
+        QTRY_VERIFY(category->isVisible());
+        const QString categoryShown = category->currentText();
+        const QString unitShown = unit->currentText();
+        QCOMPARE(f.cubit->state().selectedCategory->id, qint64(5));
+
+        int before = bar->value();
+        velmora::test::wheelOver(category, 2);
+        QVERIFY(bar->value() > before);
+        QCOMPARE(category->currentText(), categoryShown);
+        velmora::test::wheelOver(unit, 1);
+        before = bar->value();
+        velmora::test::wheelOver(unit, -2);
+        QVERIFY(bar->value() < before);
+        QCOMPARE(unit->currentText(), unitShown);
+        QCOMPARE(f.cubit->state().selectedCategory->id, qint64(5));
+        QVERIFY(!category->hasFocus() && !unit->hasFocus());
+        QVERIFY(!f.screen->isDirty());
+
+        QVERIFY(unit->count() > 1);
+        const int otherUnit = (unit->currentIndex() + 1) % unit->count();
+        QVERIFY(f.choose(QStringLiteral("product-unit-field"), otherUnit));
+        const QString unitChosen = unit->currentText();
+        QVERIFY(f.screen->isDirty());
+        if (auto *area = qobject_cast<QScrollArea *>(page))
+            area->ensureWidgetVisible(unit, 0, 200);
+        velmora::test::wheelOver(unit, 2);
+        QCOMPARE(unit->currentText(), unitChosen);
+        QCOMPARE(category->currentText(), categoryShown);
+
+        f.sim.clearRequestLog();
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        QTRY_COMPARE_WITH_TIMEOUT(f.closes, 1, 5000);
+        const auto requests = f.calls("POST", QStringLiteral("products/1003"));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(formValue(requests.first(), QStringLiteral("category_id")), QStringLiteral("5"));
+        QCOMPARE(formValue(requests.first(), QStringLiteral("unit_id")), QString::number(unit->itemData(otherUnit).toLongLong()));
+    }
+
     // With 10:00 to 12:00 in the form: touching ranges pass, overlapping and reversed ones
     // are refused with their texts.
     void timeSheet_data()
@@ -464,8 +520,8 @@ private Q_SLOTS:
         QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("product-name-field")), QStringLiteral("Falafel wrap"));
         QTest::keyClicks(f.find<QLineEdit>(QStringLiteral("product-price-field")), QStringLiteral("185000"));
         QTRY_VERIFY(!f.cubit->state().categoriesLoading && !f.cubit->state().unitsLoading);
-        f.choose(QStringLiteral("product-category-field"), 2);
-        f.choose(QStringLiteral("product-unit-field"), 0);
+        QVERIFY(f.choose(QStringLiteral("product-category-field"), 2));
+        QVERIFY(f.choose(QStringLiteral("product-unit-field"), 0));
         const qint64 category = f.cubit->state().selectedCategory->id;
         f.sim.clearRequestLog();
         click(f.find<QWidget>(QStringLiteral("save-product-button")));

@@ -1,4 +1,5 @@
 #include "products_ui_support.h"
+#include "ui/kit_test_support.h"
 
 #include "core/services/realtime/realtime_ui_events.h"
 #include "features/products/view/categories_widget.h"
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -138,6 +140,21 @@ private Q_SLOTS:
         QVERIFY(first && first->isVisible() && first->isChecked());
         QVERIFY(!host.findChild<QPushButton *>(QStringLiteral("product-category-chip-60")));
         click(first);
+        QCOMPARE(tapped, QList<qint64>{1});
+        // The wheel over a chip moves the row sideways, half the wheel's angle a notch: 60 px
+        // along the row for a notch down, back for a notch up; it taps nothing. The tapped chip
+        // has the focus, and scrolling it out of view must not pull the row back to it.
+        QVERIFY(first->hasFocus());
+        QScrollBar *sideways = row->horizontalScrollBar();
+        QCOMPARE(sideways->value(), 0);
+        velmora::test::wheelOver(first, 1);
+        QCOMPARE(sideways->value(), 60);
+        velmora::test::wheelOver(row->viewport(), 1);
+        QCOMPARE(sideways->value(), 120);
+        velmora::test::wheelOver(row->viewport(), -1);
+        QCOMPARE(sideways->value(), 60);
+        velmora::test::wheelOver(row->viewport(), -3);
+        QCOMPARE(sideways->value(), 0);
         QCOMPARE(tapped, QList<qint64>{1});
         // Right to left, a drag to the right brings the chips further along the row.
         const QPoint from(300, CategoriesWidget::kHeight / 2);

@@ -16,6 +16,7 @@
 #include "features/promotions/view/campaign_request_dialog.h"
 #include "features/promotions/view/campaign_widgets.h"
 #include "support/task_outcome.h"
+#include "ui/kit_test_support.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_tab_switcher.h"
@@ -470,6 +471,55 @@ private Q_SLOTS:
         const std::optional<Json> body = form.submit();
         QVERIFY(body);
         QCOMPARE((*body)["note"].get<std::string>(), std::string());
+    }
+
+    // The product sent is the one the picker shows: a list choice, a name typed whole; text that
+    // names no product, even after a choice, is no product.
+    void proposalSendsTheProductItShows_data()
+    {
+        QTest::addColumn<int>("row");      // chosen from the list first; -1 for none
+        QTest::addColumn<QString>("typed"); // typed over the picker's text afterwards; null for nothing
+        QTest::addColumn<qint64>("sent");  // 0 for no product
+        QTest::newRow("chosen") << 1 << QString() << qint64(2002);
+        QTest::newRow("chosen, then zzz typed over it") << 1 << QStringLiteral("zzz") << qint64(0);
+        QTest::newRow("chosen, then emptied") << 1 << QStringLiteral("") << qint64(0);
+        QTest::newRow("chosen, then part of its name") << 1 << QStringLiteral("چیزبرگر") << qint64(0);
+        QTest::newRow("chosen, then another's name typed") << 1 << QStringLiteral("پیتزا مخصوص") << qint64(2001);
+        QTest::newRow("a name typed whole") << -1 << QStringLiteral("چیزبرگر دوبل") << qint64(2002);
+    }
+    void proposalSendsTheProductItShows()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(qint64, sent);
+        CampaignProposalOptions options;
+        options.minimumPercent = 10;
+        options.products = {{2001, QStringLiteral("پیتزا مخصوص"), 9990}, {2002, QStringLiteral("چیزبرگر دوبل"), 120000}};
+        CampaignProposalDialog form(options);
+        form.resize(580, 900);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *picker = find<QComboBox>(&form, QStringLiteral("campaign-product-picker"));
+        if (row >= 0)
+            QVERIFY(velmora::test::chooseInDropDown(picker, row));
+        if (!typed.isNull()) {
+            QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);
+            QTest::keyClick(picker->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(picker->lineEdit(), Qt::Key_Backspace);
+            velmora::test::typeText(picker->lineEdit(), typed);
+            // Leaves the picker for the next field.
+            QTest::keyClick(picker->lineEdit(), Qt::Key_Tab);
+        }
+        const std::optional<Json> body = form.submit();
+        auto *error = find<QLabel>(&form, QStringLiteral("campaign-product-picker-error"));
+        if (sent == 0) {
+            QVERIFY(!body);
+            QCOMPARE(error->text(), campaign_texts::errorProduct);
+        } else {
+            QVERIFY(body);
+            QCOMPARE((*body)["product_id"].get<qint64>(), sent);
+            QCOMPARE(error->text(), QString());
+        }
     }
 
     void proposalForms_data()

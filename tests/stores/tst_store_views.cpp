@@ -16,7 +16,9 @@
 #include "ui/widgets/section_form_widget.h"
 #include "core/utils/jalali.h"
 
+#include "support/phone_paste_cases.h"
 #include "support/task_outcome.h"
+#include "ui/kit_test_support.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -581,6 +583,27 @@ private Q_SLOTS:
         // The active store shows what was saved at once.
         QCOMPARE(f.cubit.state().active->phone, QStringLiteral("09123456789"));
         QCOMPARE(f.cubit.state().active->isPickup, false);
+    }
+
+    void pastedPhone_data() { addPhonePasteRows(); }
+    void pastedPhone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        CubitFixture f;
+        f.load();
+        auto window = makeWindow(900);
+        auto *screen = new StoreScreen(f.cubit, window.get());
+        screen->resize(window->size());
+        screen->show();
+        QLineEdit *phone = screen->phoneField()->lineEdit();
+        QTest::mouseClick(phone, Qt::LeftButton);
+        QTest::keyClick(phone, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(phone, Qt::Key_Backspace);
+        velmora::test::typeText(phone, typed);
+        velmora::test::pasteInto(phone, pasted);
+        QCOMPARE(phone->text(), shown);
     }
 
     void fieldsCheckedOnlyWhenSaving()

@@ -76,9 +76,47 @@ private Q_SLOTS:
         edit.clear();
         test::typeText(&edit, QStringLiteral("۲۳۴"));
         QCOMPARE(edit.text(), QStringLiteral("23"));
+        edit.clear();
+        test::pasteInto(&edit, QStringLiteral("۲۳۴"));
+        QCOMPARE(edit.text(), QStringLiteral("23"));
+        QCOMPARE(edit.cursorPosition(), 2);
         // The program's own text is not formatted either.
         edit.setText(QStringLiteral("۷ا"));
         QCOMPARE(edit.text(), QStringLiteral("۷ا"));
+    }
+
+    // Pasted through the clipboard where the cursor stands: the text before and after the cursor
+    // stays, the pasted piece is cut to what fits in whole characters.
+    void pasteIntoALimitedFieldKeepsTheTextAroundTheCursor()
+    {
+        QLineEdit edit;
+        edit.setValidator(new LengthLimitingInputFormatter(4, &edit));
+        test::typeText(&edit, QStringLiteral("12"));
+        edit.setCursorPosition(1);
+        test::pasteInto(&edit, QStringLiteral("9999"));
+        QCOMPARE(edit.text(), QStringLiteral("1992"));
+        QCOMPARE(edit.cursorPosition(), 3);
+
+        // "1" pasted before "1": which "1" is old is the cursor's to say.
+        QLineEdit ones;
+        ones.setValidator(new LengthLimitingInputFormatter(2, &ones));
+        test::typeText(&ones, QStringLiteral("1"));
+        ones.home(false);
+        test::pasteInto(&ones, QStringLiteral("11"));
+        QCOMPARE(ones.text(), QStringLiteral("11"));
+        QCOMPARE(ones.cursorPosition(), 1);
+
+        // An emoji is two UTF-16 units: with one unit of room it is refused, never halved.
+        QLineEdit emoji;
+        emoji.setValidator(new LengthLimitingInputFormatter(3, &emoji));
+        test::typeText(&emoji, QStringLiteral("12"));
+        test::pasteInto(&emoji, QStringLiteral("😀"));
+        QCOMPARE(emoji.text(), QStringLiteral("12"));
+        test::pasteInto(&emoji, QStringLiteral("3😀"));
+        QCOMPARE(emoji.text(), QStringLiteral("123"));
+        emoji.clear();
+        test::pasteInto(&emoji, QStringLiteral("1😀2"));
+        QCOMPARE(emoji.text(), QStringLiteral("1😀"));
     }
 
     void refusalKeepsUndoWorking()

@@ -1,10 +1,12 @@
 #include "core/network/http_client.h"
 
-#include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
+
+#include <cstring>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -74,6 +76,7 @@ TransportFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ContentReSendError: // the connection dropped before the answer; see SendOnceBody
         return TransportFailureKind::connectionError;
     case QNetworkReply::SslHandshakeFailedError:
         return TransportFailureKind::badCertificate;
@@ -85,6 +88,63 @@ TransportFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
     default:
         return TransportFailureKind::unknown;
     }
+}
+
+// Qt's HTTP layer sends a request again on its own when the server closes the connection before
+// answering, whatever the method, and a kept-alive connection the server has just given up makes that
+// common. Sent twice, a confirm or a new order would be applied twice. Qt rewinds the body before
+// each such re-send, so the body of a request that changes data refuses to rewind: the re-send then
+// ends the request with ContentReSendError, which is told as a connection failure. (A 307 or 308
+// redirect would need the body again too; the owner API gives none for such requests.)
+class SendOnceBody final : public QIODevice {
+public:
+    SendOnceBody(QByteArray data, QObject *parent)
+        : QIODevice(parent)
+        , _data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    [[nodiscard]] bool isSequential() const override { return false; }
+    [[nodiscard]] qint64 size() const override { return _data.size(); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        const qint64 n = std::min<qint64>(maxSize, _data.size() - at);
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, _data.constData() + at, size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+};
+
+bool changesData(const QByteArray &method)
+{
+    return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
+
+// A multipart/form-data body as bytes, so that it can be sent once like any other.
+QByteArray multipartBody(const MultipartForm &form, const QByteArray &boundary)
+{
+    QByteArray out;
+    auto part = [&](const QByteArray &headers, const QByteArray &content) {
+        out += "--" + boundary + "\r\n" + headers + "\r\n" + content + "\r\n";
+    };
+    for (const auto &[name, value] : form.fields)
+        part("Content-Disposition: form-data; name=\"" + name.toUtf8() + "\"\r\n", value.toUtf8());
+    for (const auto &file : form.files)
+        part("Content-Type: " + file.contentType.toUtf8() + "\r\nContent-Disposition: form-data; name=\"" + file.field.toUtf8()
+                 + "\"; filename=\"" + file.fileName.toUtf8() + "\"\r\n",
+             file.content);
+    out += "--" + boundary + "--\r\n";
+    return out;
 }
 
 void armTimer(QTimer &timer, std::optional<milliseconds> limit)
@@ -108,32 +168,30 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     for (const auto &[name, value] : extraHeaders)
         request.setRawHeader(name, value);
 
-    QNetworkReply *raw = nullptr;
+    QByteArray content;
+    bool hasContent = true;
     if (auto *form = std::get_if<MultipartForm>(&body)) {
-        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (const auto &[name, value] : form->fields) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(name));
-            part.setBody(value.toUtf8());
-            multipart->append(part);
-        }
-        for (const auto &file : form->files) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(file.field, file.fileName));
-            part.setBody(file.content);
-            multipart->append(part);
-        }
-        raw = _network.sendCustomRequest(request, method, multipart);
-        multipart->setParent(raw);
+        const QByteArray boundary = "velmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=\"" + boundary + '"'));
+        request.setRawHeader("MIME-Version", "1.0");
+        content = multipartBody(*form, boundary);
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
         if (auto *json = std::get_if<Json>(&body))
-            raw = _network.sendCustomRequest(request, method, dumpJson(*json));
+            content = dumpJson(*json);
         else
-            raw = _network.sendCustomRequest(request, method);
+            hasContent = false;
+    }
+    QNetworkReply *raw = nullptr;
+    if (changesData(method)) {
+        auto *once = new SendOnceBody(content, nullptr);
+        request.setHeader(QNetworkRequest::ContentLengthHeader, content.size());
+        raw = _network.sendCustomRequest(request, method, once);
+        once->setParent(raw);
+    } else if (hasContent) {
+        raw = _network.sendCustomRequest(request, method, content);
+    } else {
+        raw = _network.sendCustomRequest(request, method);
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
@@ -156,19 +214,20 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::receiveTimeout); });
 
     bool sending = false;
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64) {
-        if (sent <= 0 || sending)
+    auto sent = [&] {
+        connectTimer.stop();
+        sendTimer.stop();
+        armTimer(receiveTimer, limits.receive);
+    };
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 done, qint64) {
+        if (done <= 0 || sending)
             return;
         // The first bytes went out, so the connection stands.
         sending = true;
         connectTimer.stop();
         armTimer(sendTimer, limits.send);
     });
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
-        connectTimer.stop();
-        sendTimer.stop();
-        armTimer(receiveTimer, limits.receive);
-    });
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, sent);
     auto received = [&] {
         connectTimer.stop();
         sendTimer.stop();
@@ -183,7 +242,13 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     if (cancel)
         cancelled = QObject::connect(cancel.data(), &CancelToken::cancelled, raw, [&] { stopWith(TransportFailureKind::cancel); });
 
-    armTimer(connectTimer, limits.connect);
+    // An empty body that must not be sent twice goes as a body of no bytes, and then Qt tells
+    // neither its progress nor that the request went out: connecting cannot be told from waiting,
+    // so the answer's limit counts from the start (both time-outs have the same text).
+    if (changesData(method) && content.isEmpty())
+        armTimer(receiveTimer, limits.receive);
+    else
+        armTimer(connectTimer, limits.connect);
 
     if (!raw->isFinished())
         co_await qCoro(raw).waitForFinished();
@@ -204,11 +269,11 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     HttpResponse response;
     response.statusCode = status.toInt();
     response.headers = raw->rawHeaderPairs();
-    const QByteArray content = raw->readAll();
+    const QByteArray answer = raw->readAll();
     if (options.responseBytes)
-        response.bytes = content;
+        response.bytes = answer;
     else
-        response.body = decodeBody(content, raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+        response.body = decodeBody(answer, raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
 
     if (response.statusCode < 200 || response.statusCode > 299) {
         const QString detail = QStringLiteral("HTTP %1").arg(response.statusCode);

@@ -113,6 +113,102 @@ TextEditingValue DigitsOnlyInputFormatter::formatEditUpdate(const TextEditingVal
     return v;
 }
 
+namespace {
+
+// Where one edit changed the text: the old text's start and end it left in place; the piece put
+// between them is what was typed or pasted.
+struct EditSpan {
+    qsizetype prefix = 0;
+    qsizetype suffix = 0;
+};
+
+EditSpan editSpan(const TextEditingValue &oldValue, const TextEditingValue &newValue)
+{
+    const QString &o = oldValue.text;
+    const QString &n = newValue.text;
+    const qsizetype oldLength = o.size();
+    const qsizetype newLength = n.size();
+    EditSpan span;
+    // The cursor after an edit ends the piece put in, and what follows it is the old text's end:
+    // "1" with "11" pasted before it is "11" + "1", not "1" + "11".
+    const qsizetype cursor = newValue.selectionExtent;
+    bool fromCursor = newValue.selectionBase == cursor && cursor >= 0 && cursor <= newLength
+        && newLength - cursor <= oldLength && QStringView(n).mid(cursor) == QStringView(o).right(newLength - cursor);
+    if (fromCursor)
+        span.suffix = newLength - cursor;
+    const qsizetype prefixLimit = fromCursor ? std::min(cursor, oldLength - span.suffix) : std::min(oldLength, newLength);
+    while (span.prefix < prefixLimit && o[span.prefix] == n[span.prefix])
+        ++span.prefix;
+    if (!fromCursor)
+        while (span.suffix < oldLength - span.prefix && span.suffix < newLength - span.prefix
+               && o[oldLength - 1 - span.suffix] == n[newLength - 1 - span.suffix])
+            ++span.suffix;
+    // Never between the two halves of a character outside the basic plane.
+    if (span.prefix > 0 && n[span.prefix - 1].isHighSurrogate())
+        --span.prefix;
+    if (span.suffix > 0 && n[newLength - span.suffix].isLowSurrogate())
+        --span.suffix;
+    return span;
+}
+
+bool isPhoneSeparator(QChar c)
+{
+    switch (c.unicode()) {
+    case u'-':
+    case u'\u2010': // hyphen
+    case u'\u2011': // non-breaking hyphen
+    case u'\u2013': // en dash
+    case u'.':
+    case u'(':
+    case u')':
+    case u'[':
+    case u']':
+    case u'\u061C': // Arabic letter mark
+    case u'\u200E': // left-to-right mark
+    case u'\u200F': // right-to-left mark
+        return true;
+    default:
+        return c.isSpace() || (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
+    }
+}
+
+QString withoutPhoneSeparators(const QString &text)
+{
+    QString out;
+    for (QChar c : toLatinDigits(text))
+        if (!isPhoneSeparator(c))
+            out += c;
+    return out;
+}
+
+} // namespace
+
+QString normalisedPhoneNumber(const QString &text)
+{
+    const QString out = withoutPhoneSeparators(text);
+    // The country code of Iran before a mobile number stands for its leading 0.
+    for (const QLatin1String code : {QLatin1String("+98"), QLatin1String("0098"), QLatin1String("98")})
+        if (out.startsWith(code) && out.size() > code.size() && out[code.size()] == u'9')
+            return QLatin1Char('0') + out.mid(code.size());
+    return out;
+}
+
+TextEditingValue PhoneNumberPasteFormatter::formatEditUpdate(const TextEditingValue &oldValue,
+                                                             const TextEditingValue &newValue) const
+{
+    const EditSpan span = editSpan(oldValue, newValue);
+    const QString &n = newValue.text;
+    const QString piece = n.mid(span.prefix, n.size() - span.prefix - span.suffix);
+    if (piece.size() <= 1)
+        return newValue; // typed, one character at a time
+    // Only a number pasted at the start can carry the country code.
+    const QString put = span.prefix == 0 ? normalisedPhoneNumber(piece) : withoutPhoneSeparators(piece);
+    const QString text = n.left(span.prefix) + put + n.right(span.suffix);
+    if (_maxLength > 0 && text.size() > _maxLength)
+        return oldValue; // refused whole: a cut number would look like another valid one
+    return TextEditingValue::collapsed(text, int(span.prefix + put.size()));
+}
+
 TextEditingValue LengthLimitingInputFormatter::formatEditUpdate(const TextEditingValue &oldValue,
                                                                 const TextEditingValue &newValue) const
 {
@@ -123,22 +219,16 @@ TextEditingValue LengthLimitingInputFormatter::formatEditUpdate(const TextEditin
     if (oldLength >= _maxLength)
         return oldValue;
 
-    // The edit replaced the middle of the old text by a longer piece: keep the unchanged
-    // start and end and as much of the new piece as the limit leaves room for.
-    const QString &o = oldValue.text;
+    // The edit replaced a part of the old text by a longer piece: keep the unchanged start
+    // and end and as much of the new piece, in whole characters, as the limit leaves room for.
+    const EditSpan span = editSpan(oldValue, newValue);
     const QString &n = newValue.text;
-    qsizetype prefix = 0;
-    while (prefix < oldLength && o[prefix] == n[prefix])
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < oldLength - prefix && o[oldLength - 1 - suffix] == n[newLength - 1 - suffix])
-        ++suffix;
-    const qsizetype kept = prefix + suffix;
-    const qsizetype room = _maxLength - kept;
-    const QString inserted = n.mid(prefix, newLength - prefix - suffix).left(room);
-    const QString text = n.left(prefix) + inserted + n.right(suffix);
-    const int cursor = int(prefix + inserted.size());
-    return TextEditingValue::collapsed(text, cursor);
+    const QString piece = n.mid(span.prefix, newLength - span.prefix - span.suffix);
+    qsizetype take = std::min<qsizetype>(_maxLength - span.prefix - span.suffix, piece.size());
+    if (take > 0 && take < piece.size() && piece[take - 1].isHighSurrogate())
+        --take;
+    const QString text = n.left(span.prefix) + piece.left(take) + n.right(span.suffix);
+    return TextEditingValue::collapsed(text, int(span.prefix + take));
 }
 
 InputFormatterChain::InputFormatterChain(const QList<InputFormatter *> &formatters, QObject *parent)

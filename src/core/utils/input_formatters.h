@@ -82,6 +82,29 @@ public:
                                                     const TextEditingValue &newValue) const override;
 };
 
+// A phone number as it is often copied, made the digits a phone field takes: Persian and Arabic
+// digits become Latin; blanks, dashes, dots, brackets and direction marks go; a leading +98,
+// 0098 or 98 before a mobile number's 9 becomes its 0 ("+98 912 345 6789" is "09123456789").
+[[nodiscard]] QString normalisedPhoneNumber(const QString &text);
+
+// The first formatter of a phone field. A paste (more than one character put in at once) is
+// normalised as above before any limit, and refused whole when the text would then pass
+// `maxLength`: never cut into another number that looks valid. Typing passes unchanged.
+class PhoneNumberPasteFormatter final : public InputFormatter {
+    Q_OBJECT
+public:
+    explicit PhoneNumberPasteFormatter(int maxLength, QObject *parent = nullptr)
+        : InputFormatter(parent)
+        , _maxLength(maxLength)
+    {
+    }
+    [[nodiscard]] TextEditingValue formatEditUpdate(const TextEditingValue &oldValue,
+                                                    const TextEditingValue &newValue) const override;
+
+private:
+    int _maxLength;
+};
+
 // Drops every character that is not a digit: Latin digits only, or digits of any set.
 class DigitsOnlyInputFormatter final : public InputFormatter {
     Q_OBJECT
@@ -104,8 +127,9 @@ private:
 };
 
 // At most `maxLength` characters. Only growth is stopped: an edit that would pass the
-// limit keeps as much of the inserted text as fits (none once the text is full), and a
-// longer text the program set stays whole while the user may still shorten it.
+// limit keeps the text around the cursor and as much of the inserted text as fits, never half
+// of a character outside the basic plane (none once the text is full); a longer text the
+// program set stays whole while the user may still shorten it.
 class LengthLimitingInputFormatter final : public InputFormatter {
     Q_OBJECT
 public:

@@ -135,7 +135,9 @@ EmployeeFormScreen::EmployeeFormScreen(EmployeeRepository &repository, std::opti
     // A stored number keeps its form (a "+98..." shows unchanged); the user's edits pass the chain.
     phone->setText(_employee ? _employee->phone : QString());
     phone->setValidator(new InputFormatterChain(
-        {new EnglishDigitInputFormatter, new DigitsOnlyInputFormatter, new IranianPhoneNumberFormatter}, phone));
+        {new PhoneNumberPasteFormatter(11), new EnglishDigitInputFormatter, new DigitsOnlyInputFormatter,
+         new IranianPhoneNumberFormatter},
+        phone));
     fieldColumn->addWidget(_phone);
     connect(_name->lineEdit(), &QLineEdit::returnPressed, this, [this] { _phone->lineEdit()->setFocus(); });
     auto *info = new SectionFormWidget(EmployeesT::kInfoTitle, EmployeesT::kInfoText, fields);

@@ -312,9 +312,10 @@ void PhoneOrderFormScreen::_build()
     phoneEdit->setPlaceholderText(PhoneOrderT::kPhoneHint);
     phoneEdit->setLayoutDirection(Qt::LeftToRight);
     phoneEdit->setAlignment(Qt::AlignLeft);
-    phoneEdit->setMaxLength(11);
     phoneEdit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    phoneEdit->setValidator(new InputFormatterChain({new EnglishDigitsOnlyFormatter, new LengthLimitingInputFormatter(11)}, phoneEdit));
+    // No QLineEdit length limit: it would cut a paste before the chain could take out its blanks.
+    phoneEdit->setValidator(new InputFormatterChain(
+        {new PhoneNumberPasteFormatter(11), new EnglishDigitsOnlyFormatter, new LengthLimitingInputFormatter(11)}, phoneEdit));
     connect(phoneEdit, &QLineEdit::textEdited, this, [this] {
         _phoneEdited();
         (void)_validatePhone(true);

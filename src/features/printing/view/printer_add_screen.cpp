@@ -10,6 +10,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QAbstractItemView>
@@ -35,7 +36,7 @@ QComboBox *dropDown(QVBoxLayout *column, const QString &label, const QString &ob
     AppTextStyles::apply(title, AppTextStyles::label);
     column->addWidget(title);
     column->addSpacing(6);
-    auto *box = new QComboBox;
+    auto *box = new DropDown;
     box->setObjectName(objectName);
     box->setMinimumHeight(44);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

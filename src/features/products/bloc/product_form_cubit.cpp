@@ -24,13 +24,7 @@ QCoro::Task<void> ProductFormCubit::init(std::optional<Product> product) {
     c.initialProduct = *product;
     c.selectedCategory = product->category;
     c.selectedUnit = product->unit;
-    // A day outside the week has no chip, so it could never be removed and
-    // every save would be refused: the form keeps only the seven real days.
-    QList<qint64> days;
-    for (qint64 d : product->days)
-      if (weekDayFromValue(d) && !days.contains(d))
-        days.append(d);
-    c.days = days.size() == 7 ? QList<qint64>() : days;
+    c.days = normalisedSelectDays(product->days);
     c.times = product->times;
     c.addOns = product->addOns;
   }

@@ -3,7 +3,11 @@
 namespace velmora {
 
 QList<qint64> normalisedSelectDays(const QList<qint64> &days) {
-  return days.size() == 7 ? QList<qint64>() : days;
+  QList<qint64> week;
+  for (qint64 d : days)
+    if (weekDayFromValue(d) && !week.contains(d))
+      week.append(d);
+  return week.size() == 7 ? QList<qint64>() : week;
 }
 
 Json ProductRequest::toJson() const {

@@ -34,7 +34,9 @@ struct ProductRequest {
                                                   qint64 price);
 };
 
-// Seven selected days are every day, which the server knows as no day at all.
+// The days a product is sold on as the server takes them: only the seven real days (0..6), each
+// once; a day outside the week has no chip to remove it and the server refuses it. Seven days are
+// every day, which the server knows as no day at all.
 [[nodiscard]] QList<qint64> normalisedSelectDays(const QList<qint64> &days);
 
 } // namespace velmora

@@ -126,6 +126,11 @@ void CategoriesWidget::_placeChips(bool rebind)
         if (i < _categories.size() && inView(i) && !rebind) {
             kept.insert(i, it.value());
         } else {
+            // A focused chip that hides would hand the focus to the next chip, and the scroll
+            // area would scroll back to show it, placing the chips again in the middle of this
+            // loop; the row itself keeps the focus instead.
+            if (it.value()->hasFocus())
+                setFocus(Qt::OtherFocusReason);
             it.value()->hide();
             _spare.append(it.value());
         }

@@ -18,6 +18,7 @@
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/flow_box.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_loading.h"
@@ -636,7 +637,7 @@ QWidget *ProductFormScreen::_buildSaleSettings()
         auto *loading = new MyLoading;
         loading->setObjectName(key + QStringLiteral("-loading"));
         (*stack)->addWidget(loading);
-        *combo = new QComboBox;
+        *combo = new DropDown;
         (*combo)->setObjectName(key);
         (*combo)->setFixedHeight(46);
         (*combo)->setIconSize(QSize(20, 20));

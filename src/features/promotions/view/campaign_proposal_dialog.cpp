@@ -9,6 +9,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/text_limits.h"
 
@@ -111,7 +112,7 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     l->addWidget(campaignInfoPanel(campaignText(proposalIntro, false, 12)));
 
     l->addWidget(section(campaignNumber(1), sectionProduct));
-    _picker = new QComboBox;
+    _picker = new DropDown;
     _picker->setObjectName(QStringLiteral("campaign-product-picker"));
     _picker->setEditable(true);
     _picker->setInsertPolicy(QComboBox::NoInsert);
@@ -122,14 +123,27 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     _picker->completer()->setFilterMode(Qt::MatchContains);
     _picker->completer()->setCompletionMode(QCompleter::PopupCompletion);
     _picker->setMinimumHeight(44);
-    connect(_picker, &QComboBox::currentIndexChanged, this, [this](int index) {
+    // The product sent is the one the picker's text names: a list choice, or a name typed in full.
+    // Text edited after a choice so that it names no product is no choice, whatever the list
+    // chose before.
+    auto follow = [this] {
         _pickerUsed = true;
         _chosen.reset();
-        if (index >= 0 && index < _options.products.size())
+        const QString text = _picker->currentText().trimmed();
+        int index = _picker->currentIndex();
+        if (index < 0 || _picker->itemText(index).trimmed() != text) {
+            index = -1;
+            for (int i = 0; i < _picker->count() && index < 0; ++i)
+                if (_picker->itemText(i).trimmed() == text)
+                    index = i;
+        }
+        if (!text.isEmpty() && index >= 0 && index < _options.products.size())
             _chosen = _options.products[index];
         _pickerError->setText(_productError());
         _refresh();
-    });
+    };
+    connect(_picker, &QComboBox::currentIndexChanged, this, follow);
+    connect(_picker, &QComboBox::editTextChanged, this, follow);
     l->addWidget(_picker);
     _pickerError = campaignText(QString(), false, 12);
     _pickerError->setObjectName(QStringLiteral("campaign-product-picker-error"));

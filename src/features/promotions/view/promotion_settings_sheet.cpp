@@ -9,6 +9,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/fitted_scroll_area.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
@@ -173,7 +174,7 @@ PromotionSettingsBottomSheet::PromotionSettingsBottomSheet(StorePromotionEntity 
     l->addWidget(hintBox(storePromotionHint(type), storePromotionVisual(type).colour));
 
     l->addWidget(fieldLabel(audienceLabel));
-    _audienceBox = new QComboBox;
+    _audienceBox = new DropDown;
     _audienceBox->setObjectName(QStringLiteral("promotion-audience"));
     _audienceBox->setMinimumHeight(44);
     _audienceBox->addItem(audienceChoiceAll, QStringLiteral("all"));
@@ -238,7 +239,7 @@ PromotionSettingsBottomSheet::ProductField PromotionSettingsBottomSheet::_produc
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(6);
     l->addWidget(fieldLabel(label));
-    field.box = new QComboBox;
+    field.box = new DropDown;
     field.box->setObjectName(QLatin1String(objectName));
     field.box->setMinimumHeight(44);
     for (const ProductMinimalEntity &p : std::as_const(_products))

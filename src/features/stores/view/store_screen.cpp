@@ -136,7 +136,9 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
     _phone->setObjectName(QStringLiteral("store-phone"));
     makeNumberField(_phone->lineEdit());
     _phone->lineEdit()->setValidator(new InputFormatterChain(
-        {new EnglishDigitInputFormatter, new LengthLimitingInputFormatter(phoneMaxLength)}, _phone->lineEdit()));
+        {new PhoneNumberPasteFormatter(phoneMaxLength), new EnglishDigitInputFormatter,
+         new LengthLimitingInputFormatter(phoneMaxLength)},
+        _phone->lineEdit()));
     _phone->setText(store.phone);
 
     _emergency = new AppTextField(store_texts::kEmergencyLabel);
