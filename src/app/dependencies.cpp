@@ -7,6 +7,7 @@
 #include "core/services/audio/audio_service.h"
 #include "core/services/notification/native_notification_service.h"
 #include "core/services/order_banner/windows_order_interaction_controller.h"
+#include "core/services/realtime/own_phone_orders.h"
 #include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/window/window_activation_service.h"
 #include "core/services/websocket/network_connectivity.h"
@@ -161,9 +162,12 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
             return r->get<CategoryCacheService>().synchronize(version);
         });
     });
+    sl.registerLazySingleton<OwnPhoneOrders>([] { return std::make_unique<OwnPhoneOrders>(); });
     sl.registerLazySingleton<RealtimeEventHandler>([r] {
+        RealtimeEventHandlerOptions options;
+        options.ownPhoneOrders = &r->get<OwnPhoneOrders>();
         return std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
-                                                      r->get<AppNotificationService>());
+                                                      r->get<AppNotificationService>(), std::move(options));
     });
     // Printing: the bridge to the system's printers, the queue, the receipt builder and
     // the service; the printer repository they use is registered once the store is open.
@@ -252,7 +256,7 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     // Orders: the holder reads which store the server answers for from the app-wide store holder.
     sl.registerLazySingleton<OrderRepository>([r] { return std::make_unique<OrderRepositoryImpl>(r->get<ApiService>()); });
     sl.registerLazySingleton<PhoneOrderRepository>(
-        [r] { return std::make_unique<PhoneOrderRepositoryImpl>(r->get<ApiService>()); });
+        [r] { return std::make_unique<PhoneOrderRepositoryImpl>(r->get<ApiService>(), &r->get<OwnPhoneOrders>()); });
     sl.registerFactory<OrdersCubit>([r] {
         OrdersStoreReader store = [r] {
             const ActiveStoreState &s = r->get<ActiveStoreCubit>().state();

@@ -140,7 +140,8 @@ QCoro::Task<void> MyApp::_handleNewOrder(QPointer<MyApp> self, std::optional<Jso
     QWidget *context = self->_dialogContext();
     if (!context)
         co_return;
-    const bool onOrdersPage = pathOf(self->_router->location()).startsWith(QLatin1String("/orders"));
+    // Only the orders page itself has its own notice; the filter and results pages of its frame have none.
+    const bool onOrdersPage = pathOf(self->_router->location()) == QLatin1String("/orders");
 
     QPointer<ActiveStoreCubit> stores(self->_holders.activeStore);
     const std::optional<Json> storeId = presentMember(data, "store_id");

@@ -15,6 +15,7 @@
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/session/auth_session.h"
+#include "features/phone_orders/domain/phone_order_repository.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "host/order_banner_host.h"
 #include "host/order_banner_window.h"
@@ -310,6 +311,32 @@ private Q_SLOTS:
         QApplication::processEvents();
         QDir().mkpath(kScreens);
         QVERIFY(p.window->grab().save(kScreens + QStringLiteral("/new_order_fallback_dialog.png")));
+    }
+
+    // The phone order the owner has just saved here is announced by the platform like any
+    // other; it refreshes the lists but raises no alert. One placed elsewhere still does.
+    void ownPhoneOrderRaisesNoAlert()
+    {
+        Program p(/*withBanner=*/false);
+        QVERIFY(p.run());
+        BusRecorder bus;
+        PhoneOrderDraft draft;
+        draft.storeId = 101;
+        draft.phone = QStringLiteral("09123456789");
+        draft.addressId = 7001;
+        draft.price = 150000;
+        draft.deliveryTime = 35;
+        const ApiResult<qint64> made = QCoro::waitFor(p.registry.get<PhoneOrderRepository>().create(draft));
+        QVERIFY(made.isSuccess && made.data);
+        QTRY_COMPARE(bus.count(RealtimeUIEventType::refreshOrders, *made.data), 1);
+        QTest::qWait(200);
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder), 0);
+        QVERIFY(!p.find(QStringLiteral("confirm-dialog")));
+
+        const Json elsewhere = p.sim.placeOrder(101, Json::object(), QStringLiteral("phone"));
+        QTRY_COMPARE(bus.count(RealtimeUIEventType::newOrder, idOf(elsewhere)), 1);
+        QTRY_VERIFY(p.find(QStringLiteral("confirm-dialog")));
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 // alert, which only refresh the orders, the 30 s repeat rule, upcoming pre-orders, the
 // fallback when the banner cannot be shown, and sign-out during a starting sound.
 
+#include "core/services/realtime/own_phone_orders.h"
 #include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/realtime/realtime_texts.h"
 
@@ -25,6 +26,7 @@ struct Handler {
     QStringList log;
     ManualClock clock;
     FakeSource source;
+    OwnPhoneOrders ownOrders;
     FakeAudio audio{log};
     FakeNotifications notifications{log};
     QList<OrderBannerRequest> banners;
@@ -38,6 +40,7 @@ struct Handler {
     {
         RealtimeEventHandlerOptions options;
         options.now = clock.clock();
+        options.ownPhoneOrders = &ownOrders;
         options.showBanner = [this](OrderBannerRequest request) {
             static const QRegularExpression generated(QStringLiteral("event-\\d+$"));
             log << QStringLiteral("banner:") + QString(request.orderId).replace(generated, QStringLiteral("event-*"));
@@ -175,6 +178,55 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(h.log, log);
         QVERIFY(h.notifications.shown.isEmpty());
+    }
+
+    // A phone order this client created raises no alert, whether its announcement comes
+    // before or after the create's answer; any other order does. Steps: "begin" (a create
+    // is sent), "answer" (its answer names order 7 of store 12), "fail" (it ends without
+    // one), "phone:<id>" and "online:<id>" (an announcement of store 12 arrives).
+    void ownPhoneOrderRaisesNoAlert_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("announced after the answer") << QStringList{"begin", "answer", "phone:7"} << QStringList{"refresh:7"};
+        QTest::newRow("announced before the answer")
+            << QStringList{"begin", "phone:7", "answer"} << QStringList{"refresh:7"};
+        QTest::newRow("another phone order, during the create")
+            << QStringList{"begin", "phone:8", "answer"} << QStringList{"refresh:8", "sound", "banner:12:phone:8"};
+        QTest::newRow("the create failed")
+            << QStringList{"begin", "phone:7", "fail"} << QStringList{"refresh:7", "sound", "banner:12:phone:7"};
+        QTest::newRow("an online order waits for no create")
+            << QStringList{"begin", "online:7"} << QStringList{"refresh:7", "sound", "banner:12:online:7"};
+        QTest::newRow("the same id in another store")
+            << QStringList{"begin", "answer", "other-store-phone:7"} << QStringList{"refresh:7", "sound", "banner:13:phone:7"};
+    }
+    void ownPhoneOrderRaisesNoAlert()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, log);
+        Handler h;
+        std::optional<OwnPhoneOrders::Creation> creation;
+        for (const QString &step : steps) {
+            const QString id = step.section(QLatin1Char(':'), 1);
+            if (step == QLatin1String("begin")) {
+                creation.emplace(h.ownOrders.begin());
+            } else if (step == QLatin1String("answer")) {
+                creation->created(12, 7);
+                creation.reset();
+            } else if (step == QLatin1String("fail")) {
+                creation.reset();
+            } else if (step.startsWith(QLatin1String("phone:"))) {
+                h.send({QStringLiteral("owner.phone-order.placed"), QStringLiteral(R"({"id":%1,"store_id":12,"source":"phone"})").arg(id)});
+            } else if (step.startsWith(QLatin1String("other-store-phone:"))) {
+                h.send({QStringLiteral("owner.phone-order.placed"), QStringLiteral(R"({"id":%1,"store_id":13,"source":"phone"})").arg(id)});
+            } else {
+                h.send({kPlaced, QStringLiteral(R"({"id":%1,"store_id":12})").arg(id)});
+            }
+            QTest::qWait(10);
+        }
+        QTRY_COMPARE(h.log, log);
+        QTest::qWait(20);
+        QCOMPARE(h.log, log);
     }
 
     // The banner carries the order key, the title, the store name and the body, and the

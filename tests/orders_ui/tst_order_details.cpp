@@ -3,6 +3,7 @@
 #include "core/di/service_registry.h"
 #include "features/orders/domain/order_printing.h"
 #include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/view/reject_order_bottom_sheet.h"
 #include "ui/widgets/circular_progress.h"
@@ -104,6 +105,50 @@ private Q_SLOTS:
         QCOMPARE(live->shell()->minutes(), chosen);
         QVERIFY(button(live, QStringLiteral("minutes-chip-%1").arg(chosen).toLatin1())->isChecked());
         QCOMPARE(labelText(live, QStringLiteral("preparation-time-value")), QString::number(chosen) + T::kMinutesSuffix);
+    }
+
+    // Only an order that still waits for the store's minutes shows the chosen chip; a decided
+    // one, or one opened without actions, shows the minutes it carries. The list's preparation
+    // column stays "-" for whatever the platform does not deliver.
+    void minutesShownFollowTheDecision_data()
+    {
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<int>("deliveryTime"); // below 0: as seeded
+        QTest::addColumn<bool>("fromToday");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("chips");
+        QTest::newRow("accepted pickup, 15") << qint64(48296) << -1 << true << QStringLiteral("15 دقیقه") << false;
+        QTest::newRow("accepted, 240") << qint64(48297) << 240 << true << QStringLiteral("240 دقیقه") << false;
+        QTest::newRow("accepted, 0") << qint64(48297) << 0 << true << QStringLiteral("نامشخص") << false;
+        QTest::newRow("pending, 35, without actions") << qint64(48301) << 35 << false << QStringLiteral("35 دقیقه") << false;
+        QTest::newRow("pending, 35, to decide") << qint64(48301) << 35 << true << QStringLiteral("20 دقیقه") << true;
+    }
+    void minutesShownFollowTheDecision()
+    {
+        QFETCH(qint64, id);
+        QFETCH(int, deliveryTime);
+        QFETCH(bool, fromToday);
+        QFETCH(QString, shown);
+        QFETCH(bool, chips);
+        DetailsFixture f;
+        if (deliveryTime >= 0) // else the seed's own
+            f.sim.updateOrder(QStringLiteral("online"), id, Json{{"delivery_time", deliveryTime}});
+        f.loadToday();
+        std::optional<OrderSummary> order;
+        for (const OrderList &list : {f.cubit->state().pendingOrders, f.cubit->state().acceptedOrders})
+            for (const OrderSummary &o : *list)
+                if (o.id == QString::number(id))
+                    order = o;
+        QVERIFY(order);
+        LiveOrderBuilder *live = f.open(*order, fromToday ? OrderFilterType::today : OrderFilterType::history);
+        QVERIFY(live && live->shell());
+        QCOMPARE(labelText(live, QStringLiteral("preparation-time-value")), shown);
+        QCOMPARE(find(live, QStringLiteral("preparation-time-picker")) != nullptr, chips);
+
+        auto *card = new OrderWidget;
+        card->setOrder(*order, 0, OrderFilterType::today, true);
+        place(f.window.get(), card);
+        QCOMPARE(labelText(card, QStringLiteral("order-preparation")), QStringLiteral("-"));
     }
 
     // The note must be ticked before confirming: the first press warns and scrolls to it,

@@ -456,18 +456,28 @@ private Q_SLOTS:
         QCOMPARE(a.location(), QStringLiteral("/orders"));
     }
 
-    // Off the orders pages an order of the active store offers "مشاهده"; a user without
+    // Off the orders page (the history filter and results of its frame included, which have
+    // no notice of their own) an order of the active store offers "مشاهده"; a user without
     // "orders" hears nothing.
+    void newOrderAwayFromTheOrders_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("support") << QStringLiteral("/support");
+        QTest::newRow("history filter") << QStringLiteral("/orders/filter");
+        QTest::newRow("history results") << QStringLiteral("/orders/result");
+    }
     void newOrderAwayFromTheOrders()
     {
+        QFETCH(QString, path);
         App a;
         a.sim.updateOwner({{"role", "employee"}, {"permissions", Json::array({"orders", "support"})}});
         a.savedToken(a.sim.signIn());
         a.start();
         QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
         a.router().setPageBuilder(QStringLiteral("support"), [](const RouteContext &) { return new QWidget; });
-        a.router().go(QStringLiteral("/support"));
-        QCOMPARE(a.location(), QStringLiteral("/support"));
+        a.router().go(path);
+        QCOMPARE(a.location(), path);
+        QTRY_VERIFY(!a.find(QStringLiteral("orders-screen"))); // the page left behind is gone
         RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"id", 5}}});
         QTRY_VERIFY(a.find(QStringLiteral("confirm-dialog")));
         QCOMPARE(a.labelText(QStringLiteral("confirm-dialog-message")),
@@ -480,6 +490,7 @@ private Q_SLOTS:
         user->permissions = {QStringLiteral("support")};
         a.app->holders().profile->setUser(user);
         a.router().go(QStringLiteral("/support"));
+        QTRY_VERIFY(!a.find(QStringLiteral("orders-screen"))); // the page left behind is gone
         RealtimeUIEvents::emit({RealtimeUIEventType::newOrder, Json{{"id", 6}}});
         a.app->openNotification(QStringLiteral("orders"));
         QTest::qWait(50);

@@ -3,6 +3,7 @@
 #include "core/async/fire_and_forget.h"
 #include "core/services/audio/order_audio_service.h"
 #include "core/services/notification/app_notification_service.h"
+#include "core/services/realtime/own_phone_orders.h"
 #include "core/services/realtime/realtime_core.h"
 #include "core/services/realtime/realtime_texts.h"
 #include "core/utils/date_time_format.h"
@@ -161,7 +162,8 @@ void RealtimeEventHandler::_dispatch(const RealtimeEvent &event)
         // Every new order reaches the orders page at once, banner or not (the page's own
         // coalescing absorbs the extra loads).
         _emit(RealtimeUIEventType::refreshOrders, event.data);
-        fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), event.data, _generation),
+        fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), event.data, _generation,
+                             event.type == RealtimeEventType::phoneOrderPlaced),
                       QStringLiteral("the new-order alert"), logFailure);
         return;
     }
@@ -212,10 +214,23 @@ bool RealtimeEventHandler::isUpcomingPreOrder(const Json &data, const QDateTime 
     return moment && now < *moment;
 }
 
-QCoro::Task<void> RealtimeEventHandler::_alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation)
+QCoro::Task<void> RealtimeEventHandler::_alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation,
+                                               bool phoneOrder)
 {
     if (isUpcomingPreOrder(data, self->_options.now()))
         co_return;
+    // The announcement of a phone order can come before the answer to this client's own
+    // create: only once no create is on its way is it known whose order it is.
+    if (QPointer<OwnPhoneOrders> own = self->_options.ownPhoneOrders; phoneOrder && own) {
+        co_await own->settled();
+        if (!self || !own)
+            co_return;
+        const std::optional<QString> orderId = orderIdOf(data);
+        if (orderId && own->isOwn(textForm(data, "store_id").value_or(QString()), *orderId)) {
+            qCInfo(lcHandler).noquote() << "no alert for the phone order created here:" << notificationKey(data);
+            co_return;
+        }
+    }
 
     // Every step is a named value: g++ 12 mishandles temporaries inside co_await expressions.
     OrderAudioService &audio = self->_audio;

@@ -19,6 +19,7 @@ namespace velmora {
 
 class AppNotificationService;
 class OrderAudioService;
+class OwnPhoneOrders;
 
 struct RealtimeEventHandlerOptions {
     // Defaults: WindowsOrderBanner::show and ::dismiss, RealtimeUIEvents::emit, the local clock.
@@ -30,13 +31,16 @@ struct RealtimeEventHandlerOptions {
     std::chrono::milliseconds duplicateWindow{30000};
     // Starts the event source at init; by default RealtimeCore::init when the source is one.
     std::function<QCoro::Task<void>()> startSource;
+    // The phone orders this client creates: their own announcement raises no alert.
+    OwnPhoneOrders *ownPhoneOrders = nullptr;
 };
 
 // Turns the realtime order stream into what the owner notices. A new order refreshes the
 // orders, plays the alert sound and asks the host's banner to show it; when the banner
 // cannot be shown, a newOrder event on the UI bus and a desktop notification take its
 // place. Changes of existing orders and a reconnection only refresh the orders. Repeats
-// within 30 s and pre-orders whose preparation has not started stay silent. Alerts run
+// within 30 s, pre-orders whose preparation has not started and the phone orders this
+// client has just created stay silent. Alerts run
 // side by side and are never awaited by the stream. One per process; init and dispose
 // follow the session.
 class RealtimeEventHandler final : public QObject {
@@ -62,7 +66,7 @@ private:
     void _dispatch(const RealtimeEvent &event);
     [[nodiscard]] bool _isDuplicate(const RealtimeEvent &event);
     void _emit(RealtimeUIEventType type, const Json &data);
-    static QCoro::Task<void> _alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation);
+    static QCoro::Task<void> _alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation, bool phoneOrder);
     static QCoro::Task<void> _dispose(QPointer<RealtimeEventHandler> self);
 
     RealtimeEventSource &_core;

@@ -26,7 +26,7 @@ bool PermissionSet::remove(const QString &key)
 namespace {
 
 // The text form of a value; "" when it is absent or null.
-QString textOf(const Json &object, const char *key)
+QString employeeTextOf(const Json &object, const char *key)
 {
     const Json *value = member(object, key);
     return value && !value->is_null() ? jsonText(*value) : QString();
@@ -44,8 +44,8 @@ Employee Employee::fromJson(const Json &json)
         throw EmployeeFormatError("employee: \"id\" must be a whole number");
     Employee e;
     e.id = id->get<qint64>();
-    e.name = textOf(json, "name");
-    e.phone = textOf(json, "phone");
+    e.name = employeeTextOf(json, "name");
+    e.phone = employeeTextOf(json, "phone");
     const Json *status = member(json, "status");
     e.isActive = status
                  && ((status->is_boolean() && status->get<bool>()) || (status->is_number() && status->get<double>() == 1.0));

@@ -543,7 +543,9 @@ QWidget *OrderDetailsShell::_buildBody()
     auto *prepRow = new QHBoxLayout(prepBox);
     prepRow->setContentsMargins(12, 10, 12, 10);
     prepRow->setSpacing(12);
-    int shownMinutes = _minutes;
+    // Only an order still waiting for the store's minutes follows the chips; any other shows the minutes it carries.
+    const bool followsChips = _options.showActions && canAct() && !_order.isDeliveryByPlatform;
+    const int shownMinutes = followsChips ? _minutes : int(_order.deliveryTime);
     if (_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup) {
         auto *avatar = new NetworkImage(scooterPlaceholder(), scooterPlaceholder());
         avatar->setObjectName(QStringLiteral("courier-avatar"));
@@ -571,7 +573,6 @@ QWidget *OrderDetailsShell::_buildBody()
             courier->addWidget(none);
         }
         prepRow->addLayout(courier, 1);
-        shownMinutes = int(_order.deliveryTime);
     } else {
         prepRow->addWidget(orderIconTile(QStringLiteral("storefront"), AppColors::brand, 40, 22));
         QLabel *text = orderText(OrdersT::kStoreChosenTime, 13, QFont::Medium, AppColors::textPrimary, true);

@@ -1,6 +1,7 @@
 #include "features/phone_orders/data/phone_order_repository_impl.h"
 
 #include "core/network/api_service.h"
+#include "core/services/realtime/own_phone_orders.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -38,8 +39,9 @@ qint64 createdId(const Json &body)
 
 } // namespace
 
-PhoneOrderRepositoryImpl::PhoneOrderRepositoryImpl(ApiService &api)
+PhoneOrderRepositoryImpl::PhoneOrderRepositoryImpl(ApiService &api, OwnPhoneOrders *ownOrders)
     : _api(api)
+    , _ownOrders(ownOrders)
 {
 }
 
@@ -85,7 +87,11 @@ QCoro::Task<ApiResult<qint64>> PhoneOrderRepositoryImpl::create(PhoneOrderDraft 
     request["delivery_time"] = draft.deliveryTime;
     request["order_number"] = textOrNull(draft.orderNumber);
     request["description"] = textOrNull(draft.description);
-    co_return co_await toApiResult<qint64>(_api.post(phoneOrdersPath(draft.storeId), std::move(request)), &createdId);
+    OwnPhoneOrders::Creation creation = _ownOrders ? _ownOrders->begin() : OwnPhoneOrders::Creation();
+    ApiResult<qint64> result = co_await toApiResult<qint64>(_api.post(phoneOrdersPath(draft.storeId), std::move(request)), &createdId);
+    if (result.isSuccess && result.data)
+        creation.created(draft.storeId, *result.data);
+    co_return result;
 }
 
 } // namespace velmora

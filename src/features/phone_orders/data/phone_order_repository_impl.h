@@ -2,13 +2,17 @@
 
 #include "features/phone_orders/domain/phone_order_repository.h"
 
+#include <QPointer>
+
 namespace velmora {
 
 class ApiService;
+class OwnPhoneOrders;
 
 class PhoneOrderRepositoryImpl final : public PhoneOrderRepository {
 public:
-    explicit PhoneOrderRepositoryImpl(ApiService &api);
+    // Each order created is noted in ownOrders, when given.
+    explicit PhoneOrderRepositoryImpl(ApiService &api, OwnPhoneOrders *ownOrders = nullptr);
 
     QCoro::Task<ApiResult<PhoneOrderCustomer>> findCustomer(QString phone, qint64 storeId) override;
     QCoro::Task<ApiResult<PhoneOrderAddress>> addAddress(QString body, std::optional<QString> name, QString phone,
@@ -18,6 +22,7 @@ public:
 
 private:
     ApiService &_api;
+    QPointer<OwnPhoneOrders> _ownOrders;
 };
 
 } // namespace velmora
