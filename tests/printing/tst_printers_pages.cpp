@@ -37,6 +37,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPrintDialog>
+#include <QProcess>
 #include <QPrinter>
 #include <QDir>
 #include <QLabel>
@@ -138,6 +139,50 @@ private Q_SLOTS:
                 QFile::remove(f.filePath());
     }
 
+    // The add page shows the holder's list of system printers as it changes: opened before
+    // the first listing ends, and opened while a queue was installed after the last one.
+    void addPage_followsTheSystemPrinters()
+    {
+        QCOMPARE(qEnvironmentVariable("VELMORA_TEST_CUPS"), QStringLiteral("1"));
+        QVERIFY(cubit().state().installedPrinters.isEmpty()); // nothing listed yet in this run
+        _router->go(QStringLiteral("/printers/add"));
+        auto *form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        auto *printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
+        auto *note = find<QLabel>(form, QStringLiteral("printer-none-note"));
+        QVERIFY(printers && note);
+        QCOMPARE(printers->count(), 0);
+        QVERIFY(note->isVisibleTo(form));
+        QVERIFY(QTest::qWaitFor([printers] { return printers->count() == 2; }, 10000));
+        QVERIFY(printers->findText(QStringLiteral("Kitchen")) >= 0);
+        QVERIFY(printers->findText(QStringLiteral("Closed")) >= 0);
+        QCOMPARE(printers->currentIndex(), -1);
+        QVERIFY(!note->isVisibleTo(form));
+
+        // A queue installed while the printers page is open is a choice on the add page.
+        const auto lpadmin = [](const QStringList &arguments) {
+            QProcess p;
+            p.start(QStringLiteral("lpadmin"), arguments);
+            return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        _router->go(QStringLiteral("/printers"));
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, 10000));
+        QVERIFY(lpadmin({QStringLiteral("-p"), QStringLiteral("Bar"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+                         QStringLiteral("-m"), QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-E")}));
+        QTest::mouseClick(find<QPushButton>(page(), QStringLiteral("printers-add-fab")), Qt::LeftButton);
+        form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
+        QVERIFY(QTest::qWaitFor([printers] { return printers->findText(QStringLiteral("Bar")) >= 0; }, 10000));
+        QCOMPARE(printers->count(), 3);
+        grab(QStringLiteral("printers-form-new-queue"));
+
+        // Removed again, it leaves the list of the next page as the later tests expect.
+        QVERIFY(lpadmin({QStringLiteral("-x"), QStringLiteral("Bar")}));
+        _router->go(QStringLiteral("/printers"));
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, 10000));
+    }
+
     void emptyPage_switchDisabled()
     {
         _router->go(QStringLiteral("/printers"));
@@ -165,7 +210,7 @@ private Q_SLOTS:
         auto *printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
         QCOMPARE(printers->count(), 2);
         QCOMPARE(printers->currentIndex(), -1);
-        QVERIFY(!find<QLabel>(form, QStringLiteral("printer-none-note")));
+        QVERIFY(!find<QLabel>(form, QStringLiteral("printer-none-note"))->isVisibleTo(form));
         QCOMPARE(find<QComboBox>(form, QStringLiteral("printer-copies-dropdown"))->count(), 3);
         auto *save = find<QPushButton>(form, QStringLiteral("printer-save-button"));
         auto *test = find<QPushButton>(form, QStringLiteral("printer-test-button"));

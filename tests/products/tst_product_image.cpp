@@ -150,6 +150,57 @@ private Q_SLOTS:
     QVERIFY(bluish(out.pixel(400, 250)));
   }
 
+  // A picture far over Qt's 128 MB image limit as a whole bitmap is cut all the
+  // same, in every format: decoded at the size the square needs, or, where the
+  // decoder cannot do that (grey PNG), whole within the larger limit.
+  void largePictures_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<int>("written");
+    const QRect initial = initialFrame({8000, 8000});
+    QTest::newRow("png, initial frame") << QByteArray("png") << false << initial << 1200;
+    QTest::newRow("png, 800 across the middle")
+        << QByteArray("png") << false << QRect(3600, 3600, 800, 800) << 800;
+    QTest::newRow("jpeg, initial frame") << QByteArray("jpeg") << false << initial << 1200;
+    QTest::newRow("grey png, initial frame") << QByteArray("png") << true << initial << 1200;
+  }
+  void largePictures() {
+    QFETCH(QByteArray, format);
+    QFETCH(bool, grey);
+    QFETCH(QRect, frame);
+    QFETCH(int, written);
+    const QString name = QStringLiteral("large-%1.%2")
+                             .arg(grey ? QStringLiteral("grey") : QStringLiteral("colour"),
+                                  QString::fromLatin1(format));
+    if (!QFileInfo::exists(_fixtures.filePath(name))) {
+      QImage picture = halves(8000, 8000);
+      if (grey)
+        picture = picture.convertToFormat(QImage::Format_Grayscale8);
+      writeFile(_fixtures, name, encoded(picture, format));
+    }
+    const QString path = _fixtures.filePath(name);
+    QImageReader probe(path);
+    QCOMPARE(probe.size(), QSize(8000, 8000));
+    const auto r =
+        QCoro::waitFor(cropProductImage({path, 0, frame}, _out.path()));
+    QVERIFY2(!r.path.isEmpty(), qPrintable(r.error));
+    QCOMPARE(r.size, QSize(written, written));
+    const QImage out(r.path);
+    QCOMPARE(out.size(), QSize(written, written));
+    // The left half of the square came from the red half, the right half from
+    // the blue one (in grey, red is the lighter); the seam stays at the middle.
+    const int y = written / 2;
+    if (grey) {
+      QVERIFY(qGray(out.pixel(written / 4, y)) > qGray(out.pixel(3 * written / 4, y)) + 30);
+    } else {
+      QVERIFY(reddish(out.pixel(written / 4, y)));
+      QVERIFY(bluish(out.pixel(3 * written / 4, y)));
+      QVERIFY(reddish(out.pixel(written / 2 - 8, y)));
+      QVERIFY(bluish(out.pixel(written / 2 + 8, y)));
+    }
+  }
+
   // A phone photo stored sideways with an EXIF turn is cut as the owner saw it:
   // upright.
   void exifTurnedComesOutUpright() {
@@ -187,6 +238,7 @@ private Q_SLOTS:
                                   encoded(halves(1024, 1024), "png"));
     ProductImageLimits tight;
     tight.allocationLimitBytes = 2 << 20; // 1024² × 4 bytes = 4 MB does not fit
+    tight.wholeDecodeLimitBytes = 2 << 20;
     const auto oversized = QCoro::waitFor(cropProductImage(
         {png, 0, QRect(0, 0, 1024, 1024)}, _out.path(), tight));
     QVERIFY(oversized.path.isEmpty());

@@ -465,12 +465,19 @@ private Q_SLOTS:
                      QStringLiteral("۱۲۰۰۰ تومان"));
     }
 
-    // A file no decoder reads shows the failure text in the picture's place; confirming
-    // fails the same way and back leaves without a picture.
+    // A file no decoder reads shows the failure text in the picture's place, readable on
+    // its dark ground; confirming fails the same way and back leaves without a picture.
+    void unreadablePictureInTheCropScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no decoder") << QStringLiteral("notes.heic");
+        QTest::newRow("text named .jpg") << QStringLiteral("notes.jpg");
+    }
     void unreadablePictureInTheCropScreen()
     {
+        QFETCH(QString, name);
         FormFixture f;
-        const QString path = f.files.filePath(QStringLiteral("notes.heic"));
+        const QString path = f.files.filePath(name);
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("not a picture at all");
@@ -479,7 +486,18 @@ private Q_SLOTS:
         click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
         QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
         auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
-        QTRY_VERIFY(crop->findChild<QWidget *>(QStringLiteral("crop-load-failed"))->isVisible());
+        auto *failed = crop->findChild<QLabel *>(QStringLiteral("crop-load-failed"));
+        QTRY_VERIFY(failed->isVisible());
+        QCOMPARE(failed->text(), QStringLiteral("برش تصویر انجام نشد؛ دوباره تلاش کنید"));
+        grab(f.window.get(), QStringLiteral("crop-unreadable"));
+        // The text's own strokes stand out from the ground it is drawn on.
+        const QImage drawn = f.window->grab(QRect(failed->mapTo(f.window.get(), QPoint()), failed->size())).toImage();
+        const int ground = qGray(drawn.pixel(2, 2));
+        int strokes = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                strokes += qAbs(qGray(drawn.pixel(x, y)) - ground) > 120 ? 1 : 0;
+        QVERIFY2(strokes > 200, qPrintable(QString::number(strokes)));
         click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
         QTRY_COMPARE(snackText(f.window.get()), QStringLiteral("برش تصویر انجام نشد؛ دوباره تلاش کنید"));
         QTRY_VERIFY(!crop->isSaving());
@@ -488,6 +506,36 @@ private Q_SLOTS:
                     || !f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"))->isVisible());
         QCOMPARE(f.cubit->state().imagePath, std::nullopt);
         QCOMPARE(QDir(f.files.path()).entryList(QStringList{QStringLiteral("product-*.jpg")}).size(), 0);
+    }
+
+    // A picture far over Qt's 128 MB image limit as a whole bitmap is shown and cut:
+    // decoded at the size the screen needs.
+    void largePictureInTheCropScreen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("png") << QStringLiteral("large.png") << QByteArray("PNG");
+        QTest::newRow("jpeg") << QStringLiteral("large.jpg") << QByteArray("JPEG");
+    }
+    void largePictureInTheCropScreen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        FormFixture f;
+        f.nextPick = writeHalves(f.files, name, 8000, format.constData());
+        QCOMPARE(QImageReader(*f.nextPick).size(), QSize(8000, 8000));
+        click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
+        QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
+        auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
+        QTRY_VERIFY_WITH_TIMEOUT(crop->control()->hasImage(), 20000);
+        QVERIFY(!crop->findChild<QWidget *>(QStringLiteral("crop-load-failed"))->isVisible());
+        QCOMPARE(crop->control()->sourceFrame(), QRect(400, 400, 7200, 7200));
+        grab(f.window.get(), QStringLiteral("crop-large-") + QString::fromLatin1(format).toLower());
+        click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
+        QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 20000);
+        const QImage out(*f.cubit->state().imagePath);
+        QCOMPARE(out.size(), QSize(1200, 1200));
+        QVERIFY(qRed(out.pixel(300, 600)) > 180 && qBlue(out.pixel(900, 600)) > 180);
     }
 
     // As a new owner would: a photo through the picker, turned, confirmed, saved; the

@@ -5,10 +5,15 @@
 #include "campaign_test_support.h"
 
 #include "core/platform/preference_store.h"
+#include "core/services/notification/freedesktop_notification_client.h"
+#include "core/services/notification/native_notification_service.h"
 #include "core/services/notification/notification_destination.h"
+#include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
 
+#include <QDBusConnection>
 #include <QDir>
+#include <QRegularExpression>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -211,6 +216,49 @@ private Q_SLOTS:
         QCOMPARE(f.notifications.shown.size(), 1);
         QVERIFY(!f.cursor(QStringLiteral("owner:7")));
         f.notifications.hold->finish();
+    }
+
+    // With neither a notification server nor a tray every notice fails to show: each is
+    // logged and counted as handled, so the cursor moves on, the next passes ask after it,
+    // and the invitation list still reloads.
+    void noticesThatCannotBeShownAreHandled()
+    {
+        MonitorFixture f;
+        QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/velmora-bus"),
+                                                             QStringLiteral("no notification bus"));
+        QVERIFY(!none.isConnected());
+        FreedesktopNotificationOptions clientOptions;
+        clientOptions.connection = none; // and no tray
+        FreedesktopNotificationClient client(clientOptions);
+        NativeNotificationService notifications(
+            client, {QStringLiteral("Velmora Owner"), QStringLiteral("app.velmora.owner"), QString(), QString()});
+        QCoro::waitFor(notifications.init());
+        CampaignNotificationMonitor monitor(f.repository, f.session, f.stores, notifications, *f.prefs,
+                                            CampaignNotificationMonitor::Options{1h});
+        CampaignCubit list(f.repository, f.stores, std::nullopt, &monitor.updates());
+        QSignalSpy updates(&monitor.updates(), &CampaignUpdates::invitationChanged);
+        for (int id = 1; id <= 5; ++id)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("campaign notice %1 could not be shown: .*no session bus")
+                                                        .arg(id)));
+        f.signInOwner();
+        monitor.start();
+        QCoro::waitFor(monitor.refresh());
+        QCOMPARE(updates.size(), 5);
+        QCOMPARE(f.cursor(QStringLiteral("owner:7")), std::optional<qint64>(5));
+        QTRY_VERIFY(!list.state().list.isEmpty()); // nothing but the notices asked it to load
+
+        f.sim.clearRequestLog();
+        QCoro::waitFor(monitor.refresh());
+        QCoro::waitFor(monitor.refresh());
+        const auto asked = f.requests("GET", kNotices);
+        QCOMPARE(asked.size(), 2);
+        for (const auto &request : asked)
+            QCOMPARE(request.query, QStringLiteral("after_id=5"));
+        QCOMPARE(updates.size(), 5);
+        list.close();
+        monitor.stop();
+        QDBusConnection::disconnectFromBus(QStringLiteral("no notification bus"));
     }
 
     void promptsAreClaimedOnce()

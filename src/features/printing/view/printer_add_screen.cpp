@@ -20,7 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSet>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 namespace velmora {
@@ -101,26 +101,20 @@ PrinterAddScreen::PrinterAddScreen(PrintersCubit &cubit, AppRouter &router, std:
     infoColumn->addWidget(_title);
     infoColumn->addSpacing(16);
     _printer = dropDown(infoColumn, printer_texts::chooseLabel, QStringLiteral("printer-connection-dropdown"));
-    // Each system printer once, in the order of its first appearance.
-    QSet<QString> seen;
-    for (const InstalledPrinter &p : _cubit.state().installedPrinters) {
-        if (seen.contains(p.name))
-            continue;
-        seen.insert(p.name);
-        _printer->addItem(p.name, p.name);
-    }
     _printer->view()->setTextElideMode(Qt::ElideRight);
-    // A printer that is no longer installed opens with none chosen.
-    _printer->setCurrentIndex(_editing ? _printer->findData(initial.connectionName) : -1);
     infoColumn->addSpacing(16);
-    if (_printer->count() == 0) {
-        auto *note = new QLabel(printer_texts::noSystemPrinter);
-        note->setObjectName(QStringLiteral("printer-none-note"));
-        note->setWordWrap(true);
-        AppTextStyles::apply(note, AppTextStyles::description);
-        infoColumn->addWidget(note);
-        infoColumn->addSpacing(16);
-    }
+    _noPrinterNote = new QLabel(printer_texts::noSystemPrinter);
+    _noPrinterNote->setObjectName(QStringLiteral("printer-none-note"));
+    _noPrinterNote->setWordWrap(true);
+    AppTextStyles::apply(_noPrinterNote, AppTextStyles::description);
+    infoColumn->addWidget(_noPrinterNote);
+    _noPrinterNoteSpace = new QWidget;
+    _noPrinterNoteSpace->setFixedHeight(16);
+    infoColumn->addWidget(_noPrinterNoteSpace);
+    // The route lists the system's printers as the page opens, and that listing ends after
+    // the page is built: the choices follow the holder's list instead of a copy taken here.
+    _showInstalledPrinters();
+    connect(&_cubit, &CubitBase::changed, this, &PrinterAddScreen::_showInstalledPrinters);
     auto *useSettings = new PrinterSwitchRow(printer_texts::usePrinterSettingsTitle, printer_texts::usePrinterSettingsSubtitle);
     useSettings->setObjectName(QStringLiteral("printer-use-settings"));
     _usePrinterSettings = useSettings->toggle();
@@ -206,6 +200,32 @@ PrinterAddScreen::PrinterAddScreen(PrintersCubit &cubit, AppRouter &router, std:
     outer->addWidget(barHolder);
     connect(_testButton, &QPushButton::clicked, this, &PrinterAddScreen::_testPrint);
     connect(_saveButton, &QPushButton::clicked, this, &PrinterAddScreen::_save);
+}
+
+void PrinterAddScreen::_showInstalledPrinters()
+{
+    // Each system printer once, in the order of its first appearance.
+    QStringList names;
+    for (const InstalledPrinter &p : _cubit.state().installedPrinters)
+        if (!names.contains(p.name))
+            names.append(p.name);
+    if (names == _shownPrinters)
+        return;
+    _shownPrinters = names;
+    // The owner's choice stays while its printer is listed. Until there is one, an edited
+    // printer's own system printer is chosen once a listing holds it; one that is no longer
+    // installed leaves none chosen.
+    std::optional<QString> chosen = _chosenPrinter();
+    if (!chosen && _editing)
+        chosen = _editing->connectionName;
+    const QSignalBlocker blocker(_printer);
+    _printer->clear();
+    for (const QString &name : names)
+        _printer->addItem(name, name);
+    _printer->setCurrentIndex(chosen ? _printer->findData(*chosen) : -1);
+    const bool none = names.isEmpty();
+    _noPrinterNote->setVisible(none);
+    _noPrinterNoteSpace->setVisible(none);
 }
 
 void PrinterAddScreen::resizeEvent(QResizeEvent *event)

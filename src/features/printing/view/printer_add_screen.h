@@ -3,6 +3,7 @@
 #include "features/printing/data/printer_records.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -37,6 +38,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void _showInstalledPrinters();
     void _testPrint();
     void _save();
     void _setSaving(bool saving);
@@ -51,6 +53,9 @@ private:
     std::optional<PrinterModel> _editing;
     AppTextField *_title = nullptr;
     QComboBox *_printer = nullptr;
+    QLabel *_noPrinterNote = nullptr;
+    QWidget *_noPrinterNoteSpace = nullptr;
+    QStringList _shownPrinters;
     QComboBox *_paper = nullptr;
     QComboBox *_template = nullptr;
     QComboBox *_rotation = nullptr;

@@ -118,6 +118,47 @@ std::optional<QSize> pixelSize(const QString &path) {
              : size;
 }
 
+QImage decodeScaled(const QString &path, double scale,
+                    const ProductImageLimits &limits, QString *error) {
+  const auto megabytes = [](qint64 bytes) {
+    return int(std::max<qint64>(1, bytes >> 20));
+  };
+  const auto fail = [error](QString why) {
+    if (error)
+      *error = std::move(why);
+    return QImage();
+  };
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  reader.setAllocationLimit(megabytes(limits.allocationLimitBytes));
+  const QSize raw = reader.size();
+  if (!raw.isValid())
+    return fail(QStringLiteral("unreadable picture: ") + reader.errorString());
+  QSize target = raw;
+  if (scale < 1)
+    target = QSize(std::max(1, qRound(raw.width() * scale)),
+                   std::max(1, qRound(raw.height() * scale)));
+  if (target != raw)
+    reader.setScaledSize(target);
+  QImage image = reader.read();
+  if (!image.isNull())
+    return image;
+  // The decoder made the whole bitmap before scaling it, and that did not fit:
+  // once more under the larger limit for a whole decode.
+  if (qint64(raw.width()) * raw.height() * 4 > limits.wholeDecodeLimitBytes)
+    return fail(QStringLiteral("picture too large to decode: ") +
+                reader.errorString());
+  QImageReader whole(path);
+  whole.setAutoTransform(true);
+  whole.setAllocationLimit(megabytes(limits.wholeDecodeLimitBytes));
+  if (target != raw)
+    whole.setScaledSize(target);
+  image = whole.read();
+  if (image.isNull())
+    return fail(QStringLiteral("undecodable picture: ") + whole.errorString());
+  return image;
+}
+
 ProductImageCropResult cropProductImageNow(ProductImageCrop crop,
                                            QString folder,
                                            ProductImageLimits limits) {
@@ -154,16 +195,22 @@ ProductImageCropResult cropProductImageNow(ProductImageCrop crop,
                     reader.errorString());
     image = turned(image, crop.quarterTurns);
   } else {
-    // Other formats decode whole: refuse before decoding what would not fit.
-    if (qint64(fileSize.width()) * fileSize.height() * 4 >
-        limits.allocationLimitBytes)
-      return failed(QStringLiteral("picture too large to decode"));
-    image = reader.read();
+    // The whole picture at the scale the square needs, then the frame out of
+    // it.
+    QString why;
+    image = decodeScaled(crop.sourcePath,
+                         std::min(1.0, double(outSide) / side), limits, &why);
     if (image.isNull())
-      return failed(QStringLiteral("undecodable picture: ") +
-                    reader.errorString());
-    image = turned(image, crop.quarterTurns).copy(frame);
-    if (side > outSide)
+      return failed(why);
+    image = turned(image, crop.quarterTurns);
+    const double sx = double(image.width()) / shownSize.width();
+    const double sy = double(image.height()) / shownSize.height();
+    const QRect scaledFrame =
+        QRectF(frame.x() * sx, frame.y() * sy, side * sx, side * sy)
+            .toAlignedRect()
+            .intersected(image.rect());
+    image = image.copy(scaledFrame);
+    if (image.size() != QSize(outSide, outSide))
       image = image.scaled(outSide, outSide, Qt::IgnoreAspectRatio,
                            Qt::SmoothTransformation);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -62,10 +63,22 @@ private:
 struct ProductImageLimits {
   int maxSide = 1200; // the longer side of the written square
   qint64 allocationLimitBytes = 128ll << 20; // Qt's image allocation limit
+  // A decoder that cannot decode at a smaller size makes the whole bitmap first
+  // (BMP, WebP, TIFF; grey, palette, 16-bit or interlaced PNG): allowed up to
+  // this, on the worker and only until it is scaled down.
+  qint64 wholeDecodeLimitBytes = 256ll << 20;
   int quality = 85;
   std::function<qint64()>
       nowMicros; // the file name's time stamp; none = the system clock
 };
+
+// The picture upright (EXIF orientation applied) at `scale` (0 < scale <= 1)
+// of its size, asked of the decoder before it reads, so that a large JPEG or
+// 8-bit PNG never becomes a full bitmap. Null when it cannot be read or does
+// not fit the limits; `error` then says why, for the log.
+[[nodiscard]] QImage decodeScaled(const QString &path, double scale,
+                                  const ProductImageLimits &limits,
+                                  QString *error = nullptr);
 
 // Cuts the frame out, scales it to at most maxSide and writes a baseline JPEG
 // "product-<µs>.jpg" into `folder`, created exclusively and flushed to the

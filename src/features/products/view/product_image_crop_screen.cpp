@@ -43,21 +43,17 @@ struct Preview {
     QSize sourceSize;
 };
 
-// Decodes the picture upright at about the preview's size, within Qt's allocation limit;
-// a JPEG is decoded straight at that size. Runs on a worker.
+// Decodes the picture upright at about the preview's size, asked of the decoder
+// before it reads: a large picture of any format fits Qt's allocation limit.
+// Runs on a worker.
 Preview decodePreview(QString path)
 {
     Preview out;
     const std::optional<QSize> size = pixelSize(path);
     if (!size || size->isEmpty())
         return out;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(128);
-    const QSize raw = reader.size();
-    if (raw.isValid() && (raw.width() > kPreviewSide || raw.height() > kPreviewSide))
-        reader.setScaledSize(raw.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
-    out.image = reader.read();
+    const int longer = std::max(size->width(), size->height());
+    out.image = decodeScaled(path, std::min(1.0, double(kPreviewSide) / longer), ProductImageLimits{});
     if (!out.image.isNull())
         out.sourceSize = *size;
     return out;
@@ -133,10 +129,24 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     _imageStack->addWidget(loading);
     _control = new CropControl;
     _imageStack->addWidget(_control);
+    // The failure stands on the dark picture area: light text, and an icon above it.
+    auto *failedPage = new QWidget;
+    auto *failedColumn = new QVBoxLayout(failedPage);
+    failedColumn->setContentsMargins(24, 24, 24, 24);
+    failedColumn->setSpacing(12);
+    failedColumn->addStretch(1);
+    failedColumn->addWidget(iconLabel(QStringLiteral("broken_image"), AppColors::onInverseSurface, 48), 0,
+                            Qt::AlignHCenter);
     auto *failed = plainTextLabel(ProductsT::kCropFailed, AppTextStyles::label, true);
     failed->setObjectName(QStringLiteral("crop-load-failed"));
     failed->setAlignment(Qt::AlignCenter);
-    _imageStack->addWidget(failed);
+    setThemedStyleSheet(failed, [] {
+        return QStringLiteral("QLabel#crop-load-failed { color: %1; }")
+            .arg(QColor::fromRgba(AppColors::onInverseSurface).name());
+    });
+    failedColumn->addWidget(failed);
+    failedColumn->addStretch(1);
+    _imageStack->addWidget(failedPage);
     setThemedStyleSheet(_imageStack, [] {
         return QStringLiteral("QStackedWidget { background: %1; border-radius: 16px; }")
             .arg(QColor::fromRgba(AppColors::inverseSurface).name());

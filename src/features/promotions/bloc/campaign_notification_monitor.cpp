@@ -7,14 +7,28 @@
 #include "core/services/notification/app_notification_service.h"
 #include "core/session/auth_session.h"
 #include "core/session/permission_keys.h"
+#include "core/utils/error_info.h"
 #include "features/promotions/domain/campaign_repository.h"
 #include "features/stores/bloc/active_store_cubit.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <limits>
 
 namespace velmora {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcMonitor, "velmora.campaigns.monitor")
+
+// Outside the coroutines: the logging macros' holder type may not live in a coroutine frame.
+void logUnshown(qint64 noticeId, const QString &why)
+{
+    qCWarning(lcMonitor).noquote() << "campaign notice" << noticeId << "could not be shown:" << why;
+}
+
+} // namespace
 
 CampaignNotificationMonitor::CampaignNotificationMonitor(CampaignRepository &repository, AuthSession &session,
                                                          ActiveStoreCubit &activeStore,
@@ -214,9 +228,22 @@ QCoro::Task<void> CampaignNotificationMonitor::_noticesStep(QPointer<CampaignNot
             if (!self->_isCurrent(g))
                 co_return;
             // A notification that never reports ends the pass (TimeoutError, caught above).
-            co_await withTimeout(self->_notifications.show(notice.body, notice.title, payloadFor(notice)), showTimeout);
+            // One that fails outright (no notification server and no tray) is logged and
+            // counted as handled: asking again would fail again, the cursor would never
+            // move and the invitation lists would never hear of the notice.
+            std::optional<ErrorInfo> failure;
+            try {
+                co_await withTimeout(self->_notifications.show(notice.body, notice.title, payloadFor(notice)),
+                                     showTimeout);
+            } catch (const TimeoutError &) {
+                throw;
+            } catch (...) {
+                failure = describeException(std::current_exception());
+            }
             if (!self || !self->_isCurrent(g))
                 co_return;
+            if (failure)
+                logUnshown(notice.id, failure->text);
             Q_EMIT self->_updates.invitationChanged(notice.invitationId);
         }
         if (notices.nextCursor <= cursor)

@@ -91,21 +91,38 @@ inline QList<QPointF> trendSmoothCurve(const QList<QPointF> &pixels, int samples
         return out;
     out.append(pixels.first());
     samples = std::max(1, samples);
+    const qsizetype n = pixels.size();
     // Each point's tangent runs parallel to the line between its neighbours, scaled by the
     // smoothness; where a neighbouring step is within the threshold (a flat or a steep
-    // stretch), that part of the tangent is dropped so the curve cannot swing past the data.
-    QPointF tangent(0, 0);
-    for (int i = 1; i < pixels.size(); ++i) {
+    // stretch), that part of the tangent is dropped. The first point has none.
+    QList<QPointF> tangents(n, QPointF(0, 0));
+    for (qsizetype i = 1; i < n; ++i) {
         const QPointF previous = pixels[i - 1];
         const QPointF current = pixels[i];
-        const QPointF next = i + 1 < pixels.size() ? pixels[i + 1] : current;
-        const QPointF c1 = previous + tangent;
-        tangent = (next - previous) / 2.0 * smoothness;
+        const QPointF next = i + 1 < n ? pixels[i + 1] : current;
+        QPointF tangent = (next - previous) / 2.0 * smoothness;
         if (std::abs(next.y() - current.y()) <= overshootThreshold || std::abs(current.y() - previous.y()) <= overshootThreshold)
             tangent.setY(0);
         if (std::abs(next.x() - current.x()) <= overshootThreshold || std::abs(current.x() - previous.x()) <= overshootThreshold)
             tangent.setX(0);
-        const QPointF c2 = current - tangent;
+        // The curve must not swing past the data at all: a sales line of values that are
+        // all at least zero dipping under the baseline between a zero and a spike reads as
+        // a loss. Level at a peak, a trough or beside a flat step, and elsewhere never
+        // longer than either neighbouring rise: both control points of every segment then
+        // lie within the band its two ends span, and so does the curve.
+        const qreal rise = current.y() - previous.y();
+        const qreal nextRise = next.y() - current.y();
+        if (rise * nextRise <= 0)
+            tangent.setY(0);
+        else
+            tangent.setY(std::copysign(std::min({std::abs(tangent.y()), std::abs(rise), std::abs(nextRise)}), tangent.y()));
+        tangents[i] = tangent;
+    }
+    for (qsizetype i = 1; i < n; ++i) {
+        const QPointF previous = pixels[i - 1];
+        const QPointF current = pixels[i];
+        const QPointF c1 = previous + tangents[i - 1];
+        const QPointF c2 = current - tangents[i];
         for (int s = 1; s <= samples; ++s) {
             const qreal t = qreal(s) / samples;
             const qreal u = 1 - t;
