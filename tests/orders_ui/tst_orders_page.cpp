@@ -102,18 +102,25 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(card, QStringLiteral("new-order-badge"))->isVisible(), !seen);
     }
 
-    // The wide form from 1000 px; the narrow one steps its amount box at 420 and 360.
+    // The wide form from 1000 px (its button narrower below 1100); the narrow one steps
+    // its amount box at 420 and 360, and grows it rather than cut an amount.
     void cardWidths_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
-        QTest::addColumn<int>("amountWidth");
+        QTest::addColumn<int>("amountWidth"); // the narrow box at least
         QTest::addColumn<int>("buttonWidth");
-        QTest::newRow("1000") << 1000 << true << 0 << 180;
-        QTest::newRow("999") << 999 << false << 104 << 96;
-        QTest::newRow("420") << 420 << false << 104 << 96;
-        QTest::newRow("419") << 419 << false << 86 << 76;
-        QTest::newRow("359") << 359 << false << 72 << 68;
+        QTest::addColumn<qint64>("amount");
+        QTest::newRow("1400") << 1400 << true << 0 << 180 << qint64(245000);
+        QTest::newRow("1100") << 1100 << true << 0 << 180 << qint64(99999999);
+        QTest::newRow("1000") << 1000 << true << 0 << 132 << qint64(245000);
+        QTest::newRow("1000, 8 digits") << 1000 << true << 0 << 132 << qint64(99999999);
+        QTest::newRow("999") << 999 << false << 104 << 96 << qint64(245000);
+        QTest::newRow("420") << 420 << false << 104 << 96 << qint64(245000);
+        QTest::newRow("419") << 419 << false << 86 << 76 << qint64(245000);
+        QTest::newRow("419, 8 digits") << 419 << false << 86 << 76 << qint64(99999999);
+        QTest::newRow("359") << 359 << false << 72 << 68 << qint64(245000);
+        QTest::newRow("359, 8 digits") << 359 << false << 72 << 68 << qint64(99999999);
     }
     void cardWidths()
     {
@@ -121,23 +128,53 @@ private Q_SLOTS:
         QFETCH(bool, wide);
         QFETCH(int, amountWidth);
         QFETCH(int, buttonWidth);
+        QFETCH(qint64, amount);
         auto window = makeWindow(width + 40, 200);
-        auto *card = new OrderWidget;
-        card->setOrder(sampleOrder(Json{{"order_number", 17}}), 7, OrderFilterType::today, false);
-        window->layout()->setContentsMargins(20, 20, 20, 20);
-        place(window.get(), card);
-        card->setFixedWidth(width);
-        QApplication::processEvents();
-        QCOMPARE(card->isWide(), wide);
-        QCOMPARE(find(card, QStringLiteral("mobile-order-identity"))->isVisible(), !wide);
-        QCOMPARE(find(card, QStringLiteral("order-identity"))->isVisible(), wide);
-        QCOMPARE(card->detailsButton()->width(), buttonWidth);
-        if (!wide)
-            QCOMPARE(find<QLabel>(card, QStringLiteral("mobile-order-amount"))->width(), amountWidth);
-        QCOMPARE(labelText(card, wide ? QStringLiteral("order-amount") : QStringLiteral("mobile-order-amount")),
-                 text("245,000 تومان"));
-        if (width == 1000 || width == 419)
-            save(card, QStringLiteral("order-card-%1").arg(width));
+        // The widest of each kind: every badge on the second line, the accepted status, a
+        // preparation time with its end.
+        const QList<Json> orders{
+            Json{{"order_number", 17}, {"total_price", amount}, {"source", "phone"}, {"status", "accepted"},
+                 {"is_delivery_by_platform", true}, {"confirmed_at", "2025-03-21T10:20:00+03:30"}},
+            Json{{"order_number", 17}, {"total_price", amount}, {"status", "accepted"}, {"delivery_method", "in_person_pickup"}},
+            Json{{"order_number", 17}, {"total_price", amount}},
+        };
+        for (int i = 0; i < orders.size(); ++i) {
+            auto *card = new OrderWidget;
+            card->setOrder(sampleOrder(orders[i]), 7, OrderFilterType::today, false);
+            window->layout()->setContentsMargins(20, 20, 20, 20);
+            place(window.get(), card);
+            card->setFixedSize(width, wide ? OrderWidget::kWideHeight : OrderWidget::kNarrowHeight);
+            QApplication::processEvents();
+            QCOMPARE(card->isWide(), wide);
+            QCOMPARE(find(card, QStringLiteral("mobile-order-identity"))->isVisible(), !wide);
+            QCOMPARE(find(card, QStringLiteral("order-identity"))->isVisible(), wide);
+            QCOMPARE(card->detailsButton()->width(), buttonWidth);
+            const QString amountKey = wide ? QStringLiteral("order-amount") : QStringLiteral("mobile-order-amount");
+            QCOMPARE(labelText(card, amountKey), QLocale(QLocale::English).toString(amount) + text(" تومان"));
+            // What must be read whole is drawn whole, and nothing leaves the card.
+            QStringList whole{amountKey};
+            if (wide)
+                whole << QStringLiteral("order-preparation") << QStringLiteral("order-placed-at") << QStringLiteral("order-delivery")
+                      << QStringLiteral("order-status-badge") << QStringLiteral("order-number-text") << QStringLiteral("phone-order-badge")
+                      << QStringLiteral("new-order-badge");
+            for (const QString &key : std::as_const(whole)) {
+                auto *label = find<QLabel>(card, key);
+                QVERIFY2(label, qPrintable(key));
+                if (!label->isVisible())
+                    continue;
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(QStringLiteral("%1 \"%2\": %3 px in %4").arg(key, label->text())
+                                        .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                                        .arg(label->contentsRect().width())));
+                const QRect inCard(label->mapTo(card, QPoint()), label->size());
+                QVERIFY2(card->rect().contains(inCard), qPrintable(key));
+            }
+            if (!wide)
+                QVERIFY(find<QLabel>(card, QStringLiteral("mobile-order-amount"))->width() >= amountWidth);
+            if (i == 0 && (width == 1000 || width == 1400 || width == 419 || width == 359))
+                save(card, QStringLiteral("order-card-%1%2").arg(width).arg(amount > 999999 ? QStringLiteral("-8-digits") : QString()));
+            delete card;
+        }
     }
 
     // ---- the page ----
