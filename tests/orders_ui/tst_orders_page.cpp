@@ -207,6 +207,47 @@ private Q_SLOTS:
         save(f.window.get(), QStringLiteral("orders-tab-accepted-narrow"));
     }
 
+    // At the end of a list the floating phone-order button leaves the last card's details
+    // button free.
+    void phoneButtonClearsTheLastCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1320") << 1320;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("760") << 760;
+    }
+    void phoneButtonClearsTheLastCard()
+    {
+        QFETCH(int, width);
+        PageFixture f;
+        f.openLoaded(width, 360);
+        auto *phone = find<QWidget>(f.page, QStringLiteral("phone-order-button"));
+        QVERIFY(phone->isVisible());
+        OrderListView *list = f.pendingList();
+        QVERIFY(list->fillsView());
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QScrollBar *bar = list->verticalScrollBar();
+        if (bar->value() != bar->maximum()) // the list may not take End: scroll as a wheel would
+            bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const QList<OrderWidget *> cards = list->cards();
+        OrderWidget *last = nullptr;
+        for (OrderWidget *card : cards)
+            if (card->number() == 1)
+                last = card;
+        QVERIFY(last && last->isVisible());
+        const QPushButton *details = last->detailsButton();
+        const QRect detailsRect(details->mapTo(f.window.get(), QPoint()), details->size());
+        const QRect phoneRect(phone->mapTo(f.window.get(), QPoint()), phone->size());
+        QVERIFY2(!detailsRect.intersects(phoneRect), qPrintable(QStringLiteral("details %1,%2 %3x%4; phone %5,%6")
+                                                               .arg(detailsRect.x()).arg(detailsRect.y()).arg(detailsRect.width())
+                                                               .arg(detailsRect.height()).arg(phoneRect.x()).arg(phoneRect.y())));
+        QVERIFY(QRect(last->mapTo(f.window.get(), QPoint()), last->size()).bottom() < phoneRect.top());
+        if (width != 1000)
+            save(f.window.get(), QStringLiteral("orders-list-end-%1").arg(width));
+    }
+
     // A new order first in the list takes the highest number; the others keep theirs.
     void aNewOrderTakesTheHighestNumber()
     {
