@@ -338,6 +338,38 @@ private Q_SLOTS:
         QVERIFY(snackText(f.page).isEmpty());
     }
 
+    // A seen report that fails while the details are open shows its text inside the panel,
+    // above its footer: "رد سفارش" stays in sight.
+    void failedSeenReportLeavesTheFooterFree()
+    {
+        PageFixture f;
+        f.openLoaded(1320, 760);
+        OrderWidget *card = nullptr;
+        for (OrderWidget *c : f.pendingList()->cards())
+            if (!c->isSeen())
+                card = c;
+        QVERIFY(card);
+        const OrderSummary order = card->order();
+        f.answerNext("POST", QStringLiteral("orders/") + order.id + QStringLiteral("/seen"), 500,
+                     R"({"status": 0, "message": "ثبت مشاهده ممکن نشد"})");
+        click(card->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
+        ModalSurface *surface = topSurface(f.window.get());
+        QTRY_VERIFY(f.cubit->state().failedSeenIds.contains(order.key()));
+        QTRY_COMPARE(snackText(surface->content()), text("ثبت مشاهده ممکن نشد"));
+        QVERIFY(!MySnackBar::current(f.page)); // not a second one over the whole window
+        QWidget *bar = MySnackBar::current(surface->content());
+        auto *reject = find<QWidget>(surface, QStringLiteral("reject-order-button"));
+        QVERIFY(reject && reject->isVisible());
+        auto *footer = find<QWidget>(surface, QStringLiteral("order-sticky-actions"));
+        const QRect barRect(bar->mapTo(f.window.get(), QPoint()), bar->size());
+        QVERIFY(QRect(surface->panel()->mapTo(f.window.get(), QPoint()), surface->panel()->size()).contains(barRect));
+        QVERIFY(!barRect.intersects(QRect(footer->mapTo(f.window.get(), QPoint()), footer->size())));
+        save(f.window.get(), QStringLiteral("order-details-seen-failed"));
+        surface->done();
+        QTRY_VERIFY(!topSurface(f.window.get()));
+    }
+
     // ---- the gate ----
 
     void gateWithoutAStore()

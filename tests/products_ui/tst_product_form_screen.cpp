@@ -356,6 +356,31 @@ private Q_SLOTS:
         QCOMPARE(std::any_cast<qint64>(f.closedWith), qint64(1));
     }
 
+    // A refused save's message stands above the action bar, inside the window, not over
+    // the buttons the owner needs next.
+    void refusedSaveMessageLeavesTheActionsFree_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1320") << 1320;
+        QTest::newRow("760") << 760;
+    }
+    void refusedSaveMessageLeavesTheActionsFree()
+    {
+        QFETCH(int, width);
+        FormFixture f(1001, QSize(width, 760));
+        f.answerNextV4("POST", QStringLiteral("products/1001"), 500, dumpJson(Json{{"message", "ذخیره انجام نشد"}}));
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        QTRY_VERIFY(!snackText(f.window.get()).isEmpty());
+        QWidget *bar = MySnackBar::current(f.window.get());
+        auto *actions = f.find<QWidget>(QStringLiteral("product-form-actions"));
+        const QRect barRect(bar->mapTo(f.window.get(), QPoint()), bar->size());
+        const QRect actionsRect(actions->mapTo(f.window.get(), QPoint()), actions->size());
+        QVERIFY(f.window->rect().contains(barRect));
+        QVERIFY2(!barRect.intersects(actionsRect), qPrintable(QStringLiteral("bar %1..%2, actions from %3")
+                                                                .arg(barRect.top()).arg(barRect.bottom()).arg(actionsRect.top())));
+        grab(f.window.get(), QStringLiteral("form-refused-save-%1").arg(width));
+    }
+
     // With 10:00 to 12:00 in the form: touching ranges pass, overlapping and reversed ones
     // are refused with their texts.
     void timeSheet_data()
