@@ -102,18 +102,25 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(card, QStringLiteral("new-order-badge"))->isVisible(), !seen);
     }
 
-    // The wide form from 1000 px; the narrow one steps its amount box at 420 and 360.
+    // The wide form from 1000 px (its button narrower below 1100); the narrow one steps
+    // its amount box at 420 and 360, and grows it rather than cut an amount.
     void cardWidths_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<bool>("wide");
-        QTest::addColumn<int>("amountWidth");
+        QTest::addColumn<int>("amountWidth"); // the narrow box at least
         QTest::addColumn<int>("buttonWidth");
-        QTest::newRow("1000") << 1000 << true << 0 << 180;
-        QTest::newRow("999") << 999 << false << 104 << 96;
-        QTest::newRow("420") << 420 << false << 104 << 96;
-        QTest::newRow("419") << 419 << false << 86 << 76;
-        QTest::newRow("359") << 359 << false << 72 << 68;
+        QTest::addColumn<qint64>("amount");
+        QTest::newRow("1400") << 1400 << true << 0 << 180 << qint64(245000);
+        QTest::newRow("1100") << 1100 << true << 0 << 180 << qint64(99999999);
+        QTest::newRow("1000") << 1000 << true << 0 << 132 << qint64(245000);
+        QTest::newRow("1000, 8 digits") << 1000 << true << 0 << 132 << qint64(99999999);
+        QTest::newRow("999") << 999 << false << 104 << 96 << qint64(245000);
+        QTest::newRow("420") << 420 << false << 104 << 96 << qint64(245000);
+        QTest::newRow("419") << 419 << false << 86 << 76 << qint64(245000);
+        QTest::newRow("419, 8 digits") << 419 << false << 86 << 76 << qint64(99999999);
+        QTest::newRow("359") << 359 << false << 72 << 68 << qint64(245000);
+        QTest::newRow("359, 8 digits") << 359 << false << 72 << 68 << qint64(99999999);
     }
     void cardWidths()
     {
@@ -121,23 +128,53 @@ private Q_SLOTS:
         QFETCH(bool, wide);
         QFETCH(int, amountWidth);
         QFETCH(int, buttonWidth);
+        QFETCH(qint64, amount);
         auto window = makeWindow(width + 40, 200);
-        auto *card = new OrderWidget;
-        card->setOrder(sampleOrder(Json{{"order_number", 17}}), 7, OrderFilterType::today, false);
-        window->layout()->setContentsMargins(20, 20, 20, 20);
-        place(window.get(), card);
-        card->setFixedWidth(width);
-        QApplication::processEvents();
-        QCOMPARE(card->isWide(), wide);
-        QCOMPARE(find(card, QStringLiteral("mobile-order-identity"))->isVisible(), !wide);
-        QCOMPARE(find(card, QStringLiteral("order-identity"))->isVisible(), wide);
-        QCOMPARE(card->detailsButton()->width(), buttonWidth);
-        if (!wide)
-            QCOMPARE(find<QLabel>(card, QStringLiteral("mobile-order-amount"))->width(), amountWidth);
-        QCOMPARE(labelText(card, wide ? QStringLiteral("order-amount") : QStringLiteral("mobile-order-amount")),
-                 text("245,000 تومان"));
-        if (width == 1000 || width == 419)
-            save(card, QStringLiteral("order-card-%1").arg(width));
+        // The widest of each kind: every badge on the second line, the accepted status, a
+        // preparation time with its end.
+        const QList<Json> orders{
+            Json{{"order_number", 17}, {"total_price", amount}, {"source", "phone"}, {"status", "accepted"},
+                 {"is_delivery_by_platform", true}, {"confirmed_at", "2025-03-21T10:20:00+03:30"}},
+            Json{{"order_number", 17}, {"total_price", amount}, {"status", "accepted"}, {"delivery_method", "in_person_pickup"}},
+            Json{{"order_number", 17}, {"total_price", amount}},
+        };
+        for (int i = 0; i < orders.size(); ++i) {
+            auto *card = new OrderWidget;
+            card->setOrder(sampleOrder(orders[i]), 7, OrderFilterType::today, false);
+            window->layout()->setContentsMargins(20, 20, 20, 20);
+            place(window.get(), card);
+            card->setFixedSize(width, wide ? OrderWidget::kWideHeight : OrderWidget::kNarrowHeight);
+            QApplication::processEvents();
+            QCOMPARE(card->isWide(), wide);
+            QCOMPARE(find(card, QStringLiteral("mobile-order-identity"))->isVisible(), !wide);
+            QCOMPARE(find(card, QStringLiteral("order-identity"))->isVisible(), wide);
+            QCOMPARE(card->detailsButton()->width(), buttonWidth);
+            const QString amountKey = wide ? QStringLiteral("order-amount") : QStringLiteral("mobile-order-amount");
+            QCOMPARE(labelText(card, amountKey), QLocale(QLocale::English).toString(amount) + text(" تومان"));
+            // What must be read whole is drawn whole, and nothing leaves the card.
+            QStringList whole{amountKey};
+            if (wide)
+                whole << QStringLiteral("order-preparation") << QStringLiteral("order-placed-at") << QStringLiteral("order-delivery")
+                      << QStringLiteral("order-status-badge") << QStringLiteral("order-number-text") << QStringLiteral("phone-order-badge")
+                      << QStringLiteral("new-order-badge");
+            for (const QString &key : std::as_const(whole)) {
+                auto *label = find<QLabel>(card, key);
+                QVERIFY2(label, qPrintable(key));
+                if (!label->isVisible())
+                    continue;
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                         qPrintable(QStringLiteral("%1 \"%2\": %3 px in %4").arg(key, label->text())
+                                        .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                                        .arg(label->contentsRect().width())));
+                const QRect inCard(label->mapTo(card, QPoint()), label->size());
+                QVERIFY2(card->rect().contains(inCard), qPrintable(key));
+            }
+            if (!wide)
+                QVERIFY(find<QLabel>(card, QStringLiteral("mobile-order-amount"))->width() >= amountWidth);
+            if (i == 0 && (width == 1000 || width == 1400 || width == 419 || width == 359))
+                save(card, QStringLiteral("order-card-%1%2").arg(width).arg(amount > 999999 ? QStringLiteral("-8-digits") : QString()));
+            delete card;
+        }
     }
 
     // ---- the page ----
@@ -168,6 +205,47 @@ private Q_SLOTS:
         QCOMPARE(f.page->currentTab(), 1);
         QTRY_COMPARE(f.count("GET", QStringLiteral("orders/today/accepted")), before + 1);
         save(f.window.get(), QStringLiteral("orders-tab-accepted-narrow"));
+    }
+
+    // At the end of a list the floating phone-order button leaves the last card's details
+    // button free.
+    void phoneButtonClearsTheLastCard_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1320") << 1320;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("760") << 760;
+    }
+    void phoneButtonClearsTheLastCard()
+    {
+        QFETCH(int, width);
+        PageFixture f;
+        f.openLoaded(width, 360);
+        auto *phone = find<QWidget>(f.page, QStringLiteral("phone-order-button"));
+        QVERIFY(phone->isVisible());
+        OrderListView *list = f.pendingList();
+        QVERIFY(list->fillsView());
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_End);
+        QScrollBar *bar = list->verticalScrollBar();
+        if (bar->value() != bar->maximum()) // the list may not take End: scroll as a wheel would
+            bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const QList<OrderWidget *> cards = list->cards();
+        OrderWidget *last = nullptr;
+        for (OrderWidget *card : cards)
+            if (card->number() == 1)
+                last = card;
+        QVERIFY(last && last->isVisible());
+        const QPushButton *details = last->detailsButton();
+        const QRect detailsRect(details->mapTo(f.window.get(), QPoint()), details->size());
+        const QRect phoneRect(phone->mapTo(f.window.get(), QPoint()), phone->size());
+        QVERIFY2(!detailsRect.intersects(phoneRect), qPrintable(QStringLiteral("details %1,%2 %3x%4; phone %5,%6")
+                                                               .arg(detailsRect.x()).arg(detailsRect.y()).arg(detailsRect.width())
+                                                               .arg(detailsRect.height()).arg(phoneRect.x()).arg(phoneRect.y())));
+        QVERIFY(QRect(last->mapTo(f.window.get(), QPoint()), last->size()).bottom() < phoneRect.top());
+        if (width != 1000)
+            save(f.window.get(), QStringLiteral("orders-list-end-%1").arg(width));
     }
 
     // A new order first in the list takes the highest number; the others keep theirs.
@@ -258,6 +336,38 @@ private Q_SLOTS:
         QTRY_VERIFY(topSurface(f.window.get()));
         QVERIFY(!QCoro::waitFor(f.cubit->orderStatus(OrderAction::reject, QStringLiteral("48301"), QStringLiteral("online"))));
         QVERIFY(snackText(f.page).isEmpty());
+    }
+
+    // A seen report that fails while the details are open shows its text inside the panel,
+    // above its footer: "رد سفارش" stays in sight.
+    void failedSeenReportLeavesTheFooterFree()
+    {
+        PageFixture f;
+        f.openLoaded(1320, 760);
+        OrderWidget *card = nullptr;
+        for (OrderWidget *c : f.pendingList()->cards())
+            if (!c->isSeen())
+                card = c;
+        QVERIFY(card);
+        const OrderSummary order = card->order();
+        f.answerNext("POST", QStringLiteral("orders/") + order.id + QStringLiteral("/seen"), 500,
+                     R"({"status": 0, "message": "ثبت مشاهده ممکن نشد"})");
+        click(card->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
+        ModalSurface *surface = topSurface(f.window.get());
+        QTRY_VERIFY(f.cubit->state().failedSeenIds.contains(order.key()));
+        QTRY_COMPARE(snackText(surface->content()), text("ثبت مشاهده ممکن نشد"));
+        QVERIFY(!MySnackBar::current(f.page)); // not a second one over the whole window
+        QWidget *bar = MySnackBar::current(surface->content());
+        auto *reject = find<QWidget>(surface, QStringLiteral("reject-order-button"));
+        QVERIFY(reject && reject->isVisible());
+        auto *footer = find<QWidget>(surface, QStringLiteral("order-sticky-actions"));
+        const QRect barRect(bar->mapTo(f.window.get(), QPoint()), bar->size());
+        QVERIFY(QRect(surface->panel()->mapTo(f.window.get(), QPoint()), surface->panel()->size()).contains(barRect));
+        QVERIFY(!barRect.intersects(QRect(footer->mapTo(f.window.get(), QPoint()), footer->size())));
+        save(f.window.get(), QStringLiteral("order-details-seen-failed"));
+        surface->done();
+        QTRY_VERIFY(!topSurface(f.window.get()));
     }
 
     // ---- the gate ----

@@ -265,6 +265,25 @@ private Q_SLOTS:
         first = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[0].id);
         second = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[1].id);
         QVERIFY(first->mapTo(screen, QPoint()).y() < second->mapTo(screen, QPoint()).y());
+        // Narrower still, a card's chips wrap inside it instead of running past its edge.
+        _window->resize(380, 760);
+        QApplication::processEvents();
+        screen = page();
+        first = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[0].id);
+        const QList<QLabel *> chips = first->findChildren<QLabel *>(QStringLiteral("printer-chip"));
+        QCOMPARE(chips.size(), 3);
+        QSet<int> rows;
+        for (QLabel *chip : chips) {
+            const QRect r(chip->mapTo(first, QPoint()), chip->size());
+            QVERIFY2(first->rect().contains(r), qPrintable(chip->text()));
+            QVERIFY(chip->fontMetrics().horizontalAdvance(chip->text()) <= chip->contentsRect().width());
+            rows.insert(r.top());
+            for (QLabel *other : chips)
+                if (other != chip)
+                    QVERIFY(!r.intersects(QRect(other->mapTo(first, QPoint()), other->size())));
+        }
+        QVERIFY(rows.size() > 1);
+        grab(QStringLiteral("printers-card-380"));
         _window->resize(1000, 760);
         QApplication::processEvents();
     }

@@ -229,6 +229,46 @@ private Q_SLOTS:
         grab(f.window.get(), QStringLiteral("form-two-columns"));
     }
 
+    // The day chips wrap into rows that stand apart, inside their box and above the hours.
+    void dayChipRowsStandApart_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1400") << 1400;
+        QTest::newRow("1320") << 1320;
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("760") << 760;
+    }
+    void dayChipRowsStandApart()
+    {
+        QFETCH(int, width);
+        FormFixture f(std::nullopt, QSize(width, 760));
+        QApplication::processEvents();
+        auto *days = f.find<QWidget>(QStringLiteral("product-days"));
+        QVERIFY(days);
+        QList<QRect> chips;
+        for (int day = 0; day < 7; ++day) {
+            auto *chip = f.find<QPushButton>(QStringLiteral("product-day-%1").arg(day));
+            QVERIFY2(chip && chip->isVisible(), qPrintable(QString::number(day)));
+            QCOMPARE(chip->height(), 34);
+            QVERIFY2(days->rect().contains(chip->geometry()), qPrintable(QString::number(day)));
+            chips << QRect(chip->mapTo(f.window.get(), QPoint()), chip->size());
+        }
+        QSet<int> rows;
+        for (int i = 0; i < chips.size(); ++i) {
+            rows.insert(chips[i].top());
+            for (int j = i + 1; j < chips.size(); ++j)
+                QVERIFY2(!chips[i].intersects(chips[j]), qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+        }
+        const QWidget *hours = f.find<QWidget>(QStringLiteral("product-times-count"));
+        const int hoursTop = hours->mapTo(f.window.get(), QPoint()).y();
+        for (const QRect &chip : std::as_const(chips))
+            QVERIFY(chip.bottom() < hoursTop);
+        if (width == 1400)
+            QVERIFY(rows.size() > 1); // the case that overlapped
+        if (width == 1400 || width == 760)
+            grab(f.window.get(), QStringLiteral("form-days-%1").arg(width));
+    }
+
     // Saving an untouched new product shows the name, price, category and unit texts at
     // once and sends nothing.
     void untouchedSaveShowsEveryError()
@@ -370,6 +410,31 @@ private Q_SLOTS:
         QCOMPARE(requests.size(), 1);
         QCOMPARE(formValue(requests.first(), QStringLiteral("category_id")), QStringLiteral("5"));
         QCOMPARE(formValue(requests.first(), QStringLiteral("unit_id")), QString::number(unit->itemData(otherUnit).toLongLong()));
+    }
+
+    // A refused save's message stands above the action bar, inside the window, not over
+    // the buttons the owner needs next.
+    void refusedSaveMessageLeavesTheActionsFree_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1320") << 1320;
+        QTest::newRow("760") << 760;
+    }
+    void refusedSaveMessageLeavesTheActionsFree()
+    {
+        QFETCH(int, width);
+        FormFixture f(1001, QSize(width, 760));
+        f.answerNextV4("POST", QStringLiteral("products/1001"), 500, dumpJson(Json{{"message", "ذخیره انجام نشد"}}));
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        QTRY_VERIFY(!snackText(f.window.get()).isEmpty());
+        QWidget *bar = MySnackBar::current(f.window.get());
+        auto *actions = f.find<QWidget>(QStringLiteral("product-form-actions"));
+        const QRect barRect(bar->mapTo(f.window.get(), QPoint()), bar->size());
+        const QRect actionsRect(actions->mapTo(f.window.get(), QPoint()), actions->size());
+        QVERIFY(f.window->rect().contains(barRect));
+        QVERIFY2(!barRect.intersects(actionsRect), qPrintable(QStringLiteral("bar %1..%2, actions from %3")
+                                                                .arg(barRect.top()).arg(barRect.bottom()).arg(actionsRect.top())));
+        grab(f.window.get(), QStringLiteral("form-refused-save-%1").arg(width));
     }
 
     // With 10:00 to 12:00 in the form: touching ranges pass, overlapping and reversed ones

@@ -568,6 +568,44 @@ private Q_SLOTS:
         QCOMPARE(amount->lineEdit()->text(), QStringLiteral("200000"));
     }
 
+    // In a window of the default height and at narrower sizes, the gift sheet's submit
+    // button is in sight and can be pressed without scrolling first.
+    void sheetSubmitInSight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1320x760") << 1320 << 760;
+        QTest::newRow("1000x760") << 1000 << 760;
+        QTest::newRow("760x600") << 760 << 600;
+    }
+    void sheetSubmitInSight()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        auto window = makeWindow(width, height);
+        StorePromotionEntity gift = offerOf(PromotionType::buyXGetY,
+                                            {{"audience", "all"}, {"qualifying_product_id", 1001}, {"required_quantity", 2},
+                                             {"reward_product_id", 1004}, {"reward_quantity", 1}},
+                                            true);
+        auto outcome = velmora::test::start(PromotionSettingsBottomSheet::open(window.get(), gift, kProducts));
+        QTRY_VERIFY(topSurface(window.get()));
+        ModalSurface *surface = topSurface(window.get());
+        QApplication::processEvents();
+        auto *submit = find<QPushButton>(surface, QStringLiteral("promotion-settings-submit"));
+        QCOMPARE(submit->text(), saveChanges);
+        QVERIFY(submit->isVisible());
+        const QRect button(submit->mapTo(window.get(), QPoint()), submit->size());
+        const QRect panel(surface->panel()->mapTo(window.get(), QPoint()), surface->panel()->size());
+        QVERIFY(window->rect().contains(panel));
+        QVERIFY2(panel.contains(button), qPrintable(QStringLiteral("button %1..%2, panel %3..%4")
+                                                        .arg(button.top()).arg(button.bottom()).arg(panel.top()).arg(panel.bottom())));
+        // Not hidden below a scroll area's fold either: the button is under the pointer.
+        QCOMPARE(window->childAt(window->mapFromGlobal(submit->mapToGlobal(submit->rect().center()))), submit);
+        grab(window.get(), QStringLiteral("gift_sheet_%1x%2").arg(width).arg(height));
+        surface->done();
+        QTRY_VERIFY(outcome->done);
+    }
+
     void sheetOpensAndDismisses()
     {
         auto window = makeWindow(1280);

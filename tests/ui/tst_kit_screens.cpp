@@ -76,6 +76,29 @@ void saveControl(QWidget *control, const QString &name, int width = 420)
     save(window.get(), name);
 }
 
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint()), w->size());
+}
+
+// A dialog stands in the middle of the window; a bottom sheet spans its bottom edge; both
+// lie wholly inside it.
+void verifyPlaced(QWidget *window, ModalSurface *surface)
+{
+    QVERIFY(surface);
+    const QRect panel = inWindow(surface->panel());
+    QVERIFY2(window->rect().contains(panel), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(panel.x()).arg(panel.y())
+                                                             .arg(panel.width()).arg(panel.height())));
+    if (surface->currentForm() == ModalForm::dialog) {
+        QVERIFY(qAbs(panel.center().x() - window->rect().center().x()) <= 1);
+        QVERIFY(qAbs(panel.center().y() - window->rect().center().y()) <= 1);
+    } else {
+        QCOMPARE(surface->currentForm(), ModalForm::bottomSheet);
+        QCOMPARE(panel.bottom(), window->rect().bottom());
+        QCOMPARE(panel.width(), window->width());
+    }
+}
+
 QString name(const char *control, const Size &size)
 {
     return QStringLiteral("%1_%2").arg(QLatin1String(control), QLatin1String(size.name));
@@ -104,6 +127,13 @@ private Q_SLOTS:
         auto outcome = test::start(ConfirmDialog::show(
             window.get(), QStringLiteral("با حذف این محصول، همه‌ی اطلاعات آن پاک می‌شود. آیا مطمئن هستید؟"),
             QStringLiteral("حذف محصول")));
+        ModalSurface *surface = test::topSurface(window.get());
+        QVERIFY(surface);
+        QCOMPARE(surface->currentForm(), ModalForm::dialog);
+        verifyPlaced(window.get(), surface);
+        QCOMPARE(test::findIn<QLabel>(surface, QStringLiteral("confirm-dialog-title"))->text(), QStringLiteral("حذف محصول"));
+        QVERIFY(test::findIn<QLabel>(surface, QStringLiteral("confirm-dialog-message"))->text().startsWith(QStringLiteral("با حذف")));
+        QVERIFY(test::findIn<QPushButton>(surface, QStringLiteral("confirm-dialog-confirm"))->isVisible());
         save(window.get(), name("confirm_dialog", size));
         test::topSurface(window.get())->done();
         QTRY_VERIFY(outcome->done);
@@ -117,10 +147,40 @@ private Q_SLOTS:
         auto window = page(size);
         SnackBarOptions o;
         o.callback = [] {};
-        MySnackBar(window.get()).show(QStringLiteral("ارتباط با سرور برقرار نشد. اتصال اینترنت خود را بررسی کنید."), o);
+        const QString message = QStringLiteral("ارتباط با سرور برقرار نشد. اتصال اینترنت خود را بررسی کنید.");
+        MySnackBar(window.get()).show(message, o);
+        // 15 px from the window's sides and bottom, the whole message and its action shown.
+        QWidget *bar = MySnackBar::current(window.get());
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(inWindow(bar), QRect(15, window->height() - 15 - bar->height(), window->width() - 30, bar->height()));
+        auto *text = test::findIn<QLabel>(bar, QStringLiteral("snack-bar-message"));
+        QCOMPARE(text->text(), message);
+        QVERIFY(text->heightForWidth(text->width()) <= text->height());
+        auto *action = test::findIn<QPushButton>(bar, QStringLiteral("snack-bar-action"));
+        QVERIFY(action && bar->rect().contains(action->geometry()));
+        QCOMPARE(action->text(), QStringLiteral("تلاش مجدد"));
         save(window.get(), name("snack_bar", size));
         MySnackBar(window.get()).show(QStringLiteral("تعطیلی حذف شد"));
+        bar = MySnackBar::current(window.get());
+        QVERIFY(!test::findIn<QPushButton>(bar, QStringLiteral("snack-bar-action")));
+        QCOMPARE(inWindow(bar).bottom(), window->height() - 16);
         save(window.get(), name("snack_bar_plain", size));
+
+        // A bar at the bottom of the page that asks to be kept clear: the snack bar stands
+        // above it, and follows it when it goes.
+        auto *actions = new QWidget(window.get());
+        actions->setAutoFillBackground(true);
+        actions->setGeometry(0, window->height() - 72, window->width(), 72);
+        MySnackBar::keepClear(actions);
+        actions->show();
+        MySnackBar(window.get()).show(QStringLiteral("تعطیلی حذف شد"));
+        bar = MySnackBar::current(window.get());
+        QVERIFY(!inWindow(bar).intersects(inWindow(actions)));
+        QVERIFY(window->rect().contains(inWindow(bar)));
+        QVERIFY(inWindow(bar).bottom() >= window->height() - 72 - 15);
+        save(window.get(), name("snack_bar_above_actions", size));
+        actions->hide();
+        QTRY_COMPARE(inWindow(bar).bottom(), window->height() - 16);
     }
 
     void adaptiveSheet_data() { sizes_data(); }
@@ -175,6 +235,9 @@ private Q_SLOTS:
         JalaliCalendarWidget *calendar = button->openCalendar();
         QVERIFY(calendar);
         calendar->setToday(QDate(2024, 9, 30));
+        verifyPlaced(window.get(), test::topSurface(window.get()));
+        QVERIFY(calendar->isVisible());
+        QVERIFY(inWindow(test::topSurface(window.get())->panel()).contains(inWindow(calendar)));
         save(window.get(), name("date_picker_dialog", size));
     }
 
@@ -185,12 +248,19 @@ private Q_SLOTS:
         const Size &size = which ? wide : narrow;
         auto window = page(size);
         auto outcome = test::start(showNumericTimePicker(window.get()));
+        verifyPlaced(window.get(), test::topSurface(window.get()));
         save(window.get(), name("time_picker", size));
         auto *picker = qobject_cast<NumericTimePicker *>(test::topSurface(window.get())->content());
         picker->hourField()->lineEdit()->selectAll();
         test::typeText(picker->hourField()->lineEdit(), QStringLiteral("24"));
         picker->minuteField()->lineEdit()->clear();
         picker->confirm();
+        // Refused: both fields say why, and the picker stays, still placed as before.
+        QVERIFY(!picker->hourField()->errorText().isEmpty());
+        QVERIFY(!picker->minuteField()->errorText().isEmpty());
+        QVERIFY(!outcome->done);
+        QApplication::processEvents();
+        verifyPlaced(window.get(), test::topSurface(window.get()));
         save(window.get(), name("time_picker_errors", size));
         test::topSurface(window.get())->done();
         QTRY_VERIFY(outcome->done);
@@ -200,10 +270,17 @@ private Q_SLOTS:
     {
         auto window = page(wide);
         auto outcome = test::start(showClockTimePicker(window.get(), QTime(12, 0)));
+        verifyPlaced(window.get(), test::topSurface(window.get()));
+        auto *hour = test::findIn<QPushButton>(window.get(), QStringLiteral("clock-hour"));
+        auto *minute = test::findIn<QPushButton>(window.get(), QStringLiteral("clock-minute"));
+        QCOMPARE(hour->text() + u':' + minute->text(), QStringLiteral("۱۲:۰۰"));
+        QVERIFY(hour->isChecked());
         save(window.get(), QStringLiteral("clock_picker_hours"));
         auto *dial = test::findIn<ClockDial>(window.get(), QStringLiteral("clock-dial"));
         dial->setTime(QTime(7, 5));
         dial->setMode(ClockDial::Mode::minutes);
+        QCOMPARE(hour->text() + u':' + minute->text(), QStringLiteral("۰۷:۰۵"));
+        QVERIFY(minute->isChecked() && !hour->isChecked());
         save(window.get(), QStringLiteral("clock_picker_minutes"));
         test::topSurface(window.get())->done();
         QTRY_VERIFY(outcome->done);
@@ -221,10 +298,17 @@ private Q_SLOTS:
 
         auto *buttons = new QWidget;
         auto *column = new QVBoxLayout(buttons);
-        column->addWidget(new MyButton(QStringLiteral("افزودن آدرس جدید")));
+        auto *idle = new MyButton(QStringLiteral("افزودن آدرس جدید"));
+        column->addWidget(idle);
         auto *loading = new MyButton(QStringLiteral("افزودن آدرس جدید"));
         loading->setLoading(true);
         column->addWidget(loading);
+        // The loading one is disabled; the idle one takes presses.
+        QVERIFY(loading->isLoading());
+        QVERIFY(!loading->findChild<QPushButton *>(QStringLiteral("my-button-action"))->isEnabled());
+        QVERIFY(!idle->isLoading());
+        QVERIFY(idle->findChild<QPushButton *>(QStringLiteral("my-button-action"))->isEnabled());
+        QCOMPARE(idle->findChild<QPushButton *>(QStringLiteral("my-button-action"))->text(), QStringLiteral("افزودن آدرس جدید"));
         saveControl(buttons, QStringLiteral("my_button"));
 
         auto *tabs = new QWidget;

@@ -58,7 +58,11 @@ int FlowBox::place(int width, bool apply) const
     for (const QPointer<QWidget> &w : _items) {
         if (!w)
             continue;
-        const QSize s = w->sizeHint();
+        // The size the widget will really take: a fixed height or width (chips) wins over
+        // the hint, and nothing is wider than the row.
+        QSize s = w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+        if (width > 0)
+            s.setWidth(std::min(s.width(), width));
         if (x > 0 && x + s.width() > width) {
             x = 0;
             y += rowHeight + _gap;

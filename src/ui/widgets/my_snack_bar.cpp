@@ -14,11 +14,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
 
 const QString barName = QStringLiteral("my-snack-bar");
+const char *const keepClearProperty = "snackBarKeepClear";
 constexpr int margin = 15;
 
 QWidget *hostOf(const QWidget *context)
@@ -98,6 +101,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched != _host) {
+            // A bar to keep clear of moved, changed size, appeared or went.
+            const QEvent::Type t = event->type();
+            if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
+                QTimer::singleShot(0, this, [this] { place(); });
+            return false;
+        }
         if (watched == _host) {
             if (event->type() == QEvent::Resize)
                 place();
@@ -131,8 +141,27 @@ private:
             return;
         const int w = std::max(0, _host->width() - 2 * margin);
         const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
-        setGeometry(margin, _host->height() - margin - h, w, h);
+        int bottom = _host->height() - margin;
+        // Above the bottom bars it would cover, the lowest first.
+        QList<QRect> bars;
+        for (QWidget *bar : _host->findChildren<QWidget *>()) {
+            if (!bar->property(keepClearProperty).toBool())
+                continue;
+            if (!_watched.contains(bar)) {
+                _watched.append(bar);
+                bar->installEventFilter(this);
+            }
+            if (bar->isVisibleTo(_host))
+                bars.append(QRect(bar->mapTo(_host, QPoint()), bar->size()));
+        }
+        std::sort(bars.begin(), bars.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
+        for (const QRect &bar : std::as_const(bars))
+            if (bar.intersects(QRect(margin, bottom - h, w, h)))
+                bottom = std::max(h, bar.top() - margin / 2);
+        setGeometry(margin, bottom - h, w, h);
     }
+
+    QList<QPointer<QWidget>> _watched;
 
     QPointer<QWidget> _host;
     QTimer *_timer = new QTimer(this);
@@ -149,6 +178,12 @@ QWidget *MySnackBar::current(const QWidget *context)
 {
     QWidget *host = hostOf(context);
     return host ? host->findChild<QWidget *>(barName, Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void MySnackBar::keepClear(QWidget *bottomBar)
+{
+    if (bottomBar)
+        bottomBar->setProperty(keepClearProperty, true);
 }
 
 void MySnackBar::hideCurrent(const QWidget *context)

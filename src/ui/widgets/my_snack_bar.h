@@ -30,6 +30,10 @@ public:
     // shown.
     void show(const QString &message, SnackBarOptions options = {}) const;
 
+    // Marks a bar pinned to the bottom of a page or panel (a form's actions, a sticky
+    // footer): while it shows, snack bars stand above it instead of over its buttons.
+    static void keepClear(QWidget *bottomBar);
+
     // The bar shown in the host of `context`, or nullptr.
     [[nodiscard]] static QWidget *current(const QWidget *context);
     static void hideCurrent(const QWidget *context);

@@ -111,6 +111,7 @@ public:
         , _options(options)
     {
         setObjectName(QStringLiteral("order-sticky-actions"));
+        MySnackBar::keepClear(this);
         setStyleSheet(QStringLiteral("QFrame#order-sticky-actions { background: %1; border-top: 1px solid %2; }")
                           .arg(cssColour(AppColors::card), cssColour(AppColors::border)));
         _column = new QVBoxLayout(this);

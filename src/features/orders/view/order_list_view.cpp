@@ -124,10 +124,18 @@ int OrderListView::rowHeight() const
 int OrderListView::_contentHeight() const
 {
     const int rows = _model->rowCount();
-    int h = kTop + kBottom + rows * rowHeight() - (rows > 0 ? kSpacing : 0);
+    int h = kTop + kBottom + _endInset + rows * rowHeight() - (rows > 0 ? kSpacing : 0);
     if (_trailingShown)
         h += kSpacing + 24;
     return h;
+}
+
+void OrderListView::setEndInset(int inset)
+{
+    if (inset == _endInset)
+        return;
+    _endInset = inset;
+    _relayout();
 }
 
 bool OrderListView::fillsView() const

@@ -62,6 +62,9 @@ public:
     void setFilterType(OrderFilterType type);
     // The small spinner after the last card, while more pages exist.
     void setTrailingSpinner(bool shown);
+    // Room kept below the last card besides the usual margin, for a button that floats
+    // over the list's bottom edge.
+    void setEndInset(int inset);
 
     [[nodiscard]] OrderListModel *model() const { return _model; }
     // The cards that exist now, in row order.
@@ -110,6 +113,7 @@ private:
     QList<OrderWidget *> _spare;
     CircularProgress *_trailing;
     CircularProgress *_pullIndicator;
+    int _endInset = 0;
     bool _trailingShown = false;
     bool _refreshing = false;
     int _pressY = -1;

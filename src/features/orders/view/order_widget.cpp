@@ -75,11 +75,20 @@ private:
 
 namespace {
 
-// One line cut with an ellipsis when the column is too narrow for it.
+// One line cut with an ellipsis when the column is too narrow for it, or, for a figure
+// that must be read whole (an amount, a time), one line that asks the row for its full
+// width.
 class OrderElidedLabel final : public QLabel {
 public:
-    using QLabel::QLabel;
-    [[nodiscard]] QSize minimumSizeHint() const override { return {10, QLabel::minimumSizeHint().height()}; }
+    explicit OrderElidedLabel(int wholeUpTo)
+        : _wholeUpTo(wholeUpTo)
+    {
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {_textWidth(), QLabel::sizeHint().height()}; }
+    [[nodiscard]] QSize minimumSizeHint() const override
+    {
+        return {std::max(10, std::min(_textWidth(), _wholeUpTo)), QLabel::minimumSizeHint().height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -89,11 +98,32 @@ protected:
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
         p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shown);
     }
+
+private:
+    [[nodiscard]] int _textWidth() const
+    {
+        const QMargins m = contentsMargins();
+        return fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 1;
+    }
+    int _wholeUpTo;
 };
 
-QLabel *elided(int pixelSize, int weight, QRgb colour)
+// The identity block: its full width when the card has room, and only what its lines need
+// when the figures beside it need the room.
+class OrderIdentityBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    static constexpr int kPreferredWidth = 260;
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        return {std::max(kPreferredWidth, minimumSizeHint().width()), QWidget::sizeHint().height()};
+    }
+};
+
+// `wholeUpTo`: the value is cut only beyond this width (0: whenever the column is narrow).
+QLabel *elided(int pixelSize, int weight, QRgb colour, int wholeUpTo = 0)
 {
-    auto *label = new OrderElidedLabel;
+    auto *label = new OrderElidedLabel(wholeUpTo);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
@@ -139,8 +169,6 @@ QWidget *fact(const QString &caption, QLabel *value)
     column->setSpacing(3);
     column->addWidget(orderText(caption, 11, QFont::Normal, AppColors::description));
     column->addWidget(value);
-    value->setMinimumWidth(10);
-    box->setMinimumWidth(10);
     return box;
 }
 
@@ -159,9 +187,9 @@ OrderWidget::OrderWidget(QWidget *parent)
     _wideRow = new QHBoxLayout(_wideBox);
     _wideRow->setContentsMargins(0, 0, 0, 0);
     _wideRow->setSpacing(0);
-    auto *identity = new QWidget;
+    auto *identity = new OrderIdentityBox;
     identity->setObjectName(QStringLiteral("order-identity"));
-    identity->setFixedWidth(260);
+    identity->setMaximumWidth(OrderIdentityBox::kPreferredWidth);
     auto *idRow = new QHBoxLayout(identity);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(10);
@@ -169,7 +197,7 @@ OrderWidget::OrderWidget(QWidget *parent)
     idRow->addWidget(_wideBubble);
     auto *idColumn = new QVBoxLayout;
     idColumn->setSpacing(4);
-    _wideName = orderText(QString(), 14, QFont::DemiBold, AppColors::textPrimary);
+    _wideName = elided(14, QFont::DemiBold, AppColors::textPrimary);
     _wideName->setObjectName(QStringLiteral("order-customer-name"));
     idColumn->addWidget(_wideName);
     _secondLine = new QWidget;
@@ -190,13 +218,16 @@ OrderWidget::OrderWidget(QWidget *parent)
     idRow->addLayout(idColumn, 1);
     _wideRow->addWidget(identity);
     _wideRow->addWidget(cardDivider());
-    _amountFact = elided(13, QFont::Bold, AppColors::textPrimary);
+    // The amount and the times are never cut; the delivery text only when it is a long
+    // courier's name, not one of the fixed texts.
+    static constexpr int kWhole = QWIDGETSIZE_MAX;
+    _amountFact = elided(13, QFont::Bold, AppColors::textPrimary, kWhole);
     _amountFact->setObjectName(QStringLiteral("order-amount"));
-    _deliveryFact = elided(13, QFont::Medium, AppColors::textPrimary);
+    _deliveryFact = elided(13, QFont::Medium, AppColors::textPrimary, 110);
     _deliveryFact->setObjectName(QStringLiteral("order-delivery"));
-    _preparationFact = elided(13, QFont::Medium, AppColors::textPrimary);
+    _preparationFact = elided(13, QFont::Medium, AppColors::textPrimary, kWhole);
     _preparationFact->setObjectName(QStringLiteral("order-preparation"));
-    _placedFact = elided(13, QFont::Medium, AppColors::textPrimary);
+    _placedFact = elided(13, QFont::Medium, AppColors::textPrimary, kWhole);
     _placedFact->setObjectName(QStringLiteral("order-placed-at"));
     _wideRow->addWidget(fact(OrdersT::kAmount, _amountFact), 1);
     _wideRow->addWidget(cardDivider());
@@ -240,18 +271,16 @@ OrderWidget::OrderWidget(QWidget *parent)
     mColumn->setSpacing(3);
     auto *firstLine = new QHBoxLayout;
     firstLine->setSpacing(6);
-    _narrowName = orderText(QString(), 13, QFont::DemiBold, AppColors::textPrimary);
+    _narrowName = elided(13, QFont::DemiBold, AppColors::textPrimary);
     _narrowName->setObjectName(QStringLiteral("mobile-order-name"));
-    _narrowName->setMinimumWidth(10);
     firstLine->addWidget(_narrowName);
     _narrowReceipt = orderText(QString(), 11, QFont::Normal, AppColors::brand);
     _narrowReceipt->setObjectName(QStringLiteral("mobile-order-receipt"));
     firstLine->addWidget(_narrowReceipt);
     firstLine->addStretch(1);
     mColumn->addLayout(firstLine);
-    _narrowDelivery = orderText(QString(), 11, QFont::Normal, AppColors::description);
+    _narrowDelivery = elided(11, QFont::Normal, AppColors::description);
     _narrowDelivery->setObjectName(QStringLiteral("mobile-order-delivery"));
-    _narrowDelivery->setMinimumWidth(10);
     mColumn->addWidget(_narrowDelivery);
     mRow->addLayout(mColumn, 1);
     _narrowRow->addWidget(mobile, 1);
@@ -334,31 +363,42 @@ void OrderWidget::_refresh()
     const bool ownLabel = _order.isDeliveryByPlatform || _order.deliveryMethod == DeliveryMethod::inPersonPickup;
     _narrowDelivery->setText(ownLabel ? delivery : OrdersT::kStoreCourier);
     _narrowAmount->setText(formatToman(_order.totalPrice));
+    _fitNarrowAmount();
     update();
 }
 
 void OrderWidget::_applyWidth(int width)
 {
     const bool wide = width >= kWideFrom;
-    const int step = width >= 420 ? 0 : width >= 360 ? 1 : 2;
-    if (wide == _wide && (wide || step == _narrowStep))
+    // Narrow cards step their amount box and button down; a wide card below 1100 px gives
+    // the button's spare width to the figures.
+    const int step = wide ? (width >= 1100 ? 0 : 1) : width >= 420 ? 0 : width >= 360 ? 1 : 2;
+    if (wide == _wide && step == _widthStep)
         return;
     _wide = wide;
-    _narrowStep = step;
+    _widthStep = step;
     _wideBox->setVisible(wide);
     _narrowBox->setVisible(!wide);
     if (wide) {
+        static constexpr int buttonWidths[] = {180, 132};
         _wideRow->addWidget(_details);
-        _details->setFixedWidth(180);
+        _details->setFixedSize(buttonWidths[step], 46);
     } else {
-        static constexpr int amountWidths[] = {104, 86, 72};
         static constexpr int buttonWidths[] = {96, 76, 68};
         _narrowRow->addWidget(_details);
-        _narrowAmount->setFixedWidth(amountWidths[step]);
         _details->setFixedSize(buttonWidths[step], 46);
     }
-    if (wide)
-        _details->setFixedHeight(46);
+    _fitNarrowAmount();
+}
+
+void OrderWidget::_fitNarrowAmount()
+{
+    // The amount is never cut: a box too small for it grows and the name beside it gives way.
+    static constexpr int amountWidths[] = {104, 86, 72};
+    if (_wide || _widthStep < 0)
+        return;
+    const int needed = _narrowAmount->fontMetrics().horizontalAdvance(_narrowAmount->text()) + 2;
+    _narrowAmount->setFixedWidth(std::max(amountWidths[_widthStep], needed));
 }
 
 void OrderWidget::resizeEvent(QResizeEvent *event)

@@ -52,13 +52,14 @@ protected:
 private:
     void _refresh();
     void _applyWidth(int width);
+    void _fitNarrowAmount();
 
     OrderSummary _order;
     int _number = 0;
     OrderFilterType _filterType = OrderFilterType::today;
     bool _seen = true;
     bool _wide = false;
-    int _narrowStep = -1;
+    int _widthStep = -1;
 
     QWidget *_wideBox;
     QHBoxLayout *_wideRow;

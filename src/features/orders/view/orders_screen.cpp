@@ -7,6 +7,7 @@
 #include "core/utils/jalali.h"
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/order_view_support.h"
+#include "features/orders/view/order_list_view.h"
 #include "features/orders/view/orders_tabs.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "features/phone_orders/view/phone_order_form_screen.h"
@@ -256,6 +257,10 @@ void OrdersScreen::_refreshGate()
     if (gate == Gate::orders) {
         const bool phone = s.active && s.active->addOrder;
         _phoneButton->setVisible(phone);
+        // At the end of a list its last card scrolls clear of the floating button.
+        const int clearance = phone ? kPhoneButtonMargin + _phoneButton->height() + OrderListView::kSpacing - OrderListView::kBottom : 0;
+        for (OrdersTodayTab *tab : _tabs)
+            tab->list()->setEndInset(std::max(0, clearance));
         if (!phone && _phonePage)
             _phoneOrderClosed(false);
     }
@@ -426,7 +431,7 @@ bool OrdersScreen::eventFilter(QObject *watched, QEvent *event)
 void OrdersScreen::_placePhoneButton()
 {
     // 20 px from the left and the bottom edge, whatever the reading direction.
-    _phoneButton->move(20, _ordersPage->height() - _phoneButton->height() - 20);
+    _phoneButton->move(kPhoneButtonMargin, _ordersPage->height() - _phoneButton->height() - kPhoneButtonMargin);
     _phoneButton->raise();
 }
 

@@ -61,6 +61,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    static constexpr int kPhoneButtonMargin = 20;
+
     void _followStores();
     void _synchronizeStore();
     void _refreshGate();

@@ -97,9 +97,12 @@ void OrdersTodayTab::_follow()
     else
         _showBody(Body::list, {});
 
-    // One-shot texts: once per change, by the tab in view.
-    if (s.markSeenError && s.markSeenError != _lastSeenError && isVisible())
-        MySnackBar(this).show(*s.markSeenError);
+    // One-shot texts: once per change, by the tab in view. A seen report fails while the
+    // details are open, so its text goes inside the open panel, above its footer.
+    if (s.markSeenError && s.markSeenError != _lastSeenError && isVisible()) {
+        const QList<ModalSurface *> open = ModalSurface::openSurfaces(window());
+        MySnackBar(open.isEmpty() ? static_cast<QWidget *>(this) : open.last()->content()).show(*s.markSeenError);
+    }
     _lastSeenError = s.markSeenError;
     if (s.uiMessage && s.uiMessage != _lastMessage && isVisible() && ModalSurface::openSurfaces(window()).isEmpty())
         MySnackBar(this).show(*s.uiMessage);

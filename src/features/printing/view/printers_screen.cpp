@@ -10,6 +10,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/flow_box.h"
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_snack_bar.h"
 
@@ -306,15 +307,15 @@ QWidget *PrintersScreen::_printerCard(const PrinterModel &printer)
     auto *column = new QVBoxLayout(child);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *chips = new QHBoxLayout;
-    chips->setSpacing(8);
+    // On a narrow card the chips go on to a second line rather than past the card's edge.
+    auto *chips = new FlowBox(8);
+    chips->setObjectName(QStringLiteral("printer-chips"));
     if (printer.usePrinterSettings)
-        chips->addWidget(chip(printer_texts::chipPrinterSettings));
-    chips->addWidget(chip(printer.profile.paperSize == PaperSize::mm80 ? printer_texts::chipPaper80 : printer_texts::chipPaper58));
-    chips->addWidget(chip(printer.profile.printTemplate == PrintTemplate::full ? printer_texts::chipFull : printer_texts::chipCompact));
-    chips->addWidget(chip(QString::number(printer.profile.copies) + printer_texts::copiesSuffix));
-    chips->addStretch(1);
-    column->addLayout(chips);
+        chips->add(chip(printer_texts::chipPrinterSettings));
+    chips->add(chip(printer.profile.paperSize == PaperSize::mm80 ? printer_texts::chipPaper80 : printer_texts::chipPaper58));
+    chips->add(chip(printer.profile.printTemplate == PrintTemplate::full ? printer_texts::chipFull : printer_texts::chipCompact));
+    chips->add(chip(QString::number(printer.profile.copies) + printer_texts::copiesSuffix));
+    column->addWidget(chips);
     column->addSpacing(18);
     column->addWidget(divider());
     column->addSpacing(10);

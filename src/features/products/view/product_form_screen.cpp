@@ -377,6 +377,7 @@ QWidget *ProductFormScreen::_buildActions()
 {
     auto *bar = new QFrame;
     bar->setObjectName(QStringLiteral("product-form-actions"));
+    MySnackBar::keepClear(bar);
     bar->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(bar, [] {
         return QStringLiteral("QFrame#product-form-actions { background: %1; border-top: 1px solid %2; }")

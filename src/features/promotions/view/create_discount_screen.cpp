@@ -414,7 +414,9 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     _submitButton->installEventFilter(this);
     connect(_submitButton, &QPushButton::clicked, this, [this] { fireAndForget(_submit(), QStringLiteral("discounts.submit")); });
     al->addWidget(_submitButton);
-    outer->addWidget(centredBar(actions, QStringLiteral("discount-form-actions"), false));
+    QWidget *actionBar = centredBar(actions, QStringLiteral("discount-form-actions"), false);
+    MySnackBar::keepClear(actionBar);
+    outer->addWidget(actionBar);
 
     connect(_cubit.get(), &CubitBase::changed, this, &CreateDiscountScreen::_onState);
     _render();

@@ -11,6 +11,7 @@
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/drop_down.h"
 #include "ui/widgets/fitted_scroll_area.h"
+#include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 
@@ -141,7 +142,7 @@ PromotionSettingsBottomSheet::PromotionSettingsBottomSheet(StorePromotionEntity 
     outer->setContentsMargins(0, 0, 0, 0);
     auto *body = new QWidget;
     auto *centre = new QHBoxLayout(body);
-    centre->setContentsMargins(20, 4, 20, 20);
+    centre->setContentsMargins(20, 4, 20, 8);
     auto *column = new QWidget;
     column->setMaximumWidth(kMaxContentWidth);
     centre->addWidget(column);
@@ -209,10 +210,22 @@ PromotionSettingsBottomSheet::PromotionSettingsBottomSheet(StorePromotionEntity 
     _submitButton->setObjectName(QStringLiteral("promotion-settings-submit"));
     promotionPrimaryActionStyle(_submitButton);
     connect(_submitButton, &QPushButton::clicked, this, [this] { _submit(); });
-    l->addSpacing(4);
-    l->addWidget(_submitButton);
 
     outer->addWidget(new FittedScrollArea(body), 1);
+    // The button stays below the fields that scroll, so that a short window does not put it
+    // out of sight.
+    auto *actions = new QWidget;
+    actions->setObjectName(QStringLiteral("promotion-settings-actions"));
+    auto *actionsRow = new QHBoxLayout(actions);
+    actionsRow->setContentsMargins(20, 8, 20, 20);
+    auto *actionsColumn = new QWidget;
+    actionsColumn->setMaximumWidth(kMaxContentWidth);
+    auto *actionsLayout = new QVBoxLayout(actionsColumn);
+    actionsLayout->setContentsMargins(0, 0, 0, 0);
+    actionsLayout->addWidget(_submitButton);
+    actionsRow->addWidget(actionsColumn);
+    MySnackBar::keepClear(actions);
+    outer->addWidget(actions);
 }
 
 AppTextField *PromotionSettingsBottomSheet::_numberField(const QString &label, const QString &text, const char *objectName)
