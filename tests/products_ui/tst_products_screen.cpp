@@ -253,7 +253,7 @@ private Q_SLOTS:
         QVERIFY(f.find<QLabel>(QStringLiteral("products-empty"))->isVisible());
         bool notice = false;
         for (QLabel *l : f.find<QWidget>(QStringLiteral("product-category-sidebar"))->findChildren<QLabel *>())
-            notice = notice || (l->isVisible() && l->text() == QStringLiteral("دسته بندی ثبت نشده است"));
+            notice = notice || (l->isVisible() && l->text() == QStringLiteral("دسته‌بندی ثبت نشده است"));
         QVERIFY(notice);
     }
 

@@ -88,7 +88,7 @@ const QList<ProductDayChip> &productDayChips()
 {
     static const QList<ProductDayChip> chips{
         {6, QStringLiteral("شنبه")},    {0, QStringLiteral("یکشنبه")},  {1, QStringLiteral("دوشنبه")},
-        {2, QStringLiteral("سه شنبه")}, {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
+        {2, QStringLiteral("سه‌شنبه")}, {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
         {5, QStringLiteral("جمعه")},
     };
     return chips;
