@@ -19,6 +19,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -300,6 +302,14 @@ void EmployeeFormScreen::_renderAccount()
     _accountTitle->setText(_isActive ? EmployeesT::kAccountOn : EmployeesT::kAccountOff);
     _accountText->setText(_isActive ? EmployeesT::kAccountOnText : EmployeesT::kAccountOffText);
     _switch->setChecked(_isActive);
+}
+
+void EmployeeFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The form opens ready for typing: the name first, Enter goes on to the number.
+    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
+        _name->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void EmployeeFormScreen::resizeEvent(QResizeEvent *event)

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -634,6 +635,15 @@ void PhoneOrderFormScreen::keyPressEvent(QKeyEvent *event)
     }
     QWidget::keyPressEvent(event);
 }
+void PhoneOrderFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A focus given before the page stood in a window goes nowhere: the first step's field
+    // takes it as the page shows, so the owner types the number straight away.
+    if (_step == 0 && !event->spontaneous())
+        _phone->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
 
 void PhoneOrderFormScreen::resizeEvent(QResizeEvent *event)
 {
