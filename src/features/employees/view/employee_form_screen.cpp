@@ -347,8 +347,7 @@ void EmployeeFormScreen::_relayout()
 
 void EmployeeFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         back();
         return;
     }

@@ -628,13 +628,13 @@ void PhoneOrderFormScreen::back()
 
 void PhoneOrderFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape
-        || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) {
         back();
         return;
     }
     QWidget::keyPressEvent(event);
 }
+
 void PhoneOrderFormScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -643,7 +643,6 @@ void PhoneOrderFormScreen::showEvent(QShowEvent *event)
     if (_step == 0 && !event->spontaneous())
         _phone->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
-
 
 void PhoneOrderFormScreen::resizeEvent(QResizeEvent *event)
 {

@@ -133,7 +133,7 @@ void PrintersScreen::back()
 
 void PrintersScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back) {
         back();
         return;
     }

@@ -551,15 +551,6 @@ void ProductFormScreen::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void ProductFormScreen::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton) {
-        fireAndForget(ignoring(requestLeave()), QStringLiteral("products.form.leave"));
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------
 // Sections.
 
