@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
@@ -164,6 +165,15 @@ private Q_SLOTS:
         QCOMPARE(find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->text(), campaign_texts::openInvitation);
         auto *grid = find<PromotionCardGrid>(tab, QStringLiteral("campaign-invitation-grid"));
         QCOMPARE(grid->columnCount(), 3);
+        // One card, one set of digits: the run windows in the Persian digits of the dates beside them.
+        QStringList pills;
+        for (const QLabel *label : find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->parentWidget()->findChildren<QLabel *>())
+            if (label->text().contains(QLatin1Char(':')))
+                pills << label->text();
+        QCOMPARE(pills.size(), 3);
+        QVERIFY(pills.contains(campaign_texts::windowsPrefix + QStringLiteral("۱۱:۰۰ تا ۱۵:۰۰، ۱۹:۰۰ تا ۲۳:۳۰")));
+        for (const QString &pill : pills)
+            QVERIFY2(!pill.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(pill));
         grab(window.get(), QStringLiteral("tab_1280"));
         find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->click();
         QCOMPARE(opened, QList<qint64>{12});

@@ -1,6 +1,7 @@
 #include "features/printing/view/printers_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/utils/digits.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/texts.h"
@@ -312,7 +313,8 @@ QWidget *PrintersScreen::_printerCard(const PrinterModel &printer)
         chips->addWidget(chip(printer_texts::chipPrinterSettings));
     chips->addWidget(chip(printer.profile.paperSize == PaperSize::mm80 ? printer_texts::chipPaper80 : printer_texts::chipPaper58));
     chips->addWidget(chip(printer.profile.printTemplate == PrintTemplate::full ? printer_texts::chipFull : printer_texts::chipCompact));
-    chips->addWidget(chip(QString::number(printer.profile.copies) + printer_texts::copiesSuffix));
+    // In the Persian digits of the paper chip beside it.
+    chips->addWidget(chip(formatInteger(printer.profile.copies, DigitSet::persian) + printer_texts::copiesSuffix));
     chips->addStretch(1);
     column->addLayout(chips);
     column->addSpacing(18);

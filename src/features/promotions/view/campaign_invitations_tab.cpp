@@ -246,7 +246,7 @@ void CampaignInvitationsTab::_renderCards()
         bl->addWidget(promotionInfoPill(QStringLiteral("alarm"), deadlinePrefix + deadline), 0, Qt::AlignLeading);
         if (!invitation.dailyWindows.isEmpty())
             bl->addWidget(promotionInfoPill(QStringLiteral("schedule"),
-                                            windowsPrefix + invitation.dailyWindows.join(windowsJoin)),
+                                            windowsPrefix + campaignWindows(invitation.dailyWindows)),
                           0, Qt::AlignLeading);
         auto *open = new QPushButton(AppIcons::icon(QStringLiteral("visibility"), QColor(Qt::white)),
                                      invitation.isSellerRequest ? openOwnRequest : openInvitation);
