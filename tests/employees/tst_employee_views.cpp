@@ -95,6 +95,10 @@ struct ViewFixture : EmployeesFixture {
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("window not exposed");
+        // Keys go to the focus the program gives only in the active window.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("window not active");
     }
     ~ViewFixture() { window.reset(); }
 
@@ -318,11 +322,14 @@ private Q_SLOTS:
         QTRY_VERIFY(form->isTwoColumns());
         grabTo(f.window.get(), QStringLiteral("employee-form-wide"));
 
+        // The form opens with the focus in the name; Enter goes on to the number.
+        QCOMPARE(QApplication::focusWidget(), f.nameInput());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QLineEdit *phone = f.phoneInput();
-        phone->setFocus();
-        typeText(phone, QStringLiteral("9"));
+        QCOMPARE(QApplication::focusWidget(), phone);
+        typeText(QApplication::focusWidget(), QStringLiteral("9"));
         QCOMPARE(phone->text(), QString());
-        typeText(phone, QStringLiteral("۰۹۱۲x٣۴۵۶۷۸۹۰"));
+        typeText(QApplication::focusWidget(), QStringLiteral("۰۹۱۲x٣۴۵۶۷۸۹۰"));
         // Persian and Arabic-Indic digits become Latin, the letter and the twelfth digit are refused.
         QCOMPARE(phone->text(), QStringLiteral("09123456789"));
 

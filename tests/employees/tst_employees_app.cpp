@@ -86,6 +86,9 @@ struct App {
         window->resize(width, height);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // Keys go to the focus the program gives only in the active window.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         MyApp::Holders holders;
         holders.theme = std::make_unique<ThemeBloc>();
         holders.auth = registry.create<AuthBloc>();
@@ -138,10 +141,12 @@ private Q_SLOTS:
         QTest::mouseClick(a.find<QPushButton>(QStringLiteral("employees-add")), Qt::LeftButton);
         QTRY_COMPARE(a.router().location(), QStringLiteral("/employees/form"));
         QTRY_VERIFY(a.find<EmployeeFormScreen>(QStringLiteral("employee-form-screen")));
-        a.find<QLineEdit>(QStringLiteral("employee-name-input"))->setText(QStringLiteral("پگاه نوری"));
-        QLineEdit *phone = a.find<QLineEdit>(QStringLiteral("employee-phone-input"));
-        phone->setFocus();
-        typeText(phone, QStringLiteral("۰۹۱۲۵۵۵۶۶۷۷"));
+        // Typed as the owner does: the form opens in the name, Enter goes on to the number.
+        QTRY_COMPARE(QApplication::focusWidget(), a.find<QLineEdit>(QStringLiteral("employee-name-input")));
+        typeText(QApplication::focusWidget(), QStringLiteral("پگاه نوری"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), a.find<QLineEdit>(QStringLiteral("employee-phone-input")));
+        typeText(QApplication::focusWidget(), QStringLiteral("۰۹۱۲۵۵۵۶۶۷۷"));
         QTest::mouseClick(a.find<QWidget>(QStringLiteral("employee-permission-orders")), Qt::LeftButton);
         QTest::mouseClick(a.find<QWidget>(QStringLiteral("employee-permission-comments")), Qt::LeftButton);
         a.grab(QStringLiteral("form"));

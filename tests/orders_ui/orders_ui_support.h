@@ -68,6 +68,10 @@ inline std::unique_ptr<QWidget> makeWindow(int width, int height = 800)
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");
+    // Keys go to the focus the program gives only in the active window.
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("window not active");
     return w;
 }
 

@@ -442,6 +442,22 @@ private Q_SLOTS:
         f.now = f.now.addMSecs(2000);
         QTest::keyClick(f.page, Qt::Key_Back);
         QCOMPARE(f.quits, 1);
+
+        // With the focus in the list, whose arrow keys scroll: Alt+Left is still the page's back.
+        f.now = f.now.addMSecs(2100);
+        MySnackBar::hideCurrent(f.page);
+        f.pendingList()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), f.pendingList());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(snackText(f.page), T::kPressBackAgain);
+        QCOMPARE(f.quits, 1);
+        // The mouse's back button over the list: the second press, and no order opens.
+        f.now = f.now.addMSecs(1000);
+        QWidget *viewport = f.pendingList()->viewport();
+        QTest::mouseClick(viewport, Qt::BackButton, Qt::NoModifier, QPoint(viewport->width() / 2, 60));
+        QCOMPARE(f.quits, 2);
+        QCOMPARE(topSurface(f.window.get()), nullptr);
+        QCOMPARE(f.page->currentTab(), 0);
     }
 
     // ---- events ----

@@ -89,11 +89,12 @@ struct FormFixture : OrdersSim {
         return find<AppTextField>(form, QString::fromLatin1(field))->lineEdit();
     }
     [[nodiscard]] QString error(const char *field) const { return find<AppTextField>(form, QString::fromLatin1(field))->errorText(); }
+    // As the owner does: a click puts the focus in the field, the keys go where the focus is.
     void type(const char *field, const QString &text)
     {
-        QLineEdit *e = edit(field);
-        e->setFocus();
-        typeInto(e, text);
+        QTest::mouseClick(edit(field), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), edit(field));
+        typeInto(QApplication::focusWidget(), text);
     }
     void next() { click(find<QPushButton>(form, QStringLiteral("phone-order-continue"))); }
     void findCustomer(const QString &phone)
@@ -146,7 +147,9 @@ private Q_SLOTS:
         QFETCH(QString, held);
         QFETCH(bool, valid);
         FormFixture f;
-        f.type("phone-order-phone", typed);
+        // The page opens with the focus in the number's field: the owner types at once.
+        QCOMPARE(QApplication::focusWidget(), f.edit("phone-order-phone"));
+        typeInto(QApplication::focusWidget(), typed);
         QCOMPARE(f.edit("phone-order-phone")->text(), held);
         QCOMPARE(f.error("phone-order-phone"), valid ? QString() : P::kPhoneInvalid);
         f.next();
@@ -311,8 +314,9 @@ private Q_SLOTS:
 
         click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
         form = page->phoneOrderPage();
-        auto *phone = find<AppTextField>(form, QStringLiteral("phone-order-phone"))->lineEdit();
-        typeInto(phone, QStringLiteral("09124445566"));
+        // Opened from the orders page, the number's field has the focus as the page shows.
+        QCOMPARE(QApplication::focusWidget(), find<AppTextField>(form, QStringLiteral("phone-order-phone"))->lineEdit());
+        typeInto(QApplication::focusWidget(), QStringLiteral("09124445566"));
         click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
         QTRY_COMPARE(form->step(), 1);
         click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));

@@ -249,6 +249,19 @@ private Q_SLOTS:
         auto *first = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[0].id);
         auto *second = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[1].id);
         QVERIFY(first && second);
+        // One card, one set of digits: the copies in the Persian digits of the paper chip.
+        const auto texts = [](QWidget *card) {
+            QStringList all;
+            for (const QLabel *label : card->findChildren<QLabel *>())
+                all << label->text();
+            return all;
+        };
+        for (int i = 0; i < 2; ++i) {
+            const bool kitchen = printers[i].connectionName == QLatin1String("Kitchen");
+            const QStringList chips = texts(i == 0 ? first : second);
+            QVERIFY2(chips.contains(kitchen ? QStringLiteral("کاغذ ۵۸ میلی‌متر") : QStringLiteral("کاغذ ۸۰ میلی‌متر")), qPrintable(chips.join(QStringLiteral(" | "))));
+            QVERIFY2(chips.contains(kitchen ? QStringLiteral("۲ نسخه") : QStringLiteral("۱ نسخه")), qPrintable(chips.join(QStringLiteral(" | "))));
+        }
         QCOMPARE(first->mapTo(screen, QPoint()).y(), second->mapTo(screen, QPoint()).y());
         QVERIFY(qAbs(first->width() - second->width()) <= 1);
         QCOMPARE(find<QLabel>(screen, QStringLiteral("printers-count"))->text(), QStringLiteral("2 چاپگر"));

@@ -95,6 +95,10 @@ struct PageFixture : ProductsFixture {
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("window not exposed");
+        // Keys go to the focus the program gives only in the active window.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("window not active");
     }
     ~PageFixture() { NetworkImage::setNetwork(nullptr); }
 

@@ -279,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(f.fieldError(QStringLiteral("product-name-field-box")), QStringLiteral("نام محصول الزامی است"));
         QCOMPARE(f.fieldError(QStringLiteral("product-price-field-box")), QStringLiteral("قیمت الزامی است"));
         QCOMPARE(f.find<QLabel>(QStringLiteral("product-category-field-error"))->text(),
-                 QStringLiteral("دسته بندی را انتخاب کنید"));
+                 QStringLiteral("دسته‌بندی را انتخاب کنید"));
         QCOMPARE(f.find<QLabel>(QStringLiteral("product-unit-field-error"))->text(), QStringLiteral("واحد را انتخاب کنید"));
         QVERIFY(!f.find<QLabel>(QStringLiteral("product-description-error"))->isVisible());
         QTest::qWait(30);

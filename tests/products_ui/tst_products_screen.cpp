@@ -270,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(f.find<QLabel>(QStringLiteral("products-empty"))->isVisible());
         bool notice = false;
         for (QLabel *l : f.find<QWidget>(QStringLiteral("product-category-sidebar"))->findChildren<QLabel *>())
-            notice = notice || (l->isVisible() && l->text() == QStringLiteral("دسته بندی ثبت نشده است"));
+            notice = notice || (l->isVisible() && l->text() == QStringLiteral("دسته‌بندی ثبت نشده است"));
         QVERIFY(notice);
     }
 
@@ -371,15 +371,41 @@ private Q_SLOTS:
         auto *field = f.surface()->findChild<QLineEdit *>(QStringLiteral("quick-price-field"));
         QCOMPARE(field->text(), QStringLiteral("385000"));
         grab(f.window.get(), QStringLiteral("quick-price-") + QString::number(width));
-        // Persian digits become Latin ones as they are typed; the save reaches the server.
-        field->clear();
-        field->setFocus();
-        test_typeText(field, QStringLiteral("۲۵۰۰۰"));
+        // The editor opens with the price in the field, chosen, so typing replaces it; Persian
+        // digits become Latin ones as they are typed; the save reaches the server.
+        QCOMPARE(QApplication::focusWidget(), field);
+        test_typeText(QApplication::focusWidget(), QStringLiteral("۲۵۰۰۰"));
         QCOMPARE(field->text(), QStringLiteral("25000"));
         click(f.surface()->findChild<QWidget *>(QStringLiteral("save-quick-price-button")));
         QTRY_COMPARE(f.surface(), nullptr);
         QCOMPARE(f.cubit().state().product(1001)->price, qint64(25000));
         QCOMPARE(f.simProduct(1001)["price"].get<qint64>(), qint64(25000));
+    }
+
+    // A refused save leaves the editor open with the focus back in the field: the owner
+    // corrects the price and presses Enter again, without a click.
+    void aRefusedPriceTakesEnterAgain()
+    {
+        PageFixture f(QSize(1280, 820));
+        f.waitLoaded();
+        click(priceOf(f, 1001));
+        QTRY_VERIFY(f.surface());
+        auto *editor = f.surface()->findChild<QuickPriceEditor *>(QStringLiteral("quick-price-editor"));
+        QCOMPARE(QApplication::focusWidget(), editor->field());
+        f.answerNextV4("POST", QStringLiteral("products/1001"), 500, R"({"status":0,"message":"ثبت قیمت ممکن نیست"})", 100);
+        test_typeText(QApplication::focusWidget(), QStringLiteral("26000"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(editor->isSaving());
+        QTRY_VERIFY(!editor->isSaving());
+        QCOMPARE(f.calls("POST", QStringLiteral("products/1001")).size(), 1);
+        QCOMPARE(f.surface()->findChild<QuickPriceEditor *>(QStringLiteral("quick-price-editor")), editor);
+        QCOMPARE(QApplication::focusWidget(), editor->field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        test_typeText(QApplication::focusWidget(), QStringLiteral("1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(f.surface(), nullptr);
+        QCOMPARE(f.calls("POST", QStringLiteral("products/1001")).size(), 2);
+        QCOMPARE(f.simProduct(1001)["price"].get<qint64>(), qint64(26001));
     }
 
     void detailsForms_data()

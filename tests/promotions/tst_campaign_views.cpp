@@ -23,6 +23,7 @@
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/modal_surface.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace campaign_test;
@@ -49,6 +52,10 @@ std::unique_ptr<QWidget> makeWindow(int width, int height = 820)
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");
+    // Keys go to the focused widget only in the active window.
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("window not active");
     return w;
 }
 
@@ -159,6 +166,15 @@ private Q_SLOTS:
         QCOMPARE(find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->text(), campaign_texts::openInvitation);
         auto *grid = find<PromotionCardGrid>(tab, QStringLiteral("campaign-invitation-grid"));
         QCOMPARE(grid->columnCount(), 3);
+        // One card, one set of digits: the run windows in the Persian digits of the dates beside them.
+        QStringList pills;
+        for (const QLabel *label : find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->parentWidget()->findChildren<QLabel *>())
+            if (label->text().contains(QLatin1Char(':')))
+                pills << label->text();
+        QCOMPARE(pills.size(), 3);
+        QVERIFY(pills.contains(campaign_texts::windowsPrefix + QStringLiteral("۱۱:۰۰ تا ۱۵:۰۰، ۱۹:۰۰ تا ۲۳:۳۰")));
+        for (const QString &pill : pills)
+            QVERIFY2(!pill.contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(pill));
         grab(window.get(), QStringLiteral("tab_1280"));
         find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->click();
         QCOMPARE(opened, QList<qint64>{12});
@@ -190,6 +206,50 @@ private Q_SLOTS:
         QTRY_COMPARE(cubit.state().list.size(), 1);
         QApplication::processEvents();
         QCOMPARE(tab->requestPanel()->objectName(), QStringLiteral("campaign-request-panel-102"));
+    }
+
+    // The campaign pages reload as the other lists do: F5, or the wheel turned on past the top,
+    // once for a long pull; both the invitations and the open campaigns.
+    void reloadByF5AndByPulling()
+    {
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, std::nullopt, nullptr);
+        auto window = makeWindow(1280);
+        auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, {}));
+        QCoro::waitFor(cubit.load());
+        QTRY_VERIFY(tab->requestPanel() && !tab->requestPanel()->campaigns().isEmpty());
+        QApplication::processEvents();
+        f.sim.clearRequestLog();
+        const auto lists = [&f] { return f.calls("GET").size(); };
+        const auto panels = [&f] { return f.calls("GET", QStringLiteral("/opportunities")).size(); };
+        QTest::keyClick(tab, Qt::Key_F5);
+        QTRY_COMPARE(lists(), 1);
+        QTRY_COMPARE(panels(), 1);
+        const auto pull = [](QWidget *viewport, int notches) {
+            for (int i = 0; i < notches; ++i) {
+                const QPointF at(viewport->width() / 2.0, 40);
+                QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                  Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+                QTest::qWait(30);
+            }
+        };
+        int reloads = 1;
+        for (const char *name : {"campaign-invitations-scroll", "campaign-active-scroll"}) {
+            auto *scroll = find<QAbstractScrollArea>(tab, QString::fromLatin1(name));
+            tab->switcher()->setCurrentIndex(scroll->objectName() == QLatin1String("campaign-active-scroll") ? 1 : 0);
+            QApplication::processEvents();
+            QVERIFY(scroll->isVisible());
+            QTest::qWait(450);
+            pull(scroll->viewport(), 12);
+            ++reloads;
+            QTRY_COMPARE(lists(), reloads);
+            QTRY_COMPARE(panels(), reloads);
+            QTest::qWait(100);
+            QCOMPARE(lists(), reloads);
+            QCOMPARE(panels(), reloads);
+        }
+        QVERIFY(!cubit.state().loading);
     }
 
     void emptyAndFailedLists()

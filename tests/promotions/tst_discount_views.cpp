@@ -278,12 +278,31 @@ private Q_SLOTS:
         auto *scroll = find<QWidget>(tab, QStringLiteral("product-discounts-scroll"));
         QWidget *viewport = scroll->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport"));
         QVERIFY(viewport);
-        for (int i = 0; i < 2; ++i) {
-            QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
-        }
-        QTRY_COMPARE(f.requests("GET", kActive).size(), 2);
+        const auto pull = [viewport](int notches) {
+            for (int i = 0; i < notches; ++i) {
+                QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(viewport, &wheel);
+                QTest::qWait(30); // a wheel turned on for half a second: the reloads have time to end
+            }
+        };
+        // One long pull is one reload, however many notches it turns past the top.
+        pull(15);
+        QTRY_COMPARE(tab->cubit().state().status, DiscountsStatus::success);
+        QTest::qWait(100);
+        QCOMPARE(f.requests("GET", kActive).size(), 2);
+        // The wheel rested: the next pull reloads again.
+        QTest::qWait(450);
+        pull(2);
+        QTRY_COMPARE(f.requests("GET", kActive).size(), 3);
+        // Turned downward in between, the wheel starts a new pull at once.
+        QWheelEvent down(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &down);
+        pull(2);
+        QTRY_COMPARE(f.requests("GET", kActive).size(), 4);
+        QTest::qWait(100);
+        QCOMPARE(f.requests("GET", kActive).size(), 4);
     }
 
     void deletionSpinsOnlyItsOwnItem()

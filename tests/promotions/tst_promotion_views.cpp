@@ -52,6 +52,10 @@ std::unique_ptr<QWidget> makeWindow(int width, int height = 860)
     w->show();
     if (!QTest::qWaitForWindowExposed(w.get()))
         qWarning("window not exposed");
+    // Keys go to the focused widget only in the active window.
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        qWarning("window not active");
     return w;
 }
 
@@ -746,8 +750,20 @@ private Q_SLOTS:
         QCOMPARE(screen->tabBar()->tabText(1), tabOffers);
         QVERIFY(f.requests("GET", kPromotionsPath).isEmpty());
         grab(window.get(), QStringLiteral("page_discounts_1280"));
-        QTest::keyClick(screen, Qt::Key_Left, Qt::AltModifier);
+        // A click on a tab leaves the focus there, where Left and Right move between the tabs;
+        // Alt+Left is still the page's back and moves no tab.
+        QTest::mouseClick(screen->tabBar()->tabButton(0), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), screen->tabBar()->tabButton(0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
         QTRY_COMPARE(routes.router.location(), QStringLiteral("/orders"));
+        QCOMPARE(QApplication::focusWidget(), screen->tabBar()->tabButton(0));
+        QCOMPARE(screen->currentTab(), PromotionsScreen::kDiscountsTab);
+        // So is the mouse's back button over the tabs.
+        routes.router.go(QStringLiteral("/promotions"));
+        QTRY_COMPARE(routes.router.location(), QStringLiteral("/promotions"));
+        QTest::mouseClick(screen->tabBar()->tabButton(1), Qt::BackButton);
+        QTRY_COMPARE(routes.router.location(), QStringLiteral("/orders"));
+        QCOMPARE(screen->currentTab(), PromotionsScreen::kDiscountsTab);
         delete screen;
     }
 };

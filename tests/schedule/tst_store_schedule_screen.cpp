@@ -119,8 +119,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
         QCOMPARE(f.find<QLabel>(QStringLiteral("store-schedule-day-6-title"))->text(), QStringLiteral("شنبه"));
         QCOMPARE(f.find<QLabel>(QStringLiteral("store-schedule-day-0-title"))->text(), QStringLiteral("یکشنبه"));
-        QCOMPARE(f.summary(0), QStringLiteral("11:00 تا 16:00 ، 18:00 تا 23:30"));
-        QCOMPARE(f.summary(4), QStringLiteral("11:00 تا 16:00 ، 18:00 تا 02:00 روز بعد"));
+        QCOMPARE(f.summary(0), QStringLiteral("11:00 تا 16:00، 18:00 تا 23:30"));
+        QCOMPARE(f.summary(4), QStringLiteral("11:00 تا 16:00، 18:00 تا 02:00 روز بعد"));
         auto *night = f.find<QWidget>(QStringLiteral("store-schedule-day-4-shift-1-night"));
         QVERIFY(night);
         QVERIFY(night->isVisible());
@@ -224,7 +224,7 @@ private Q_SLOTS:
         QCOMPARE(add->text(), QStringLiteral("حداکثر 3 شیفت"));
         QVERIFY(!add->isEnabled());
         f.find<QToolButton>(QStringLiteral("store-schedule-day-0-shift-1-remove"))->click();
-        QTRY_COMPARE(f.summary(0), QStringLiteral("11:00 تا 16:00 ، 09:00 تا 17:00"));
+        QTRY_COMPARE(f.summary(0), QStringLiteral("11:00 تا 16:00، 09:00 تا 17:00"));
     }
 
     // A time button opens the picker at its time; the picked time goes into the shift.
@@ -234,17 +234,17 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
         f.nextPick = QTime(22, 0);
         f.find<QPushButton>(QStringLiteral("store-schedule-day-1-shift-0-start"))->click();
-        QTRY_COMPARE(f.summary(1), QStringLiteral("22:00 تا 16:00 روز بعد ، 18:00 تا 23:30"));
+        QTRY_COMPARE(f.summary(1), QStringLiteral("22:00 تا 16:00 روز بعد، 18:00 تا 23:30"));
         QCOMPARE(f.pickerOpenedAt.value(0), QTime(11, 0));
         QTRY_VERIFY(f.find<QWidget>(QStringLiteral("store-schedule-day-1-shift-0-night")));
         f.nextPick.reset(); // cancelled
         f.find<QPushButton>(QStringLiteral("store-schedule-day-1-shift-0-end"))->click();
         QTRY_COMPARE(f.pickerOpenedAt.size(), 2);
         QCOMPARE(f.pickerOpenedAt.value(1), QTime(16, 0));
-        QCOMPARE(f.summary(1), QStringLiteral("22:00 تا 16:00 روز بعد ، 18:00 تا 23:30"));
+        QCOMPARE(f.summary(1), QStringLiteral("22:00 تا 16:00 روز بعد، 18:00 تا 23:30"));
         f.nextPick = QTime(23, 45);
         f.find<QPushButton>(QStringLiteral("store-schedule-day-1-shift-0-end"))->click();
-        QTRY_COMPARE(f.summary(1), QStringLiteral("22:00 تا 23:45 ، 18:00 تا 23:30"));
+        QTRY_COMPARE(f.summary(1), QStringLiteral("22:00 تا 23:45، 18:00 تا 23:30"));
     }
 
     void savesWithTheButton()

@@ -1,5 +1,6 @@
 #include "ui/theme/app_theme.h"
 
+#include "ui/router/back_keys.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_styles.h"
 
@@ -353,6 +354,8 @@ void applyAppTheme(QApplication &app)
     const QLocale persian(QLocale::Persian, QLocale::Iran);
     QLocale::setDefault(persian);
     installTranslations(app, persian);
+
+    installBackKeys(app);
 
     g_theme = nullptr;
     useTheme(lightTheme());

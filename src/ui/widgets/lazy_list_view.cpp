@@ -1,19 +1,14 @@
 #include "ui/widgets/lazy_list_view.h"
 
+#include "ui/widgets/pull_to_refresh.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QWheelEvent>
 
 #include <algorithm>
 
 namespace velmora {
-namespace {
-
-// How far the wheel must pull beyond the top before the list reloads.
-constexpr int kPullDistance = 240;
-
-} // namespace
 
 LazyListView::LazyListView(Factory factory, Binder binder, QWidget *parent)
     : QAbstractScrollArea(parent)
@@ -28,6 +23,7 @@ LazyListView::LazyListView(Factory factory, Binder binder, QWidget *parent)
     viewport()->setBackgroundRole(QPalette::Window);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(40);
+    connect(new PullToRefresh(this), &PullToRefresh::triggered, this, &LazyListView::refreshRequested);
 }
 
 void LazyListView::setRows(int count, int rowHeight)
@@ -315,21 +311,6 @@ void LazyListView::resizeEvent(QResizeEvent *event)
 }
 
 void LazyListView::scrollContentsBy(int, int) { _layoutRows(false); }
-
-void LazyListView::wheelEvent(QWheelEvent *event)
-{
-    if (verticalScrollBar()->value() == 0 && event->angleDelta().y() > 0) {
-        _overscroll += event->angleDelta().y();
-        if (_overscroll >= kPullDistance) {
-            _overscroll = 0;
-            Q_EMIT refreshRequested();
-        }
-        event->accept();
-        return;
-    }
-    _overscroll = 0;
-    QAbstractScrollArea::wheelEvent(event);
-}
 
 void LazyListView::keyPressEvent(QKeyEvent *event)
 {

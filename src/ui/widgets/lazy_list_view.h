@@ -70,7 +70,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -106,7 +105,6 @@ private:
     int _measuredWidth = -1;
     QList<Bound> _bound;
     QList<QWidget *> _spare;
-    int _overscroll = 0;
     bool _placing = false;
 };
 

@@ -255,7 +255,7 @@ void CommentScreen::back()
 
 void CommentScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back) {
         back();
         return;
     }

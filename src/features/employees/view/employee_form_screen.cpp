@@ -19,6 +19,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -304,6 +306,14 @@ void EmployeeFormScreen::_renderAccount()
     _switch->setChecked(_isActive);
 }
 
+void EmployeeFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The form opens ready for typing: the name first, Enter goes on to the number.
+    if (!event->spontaneous() && !isAncestorOf(QApplication::focusWidget()))
+        _name->lineEdit()->setFocus(Qt::OtherFocusReason);
+}
+
 void EmployeeFormScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -339,8 +349,7 @@ void EmployeeFormScreen::_relayout()
 
 void EmployeeFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         back();
         return;
     }

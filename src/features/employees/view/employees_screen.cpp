@@ -165,8 +165,7 @@ void EmployeesScreen::back()
 
 void EmployeesScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back
-        || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
         back();
         return;
     }

@@ -405,7 +405,7 @@ void OrdersScreen::back()
 
 void OrdersScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back) {
         back();
         return;
     }

@@ -8,8 +8,8 @@ namespace velmora::orders_view_texts {
 
 // Store gate.
 inline const QString kNoStoreTitle = QStringLiteral("فروشگاهی برای این حساب تعریف نشده است");
-inline const QString kNoStoreMessage = QStringLiteral("برای افزودن یا فعال سازی فروشگاه با پشتیبانی ولمورا تماس بگیرید.");
-inline const QString kStoresFailedTitle = QStringLiteral("دریافت فروشگاه ها ناموفق بود");
+inline const QString kNoStoreMessage = QStringLiteral("برای افزودن یا فعال‌سازی فروشگاه با پشتیبانی ولمورا تماس بگیرید.");
+inline const QString kStoresFailedTitle = QStringLiteral("دریافت فروشگاه‌ها ناموفق بود");
 inline const QString kRefreshStores = QStringLiteral("به روزرسانی");
 inline const QString kStoreClosedTitle = QStringLiteral("فروشگاه بسته است");
 inline const QString kOpenStore = QStringLiteral("فعال کردن");
@@ -43,7 +43,7 @@ inline const QString kBoxPicture = QStringLiteral(":/assets/icons/order/box_orde
 // Order card.
 inline const QString kAmount = QStringLiteral("مبلغ");
 inline const QString kDelivery = QStringLiteral("تحویل");
-inline const QString kPreparation = QStringLiteral("آماده سازی");
+inline const QString kPreparation = QStringLiteral("آماده‌سازی");
 inline const QString kPlacedAt = QStringLiteral("زمان ثبت");
 inline const QString kDetails = QStringLiteral("جزئیات");
 inline const QString kPickup = QStringLiteral("تحویل حضوری");
@@ -56,7 +56,7 @@ inline const QString kOrderNumberPrefix = QStringLiteral("شماره سفارش 
 inline const QString kPhoneOrderBadge = QStringLiteral("سفارش تلفنی");
 inline const QString kNewBadge = QStringLiteral("جدید");
 inline const QString kStatusPending = QStringLiteral("در انتظار بررسی");
-inline const QString kStatusAccepted = QStringLiteral("در حال آماده سازی");
+inline const QString kStatusAccepted = QStringLiteral("در حال آماده‌سازی");
 inline const QString kStatusRejected = QStringLiteral("رد شده");
 inline const QString kStatusSent = QStringLiteral("ارسال شده");
 inline const QString kStatusDelivered = QStringLiteral("تحویل شده");
@@ -101,7 +101,7 @@ inline const QString kPaymentStatus = QStringLiteral("وضعیت پرداخت");
 inline const QString kOnline = QStringLiteral("آنلاین");
 inline const QString kCashOnDelivery = QStringLiteral("در محل");
 inline const QString kPreOrderTime = QStringLiteral("زمان تحویل پیش سفارش");
-inline const QString kPreparationSection = QStringLiteral("زمان آماده سازی سفارش");
+inline const QString kPreparationSection = QStringLiteral("زمان آماده‌سازی سفارش");
 inline const QString kPlatformCourier = QStringLiteral("سفیر ولمورا");
 inline const QString kCourierNotAssigned = QStringLiteral("سفیر هنوز تعیین نشده است");
 inline const QString kStoreChosenTime = QStringLiteral("زمان انتخاب شده توسط فروشگاه");
@@ -124,7 +124,7 @@ inline const QString kPrint = QStringLiteral("چاپ سفارش");
 inline const QString kMissingTitle = QStringLiteral("سفارش در دسترس نیست");
 inline const QString kMissingMessage =
     QStringLiteral("این سفارش دیگر در فهرست فعال نیست و احتمالا تغییر کرده یا حذف شده است.");
-inline const QString kBackToOrders = QStringLiteral("بازگشت به سفارش ها");
+inline const QString kBackToOrders = QStringLiteral("بازگشت به سفارش‌ها");
 
 // Reject sheet: its title is kReject.
 

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -628,12 +629,20 @@ void PhoneOrderFormScreen::back()
 
 void PhoneOrderFormScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape
-        || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) {
         back();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void PhoneOrderFormScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A focus given before the page stood in a window goes nowhere: the first step's field
+    // takes it as the page shows, so the owner types the number straight away.
+    if (_step == 0 && !event->spontaneous())
+        _phone->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void PhoneOrderFormScreen::resizeEvent(QResizeEvent *event)

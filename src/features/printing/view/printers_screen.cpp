@@ -1,6 +1,7 @@
 #include "features/printing/view/printers_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/utils/digits.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/texts.h"
@@ -134,7 +135,7 @@ void PrintersScreen::back()
 
 void PrintersScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back) {
         back();
         return;
     }
@@ -314,7 +315,8 @@ QWidget *PrintersScreen::_printerCard(const PrinterModel &printer)
         chips->add(chip(printer_texts::chipPrinterSettings));
     chips->add(chip(printer.profile.paperSize == PaperSize::mm80 ? printer_texts::chipPaper80 : printer_texts::chipPaper58));
     chips->add(chip(printer.profile.printTemplate == PrintTemplate::full ? printer_texts::chipFull : printer_texts::chipCompact));
-    chips->add(chip(QString::number(printer.profile.copies) + printer_texts::copiesSuffix));
+    // In the Persian digits of the paper chip beside it.
+    chips->add(chip(formatInteger(printer.profile.copies, DigitSet::persian) + printer_texts::copiesSuffix));
     column->addWidget(chips);
     column->addSpacing(18);
     column->addWidget(divider());

@@ -11,7 +11,7 @@ inline const QString kRestoreFailure = QStringLiteral("خطا در بازگرد�
 
 // Products holder.
 inline const QString kCategoriesFailure =
-    QStringLiteral("خطا در دریافت دسته بندی ها");
+    QStringLiteral("خطا در دریافت دسته‌بندی‌ها");
 inline const QString kProductsFailure = QStringLiteral("خطا در دریافت محصولات");
 inline const QString kToggleStatusFailure =
     QStringLiteral("خطا در تغییر وضعیت محصول");

@@ -89,7 +89,7 @@ const QList<ProductDayChip> &productDayChips()
 {
     static const QList<ProductDayChip> chips{
         {6, QStringLiteral("شنبه")},    {0, QStringLiteral("یکشنبه")},  {1, QStringLiteral("دوشنبه")},
-        {2, QStringLiteral("سه شنبه")}, {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
+        {2, QStringLiteral("سه‌شنبه")}, {3, QStringLiteral("چهارشنبه")}, {4, QStringLiteral("پنجشنبه")},
         {5, QStringLiteral("جمعه")},
     };
     return chips;
@@ -551,15 +551,6 @@ void ProductFormScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void ProductFormScreen::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton) {
-        fireAndForget(ignoring(requestLeave()), QStringLiteral("products.form.leave"));
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 // ---------------------------------------------------------------------------------------

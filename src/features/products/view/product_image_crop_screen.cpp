@@ -20,7 +20,6 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -264,15 +263,6 @@ void ProductImageCropScreen::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void ProductImageCropScreen::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton) {
-        back();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
 }
 
 } // namespace velmora

@@ -717,15 +717,6 @@ void ProductsScreen::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void ProductsScreen::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::BackButton && _nav.leave) {
-        _nav.leave();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
 // ---------------------------------------------------------------------------------------
 // The quick price guide.
 

@@ -178,8 +178,13 @@ QCoro::Task<void> QuickPriceEditor::_save(qint64 price)
     if (!self || !ModalSurface::of(this) || ModalSurface::of(this)->isClosing())
         co_return;
     _setSaving(false);
-    if (saved)
+    if (saved) {
         ModalSurface::closeWith(this);
+        co_return;
+    }
+    // The field lost the focus while it was disabled: it takes it back, so the owner can
+    // correct the price and press Enter again.
+    _field->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void QuickPriceEditor::_setSaving(bool saving)

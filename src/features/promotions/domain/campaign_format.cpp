@@ -3,6 +3,7 @@
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
 #include "features/promotions/domain/campaign.h"
+#include "features/promotions/domain/campaign_texts.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +41,11 @@ QString campaignDate(const QDateTime &time)
                              .arg(day.year, 4, 10, QLatin1Char('0'))
                              .arg(two(day.month), two(day.day), two(local.time().hour()), two(local.time().minute()));
     return toPersianDigits(text);
+}
+
+QString campaignWindows(const QStringList &windows)
+{
+    return toPersianDigits(windows.join(campaign_texts::windowsJoin));
 }
 
 QString campaignInvitationDate(const QDateTime &time)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // The number, money and date texts of the campaign pages, all in Persian digits.
 namespace velmora {
@@ -13,6 +14,9 @@ namespace velmora {
 [[nodiscard]] QString campaignDate(const QDateTime &time);
 // Tehran time (UTC + 3:30, no daylight saving): "۲۴ آذر از ۱۴:۰۵".
 [[nodiscard]] QString campaignInvitationDate(const QDateTime &time);
+// The daily run windows ("11:00 تا 15:00" each) joined by "، ", in Persian digits like the
+// dates beside them.
+[[nodiscard]] QString campaignWindows(const QStringList &windows);
 // The store's part of the discount of one unit, rounded half away from zero.
 [[nodiscard]] qint64 campaignStoreDiscount(qint64 price, qint64 storePercent, qint64 platformPercent);
 

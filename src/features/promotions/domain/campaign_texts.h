@@ -105,10 +105,10 @@ inline const QString opportunityMinimumSuffix = QStringLiteral("٪ تخفیف؛ 
 inline const QString requestButton = QStringLiteral("انتخاب محصول و درخواست مشارکت");
 inline const QString panelStoreChanged = QStringLiteral("فروشگاه تغییر کرده است؛ این پنجره را ببندید و دوباره درخواست بدهید.");
 inline const QString foreignCampaign = QStringLiteral("اطلاعات کمپین مربوط به فروشگاه فعال نیست.");
-inline const QString campaignsFailed = QStringLiteral("دریافت کمپین ها انجام نشد.");
-inline const QString requestProductsFailed = QStringLiteral("دریافت محصولات انجام نشد؛ کمپین ها را دوباره دریافت کنید.");
+inline const QString campaignsFailed = QStringLiteral("دریافت کمپین‌ها انجام نشد.");
+inline const QString requestProductsFailed = QStringLiteral("دریافت محصولات انجام نشد؛ کمپین‌ها را دوباره دریافت کنید.");
 inline const QString noEligibleProduct = QStringLiteral("برای درخواست، یک محصول فعال با قیمت معتبر لازم است.");
-inline const QString requestFailed = QStringLiteral("ثبت درخواست انجام نشد؛ درخواست های خود را بررسی کنید.");
+inline const QString requestFailed = QStringLiteral("ثبت درخواست انجام نشد؛ درخواست‌های خود را بررسی کنید.");
 
 // Detail screen
 inline const QString titleOwnRequest = QStringLiteral("درخواست مشارکت شما");

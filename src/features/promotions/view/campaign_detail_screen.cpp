@@ -15,9 +15,11 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -185,6 +187,8 @@ CampaignDetailScreen::CampaignDetailScreen(CampaignCubit &cubit, AppRouter *rout
     cl->addStretch(1);
     pageRow->addWidget(content, 1);
     scroll->setWidget(page);
+    // A pull does what the refresh button does, and nothing while that button is disabled.
+    connect(new PullToRefresh(scroll), &PullToRefresh::triggered, _refresh, &QToolButton::click);
     _stack->addWidget(scroll);
     outer->addWidget(_stack, 1);
 
@@ -203,6 +207,15 @@ CampaignDetailScreen::CampaignDetailScreen(CampaignCubit &cubit, AppRouter *rout
 CampaignDetailScreen::~CampaignDetailScreen()
 {
     _clock.stop();
+}
+
+void CampaignDetailScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        _refresh->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void CampaignDetailScreen::tick()

@@ -38,6 +38,9 @@ public:
     // One tick of the page's clock, as the timer runs it.
     void tick();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void _onState();
     void _render();

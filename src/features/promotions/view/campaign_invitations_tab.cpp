@@ -13,8 +13,10 @@
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -28,9 +30,10 @@ using namespace campaign_texts;
 namespace {
 
 // A centred column in a scroll area; the caller fills the column.
-QScrollArea *pageWith(QWidget *column)
+QScrollArea *pageWith(QWidget *column, const QString &name)
 {
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -119,7 +122,9 @@ CampaignInvitationsTab::CampaignInvitationsTab(CampaignCubit &cubit, std::functi
     il->addWidget(_more, 0, Qt::AlignHCenter);
     il->addStretch(1);
     _columns << inbox;
-    _pages->addWidget(pageWith(inbox));
+    QScrollArea *inboxPage = pageWith(inbox, QStringLiteral("campaign-invitations-scroll"));
+    connect(new PullToRefresh(inboxPage), &PullToRefresh::triggered, this, &CampaignInvitationsTab::_reload);
+    _pages->addWidget(inboxPage);
 
     // Open campaigns page.
     auto *active = new QWidget;
@@ -127,7 +132,9 @@ CampaignInvitationsTab::CampaignInvitationsTab(CampaignCubit &cubit, std::functi
     _panelSlot->setContentsMargins(0, 0, 0, 0);
     _panelSlot->addStretch(1);
     _columns << active;
-    _pages->addWidget(pageWith(active));
+    QScrollArea *activePage = pageWith(active, QStringLiteral("campaign-active-scroll"));
+    connect(new PullToRefresh(activePage), &PullToRefresh::triggered, this, &CampaignInvitationsTab::_reload);
+    _pages->addWidget(activePage);
 
     connect(&cubit, &CubitBase::changed, this, &CampaignInvitationsTab::_render);
     _render();
@@ -137,6 +144,23 @@ void CampaignInvitationsTab::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _applyWidth();
+}
+
+void CampaignInvitationsTab::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5) {
+        _reload();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CampaignInvitationsTab::_reload()
+{
+    if (_cubit)
+        fireAndForget(_cubit->load(), QStringLiteral("campaigns.list-pull"));
+    if (_panel)
+        fireAndForget(_panel->reload(), QStringLiteral("campaigns.request-panel-pull"));
 }
 
 void CampaignInvitationsTab::_applyWidth()
@@ -222,7 +246,7 @@ void CampaignInvitationsTab::_renderCards()
         bl->addWidget(promotionInfoPill(QStringLiteral("alarm"), deadlinePrefix + deadline), 0, Qt::AlignLeading);
         if (!invitation.dailyWindows.isEmpty())
             bl->addWidget(promotionInfoPill(QStringLiteral("schedule"),
-                                            windowsPrefix + invitation.dailyWindows.join(windowsJoin)),
+                                            windowsPrefix + campaignWindows(invitation.dailyWindows)),
                           0, Qt::AlignLeading);
         auto *open = new QPushButton(AppIcons::icon(QStringLiteral("visibility"), QColor(Qt::white)),
                                      invitation.isSellerRequest ? openOwnRequest : openInvitation);

@@ -36,8 +36,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The pull's and F5's reload: the list, and the open campaigns' panel when there is one.
+    void _reload();
     void _render();
     void _renderCards();
     void _applyWidth();

@@ -165,7 +165,7 @@ void CampaignRequestDialog::_render()
         pills->addWidget(promotionInfoPill(QStringLiteral("alarm"),
                                            requestDeadlinePrefix + campaignInvitationDate(campaign.participationDeadline)), 0, Qt::AlignLeading);
         if (!campaign.dailyWindows.isEmpty())
-            pills->addWidget(promotionInfoPill(QStringLiteral("schedule"), windowsPrefix + campaign.dailyWindows.join(windowsJoin)),
+            pills->addWidget(promotionInfoPill(QStringLiteral("schedule"), windowsPrefix + campaignWindows(campaign.dailyWindows)),
                              0, Qt::AlignLeading);
         cl->addLayout(pills);
         auto *button = new QPushButton(AppIcons::icon(QStringLiteral("rocket"), QColor(Qt::white)), requestButton);

@@ -16,6 +16,7 @@
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace velmora {
 
@@ -35,8 +35,6 @@ using namespace discount_parts;
 
 namespace {
 
-// How far the wheel must pull beyond the top of the list before it reloads.
-constexpr int kPullDistance = 240;
 // Room under the last item, so that the floating button never hides it.
 constexpr int kListFooter = 88;
 
@@ -184,7 +182,7 @@ ProductDiscountsTab::ProductDiscountsTab(std::unique_ptr<DiscountsCubit> cubit, 
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The pull to refresh reads the wheel at the top, so a short list reloads too.
-    _scroll->viewport()->installEventFilter(this);
+    connect(new PullToRefresh(_scroll), &PullToRefresh::triggered, this, [this] { _refresh(); });
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
     auto *centre = new QHBoxLayout(page);
@@ -241,23 +239,6 @@ void ProductDiscountsTab::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool ProductDiscountsTab::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == _scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (_scroll->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-            _overscroll += wheel->angleDelta().y();
-            if (_overscroll >= kPullDistance) {
-                _overscroll = 0;
-                _refresh();
-            }
-        } else {
-            _overscroll = 0;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void ProductDiscountsTab::_placeFloatingButton()

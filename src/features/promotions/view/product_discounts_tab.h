@@ -46,7 +46,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _onState();
@@ -64,7 +63,6 @@ private:
     std::optional<QString> _shownMessage;
     bool _wide = true;
     bool _built = false;
-    int _overscroll = 0;
     QStackedWidget *_stack = nullptr;
     QWidget *_loading = nullptr;
     QWidget *_retrySlot = nullptr;

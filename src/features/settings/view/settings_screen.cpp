@@ -154,7 +154,7 @@ void SettingsScreen::back()
 
 void SettingsScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back) {
         back();
         return;
     }

@@ -36,11 +36,11 @@ inline const QString kSaved = QStringLiteral("برنامه فعالیت ذخیر
 inline const QString kSavePageFailed = QStringLiteral("ذخیره برنامه ناموفق بود");
 
 inline const QString kActivationTitle = QStringLiteral("برنامه فعالیت");
-inline const QString kActivationOn = QStringLiteral("وضعیت فروشگاه طبق برنامه زیر محاسبه می شود.");
-inline const QString kActivationOff = QStringLiteral("تا زمان فعال سازی، سیستم ساعت فعالیت قبلی استفاده می شود.");
+inline const QString kActivationOn = QStringLiteral("وضعیت فروشگاه طبق برنامه زیر محاسبه می‌شود.");
+inline const QString kActivationOff = QStringLiteral("تا زمان فعال‌سازی، سیستم ساعت فعالیت قبلی استفاده می‌شود.");
 
 inline const QString kClosedDay = QStringLiteral("تعطیل");
-inline const QString kShiftSeparator = QStringLiteral(" ، ");
+inline const QString kShiftSeparator = QStringLiteral("، ");
 inline const QString kShiftTo = QStringLiteral(" تا ");
 inline const QString kShiftNextDay = QStringLiteral(" روز بعد");
 inline const QString kClosedDayLine = QStringLiteral("فروشگاه در این روز تعطیل است.");
@@ -54,7 +54,7 @@ inline const QString kByPlatform = QStringLiteral("ارسال توسط ولمو�
 inline const QString kByStore = QStringLiteral("ارسال توسط فروشگاه");
 inline const QString kNightShift = QStringLiteral("این شیفت شبانه است و ساعت پایان مربوط به روز بعد است.");
 
-inline const QString kExceptionsTitle = QStringLiteral("تعطیلی های موردی");
+inline const QString kExceptionsTitle = QStringLiteral("تعطیلی‌های موردی");
 inline const QString kExceptionsSubtitle = QStringLiteral("تعطیلی فروشگاه در یک تاریخ مشخص");
 inline const QString kAddException = QStringLiteral("افزودن");
 inline const QString kExceptionNoReason = QStringLiteral("فروشگاه تعطیل است");
@@ -71,13 +71,13 @@ inline const QString kExceptionAddFailed = QStringLiteral("ثبت روز تعط�
 
 inline const QString kDiscardTitle = QStringLiteral("تغییرات ذخیره نشده");
 inline const QString kDiscardMessage
-    = QStringLiteral("تغییرات برنامه فعالیت هنوز ذخیره نشده اند. آیا بدون ذخیره خارج می شوید؟");
+    = QStringLiteral("تغییرات برنامه فعالیت هنوز ذخیره نشده‌اند. آیا بدون ذخیره خارج می‌شوید؟");
 inline const QString kKeepEditing = QStringLiteral("ادامه ویرایش");
 inline const QString kLeaveWithoutSaving = QStringLiteral("خروج بدون ذخیره");
 
 // Day labels by weekday, 0 Sunday .. 6 Saturday.
 inline const QString kDayLabels[7] = {
-    QStringLiteral("یکشنبه"),  QStringLiteral("دوشنبه"), QStringLiteral("سه شنبه"), QStringLiteral("چهارشنبه"),
+    QStringLiteral("یکشنبه"),  QStringLiteral("دوشنبه"), QStringLiteral("سه‌شنبه"), QStringLiteral("چهارشنبه"),
     QStringLiteral("پنجشنبه"), QStringLiteral("جمعه"),   QStringLiteral("شنبه"),
 };
 

@@ -9,7 +9,7 @@ namespace velmora::store_texts {
 // Results of the repository and the active-store holder.
 inline const QString kStoresLoadFailed = QStringLiteral("دریافت فروشگاه‌ها ناموفق بود");
 inline const QString kUnexpectedPrefix = QStringLiteral("خطای غیرمنتظره: ");
-inline const QString kFetchStoresFailed = QStringLiteral("خطا در دریافت فروشگاه ها");
+inline const QString kFetchStoresFailed = QStringLiteral("خطا در دریافت فروشگاه‌ها");
 inline const QString kSwitchFailed = QStringLiteral("تغییر فروشگاه ناموفق بود");
 inline const QString kNoActiveStore = QStringLiteral("فروشگاهی انتخاب نشده");
 inline const QString kOpenFailed = QStringLiteral("خطا در باز کردن فروشگاه");
@@ -21,24 +21,24 @@ inline const QString kSomethingWentWrong = QStringLiteral("خطایی رخ دا�
 // The close sheet.
 inline const QString kCloseOptionsTitle = QStringLiteral("بستن فروشگاه");
 inline const QString kCloseOptionsBody
-    = QStringLiteral("مدت بسته بودن فروشگاه را انتخاب کنید. در این مدت سفارش جدیدی دریافت نمی کنید.");
+    = QStringLiteral("مدت بسته بودن فروشگاه را انتخاب کنید. در این مدت سفارش جدیدی دریافت نمی‌کنید.");
 inline const QString kCloseCalendarTitle = QStringLiteral("انتخاب تاریخ باز شدن");
 inline const QString kCloseCalendarBody = QStringLiteral("روزی را انتخاب کنید که فروشگاه باید دوباره باز شود.");
 inline const QString kCloseForeverTitle = QStringLiteral("تایید بستن دائمی");
 inline const QString kCloseForeverQuestion = QStringLiteral("فروشگاه بسته شود؟");
 inline const QString kCloseForeverBody = QStringLiteral(
-    "پس از تایید، فروشگاه سفارش جدیدی دریافت نمی کند. هر زمان بخواهید می توانید دوباره آن را باز کنید.");
+    "پس از تایید، فروشگاه سفارش جدیدی دریافت نمی‌کند. هر زمان بخواهید می‌توانید دوباره آن را باز کنید.");
 inline const QString kCancel = QStringLiteral("انصراف");
 inline const QString kBack = QStringLiteral("بازگشت");
 inline const QString kClose = QStringLiteral("بستن");
 inline const QString kConfirmCloseUntil = QStringLiteral("تایید و بستن فروشگاه");
 inline const QString kConfirmCloseForever = QStringLiteral("بستن دائمی");
 inline const QString kTodayTitle = QStringLiteral("تا پایان امروز");
-inline const QString kTodaySubtitle = QStringLiteral("فروشگاه تا پایان امروز بسته می ماند");
+inline const QString kTodaySubtitle = QStringLiteral("فروشگاه تا پایان امروز بسته می‌ماند");
 inline const QString kUntilDateTitle = QStringLiteral("تا تاریخ مشخص");
 inline const QString kUntilDateSubtitle = QStringLiteral("تاریخ باز شدن فروشگاه را انتخاب کنید");
 inline const QString kForeverTitle = QStringLiteral("بسته دائمی");
-inline const QString kForeverSubtitle = QStringLiteral("فروشگاه تا زمانی که دوباره بازش کنید بسته می ماند");
+inline const QString kForeverSubtitle = QStringLiteral("فروشگاه تا زمانی که دوباره بازش کنید بسته می‌ماند");
 
 // The store picker.
 inline const QString kChooseStore = QStringLiteral("انتخاب فروشگاه");
@@ -46,7 +46,7 @@ inline const QString kChooseStore = QStringLiteral("انتخاب فروشگاه"
 // The store settings page.
 inline const QString kSettingsTitle = QStringLiteral("تنظیمات فروشگاه");
 inline const QString kPhoneSection = QStringLiteral("شماره فروشگاه");
-inline const QString kPhoneDescription = QStringLiteral("شماره ای که پشتیبانی با آن تماس خواهد گرفت");
+inline const QString kPhoneDescription = QStringLiteral("شماره‌ای که پشتیبانی با آن تماس خواهد گرفت");
 inline const QString kPhoneLabel = QStringLiteral("شماره فروشگاه");
 inline const QString kEmergencySection = QStringLiteral("شماره اضطراری");
 inline const QString kEmergencyDescription = QStringLiteral("شماره همراه برای تماس در موارد ضروری");
@@ -63,12 +63,12 @@ inline const QString kPaymentSection = QStringLiteral("پرداخت");
 inline const QString kPaymentDescription = QStringLiteral("روش پرداخت مشتری هنگام تحویل سفارش");
 inline const QString kCodSwitch = QStringLiteral("پرداخت در محل");
 inline const QString kCodSubtitle
-    = QStringLiteral("با فعال بودن این گزینه امکان پرداخت در محل برای مشتری فراهم می شود");
+    = QStringLiteral("با فعال بودن این گزینه امکان پرداخت در محل برای مشتری فراهم می‌شود");
 inline const QString kDeliverySection = QStringLiteral("تحویل سفارش");
 inline const QString kDeliveryDescription = QStringLiteral("امکان دریافت سفارش از محل فروشگاه");
 inline const QString kPickupSwitch = QStringLiteral("دریافت حضوری");
 inline const QString kPickupSubtitle
-    = QStringLiteral("با فعال بودن این گزینه امکان دریافت حضوری برای مشتری فراهم می شود");
+    = QStringLiteral("با فعال بودن این گزینه امکان دریافت حضوری برای مشتری فراهم می‌شود");
 inline const QString kSave = QStringLiteral("ذخیره تغییرات");
 
 // Field checks of the settings page.

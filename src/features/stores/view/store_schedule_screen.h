@@ -120,7 +120,7 @@ private:
     std::optional<bool> _editableShown;
 };
 
-// The subtitle of a day card: "تعطیل" for a closed day, else its shifts ("09:00 تا 17:00 ، ...").
+// The subtitle of a day card: "تعطیل" for a closed day, else its shifts ("09:00 تا 17:00، ...").
 [[nodiscard]] QString scheduleDaySummary(const StoreScheduleDay &day);
 
 } // namespace velmora

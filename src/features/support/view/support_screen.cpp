@@ -224,7 +224,7 @@ void SupportScreen::back()
 
 void SupportScreen::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() & Qt::AltModifier)) {
+    if (event->key() == Qt::Key_Back) {
         back();
         return;
     }

@@ -1,0 +1,51 @@
+#include "ui/widgets/pull_to_refresh.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace velmora {
+
+PullToRefresh::PullToRefresh(QAbstractScrollArea *area)
+    : PullToRefresh(area, Options{})
+{
+}
+
+PullToRefresh::PullToRefresh(QAbstractScrollArea *area, Options options)
+    : QObject(area)
+    , _area(area)
+    , _options(options)
+{
+    area->viewport()->installEventFilter(this);
+}
+
+bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != _area->viewport() || event->type() != QEvent::Wheel)
+        return QObject::eventFilter(watched, event);
+    const auto *wheel = static_cast<QWheelEvent *>(event);
+    const bool resting = !_sinceWheel.isValid() || _sinceWheel.elapsed() >= _options.rest.count();
+    _sinceWheel.restart();
+    const int dy = wheel->angleDelta().y();
+    if (dy <= 0 || _area->verticalScrollBar()->value() > _area->verticalScrollBar()->minimum()) {
+        _pulled = 0;
+        if (dy < 0)
+            _spent = false;
+        return QObject::eventFilter(watched, event);
+    }
+    if (resting || wheel->phase() == Qt::ScrollBegin) {
+        _pulled = 0;
+        _spent = false;
+    }
+    if (_spent)
+        return true;
+    _pulled += dy;
+    if (_pulled >= _options.distance) {
+        _pulled = 0;
+        _spent = true;
+        Q_EMIT triggered();
+    }
+    return true;
+}
+
+} // namespace velmora
