@@ -14,6 +14,7 @@
 
 #include "owner_sim/simulator.h"
 
+#include <QLoggingCategory>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QPair>

@@ -23,6 +23,35 @@ bool hasKey(const Json &frame, const char *key)
     return frame.contains("data") && frame["data"].is_object() && frame["data"].contains(key);
 }
 
+// What the process logs while it lives, the socket client's info lines included.
+struct LogLines {
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+    static inline QStringList *sink = nullptr;
+
+    LogLines()
+    {
+        sink = &lines;
+        QLoggingCategory::setFilterRules(QStringLiteral("velmora.realtime.socket.info=true"));
+        previous = qInstallMessageHandler(&LogLines::record);
+    }
+    ~LogLines()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        sink = nullptr;
+    }
+    static void record(QtMsgType, const QMessageLogContext &, const QString &text)
+    {
+        if (sink)
+            sink->append(text);
+    }
+    [[nodiscard]] QStringList with(const QString &part) const
+    {
+        return lines.filter(part, Qt::CaseInsensitive);
+    }
+};
+
 } // namespace
 
 class TstWebSocketService : public QObject {
@@ -167,6 +196,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, fault);
         Realtime rt;
+        LogLines log;
         QStringList callbacks;
         QObject owner;
         rt.socket->onReconnect(&owner, [&callbacks]() -> QCoro::Task<void> {
@@ -198,6 +228,9 @@ private Q_SLOTS:
         }));
         QCOMPARE(rt.delayAttempts, QList<qint64>{0});
         QCOMPARE(rt.socket->reconnectAttempts(), 0);
+        // One loss is one line, and the client's handling of it makes Qt warn of nothing.
+        QCOMPARE(log.with(QStringLiteral("connection lost")).size(), 1);
+        QVERIFY2(log.with(QStringLiteral("QSocketNotifier")).isEmpty(), qPrintable(log.lines.join(u'\n')));
         QVERIFY(waitUntil([&] { return callbacks.size() == 1 && restored.size() == 1; }));
         QCOMPARE(restored.first().type, RealtimeEventType::connectionRestored);
         QCOMPARE(rt.sim.socketCount(), 1);
@@ -273,8 +306,13 @@ private Q_SLOTS:
         };
         const quint16 port = rt.port;
         rt.sim.stop();
+        LogLines log;
         start(rt.socket->connect());
         QVERIFY(waitUntil([&] { return rt.delayAttempts.size() >= 8; }, 8000));
+        // Each attempt says the connection was refused, not that a server closed a socket.
+        const QStringList failed = log.with(QStringLiteral("opening the socket failed"));
+        QVERIFY(failed.size() >= 8);
+        QVERIFY2(failed.filter(QStringLiteral("refused"), Qt::CaseInsensitive).size() == failed.size(), qPrintable(failed.join(u'\n')));
         QCOMPARE(rt.delayAttempts.mid(0, 8), (QList<qint64>{0, 1, 2, 3, 4, 5, 6, 7}));
         const QList<std::pair<int, int>> expected{{2, 3}, {4, 5}, {8, 9}, {16, 17}, {32, 33}, {60, 60}, {60, 60}, {60, 60}};
         for (int i = 0; i < 8; ++i) {

@@ -19,6 +19,7 @@ Q_LOGGING_CATEGORY(lcSocket, "velmora.realtime.socket")
 
 // Set on a socket once its open has completed; errors before that fail the open wait.
 const char *const kOpenProperty = "velmoraOpen";
+const char *const kLostProperty = "velmoraLost";
 
 // The "data" of a frame: decoded once more when the server sent it as a JSON text.
 Json frameData(const Json &frame)
@@ -225,13 +226,22 @@ void WebSocketService::_wire(QWebSocket *channel, std::shared_ptr<Completion> op
             opened->finish(std::make_exception_ptr(AppError(why)));
             return;
         }
+        // One loss brings the socket's error and then its disconnection: one failure.
+        if (channel->property(kLostProperty).toBool())
+            return;
+        channel->setProperty(kLostProperty, true);
         _failLater(channel, why);
     };
     // Qt 6.4 still names this signal "error".
     QObject::connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                      [channel, lost](QAbstractSocket::SocketError) { lost(channel->errorString()); });
     QObject::connect(channel, &QWebSocket::disconnected, this, [channel, lost] {
-        lost(QStringLiteral("socket closed (code %1)").arg(int(channel->closeCode())));
+        // A socket whose TCP connection failed (refused, unreachable) reports the default
+        // close code 1000 as if the server had closed it; its error says what happened.
+        if (!channel->property(kOpenProperty).toBool() && channel->error() != QAbstractSocket::UnknownSocketError)
+            lost(channel->errorString());
+        else
+            lost(QStringLiteral("socket closed (code %1)").arg(int(channel->closeCode())));
     });
     QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, channel](const QString &text) {
         if (_channel != channel)
@@ -332,7 +342,12 @@ QCoro::Task<void> WebSocketService::_handleFailure(std::optional<const QWebSocke
 void WebSocketService::_failLater(std::optional<const QWebSocket *> channel, const QString &why)
 {
     qCInfo(lcSocket).noquote() << "connection lost:" << why;
-    runDetached(_handleFailure(channel), QStringLiteral("websocket failure handling"));
+    // Handled once the socket's signal has returned: closing a QWebSocket from inside the
+    // error signal of its lost TCP connection makes Qt warn "QSocketNotifier: Invalid socket
+    // specified". A newer socket in the meantime makes the failure stale, as it should.
+    QTimer::singleShot(0, this, [this, channel] {
+        runDetached(_handleFailure(channel), QStringLiteral("websocket failure handling"));
+    });
 }
 
 void WebSocketService::_scheduleReconnect()

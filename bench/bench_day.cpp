@@ -1,0 +1,1075 @@
+// A day at the counter: the whole program, as start-up builds it (registry, holders, views,
+// realtime client, banner window, sounds, printers), against the simulator on a compressed
+// clock, with the owner's part played through the program's own controls.
+//
+// The simulator runs on a thread of its own in this process, so that its work neither
+// delays the program's event loop nor counts in the program's CPU time; the program talks
+// to it over 127.0.0.1 as to the platform. Orders arrive at random (seeded) moments of the
+// simulated day: online and phone orders of both stores, some pre-orders, bursts of several
+// within one second. The owner opens each order from its card, confirms it with minutes
+// (automatic printing on: two printers, one of them with 2 copies) or rejects it with a
+// reason, switches store mid-day, visits every section now and then, and signs in again
+// when the platform ends the session. Faults: socket close codes, dropped TCP connections,
+// an outage of the whole platform (orders placed meanwhile), a printer refusing jobs for a
+// simulated hour, the token expiring mid-day.
+//
+// At the end every figure is printed and checked: each placed order listed; each order whose
+// event reached a subscribed socket alerted exactly once (sound and banner) and none twice;
+// each confirmation printed once per copy (the refusing printer's failures shown to the
+// owner, per printer); no order decided twice; no 4xx answer outside the expired session;
+// no unhandled error. Also: resident memory after the first simulated hour and at the end,
+// CPU time per order, order placed -> banner shown (median, p99), and the machine's load.
+//
+// Run it beside a sound server and a print server of its own:
+//   sh tests/support/pulse-run.sh sh tests/printing/cups-run.sh build/bench/bench_day [options]
+// Options: --hours H (12)  --hour-seconds S (real seconds per simulated hour, 25)
+//          --orders-per-hour N (14)  --outage-seconds S (30, real)  --seed N (1)
+// Exit code 0 when every check holds, 1 when one fails, 2 when the run could not start.
+
+#include "support/app_fixture.h"
+
+#include "core/config/app_config.h"
+#include "app/app_window.h"
+#include "app/my_app.h"
+#include "app/startup.h"
+#include "core/di/service_registry.h"
+#include "core/services/audio/audio_service.h"
+#include "core/services/order_banner/windows_order_banner.h"
+#include "core/services/websocket/websocket_manager.h"
+#include "core/services/websocket/websocket_service.h"
+#include "core/session/token_storage.h"
+#include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/orders_screen.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/stores/bloc/active_store_cubit.h"
+#include "host/order_banner_host.h"
+#include "host/order_banner_window.h"
+#include "ui/router/app_router.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/my_snack_bar.h"
+
+#include "owner_sim/simulator.h"
+
+#include "bench_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <vector>
+
+using namespace velmora;
+using namespace velmora::bench;
+using Json = owner_sim::Json;
+
+namespace {
+
+// ---- time and waiting ---------------------------------------------------------------------
+
+QElapsedTimer g_clock;
+
+qint64 nowNs()
+{
+    return g_clock.nsecsElapsed();
+}
+
+// Runs the event loop as the program does until the condition holds or ms pass (checked
+// every pollMs, so that the owner's waiting costs the program next to nothing).
+bool waitFor(const std::function<bool()> &condition, int ms, int pollMs = 10)
+{
+    if (condition())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer t;
+    t.start();
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            met = true;
+            loop.quit();
+        } else if (t.elapsed() > ms) {
+            loop.quit();
+        }
+    });
+    poll.start(pollMs);
+    loop.exec();
+    return met;
+}
+
+void idle(int ms)
+{
+    waitFor([] { return false; }, ms, std::max(1, ms));
+}
+
+// ---- what the program logs -----------------------------------------------------------------
+
+std::mutex g_logMutex;
+QStringList g_log;
+QtMessageHandler g_previousHandler = nullptr;
+
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        const std::lock_guard<std::mutex> lock(g_logMutex);
+        g_log.append(text);
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+int logLinesWith(const QString &part)
+{
+    const std::lock_guard<std::mutex> lock(g_logMutex);
+    int n = 0;
+    for (const QString &line : std::as_const(g_log))
+        if (line.contains(part))
+            ++n;
+    return n;
+}
+
+// ---- the simulator on its own thread -------------------------------------------------------
+
+class SimHost {
+public:
+    explicit SimHost(owner_sim::Options options)
+    {
+        _thread.start();
+        _context.moveToThread(&_thread);
+        run([this, options](owner_sim::Simulator *&sim) {
+            sim = new owner_sim::Simulator(options);
+            _port = sim->start(0);
+        });
+    }
+    ~SimHost()
+    {
+        run([](owner_sim::Simulator *&sim) {
+            delete sim;
+            sim = nullptr;
+        });
+        _thread.quit();
+        _thread.wait();
+    }
+    [[nodiscard]] quint16 port() const { return _port; }
+
+    // Runs f on the simulator's thread and waits for it.
+    void run(const std::function<void(owner_sim::Simulator *&)> &f)
+    {
+        QMetaObject::invokeMethod(&_context, [this, &f] { f(_sim); }, Qt::BlockingQueuedConnection);
+    }
+    template <typename R>
+    R get(const std::function<R(owner_sim::Simulator &)> &f)
+    {
+        R out{};
+        run([&out, &f](owner_sim::Simulator *&sim) { out = f(*sim); });
+        return out;
+    }
+
+    void stop()
+    {
+        run([](owner_sim::Simulator *&sim) { sim->stop(); });
+    }
+    bool restart()
+    {
+        const quint16 port = _port;
+        quint16 got = 0;
+        run([port, &got](owner_sim::Simulator *&sim) { got = sim->start(port); });
+        return got == port;
+    }
+
+private:
+    QThread _thread;
+    QObject _context;
+    owner_sim::Simulator *_sim = nullptr;
+    quint16 _port = 0;
+};
+
+// ---- the day's bookkeeping -----------------------------------------------------------------
+
+enum class Plan { confirm, reject };
+
+struct Placed {
+    QString key;      // store:source:id, the banner's order id
+    QString id;
+    int store = 0;
+    QString source;
+    bool preOrder = false;
+    bool upcoming = false;   // a pre-order whose preparation starts later: silent by rule
+    bool delivered = false;  // the simulator published its event to a subscribed socket
+    QString during;          // the fault under way when it was placed, if any
+    qint64 placedNs = 0;
+    Plan plan = Plan::confirm;
+    bool listed = false;
+    bool decided = false;
+    bool confirmed = false;
+    QString problem;
+};
+
+struct Day {
+    std::vector<Placed> orders;
+    std::map<QString, int> banners;            // order key -> times shown
+    std::map<QString, qint64> firstBannerNs;
+    int sounds = 0;
+    int bannersShown = 0;
+    std::vector<double> latencyMs;
+    struct Answer {
+        QByteArray method;
+        QString path;
+        int status = 0;
+        qint64 atNs = 0;
+    };
+    std::vector<Answer> answers;
+    // While set, 401 answers are the platform's ended session (until the owner signs in again).
+    qint64 tokenExpiredNs = -1;
+    qint64 signedInAgainNs = -1;
+    QSet<QWidget *> snacks;
+    QStringList snackTexts;
+    QStringList snacksElsewhere; // the windows other than the main one that showed a snack bar
+    // The faults under way (an order placed meanwhile may miss its event, by design).
+    bool outage = false;
+    qint64 socketFaultUntilNs = -1;
+    QString socketFault;
+    [[nodiscard]] QString fault() const
+    {
+        if (outage)
+            return QStringLiteral("outage");
+        if (tokenExpiredNs >= 0 && signedInAgainNs < tokenExpiredNs)
+            return QStringLiteral("session ended");
+        if (nowNs() < socketFaultUntilNs)
+            return socketFault;
+        return {};
+    }
+    int signIns = 0;
+    int storeSwitches = 0;
+    int sectionVisits = 0;
+    std::optional<double> rssFirstHourMiB;
+    // From the platform's request log, read and emptied every simulated hour.
+    std::map<QString, int> statusChanges; // PATCH .../status per order path
+    int seenReports = 0;
+    int counterFailureReports = 0;
+    int kitchenFailureReports = 0;
+};
+
+double residentMiBNow()
+{
+    const std::optional<qint64> kib = residentKiB();
+    return kib ? double(*kib) / 1024.0 : 0;
+}
+
+// CPU time of each of this process's threads (name -> ms), the simulator's apart.
+std::map<QString, double> threadCpuMs(const QSet<QString> &simulator)
+{
+    std::map<QString, double> out;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+        if (!stat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = simulator.contains(id) ? QStringLiteral("(simulator)") : QString::fromLatin1(comm.readAll().trimmed());
+        out[name] += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return out;
+}
+
+// CPU time of this process's threads except the simulator's, in ms.
+double programCpuMs(const QSet<QString> &excluded)
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    double total = 0;
+    for (const QString &id : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (excluded.contains(id))
+            continue;
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return total;
+}
+
+QString runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(10000))
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+int queueJobs(const QString &queue, const char *which)
+{
+    const QString out = runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QString::fromLatin1(which), QStringLiteral("-o"), queue});
+    int n = 0;
+    for (const QString &line : out.split(u'\n', Qt::SkipEmptyParts))
+        if (line.startsWith(queue + u'-'))
+            ++n;
+    return n;
+}
+
+// ---- the program -----------------------------------------------------------------------------
+
+struct Program {
+    QTemporaryDir dir;
+    OrderBannerHost banner;
+    std::unique_ptr<AppWindow> window = std::make_unique<AppWindow>();
+    std::unique_ptr<Startup> startup;
+
+    Program(quint16 port, const QString &token)
+    {
+        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        AppConfig config;
+        config.apiHost = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        config.socketUrl = QStringLiteral("ws://127.0.0.1:%1/app/").arg(port);
+        config.socketAppKey = QString::fromLatin1(owner_sim::kDefaultAppKey);
+        config.dataDir = dir.filePath(QStringLiteral("data"));
+        config.secureStore = QStringLiteral("memory");
+        AppConfig::setCurrent(config);
+        WindowsOrderBanner::attachChannel(&banner);
+        StartupOptions options;
+        options.dependencies = test_support::preferencesIn(dir);
+        options.dependencies.secureStore = [token]() -> std::unique_ptr<SecureStore> {
+            auto store = std::make_unique<MemorySecureStore>();
+            store->values[QString::fromLatin1(TokenStorage::kTokenKey)] = token;
+            return store;
+        };
+        window->resize(1280, 820);
+        startup = std::make_unique<Startup>(*window, sl, std::move(options));
+    }
+    ~Program()
+    {
+        WindowsOrderBanner::attachChannel(nullptr);
+        window.reset();
+        startup.reset();
+        sl.reset();
+    }
+
+    [[nodiscard]] MyApp *app() const { return qobject_cast<MyApp *>(window->root()); }
+    [[nodiscard]] QString location() const { return app() ? app()->router().location() : QString(); }
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    [[nodiscard]] ModalSurface *topSurface() const
+    {
+        const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
+        return open.isEmpty() ? nullptr : open.last();
+    }
+    [[nodiscard]] int surfaces() const { return int(ModalSurface::openSurfaces(window.get()).size()); }
+    [[nodiscard]] std::optional<qint64> activeStore() const
+    {
+        if (!sl.isRegistered<ActiveStoreCubit>())
+            return std::nullopt;
+        const ActiveStoreState &s = sl.get<ActiveStoreCubit>().state();
+        return s.active && !s.isSwitchLoading ? std::optional<qint64>(s.active->id) : std::nullopt;
+    }
+    [[nodiscard]] bool subscribed(int store) const
+    {
+        WebSocketService &socket = sl.get<WebSocketService>();
+        return socket.isSubscribed(WebSocketManager::channelName(QString::number(store)));
+    }
+};
+
+void click(QAbstractButton *button)
+{
+    if (button)
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void typeText(QWidget *widget, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// ---- the owner -------------------------------------------------------------------------------
+
+class Owner {
+public:
+    Owner(Program &program, Day &day, std::mt19937 &random)
+        : _p(program)
+        , _day(day)
+        , _random(random)
+    {
+    }
+
+    // Notices a snack bar the program shows (a print failure names its printer there).
+    void lookAtSnacks()
+    {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            QWidget *bar = MySnackBar::current(top);
+            if (!bar || _day.snacks.contains(bar))
+                continue;
+            auto *label = bar->findChild<QLabel *>(QStringLiteral("snack-bar-message"));
+            if (!label)
+                continue;
+            _day.snacks.insert(bar);
+            _day.snackTexts.append(label->text());
+            if (top != _p.window.get())
+                _day.snacksElsewhere.append(top->metaObject()->className());
+        }
+    }
+
+    [[nodiscard]] bool onLoginPage() const { return _p.find<QLineEdit>(QStringLiteral("login-phone")) != nullptr
+                                                   && _p.location().startsWith(QLatin1String("/login")); }
+
+    // The platform ended the session: the owner types the phone number and the code again.
+    bool signInAgain(const QString &code)
+    {
+        auto *phone = _p.find<QLineEdit>(QStringLiteral("login-phone"));
+        if (!phone)
+            return false;
+        phone->setFocus();
+        phone->clear();
+        typeText(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        if (!waitFor([this] { return _p.find<QLineEdit>(QStringLiteral("otp-code")) != nullptr; }, 10000))
+            return false;
+        auto *input = _p.find<QLineEdit>(QStringLiteral("otp-code"));
+        idle(200);
+        typeText(input, code);
+        const bool back = waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.activeStore(); }, 20000);
+        if (back) {
+            ++_day.signIns;
+            _day.signedInAgainNs = nowNs();
+        }
+        return back;
+    }
+
+    bool goToOrders()
+    {
+        if (_p.location() != QLatin1String("/orders"))
+            click(_p.find<QPushButton>(QStringLiteral("navigation-orders")));
+        if (!waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.find<OrdersScreen>(QStringLiteral("orders-screen")); }, 5000))
+            return false;
+        auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
+        if (page->currentTab() != 0)
+            click(page->findChild<QPushButton *>(QStringLiteral("orders-tab-pending")));
+        return waitFor([page] { return page->currentTab() == 0 && page->gate() == OrdersScreen::Gate::orders; }, 5000);
+    }
+
+    // Every section of the side bar once, then back to the orders.
+    bool visitSections()
+    {
+        static const char *const routes[] = {"dashboard", "products", "promotions", "comments", "support", "settings", "orders"};
+        for (const char *route : routes) {
+            auto *tile = _p.find<QPushButton>(QStringLiteral("navigation-") + QString::fromLatin1(route));
+            if (!tile)
+                return false;
+            click(tile);
+            const QString path = QStringLiteral("/") + QString::fromLatin1(route);
+            if (!waitFor([this, &path] { return _p.location().startsWith(path); }, 5000))
+                return false;
+            idle(150);
+            ++_day.sectionVisits;
+        }
+        return goToOrders();
+    }
+
+    bool switchStore(int to)
+    {
+        auto *card = _p.find<QPushButton>(QStringLiteral("store-identity-card"));
+        if (!card)
+            return false;
+        click(card);
+        QPushButton *row = nullptr;
+        if (!waitFor([&] { return (row = _p.find<QPushButton>(QStringLiteral("switch-store-%1").arg(to))) != nullptr; }, 5000))
+            return false;
+        idle(200);
+        click(row);
+        const bool done = waitFor([this, to] { return _p.activeStore() == to && _p.surfaces() == 0; }, 15000);
+        if (done)
+            ++_day.storeSwitches;
+        return done && goToOrders();
+    }
+
+    // Opens the order from its card and confirms it with minutes, or rejects it with a reason.
+    // False when the order could not be decided (its problem is noted).
+    bool decide(Placed &order)
+    {
+        if (!goToOrders()) {
+            order.problem = QStringLiteral("the orders page did not open");
+            return false;
+        }
+        auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
+        const QString cardName = QStringLiteral("order-card-") + order.id;
+        QWidget *card = nullptr;
+        if (!waitFor([&] { return (card = page->findChild<QWidget *>(cardName)) != nullptr; }, 20000)) {
+            order.problem = QStringLiteral("never listed");
+            return false;
+        }
+        order.listed = true;
+        auto *details = card->findChild<QPushButton *>(QStringLiteral("order-details-button"));
+        if (!details) {
+            order.problem = QStringLiteral("card without a details button");
+            return false;
+        }
+        click(details);
+        LiveOrderBuilder *live = nullptr;
+        if (!waitFor([&] {
+                ModalSurface *s = _p.topSurface();
+                live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
+                return live && live->shell() && live->findChild<QPushButton *>(QStringLiteral("confirm-order-button"));
+            }, 10000)) {
+            order.problem = QStringLiteral("the details did not open with their actions");
+            closeSurfaces();
+            return false;
+        }
+        idle(std::uniform_int_distribution<int>(80, 300)(_random));
+        if (auto *note = live->findChild<QAbstractButton *>(QStringLiteral("description-acknowledgement-check")))
+            if (note->isVisible() && !note->isChecked())
+                click(note);
+        if (order.plan == Plan::confirm) {
+            QList<QPushButton *> chips;
+            for (QPushButton *b : live->findChildren<QPushButton *>())
+                if (b->objectName().startsWith(QLatin1String("minutes-chip-")) && b->isEnabled())
+                    chips.append(b);
+            if (!chips.isEmpty())
+                click(chips.at(std::uniform_int_distribution<int>(0, int(chips.size()) - 1)(_random)));
+            click(live->findChild<QPushButton *>(QStringLiteral("confirm-order-button")));
+            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000)) {
+                lookAtSnacks();
+                order.problem = QStringLiteral("the confirmation did not close the details");
+                closeSurfaces();
+                return false;
+            }
+            order.confirmed = true;
+        } else {
+            click(live->findChild<QPushButton *>(QStringLiteral("reject-order-button")));
+            QAbstractButton *reason = nullptr;
+            const QString reasonName = QStringLiteral("reject-reason-%1").arg(std::uniform_int_distribution<int>(1, 3)(_random));
+            if (!waitFor([&] {
+                    ModalSurface *s = _p.surfaces() == 2 ? _p.topSurface() : nullptr;
+                    reason = s ? s->content()->findChild<QAbstractButton *>(reasonName) : nullptr;
+                    return reason != nullptr;
+                }, 5000)) {
+                order.problem = QStringLiteral("the reject sheet did not open");
+                closeSurfaces();
+                return false;
+            }
+            idle(350); // the sheet's entrance
+            click(reason);
+            click(_p.topSurface()->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
+            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000)) {
+                lookAtSnacks();
+                order.problem = QStringLiteral("the rejection did not close the details");
+                closeSurfaces();
+                return false;
+            }
+        }
+        order.decided = true;
+        return true;
+    }
+
+private:
+    void closeSurfaces()
+    {
+        while (ModalSurface *s = _p.topSurface()) {
+            s->done();
+            if (!waitFor([this, s] { return _p.topSurface() != s; }, 3000))
+                break;
+        }
+    }
+
+    Program &_p;
+    Day &_day;
+    std::mt19937 &_random;
+};
+
+// ---- the schedule ----------------------------------------------------------------------------
+
+struct Arrival {
+    double simSeconds = 0; // from the start of the day
+    int store = 101;
+    QString source = QStringLiteral("online");
+    bool preOrder = false;
+    bool upcoming = false;
+    Plan plan = Plan::confirm;
+};
+
+std::vector<Arrival> makeArrivals(std::mt19937 &random, double hours, double perHour, double speed)
+{
+    std::vector<Arrival> out;
+    std::exponential_distribution<double> gap(perHour / 3600.0);
+    std::uniform_real_distribution<double> unit(0, 1);
+    double t = 60;
+    const double end = hours * 3600 - 120;
+    while (t < end) {
+        // Now and then several orders at once (a lunch rush): 3 to 4 within one second.
+        const int burst = unit(random) < 0.08 ? std::uniform_int_distribution<int>(3, 4)(random) : 1;
+        for (int i = 0; i < burst; ++i) {
+            Arrival a;
+            a.simSeconds = t + i * 0.25 * speed; // a quarter of a real second apart
+            a.store = unit(random) < 0.6 ? 101 : 102;
+            a.source = unit(random) < 0.2 ? QStringLiteral("phone") : QStringLiteral("online");
+            if (a.source == QLatin1String("online") && unit(random) < 0.08) {
+                a.preOrder = true;
+                a.upcoming = unit(random) < 0.5;
+            }
+            a.plan = unit(random) < 0.18 ? Plan::reject : Plan::confirm;
+            out.push_back(a);
+        }
+        t += std::max(20.0, gap(random));
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Velmora Owner"));
+    app.setOrganizationName(QStringLiteral("Velmora"));
+    applyAppTheme(app);
+    g_clock.start();
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("hours"), QStringLiteral("Simulated hours of the day."), QStringLiteral("H"), QStringLiteral("12")});
+    parser.addOption({QStringLiteral("hour-seconds"), QStringLiteral("Real seconds per simulated hour."), QStringLiteral("S"),
+                      QStringLiteral("25")});
+    parser.addOption({QStringLiteral("orders-per-hour"), QStringLiteral("Mean orders per simulated hour."), QStringLiteral("N"),
+                      QStringLiteral("14")});
+    parser.addOption({QStringLiteral("outage-seconds"), QStringLiteral("Real seconds the platform is unreachable."), QStringLiteral("S"),
+                      QStringLiteral("30")});
+    parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the day's random choices."), QStringLiteral("N"), QStringLiteral("1")});
+    parser.process(app);
+    const double hours = std::max(1.0, parser.value(QStringLiteral("hours")).toDouble());
+    const double hourSeconds = std::max(5.0, parser.value(QStringLiteral("hour-seconds")).toDouble());
+    const double perHour = std::max(1.0, parser.value(QStringLiteral("orders-per-hour")).toDouble());
+    const int outageSeconds = std::max(3, parser.value(QStringLiteral("outage-seconds")).toInt());
+    const unsigned seed = parser.value(QStringLiteral("seed")).toUInt();
+    const double speed = 3600.0 / hourSeconds; // simulated seconds per real second
+    auto realMs = [speed](double simSeconds) { return qint64(simSeconds / speed * 1000.0); };
+
+    if (qEnvironmentVariable("VELMORA_TEST_CUPS") != QLatin1String("1") || !qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK")) {
+        std::fprintf(stderr, "bench_day: needs the private print and sound servers: run it through "
+                             "tests/support/pulse-run.sh and tests/printing/cups-run.sh\n");
+        return qEnvironmentVariableIsSet("CI") ? 2 : 0;
+    }
+    g_previousHandler = qInstallMessageHandler(recordMessage);
+
+    // The simulator; the program's settings point at it (the control calls below go to its thread).
+    owner_sim::Options simOptions;
+    SimHost sim(simOptions);
+    if (sim.port() == 0) {
+        std::fprintf(stderr, "bench_day: the simulator did not start\n");
+        return 2;
+    }
+    QSet<QString> simThreads;
+    {
+        QString tid;
+        sim.run([&tid](owner_sim::Simulator *&) { tid = QString::number(gettid()); });
+        simThreads.insert(tid);
+    }
+    const QString token = sim.get<QString>([](owner_sim::Simulator &s) { return s.signIn(); });
+    const QString otp = sim.get<QString>([](owner_sim::Simulator &s) { return s.otpCode(); });
+
+    std::mt19937 random(seed);
+    Day day;
+    auto program = std::make_unique<Program>(sim.port(), token);
+    Program &p = *program;
+
+    // The printers, as the owner set them up: the kitchen with 2 copies, the counter with 1.
+    runTool(QStringLiteral("cupsaccept"), {QStringLiteral("Closed")});
+    QCoro::waitFor(p.startup->run());
+    if (!waitFor([&p] { return p.location() == QLatin1String("/orders") && p.activeStore() == 101 && p.subscribed(101) && p.subscribed(102); },
+                 20000)) {
+        std::fprintf(stderr, "bench_day: the program did not reach the orders with both stores subscribed\n");
+        return 2;
+    }
+    // The owner works in the program's window: it is the active one.
+    p.window->activateWindow();
+    QApplication::setActiveWindow(p.window.get());
+    PrintersCubit &printers = sl.get<PrintersCubit>();
+    const QString kitchen = QStringLiteral("آشپزخانه");
+    const QString counter = QStringLiteral("صندوق");
+    QCoro::waitFor(printers.addPrinter(QStringLiteral("Kitchen"), PrintProfile{PaperSize::mm80, PrintTemplate::full, PrintRotation::portrait, 2},
+                                       kitchen, false));
+    QCoro::waitFor(printers.addPrinter(QStringLiteral("Closed"), PrintProfile{PaperSize::mm80, PrintTemplate::compact, PrintRotation::portrait, 1},
+                                       counter, false));
+    QCoro::waitFor(printers.toggleAutoPrint(true));
+    // The platform's side of the day, read and forgotten hour by hour so that its logs do
+    // not grow in this process's memory.
+    auto drainSimLog = [&sim, &day, &kitchen, &counter] {
+        QList<owner_sim::LoggedRequest> requests;
+        sim.run([&requests](owner_sim::Simulator *&s) {
+            requests = s->requestLog();
+            s->clearRequestLog();
+            s->clearFrameLog();
+        });
+        for (const owner_sim::LoggedRequest &r : std::as_const(requests)) {
+            if (r.method == "PATCH" && r.path.endsWith(QLatin1String("/status")))
+                ++day.statusChanges[r.path];
+            if (r.method == "POST" && r.path.endsWith(QLatin1String("/seen")))
+                ++day.seenReports;
+            if (r.method == "POST" && r.path == QLatin1String("/api/owner/v4/log")) {
+                const QString body = QString::fromUtf8(r.body);
+                if (body.contains(QLatin1String("printers.print-failed"))) {
+                    day.counterFailureReports += body.contains(counter);
+                    day.kitchenFailureReports += body.contains(kitchen);
+                }
+            }
+        }
+    };
+    drainSimLog();
+    const int kitchenBefore = queueJobs(QStringLiteral("Kitchen"), "all");
+    const int counterBefore = queueJobs(QStringLiteral("Closed"), "all");
+
+    // What reached the owner.
+    QObject::connect(&sl.get<AudioService>().alertPlayer(), &SoundPlayer::started, [&day] { ++day.sounds; });
+    std::map<QString, qint64> placedAt;
+    QObject::connect(&p.banner, &OrderBannerHost::bannerShown, [&day, &placedAt](const QString &orderId) {
+        ++day.bannersShown;
+        if (++day.banners[orderId] == 1) {
+            day.firstBannerNs[orderId] = nowNs();
+            const auto it = placedAt.find(orderId);
+            if (it != placedAt.end())
+                day.latencyMs.push_back(double(nowNs() - it->second) / 1e6);
+        }
+    });
+    QObject::connect(&sl.get<QNetworkAccessManager>(), &QNetworkAccessManager::finished, [&day](QNetworkReply *reply) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        QByteArray method;
+        switch (reply->operation()) {
+        case QNetworkAccessManager::GetOperation: method = "GET"; break;
+        case QNetworkAccessManager::PostOperation: method = "POST"; break;
+        case QNetworkAccessManager::PutOperation: method = "PUT"; break;
+        case QNetworkAccessManager::DeleteOperation: method = "DELETE"; break;
+        default: method = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
+        }
+        day.answers.push_back({method, reply->url().path(), status, nowNs()});
+    });
+
+    Owner owner(p, day, random);
+
+    // ---- the day's events ------------------------------------------------------------------
+    std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
+    const double daySeconds = hours * 3600;
+    // Faults at fixed parts of the day, so that a short day has every one of them.
+    const double expireAt = daySeconds * 0.42;
+    const double outageAt = daySeconds * 0.62;
+    const double refuseFrom = daySeconds * 0.25;
+    const double refuseUntil = refuseFrom + 3600;
+    const double switchAt = daySeconds * 0.5;
+    const bool shortDay = hours < 6;
+    const std::vector<std::pair<double, int>> closes =
+        shortDay ? std::vector<std::pair<double, int>>{{daySeconds * 0.12, 4200}, {daySeconds * 0.85, 4009}}
+                 : std::vector<std::pair<double, int>>{{daySeconds * 0.12, 4200}, {daySeconds * 0.33, 4100},
+                                                       {daySeconds * 0.71, 4009}, {daySeconds * 0.88, 4001}};
+    const std::vector<double> drops = shortDay ? std::vector<double>{daySeconds * 0.3}
+                                               : std::vector<double>{daySeconds * 0.2, daySeconds * 0.55, daySeconds * 0.8};
+    std::vector<double> sectionRounds;
+    for (double h = 0.5; h < hours; h += std::max(1.0, hours / 4))
+        sectionRounds.push_back(h * 3600);
+
+    const qint64 dayStart = nowNs();
+    auto simNow = [&] { return double(nowNs() - dayStart) / 1e9 * speed; };
+    std::vector<size_t> waiting; // orders placed, not yet decided by the owner
+
+    auto place = [&](const Arrival &a) {
+        Placed o;
+        o.store = a.store;
+        o.source = a.source;
+        o.preOrder = a.preOrder;
+        o.upcoming = a.upcoming;
+        o.plan = a.plan;
+        o.during = day.fault();
+        Json overrides = Json::object();
+        if (a.preOrder) {
+            // Preparation later today (silent until then) or already started (alerted).
+            const QDateTime at = QDateTime::currentDateTime().addSecs(a.upcoming ? 3 * 3600 : -600);
+            overrides["delivery_method"] = "pre_order";
+            overrides["preparation_starts_at"] = at.toString(Qt::ISODate).toStdString();
+        }
+        Json placed;
+        bool delivered = false;
+        qint64 at = 0;
+        sim.run([&](owner_sim::Simulator *&s) {
+            const QString channel = QStringLiteral("private-orders.%1").arg(a.store);
+            delivered = s->channelsOf().contains(channel);
+            at = nowNs();
+            placed = s->placeOrder(a.store, overrides, a.source);
+        });
+        if (!placed.is_object()) {
+            std::fprintf(stderr, "bench_day: the simulator placed no order\n");
+            return;
+        }
+        o.id = QString::number(placed["id"].get<qint64>());
+        o.key = QStringLiteral("%1:%2:%3").arg(a.store).arg(a.source, o.id);
+        o.placedNs = at;
+        o.delivered = delivered;
+        placedAt[o.key] = at;
+        day.orders.push_back(o);
+        waiting.push_back(day.orders.size() - 1);
+    };
+
+    QObject events;
+    for (const Arrival &a : arrivals)
+        QTimer::singleShot(std::chrono::milliseconds(realMs(a.simSeconds)), &events, [&place, a] { place(a); });
+    for (const auto &[at, code] : closes)
+        QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day, code = code] {
+            day.socketFault = QStringLiteral("close %1").arg(code);
+            day.socketFaultUntilNs = nowNs() + 4000000000LL;
+            sim.run([code](owner_sim::Simulator *&s) { s->closeAllSockets(code, QStringLiteral("bench")); });
+        });
+    for (double at : drops)
+        QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day] {
+            day.socketFault = QStringLiteral("TCP drop");
+            day.socketFaultUntilNs = nowNs() + 4000000000LL;
+            sim.run([](owner_sim::Simulator *&s) { s->dropAllSockets(); });
+        });
+    QTimer::singleShot(std::chrono::milliseconds(realMs(refuseFrom)), &events,
+                       [] { runTool(QStringLiteral("cupsreject"), {QStringLiteral("Closed")}); });
+    QTimer::singleShot(std::chrono::milliseconds(realMs(refuseUntil)), &events,
+                       [] { runTool(QStringLiteral("cupsaccept"), {QStringLiteral("Closed")}); });
+    QTimer::singleShot(std::chrono::milliseconds(realMs(expireAt)), &events, [&sim, &day] {
+        day.tokenExpiredNs = nowNs();
+        sim.run([](owner_sim::Simulator *&s) { s->expireToken(); });
+    });
+    bool outageOver = false;
+    QTimer::singleShot(std::chrono::milliseconds(realMs(outageAt)), &events, [&, outageSeconds] {
+        day.outage = true;
+        sim.stop();
+        // Three orders while the platform is away; then it comes back on the same port.
+        for (int i = 1; i <= 3; ++i) {
+            Arrival a;
+            a.store = i == 2 ? 102 : 101;
+            QTimer::singleShot(outageSeconds * 1000 * i / 4, &events, [&place, a] { place(a); });
+        }
+        QTimer::singleShot(outageSeconds * 1000, &events, [&] {
+            if (!sim.restart())
+                std::fprintf(stderr, "bench_day: the simulator did not come back on its port\n");
+            day.outage = false;
+            outageOver = true;
+        });
+    });
+
+    // ---- the owner's day -------------------------------------------------------------------
+    const qint64 firstHourEnd = dayStart + realMs(3600) * 1000000;
+    const qint64 dayEnd = dayStart + realMs(daySeconds) * 1000000;
+    const double cpuStart = programCpuMs(simThreads);
+    size_t nextRound = 0;
+    bool switched = false;
+    std::uniform_real_distribution<double> thinking(60, 300); // simulated seconds before the owner acts
+    std::map<size_t, double> actAt;
+    std::map<size_t, int> attempts;
+
+    auto ownerStep = [&](bool closing) {
+        owner.lookAtSnacks();
+        if (owner.onLoginPage()) {
+            if (!owner.signInAgain(otp))
+                idle(200);
+            return;
+        }
+        if (!closing && nextRound < sectionRounds.size() && simNow() >= sectionRounds[nextRound]) {
+            ++nextRound;
+            owner.visitSections();
+            return;
+        }
+        if (!closing && !switched && simNow() >= switchAt) {
+            switched = true;
+            owner.switchStore(102);
+            return;
+        }
+        const std::optional<qint64> active = p.activeStore();
+        for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+            Placed &o = day.orders[*it];
+            if (!active || o.store != *active)
+                continue;
+            auto [slot, fresh] = actAt.try_emplace(*it, double(o.placedNs - dayStart) / 1e9 * speed + thinking(random));
+            if (!closing && simNow() < slot->second)
+                continue;
+            const size_t index = *it;
+            waiting.erase(it);
+            // A failed try is tried again later, three times at most (the page may have been
+            // reloading after a fault); the problem of the last try stays.
+            if (!owner.decide(day.orders[index]) && ++attempts[index] < 3) {
+                waiting.push_back(index);
+                idle(300);
+            }
+            return;
+        }
+        idle(50);
+    };
+
+    int drainedHours = 0;
+    while (nowNs() < dayEnd) {
+        ownerStep(false);
+        if (int(simNow() / 3600) > drainedHours) {
+            ++drainedHours;
+            drainSimLog();
+        }
+        if (!day.rssFirstHourMiB && nowNs() >= firstHourEnd)
+            day.rssFirstHourMiB = residentMiBNow();
+    }
+    // Closing time: the owner decides what is left, in both stores.
+    waitFor([&] { return outageOver; }, 60000);
+    for (int store : {int(p.activeStore().value_or(102)), p.activeStore() == 101 ? 102 : 101}) {
+        if (p.activeStore() != store)
+            owner.switchStore(store);
+        const qint64 until = nowNs() + 60LL * 1000000000LL;
+        while (nowNs() < until && std::any_of(waiting.begin(), waiting.end(), [&](size_t i) { return day.orders[i].store == store; }))
+            ownerStep(true);
+    }
+    const double cpuMs = programCpuMs(simThreads) - cpuStart;
+    const std::map<QString, double> threadCpu = threadCpuMs(simThreads);
+    const double rssEnd = residentMiBNow();
+
+    // The print queue works off the last confirmations, and the print server its jobs.
+    const int confirmedCount = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.confirmed; }));
+    waitFor([&] {
+        owner.lookAtSnacks();
+        drainSimLog();
+        const int kitchenAll = queueJobs(QStringLiteral("Kitchen"), "all") - kitchenBefore;
+        const int counterAll = queueJobs(QStringLiteral("Closed"), "all") - counterBefore;
+        return kitchenAll >= 2 * confirmedCount && counterAll + day.counterFailureReports >= confirmedCount
+               && queueJobs(QStringLiteral("Kitchen"), "not-completed") == 0 && queueJobs(QStringLiteral("Closed"), "not-completed") == 0;
+    }, 90000, 500);
+    idle(1000);
+    owner.lookAtSnacks();
+
+    // ---- figures and checks ----------------------------------------------------------------
+    bool ok = true;
+    auto check = [&ok](bool holds, const char *what) {
+        std::printf("  %-4s %s\n", holds ? "ok" : "FAIL", what);
+        if (!holds)
+            ok = false;
+    };
+    int placed = int(day.orders.size());
+    int listed = 0, expectAlert = 0, alertedOnce = 0, alertedTwice = 0, silentUpcoming = 0, missedAlerts = 0, confirmed = 0,
+        rejected = 0, notDecided = 0, lateAlerts = 0;
+    QStringList problems;
+    for (const Placed &o : day.orders) {
+        const int shown = day.banners.count(o.key) ? day.banners.at(o.key) : 0;
+        listed += o.listed;
+        if (shown > 1) {
+            ++alertedTwice;
+            problems << QStringLiteral("%1 alerted %2 times").arg(o.key).arg(shown);
+        }
+        if (o.upcoming) {
+            silentUpcoming += shown == 0;
+            if (shown)
+                problems << QStringLiteral("%1: an upcoming pre-order alerted").arg(o.key);
+        } else if (o.delivered) {
+            ++expectAlert;
+            if (shown == 1)
+                ++alertedOnce;
+            else if (shown == 0) {
+                ++missedAlerts;
+                problems << QStringLiteral("%1 (placed during \"%2\") never alerted").arg(o.key, o.during);
+            }
+        } else if (shown) {
+            ++lateAlerts;
+        }
+        if (!o.listed)
+            problems << QStringLiteral("%1 (placed during \"%2\"): %3").arg(o.key, o.during, o.problem);
+        if (o.decided)
+            (o.confirmed ? confirmed : rejected) += 1;
+        else
+            ++notDecided;
+    }
+    drainSimLog();
+    int decidedTwice = 0;
+    for (const auto &[path, n] : day.statusChanges)
+        if (n > 1) {
+            ++decidedTwice;
+            problems << QStringLiteral("%1 sent %2 times").arg(path).arg(n);
+        }
+    int expected401 = 0, wrong4xx = 0;
+    for (const Day::Answer &a : day.answers) {
+        if (a.status < 400 || a.status >= 500)
+            continue;
+        const bool sessionOver = a.status == 401 && day.tokenExpiredNs >= 0 && a.atNs >= day.tokenExpiredNs
+                                 && (day.signedInAgainNs < 0 || a.atNs <= day.signedInAgainNs);
+        if (sessionOver) {
+            ++expected401;
+        } else {
+            ++wrong4xx;
+            problems << QStringLiteral("%1 %2 answered %3").arg(QString::fromLatin1(a.method), a.path).arg(a.status);
+        }
+    }
+    const int kitchenJobs = queueJobs(QStringLiteral("Kitchen"), "completed") - kitchenBefore;
+    const int counterJobs = queueJobs(QStringLiteral("Closed"), "completed") - counterBefore;
+    const int printFailureReports = day.counterFailureReports;
+    const int kitchenFailureReports = day.kitchenFailureReports;
+    int counterSnacks = 0;
+    for (const QString &t : std::as_const(day.snackTexts))
+        counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
+    const int unhandled = logLinesWith(QStringLiteral("error report"));
+    const int outageOrders = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.during == QLatin1String("outage"); }));
+
+    std::printf("\nA day at the counter: %.0f simulated hours, %.0f real s per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
+                speed, seed, double(nowNs() - dayStart) / 1e9);
+    std::printf("machine load: %s", qPrintable(runTool(QStringLiteral("uptime"), {})));
+    std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);
+    std::printf("alerts: %d orders whose event reached a subscribed socket, %d alerted once, %d never, %d alerted twice or more; "
+                "%d others alerted; sounds %d, banners %d\n",
+                expectAlert, alertedOnce, missedAlerts, alertedTwice, lateAlerts, day.sounds, day.bannersShown);
+    std::printf("decisions: %d confirmed, %d rejected, %d left; status requests %d, orders decided twice %d; seen reports %d\n", confirmed,
+                rejected, notDecided, int(day.statusChanges.size()), decidedTwice, day.seenReports);
+    std::printf("prints: kitchen (2 copies) %d jobs for %d confirmed (%d failure reports); counter %d jobs, %d failure reports, "
+                "%d failure snack bars naming it\n",
+                kitchenJobs, confirmed, kitchenFailureReports, counterJobs, printFailureReports, counterSnacks);
+    std::printf("4xx answers: %d 401 of the expired session, %d others; sign-ins again %d; store switches %d; section visits %d\n",
+                expected401, wrong4xx, day.signIns, day.storeSwitches, day.sectionVisits);
+    std::printf("unhandled errors logged: %d\n", unhandled);
+    std::printf("resident memory: %.1f MiB after the first simulated hour, %.1f MiB at the end (%+.1f MiB)\n",
+                day.rssFirstHourMiB.value_or(0), rssEnd, rssEnd - day.rssFirstHourMiB.value_or(0));
+    std::printf("CPU time of the program (simulator's thread excluded): %.0f ms, %.1f ms per order; by thread:", cpuMs,
+                placed ? cpuMs / placed : 0.0);
+    for (const auto &[name, ms] : threadCpu)
+        if (ms >= 50)
+            std::printf(" %s %.0f", qPrintable(name), ms);
+    std::printf(" ms\n");
+    if (!day.snacksElsewhere.isEmpty())
+        std::printf("snack bars shown outside the main window: %s\n", qPrintable(day.snacksElsewhere.join(QStringLiteral(", "))));
+    std::printf("order placed -> banner shown: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n", percentile(day.latencyMs, 0.5),
+                percentile(day.latencyMs, 0.99), day.latencyMs.empty() ? 0.0 : *std::max_element(day.latencyMs.begin(), day.latencyMs.end()),
+                int(day.latencyMs.size()));
+    std::printf("checks:\n");
+    check(listed == placed, "every placed order was listed");
+    check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
+    check(day.sounds == day.bannersShown, "a sound with every banner");
+    check(notDecided == 0, "the owner decided every order");
+    check(decidedTwice == 0, "no order confirmed or rejected twice");
+    check(wrong4xx == 0, "no 4xx answer outside the expired session");
+    check(kitchenJobs == 2 * confirmed && kitchenFailureReports == 0, "the kitchen printed every confirmed order twice");
+    check(counterJobs + printFailureReports == confirmed && printFailureReports > 0 && counterSnacks > 0,
+          "the counter printed every confirmed order once, except while refusing, and its failures were shown");
+    check(day.signIns == 1 && day.storeSwitches >= 1 && day.sectionVisits > 0, "sign-in again, store switch and sections done");
+    check(unhandled == 0, "no unhandled error logged");
+    if (!problems.isEmpty()) {
+        std::printf("problems:\n");
+        for (const QString &line : std::as_const(problems).mid(0, 40))
+            std::printf("  %s\n", qPrintable(line));
+    }
+    program.reset();
+    qInstallMessageHandler(g_previousHandler);
+    return ok ? 0 : 1;
+}
