@@ -262,21 +262,26 @@ private Q_SLOTS:
     }
 
     // The simulator closes the connection once the request has arrived, on a connection kept alive
-    // by an answer before it. A request that changes data arrives once and fails as a connection
-    // failure; a read may be asked again (Qt does), which shows the drop is one a re-send would follow.
+    // by an answer before it or on a new one. A request that changes data arrives once and fails as
+    // a connection failure; a read may be asked again (Qt does, on either), which shows the drop is
+    // one a re-send would follow.
     void droppedConnection_data()
     {
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("body"); // 0 none, 1 JSON, 2 multipart
         QTest::addColumn<int>("arrivals");
-        QTest::newRow("PATCH status") << QByteArray("PATCH") << QStringLiteral("v4/orders/48296/status") << 1 << 1;
-        QTest::newRow("POST phone order") << QByteArray("POST") << QStringLiteral("v4/orders/phone") << 1 << 1;
-        QTest::newRow("POST multipart") << QByteArray("POST") << QStringLiteral("v4/products") << 2 << 1;
-        QTest::newRow("PUT") << QByteArray("PUT") << QStringLiteral("v4/stores/1/schedule") << 1 << 1;
-        QTest::newRow("DELETE without body") << QByteArray("DELETE") << QStringLiteral("v4/comments/7/reply") << 0 << 1;
-        QTest::newRow("PATCH without body") << QByteArray("PATCH") << QStringLiteral("v4/stores/1/switch") << 0 << 1;
-        QTest::newRow("GET is asked again") << QByteArray("GET") << QStringLiteral("v4/products") << 0 << 2;
+        QTest::addColumn<bool>("fresh"); // on a connection of its own, no answer before it
+        QTest::newRow("PATCH status") << QByteArray("PATCH") << QStringLiteral("v4/orders/48296/status") << 1 << 1 << false;
+        QTest::newRow("POST phone order") << QByteArray("POST") << QStringLiteral("v4/orders/phone") << 1 << 1 << false;
+        QTest::newRow("POST multipart") << QByteArray("POST") << QStringLiteral("v4/products") << 2 << 1 << false;
+        QTest::newRow("PUT") << QByteArray("PUT") << QStringLiteral("v4/stores/1/schedule") << 1 << 1 << false;
+        QTest::newRow("DELETE without body") << QByteArray("DELETE") << QStringLiteral("v4/comments/7/reply") << 0 << 1 << false;
+        QTest::newRow("PATCH without body") << QByteArray("PATCH") << QStringLiteral("v4/stores/1/switch") << 0 << 1 << false;
+        QTest::newRow("GET is asked again") << QByteArray("GET") << QStringLiteral("v4/products") << 0 << 2 << false;
+        QTest::newRow("PATCH status, fresh connection")
+            << QByteArray("PATCH") << QStringLiteral("v4/orders/48296/status") << 1 << 1 << true;
+        QTest::newRow("GET is asked again, fresh connection") << QByteArray("GET") << QStringLiteral("v4/products") << 0 << 2 << true;
     }
     void droppedConnection()
     {
@@ -284,11 +289,14 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(int, body);
         QFETCH(int, arrivals);
+        QFETCH(bool, fresh);
         SimFixture f;
         const QString fullPath = QStringLiteral("/api/owner/") + path;
         // An answer first, so that the request goes on a connection already open.
-        f.answerNext("GET", QStringLiteral("/api/owner/v4/warm"), 200, R"({"status":1})");
-        QVERIFY(!kindOf(f.api->get(QStringLiteral("v4/warm"))));
+        if (!fresh) {
+            f.answerNext("GET", QStringLiteral("/api/owner/v4/warm"), 200, R"({"status":1})");
+            QVERIFY(!kindOf(f.api->get(QStringLiteral("v4/warm"))));
+        }
         owner_sim::ScriptedAnswer dropped;
         dropped.drop = true;
         f.sim.pushAnswer(method, fullPath, dropped);

@@ -139,10 +139,10 @@ private Q_SLOTS:
         a.body = body;
         a.drop = drop;
         f.sim.pushAnswer("PUT", kDevices, a);
-        // The network layer sends an idempotent request again once when the connection drops.
-        if (drop)
-            f.sim.pushAnswer("PUT", kDevices, a);
         QVERIFY(!f.sync());
+        // A dropped connection too: the registration is not sent again behind the caller's back.
+        QTest::qWait(50);
+        QCOMPARE(f.requests("PUT", kDevices).size(), 1);
         const auto kept = f.prefs->getString(kUuidKey);
         QVERIFY(kept && kept->size() == 36);
         QVERIFY(f.sync());

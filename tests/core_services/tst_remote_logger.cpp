@@ -190,15 +190,13 @@ private Q_SLOTS:
         a.body = status == 200 ? QByteArray(R"({"status":0,"message":"refused"})")
                                : QStringLiteral(R"({"message":"%1"})").arg(message).toUtf8();
         f.sim.pushAnswer("POST", kLog, a);
-        // The network layer sends a request again once when its connection drops unanswered.
-        if (drop)
-            f.sim.pushAnswer("POST", kLog, a);
         const EmptyResult result = f.send(std::nullopt, LogLevel::error, QStringLiteral("m"), std::nullopt);
         QVERIFY(!result.isSuccess);
         if (!message.isEmpty())
             QCOMPARE(result.message.value_or(QString()), message);
         QTest::qWait(50);
-        QCOMPARE(f.requests("POST", kLog).size(), drop ? 2 : 1);
+        // A dropped connection too: the report is not sent again behind the caller's back.
+        QCOMPARE(f.requests("POST", kLog).size(), 1);
     }
 
     void signedOutReportGoesWithoutBearer()

@@ -391,7 +391,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.form());
         QLineEdit *phone = f.phoneInput();
         QTest::mouseClick(phone, Qt::LeftButton);
-        velmora::test::typeText(phone, typed);
+        QCOMPARE(velmora::test::typeIntoFocus(typed), phone);
         velmora::test::pasteInto(phone, pasted);
         QCOMPARE(phone->text(), shown);
     }

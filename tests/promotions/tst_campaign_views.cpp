@@ -566,7 +566,8 @@ private Q_SLOTS:
             QTest::mouseClick(picker->lineEdit(), Qt::LeftButton);
             QTest::keyClick(picker->lineEdit(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(picker->lineEdit(), Qt::Key_Backspace);
-            velmora::test::typeText(picker->lineEdit(), typed);
+            // The picker has the focus and hands the keys to its line edit.
+            QCOMPARE(velmora::test::typeIntoFocus(typed), picker);
             // Leaves the picker for the next field.
             QTest::keyClick(picker->lineEdit(), Qt::Key_Tab);
         }

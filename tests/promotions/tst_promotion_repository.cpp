@@ -333,13 +333,14 @@ private Q_SLOTS:
         // No answer at all.
         owner_sim::ScriptedAnswer dropped;
         dropped.drop = true;
-        // Qt sends a request again once when a kept-alive connection closes unanswered.
-        f.sim.pushAnswer("DELETE", kPromotions + QStringLiteral("/12"), dropped);
         f.sim.pushAnswer("DELETE", kPromotions + QStringLiteral("/12"), dropped);
         const auto off = QCoro::waitFor(f.repository.deleteStorePromotion(12));
         QVERIFY(!off.isSuccess);
         QVERIFY(!off.statusCode);
         QVERIFY(off.message && !off.message->isEmpty());
+        // Sent once: a delete is never sent again behind the caller's back.
+        QTest::qWait(50);
+        QCOMPARE(f.requests("DELETE", kPromotions + QStringLiteral("/12")).size(), 1);
         // A products answer whose "products" is an object.
         f.answerNext("GET", QStringLiteral("/api/owner/v4/products"), 200, R"({"status":1,"products":{"id":1}})");
         const auto products = QCoro::waitFor(f.repository.getMinimalProducts());

@@ -601,9 +601,18 @@ private Q_SLOTS:
         QTest::mouseClick(phone, Qt::LeftButton);
         QTest::keyClick(phone, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(phone, Qt::Key_Backspace);
-        velmora::test::typeText(phone, typed);
+        QCOMPARE(velmora::test::typeIntoFocus(typed), phone);
         velmora::test::pasteInto(phone, pasted);
         QCOMPARE(phone->text(), shown);
+        // The emergency mobile has no length limit: a paste into the empty field is made digits
+        // alike, and one too long stays for the check to report.
+        QLineEdit *emergency = screen->emergencyPhoneField()->lineEdit();
+        QTest::mouseClick(emergency, Qt::LeftButton);
+        QTest::keyClick(emergency, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(emergency, Qt::Key_Backspace);
+        velmora::test::pasteInto(emergency, typed + pasted);
+        // (Every number the phone field refuses in the table is this twelve-digit one.)
+        QCOMPARE(emergency->text(), shown.size() == 11 ? shown : QStringLiteral("091234567890"));
     }
 
     void fieldsCheckedOnlyWhenSaving()

@@ -26,6 +26,11 @@ private Q_SLOTS:
         QCOMPARE(edit.cursorPosition(), 3);
         test::typeText(&edit, QStringLiteral("a."));
         QCOMPARE(edit.text(), QStringLiteral("129a.34"));
+        // Pasted in the middle: the same, the cursor right after the pasted digits.
+        edit.setCursorPosition(1);
+        test::pasteInto(&edit, QStringLiteral("۵٦"));
+        QCOMPARE(edit.text(), QStringLiteral("15629a.34"));
+        QCOMPARE(edit.cursorPosition(), 3);
     }
 
     void persianDigitsShowAsPersian()
@@ -52,6 +57,9 @@ private Q_SLOTS:
         QCOMPARE(edit.text(), QStringLiteral("09123456789"));
         QCOMPARE(edit.cursorPosition(), 11);
         QVERIFY(rejected.count() >= 2);
+        // A paste that would pass the eleven digits is refused like a key.
+        test::pasteInto(&edit, QStringLiteral("۱"));
+        QCOMPARE(edit.text(), QStringLiteral("09123456789"));
         // Deleting everything is always allowed.
         edit.selectAll();
         QTest::keyClick(&edit, Qt::Key_Backspace);

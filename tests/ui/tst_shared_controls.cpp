@@ -3,6 +3,7 @@
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/drop_down.h"
 #include "ui/widgets/lable_widget.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_loading.h"
@@ -12,6 +13,9 @@
 #include "ui/widgets/static_text_label.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSvgRenderer>
@@ -300,6 +304,52 @@ private Q_SLOTS:
         auto rtl = label(QStringLiteral("12 از 30"), 14, false);
         QCOMPARE(picture(*plain), picture(*ltr));
         QVERIFY(picture(*rtl) != picture(*ltr));
+    }
+
+    // In a page taller than its window, the wheel over a drop-down, plain or one typed into,
+    // scrolls the page and neither changes its value nor takes the focus; clicked and focused,
+    // the wheel still passes on, while the keys choose.
+    void dropDownPassesTheWheelToThePage_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("plain") << false;
+        QTest::newRow("typed into") << true;
+    }
+    void dropDownPassesTheWheelToThePage()
+    {
+        QFETCH(bool, editable);
+        auto window = test::makeWindow(400, 300);
+        auto *page = new QScrollArea(window.get());
+        page->resize(400, 300);
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        column->addSpacing(250);
+        auto *box = new DropDown;
+        box->setEditable(editable);
+        for (const char *item : {"یک", "دو", "سه", "چهار"})
+            box->addItem(QString::fromUtf8(item));
+        box->setCurrentIndex(1);
+        column->addWidget(box);
+        column->addSpacing(900);
+        page->setWidget(content);
+        page->show();
+        QTRY_VERIFY(box->isVisible());
+        QSignalSpy chosen(box, &QComboBox::activated);
+        QScrollBar *bar = page->verticalScrollBar();
+        QCOMPARE(bar->value(), 0);
+        test::wheelOver(editable ? static_cast<QWidget *>(box->lineEdit()) : box, 1);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(box->currentIndex(), 1);
+        QVERIFY(!box->hasFocus());
+        QVERIFY(test::chooseInDropDown(box, 2));
+        QVERIFY(box->hasFocus());
+        const int scrolled = bar->value();
+        test::wheelOver(box, -1);
+        QVERIFY(bar->value() < scrolled);
+        QCOMPARE(box->currentIndex(), 2);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentIndex(), 3);
+        QCOMPARE(chosen.count(), 2);
     }
 
     void loadingSaysWait()

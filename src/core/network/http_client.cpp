@@ -125,6 +125,11 @@ private:
     QByteArray _data;
 };
 
+QIODevice *sendOnceBody(QByteArray data)
+{
+    return new SendOnceBody(std::move(data), nullptr);
+}
+
 bool changesData(const QByteArray &method)
 {
     return method != "GET" && method != "HEAD" && method != "OPTIONS";
@@ -184,7 +189,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     }
     QNetworkReply *raw = nullptr;
     if (changesData(method)) {
-        auto *once = new SendOnceBody(content, nullptr);
+        QIODevice *once = sendOnceBody(content);
         request.setHeader(QNetworkRequest::ContentLengthHeader, content.size());
         raw = _network.sendCustomRequest(request, method, once);
         once->setParent(raw);
@@ -214,20 +219,19 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::receiveTimeout); });
 
     bool sending = false;
-    auto sent = [&] {
-        connectTimer.stop();
-        sendTimer.stop();
-        armTimer(receiveTimer, limits.receive);
-    };
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 done, qint64) {
-        if (done <= 0 || sending)
+    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64) {
+        if (sent <= 0 || sending)
             return;
         // The first bytes went out, so the connection stands.
         sending = true;
         connectTimer.stop();
         armTimer(sendTimer, limits.send);
     });
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, sent);
+    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
+        connectTimer.stop();
+        sendTimer.stop();
+        armTimer(receiveTimer, limits.receive);
+    });
     auto received = [&] {
         connectTimer.stop();
         sendTimer.stop();

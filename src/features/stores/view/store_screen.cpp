@@ -145,7 +145,9 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
     _emergency->setObjectName(QStringLiteral("store-emergency-phone"));
     makeNumberField(_emergency->lineEdit());
     _emergency->lineEdit()->setPlaceholderText(store_texts::kEmergencyHint);
-    _emergency->lineEdit()->setValidator(new EnglishDigitInputFormatter(_emergency->lineEdit()));
+    // No length limit here: a paste is only made digits, its form is the check's to judge.
+    _emergency->lineEdit()->setValidator(new InputFormatterChain(
+        {new PhoneNumberPasteFormatter(0), new EnglishDigitInputFormatter}, _emergency->lineEdit()));
     _emergency->setText(store.emergencyPhone);
 
     auto *addressBox = new QWidget;
