@@ -29,9 +29,9 @@ const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
 constexpr double kPt = 72.0 / 25.4;
 // The most paper a page sized by the height estimate leaves blank under the footer. The
 // estimate's fixed base is roomier than this layout: an empty receipt leaves about 4.5 cm,
-// a ticket up to about 1.6 cm (the estimate counts extras a ticket does not print). More means a page sized wrong (points taken for
-// millimetres, a block counted twice); a page that grows to its content leaves only the
-// 2 mm margin.
+// a ticket up to about 1.6 cm (the estimate counts extras a ticket does not print). More
+// means a page sized wrong (points taken for millimetres, a block counted twice); a page
+// that grows to its content leaves only the 2 mm margin.
 constexpr double kMostBlankFullMm = 50;
 constexpr double kMostBlankCompactMm = 20;
 constexpr double kMostBlankGrownMm = 4;
