@@ -201,6 +201,7 @@ private Q_SLOTS:
             QVERIFY2(p.y() >= -top * 1e-6 && p.y() <= top * (1 + 1e-6),
                      qPrintable(QStringLiteral("x %1: %2").arg(p.x()).arg(p.y())));
         QCOMPARE(chart->valueAxis()->min(), 0.0);
+        grabTo(chart.get(), QStringLiteral("dashboard-chart-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void flatAndNegativeRanges()
