@@ -177,8 +177,27 @@ private Q_SLOTS:
         QCOMPARE(printers->count(), 3);
         grab(QStringLiteral("printers-form-new-queue"));
 
-        // Removed again, it leaves the list of the next page as the later tests expect.
+        QVERIFY(_router->pop());
+
+        // A configured printer whose queue was installed since the last listing opens for
+        // editing with its queue chosen once the listing holds it.
+        QVERIFY(printing_test::waitOrThrow(
+            cubit().addPrinter(QStringLiteral("Terrace"), PrintProfile{}, QStringLiteral("تراس"), false)));
+        const PrinterModel terrace = cubit().state().printers.last();
+        QVERIFY(lpadmin({QStringLiteral("-p"), QStringLiteral("Terrace"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
+                         QStringLiteral("-m"), QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-E")}));
+        _router->go(QStringLiteral("/printers"));
+        QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printer-edit-") + terrace.id), Qt::LeftButton);
+        form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
+        QVERIFY(QTest::qWaitFor([printers] { return printers->currentText() == QLatin1String("Terrace"); }, 10000));
+        QVERIFY(_router->pop());
+
+        // Removed again, they leave the lists as the later tests expect.
+        QVERIFY(printing_test::waitOrThrow(cubit().removePrinter(terrace.id)));
         QVERIFY(lpadmin({QStringLiteral("-x"), QStringLiteral("Bar")}));
+        QVERIFY(lpadmin({QStringLiteral("-x"), QStringLiteral("Terrace")}));
         _router->go(QStringLiteral("/printers"));
         QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, 10000));
     }

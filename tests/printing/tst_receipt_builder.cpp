@@ -12,6 +12,7 @@
 #include <owner_sim/simulator.h>
 
 #include <QDir>
+#include <QImage>
 #include <QPdfDocument>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +27,14 @@ namespace {
 
 const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
 constexpr double kPt = 72.0 / 25.4;
+// The most paper a page sized by the height estimate leaves blank under the footer. The
+// estimate's fixed base is roomier than this layout: an empty receipt leaves about 4.5 cm,
+// a ticket up to about 1.6 cm (the estimate counts extras a ticket does not print). More
+// means a page sized wrong (points taken for millimetres, a block counted twice); a page
+// that grows to its content leaves only the 2 mm margin.
+constexpr double kMostBlankFullMm = 50;
+constexpr double kMostBlankCompactMm = 20;
+constexpr double kMostBlankGrownMm = 4;
 
 struct Word {
     QString text;
@@ -188,6 +197,39 @@ class TestReceiptBuilder : public QObject {
         return doc.pagePointSize(0);
     }
 
+    // How much paper stays blank under the last ink of the rendered page, in millimetres,
+    // and that the last line read back is the footer: nothing was cut or pushed off.
+    double blankBelowMm(const QString &path)
+    {
+        QPdfDocument doc;
+        if (doc.load(path) != QPdfDocument::Error::None || doc.pageCount() != 1)
+            return -1;
+        const QSizeF page = doc.pagePointSize(0);
+        constexpr double scale = 4; // 288 dpi
+        const QImage image = doc.render(0, (page * scale).toSize());
+        int lastInk = -1;
+        for (int y = image.height() - 1; y >= 0 && lastInk < 0; --y)
+            for (int x = 0; x < image.width(); ++x)
+                if (const QRgb c = image.pixel(x, y); qAlpha(c) > 0 && qGray(c) < 200) {
+                    lastInk = y;
+                    break;
+                }
+        if (lastInk < 0)
+            return -1;
+        const QList<Line> ls = lines(path);
+        if (ls.isEmpty() || !ls.last().text.contains(QStringLiteral("velmora.app")))
+            return -1;
+        return (page.height() - (lastInk + 1) / scale) / kPt;
+    }
+
+    // The page ends under its last line: above the 2 mm bottom margin nothing is drawn into
+    // (less means the page cut the content), and no more than `most` of blank paper.
+    void checkPageEnd(const QString &path, double most)
+    {
+        const double blank = blankBelowMm(path);
+        QVERIFY2(blank >= 1.9 && blank <= most, qPrintable(QStringLiteral("%1: %2 mm blank below").arg(path).arg(blank)));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -231,8 +273,7 @@ private Q_SLOTS:
             "address":{"text":"تهران، خیابان ولیعصر، کوچه نهم، پلاک ۱۲ ","lat":0,"lng":0}})";
         QTest::newRow("the worked example") << worked << int(PrintTemplate::full) << 73.0 << 513.795;
         // At 58 mm the name is measured at 13 characters (3 lines) and the option at 12 (1).
-        QTest::newRow("compact 58, extras counted") << worked << int(PrintTemplate::compact) << 58.0
-                                                    << 119.055 + 32 + (38 + 20 + 14) + 16;
+        QTest::newRow("compact 58, extras counted") << worked << int(PrintTemplate::compact) << 58.0 << 239.055;
     }
     void heightEstimate()
     {
@@ -243,6 +284,10 @@ private Q_SLOTS:
         const OrderSummary o = order(*parseJson(overrides));
         QCOMPARE(o.products.isEmpty() ? 0 : o.products[0].name.size(), o.products.isEmpty() ? 0 : 30);
         QVERIFY(qAbs(ReceiptBuilder::_calculatePageHeight(o, PrintTemplate(tmpl), widthMm) - height) < 0.001);
+        // Printed, the page holds everything and ends soon after the footer.
+        const QByteArray pdf = _builder.render(o, widthMm == 58.0 ? PaperSize::mm58 : PaperSize::mm80, PrintTemplate(tmpl)).pdf;
+        checkPageEnd(save(pdf, QStringLiteral("estimate-") + QString::fromLatin1(QTest::currentDataTag())),
+                     PrintTemplate(tmpl) == PrintTemplate::full ? kMostBlankFullMm : kMostBlankCompactMm);
     }
 
     // The customer receipt: subtotal over price × count, options at their own price,
@@ -269,7 +314,7 @@ private Q_SLOTS:
         picture(path, QStringLiteral("receipt-full-80"));
         const QSizeF page = pageSize(path);
         QVERIFY2(qAbs(page.width() - 73 * kPt) <= 1.0, qPrintable(QString::number(page.width())));
-        QVERIFY(page.height() >= ReceiptBuilder::_calculatePageHeight(o, PrintTemplate::full, 73) - 1);
+        checkPageEnd(path, kMostBlankFullMm);
 
         const QList<Line> ls = lines(path);
         const QString text = allText(ls);
@@ -369,6 +414,7 @@ private Q_SLOTS:
         // The ticket's estimate leaves the note out: the page grows to what is printed.
         QVERIFY(doc.pagePoints.height() > ReceiptBuilder::_calculatePageHeight(o, PrintTemplate::compact, 58));
         QCOMPARE(doc.pagePoints.height(), doc.contentHeight + 4 * kPt);
+        checkPageEnd(path, kMostBlankGrownMm);
     }
 
     // A page taller than the estimate: long names wrap more than the estimate counts; the
@@ -392,6 +438,7 @@ private Q_SLOTS:
         const auto host = locate(lines(path), QStringLiteral("velmora.app"));
         QVERIFY(host);
         QVERIFY(host->bottom() <= page.height());
+        checkPageEnd(path, kMostBlankGrownMm);
     }
 
     void oneEmbeddedFont_data()

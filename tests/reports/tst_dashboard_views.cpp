@@ -166,6 +166,44 @@ private Q_SLOTS:
         }
     }
 
+    // Sales are never below zero, and neither is their curve: between a zero and a spike,
+    // around a lone sale or down to a quiet day, every point of the drawn line stays between
+    // the baseline and the top value.
+    void curveStaysWithinTheValues_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::newRow("spike between zeros") << QList<double>{0, 0, 850000, 0, 0};
+        QTest::newRow("a day, a zero, a spike") << QList<double>{420000, 0, 1900000, 0, 300000};
+        QTest::newRow("zeros and a spike at the end") << QList<double>{0, 0, 0, 0, 1250000};
+        QTest::newRow("alternating") << QList<double>{0, 500000, 0, 500000, 0, 500000};
+        QTest::newRow("down to zero") << QList<double>{900000, 600000, 200000, 0, 0, 150000};
+        QList<double> month;
+        for (int i = 0; i < 30; ++i)
+            month.append(i % 7 == 3 ? 0 : 200000 + 90000 * ((i * 5) % 7));
+        QTest::newRow("a month with closed days") << month;
+    }
+    void curveStaysWithinTheValues()
+    {
+        QFETCH(QList<double>, values);
+        const double top = *std::max_element(values.begin(), values.end());
+        // The curve itself, in pixels (y grows downwards): a plot 600 wide and 180 high.
+        QList<QPointF> pixels;
+        for (int i = 0; i < values.size(); ++i)
+            pixels.append(QPointF(600.0 * i / (values.size() - 1), 180.0 - 180.0 * values[i] / top));
+        const QList<QPointF> curve = ChartWidget::smoothCurve(pixels, 12);
+        for (const QPointF &p : curve)
+            QVERIFY2(p.y() <= 180.0 + 1e-9 && p.y() >= -1e-9, qPrintable(QString::number(p.y())));
+        // And the line the chart draws, in values.
+        auto chart = showChart(pointsOf(values));
+        const QList<QPointF> line = chart->line()->points();
+        QVERIFY(line.size() > values.size()); // smoothed, not straight
+        for (const QPointF &p : line)
+            QVERIFY2(p.y() >= -top * 1e-6 && p.y() <= top * (1 + 1e-6),
+                     qPrintable(QStringLiteral("x %1: %2").arg(p.x()).arg(p.y())));
+        QCOMPARE(chart->valueAxis()->min(), 0.0);
+        grabTo(chart.get(), QStringLiteral("dashboard-chart-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
     void flatAndNegativeRanges()
     {
         auto zero = showChart(pointsOf({0, 0, 0, 0}));

@@ -148,8 +148,9 @@ QString text(const Json &doc, const char *key)
 }
 
 // The statement as the platform's finance department prints it: a cover page with the
-// figures and further pages listing the period's days. Text needs a GUI application (the
-// in-process tests and the demo have one); the command-line simulator draws the frames only.
+// figures and further pages listing the period's days. Text needs a GUI application: the
+// in-process tests have one, and the owner-sim executable runs one (offscreen unless told
+// otherwise); under a bare core application only the frames are drawn.
 QByteArray statementPdf(const Json &doc)
 {
     QByteArray bytes;

@@ -3,7 +3,7 @@
 #include "owner_sim/simulator.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -25,7 +25,11 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Drawing the settlement statement's text needs a GUI application; with no display
+    // named, it runs on Qt's offscreen platform, so the simulator stays a console program.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("owner-sim"));
 
     QCommandLineParser parser;
