@@ -33,8 +33,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace campaign_test;
 
