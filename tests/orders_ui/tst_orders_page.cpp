@@ -12,6 +12,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 using namespace orders_ui_test;
 namespace T = velmora::orders_view_texts;
@@ -458,6 +459,28 @@ private Q_SLOTS:
         QCOMPARE(f.quits, 2);
         QCOMPARE(topSurface(f.window.get()), nullptr);
         QCOMPARE(f.page->currentTab(), 0);
+    }
+
+    // A today list reloads by F5 and by the wheel turned on past its top, once for a long pull.
+    void reloadByF5AndByPulling()
+    {
+        PageFixture f;
+        f.openLoaded();
+        const int before = f.pendingGets();
+        QTest::keyClick(f.pendingList(), Qt::Key_F5);
+        QTRY_COMPARE(f.pendingGets(), before + 1);
+        QTRY_VERIFY(!f.pendingList()->findChild<QWidget *>(QStringLiteral("orders-refresh-indicator"))->isVisible());
+        QWidget *viewport = f.pendingList()->viewport();
+        for (int i = 0; i < 10; ++i) {
+            const QPointF at(viewport->width() / 2.0, 40);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE(f.pendingGets(), before + 2);
+        QTest::qWait(100);
+        QCOMPARE(f.pendingGets(), before + 2);
     }
 
     // ---- events ----

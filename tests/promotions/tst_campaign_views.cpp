@@ -34,8 +34,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QWheelEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace campaign_test;
 
@@ -292,6 +292,13 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(screen, QStringLiteral("campaign-detail-title"))->text(), campaign_texts::titleInvitation);
         auto *grid = find<CampaignProductGrid>(screen, QStringLiteral("campaign-product-grid"));
         QCOMPARE(grid->columnCount(), 3);
+        // One card, one set of digits: every figure on the product cards in Persian digits.
+        int figures = 0;
+        for (const QLabel *label : grid->findChildren<QLabel *>()) {
+            QVERIFY2(!label->text().contains(QRegularExpression(QStringLiteral("[0-9]"))), qPrintable(label->text()));
+            figures += label->text().contains(QRegularExpression(QStringLiteral("[۰-۹]"))) ? 1 : 0;
+        }
+        QVERIFY(figures >= 12);
         grab(window.get(), QStringLiteral("detail_1280"));
 
         QList<int> builds;

@@ -33,6 +33,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace campaign_test;
 using namespace velmora::promotion_texts;
@@ -355,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(f.requests("GET", kPromotionsPath).size(), 2);
     }
 
-    // A drag down from the top of the content, or F5, reloads the offers.
+    // A drag down from the top of the content, the wheel turned on past it, or F5, reloads the offers.
     void pullAndF5Reload()
     {
         OffersFixture f;
@@ -373,6 +374,18 @@ private Q_SLOTS:
         QTRY_COMPARE(f.cubit.state().status, StorePromotionStatus::success);
         QTest::keyClick(tab, Qt::Key_F5);
         QTRY_COMPARE(f.requests("GET", kPromotionsPath).size(), 2);
+        QTRY_COMPARE(f.cubit.state().status, StorePromotionStatus::success);
+        // A long pull with the wheel: one reload.
+        for (int i = 0; i < 10; ++i) {
+            const QPointF at(200, 40);
+            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QTest::qWait(30);
+        }
+        QTRY_COMPARE(f.requests("GET", kPromotionsPath).size(), 3);
+        QTest::qWait(100);
+        QCOMPARE(f.requests("GET", kPromotionsPath).size(), 3);
     }
 
     // A message shows once, not again with a later state that still carries it.

@@ -6,6 +6,7 @@
 #include "features/orders/view/order_widget.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -52,6 +53,7 @@ OrderListView::OrderListView(OrdersCubit &cubit, Options options, QWidget *paren
     _pullIndicator = new CircularProgress(24, 3.0, QColor::fromRgba(AppColors::brand), viewport());
     _pullIndicator->setObjectName(QStringLiteral("orders-refresh-indicator"));
     _pullIndicator->hide();
+    connect(new PullToRefresh(this), &PullToRefresh::triggered, this, &OrderListView::startRefresh);
 }
 
 void OrderListView::setOrders(OrderList list)

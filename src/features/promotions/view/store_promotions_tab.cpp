@@ -18,6 +18,7 @@
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -444,6 +445,7 @@ StorePromotionsTab::StorePromotionsTab(StorePromotionCubit &cubit, QWidget *pare
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Always a little taller than the view, so that the pull works on a short list too.
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(new PullToRefresh(_scroll), &PullToRefresh::triggered, this, &StorePromotionsTab::_refresh);
     auto *page = new QWidget;
     auto *row = new QHBoxLayout(page);
     row->setContentsMargins(16, 16, 16, 24);
