@@ -1,7 +1,13 @@
 # velmora_add_test(<name> SOURCES <files...> [LIBS <targets...>] LABELS <kind> <area> [ENV <VAR=value...>]
-#                  [WRAPPER <command...>])   the wrapper runs the test executable (for example on a private bus)
+#                  [WRAPPER <command...>] [ALSO_UTC])
+#   the wrapper runs the test executable (for example on a private bus); ALSO_UTC registers the
+#   test a second time, as <name>_utc, on a machine clock set to UTC
 # Every test is one CTest entry; every test runs on the offscreen platform with its own HOME
 # and XDG folders so that nothing reads or writes the user's files.
+#
+# Every test runs in the owners' time zone (VELMORA_TEST_TZ), not the build machine's: the
+# machines here keep UTC, where local time and UTC are the same and a time shown in the wrong
+# one of the two cannot be told apart.
 #
 # The tests of one folder build into one executable (VELMORA_GROUP_TESTS, default on): compiling
 # a test is mostly parsing the Qt and project headers it shares with its neighbours, so the
@@ -14,9 +20,10 @@
 # applies them to that test alone.
 option(VELMORA_GROUP_TESTS "Build the tests of one folder into one executable" ON)
 set(VELMORA_TEST_BATCH_SIZE 5 CACHE STRING "Tests compiled together in one source of a group")
+set(VELMORA_TEST_TZ "Asia/Tehran" CACHE STRING "The time zone (TZ) the tests run in")
 
 function(velmora_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAPPER" ${ARGN})
+  cmake_parse_arguments(T "ALSO_UTC" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAPPER" ${ARGN})
   list(LENGTH T_LABELS nlabels)
   if(NOT nlabels EQUAL 2)
     message(FATAL_ERROR "test ${name}: LABELS takes exactly a kind and an area")
@@ -79,16 +86,25 @@ function(velmora_add_test name)
     set_property(DIRECTORY APPEND PROPERTY VELMORA_OWN_EXECUTABLES ${name})
   endif()
 
-  add_test(NAME ${name} COMMAND ${T_WRAPPER} ${command})
-  set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${T_LABELS}"
-    TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_LOGGING_RULES=qt.qpa.*=false;${T_ENV}")
-  file(MAKE_DIRECTORY "${home}/run")
+  set(entries "${name}|${VELMORA_TEST_TZ}")
+  if(T_ALSO_UTC)
+    list(APPEND entries "${name}_utc|UTC")
+  endif()
+  foreach(entry IN LISTS entries)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 test_name)
+    list(GET entry 1 zone)
+    add_test(NAME ${test_name} COMMAND ${T_WRAPPER} ${command})
+    set(home "${CMAKE_BINARY_DIR}/test-home/${test_name}")
+    set_tests_properties(${test_name} PROPERTIES
+      LABELS "${T_LABELS}"
+      TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${zone};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_LOGGING_RULES=qt.qpa.*=false;${T_ENV}")
+    file(MAKE_DIRECTORY "${home}/run")
+  endforeach()
 endfunction()
 
 function(_velmora_test_group_name out)

@@ -2,6 +2,7 @@
 
 #include "features/support/data/feedback_repository_impl.h"
 #include "features/support/domain/owner_feedback.h"
+#include "support/test_zone.h"
 
 #include <QUrlQuery>
 
@@ -95,7 +96,10 @@ private Q_SLOTS:
         QCOMPARE(t.actions.canEdit, canEdit);
         QCOMPARE(t.editedAt.has_value(), edited);
         QCOMPARE(t.reply.has_value(), replied);
-        QCOMPARE(t.createdAt, QDateTime(QDate(2024, 7, 30), QTime(10, 0), Qt::UTC).toLocalTime());
+        // Ten o'clock UTC is half past one in the afternoon in Tehran, and the ticket keeps local time.
+        QCOMPARE(t.createdAt.timeSpec(), Qt::LocalTime);
+        QCOMPARE(t.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                 velmora_test::byZone(QStringLiteral("2024-07-30 13:30"), QStringLiteral("2024-07-30 10:00")));
     }
 
     void statusZeroStillSucceeds()

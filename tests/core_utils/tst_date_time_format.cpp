@@ -1,5 +1,7 @@
 #include "core/utils/date_time_format.h"
 
+#include "support/test_zone.h"
+
 #include <QTest>
 
 using namespace velmora;
@@ -16,7 +18,11 @@ private Q_SLOTS:
 
         const QDateTime utc(QDate(2024, 9, 26), QTime(20, 45, 1, 7), Qt::UTC);
         QCOMPARE(formatIsoDateTime(utc), QStringLiteral("2024-09-26T20:45:01.007Z"));
-        QCOMPARE(formatIsoLocalDateTime(utc), formatIsoDateTime(utc.toLocalTime()));
+        // In local time, a quarter past midnight of the next day in Tehran.
+        QCOMPARE(formatIsoLocalDateTime(utc), velmora_test::byZone(QStringLiteral("2024-09-27T00:15:01.007"),
+                                                                   QStringLiteral("2024-09-26T20:45:01.007")));
+        QCOMPARE(formatApiDateTime(utc), velmora_test::byZone(QStringLiteral("2024-09-27 00:15:01.007"),
+                                                              QStringLiteral("2024-09-26 20:45:01.007")));
 
         // A fixed offset is written as its UTC instant.
         const QDateTime tehran(QDate(2024, 9, 27), QTime(0, 15), Qt::OffsetFromUTC, 12600);

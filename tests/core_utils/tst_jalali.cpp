@@ -1,5 +1,7 @@
 #include "core/utils/jalali.h"
 
+#include "support/test_zone.h"
+
 #include <QTest>
 
 using namespace velmora;
@@ -99,9 +101,12 @@ private Q_SLOTS:
         const QDateTime local(QDate(2024, 8, 1), QTime(14, 30, 59), Qt::LocalTime);
         QCOMPARE(formatJalali(local, u"yyyy/MM/dd - HH:mm"), QStringLiteral("1403/05/11 - 14:30"));
         QCOMPARE(formatJalali(local, u"yyyy/MM/dd HH:mm", DigitSet::persian), QStringLiteral("۱۴۰۳/۰۵/۱۱ ۱۴:۳۰"));
-        // A UTC instant is shown in local time.
-        const QDateTime utc = local.toUTC();
-        QCOMPARE(formatJalali(utc, u"yyyy/MM/dd - HH:mm"), QStringLiteral("1403/05/11 - 14:30"));
+        // A UTC instant is shown in local time: a quarter past midnight of the next day in Tehran.
+        const QDateTime utc(QDate(2024, 9, 26), QTime(20, 45), Qt::UTC);
+        QCOMPARE(formatJalali(utc, u"yyyy/MM/dd - HH:mm"),
+                 velmora_test::byZone(QStringLiteral("1403/07/06 - 00:15"), QStringLiteral("1403/07/05 - 20:45")));
+        QCOMPARE(formatJalali(utc, u"d MMMM", DigitSet::persian),
+                 velmora_test::byZone(QStringLiteral("۶ مهر"), QStringLiteral("۵ مهر")));
     }
 };
 

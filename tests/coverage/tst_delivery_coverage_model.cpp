@@ -2,6 +2,7 @@
 #include "features/stores/domain/delivery_coverage_texts.h"
 #include "features/stores/domain/zone_settings_validation.h"
 
+#include <QPointF>
 #include <QTest>
 
 #include <stdexcept>
@@ -95,25 +96,28 @@ private Q_SLOTS:
 
     void readsPolygons_data()
     {
+        // The points expected, as (latitude, longitude).
         QTest::addColumn<QByteArray>("polygon");
-        QTest::addColumn<int>("points");
-        QTest::newRow("pairs") << QByteArray("[[35.7, 51.4], [35.8, 51.5], [35.9, 51.3]]") << 3;
-        QTest::newRow("objects with lon") << QByteArray(R"([{"lat": 35.7, "lon": 51.4}, {"lat": 35.8, "lng": 51.5}])") << 2;
-        QTest::newRow("lng null falls back to lon") << QByteArray(R"([{"lat": 35.7, "lng": null, "lon": 51.4}])") << 1;
-        QTest::newRow("short pair dropped") << QByteArray("[[35.7], [35.7, 51.4, 1200]]") << 1;
-        QTest::newRow("other items dropped") << QByteArray(R"([3, "x", null, [35.7, 51.4]])") << 1;
-        QTest::newRow("not a list") << QByteArray(R"({"lat": 35.7, "lng": 51.4})") << 0;
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::newRow("pairs") << QByteArray("[[35.7, 51.4], [35.8, 51.5], [35.9, 51.3]]")
+                               << QList<QPointF>{{35.7, 51.4}, {35.8, 51.5}, {35.9, 51.3}};
+        QTest::newRow("objects with lon") << QByteArray(R"([{"lat": 35.7, "lon": 51.4}, {"lat": 35.8, "lng": 51.5}])")
+                                          << QList<QPointF>{{35.7, 51.4}, {35.8, 51.5}};
+        QTest::newRow("lng null falls back to lon") << QByteArray(R"([{"lat": 35.7, "lng": null, "lon": 51.4}])")
+                                                    << QList<QPointF>{{35.7, 51.4}};
+        QTest::newRow("short pair dropped") << QByteArray("[[35.7], [35.8, 51.4, 1200]]") << QList<QPointF>{{35.8, 51.4}};
+        QTest::newRow("other items dropped") << QByteArray(R"([3, "x", null, [35.7, 51.4]])") << QList<QPointF>{{35.7, 51.4}};
+        QTest::newRow("not a list") << QByteArray(R"({"lat": 35.7, "lng": 51.4})") << QList<QPointF>{};
     }
     void readsPolygons()
     {
         QFETCH(QByteArray, polygon);
-        QFETCH(int, points);
+        QFETCH(QList<QPointF>, points);
         const DeliveryCoverage c = read(R"({"store_id": 1, "zones": [{"id": 1, "polygon": )" + polygon + "}]}");
-        QCOMPARE(c.zones[0].polygon.size(), points);
-        if (points > 0) {
-            QVERIFY(qFuzzyCompare(c.zones[0].polygon.last().lat, 35.7) || qFuzzyCompare(c.zones[0].polygon.last().lat, 35.8)
-                    || qFuzzyCompare(c.zones[0].polygon.last().lat, 35.9));
-            QVERIFY(c.zones[0].polygon.last().lng > 51.0);
+        QCOMPARE(c.zones[0].polygon.size(), points.size());
+        for (int i = 0; i < points.size(); ++i) {
+            QCOMPARE(c.zones[0].polygon[i].lat, points[i].x());
+            QCOMPARE(c.zones[0].polygon[i].lng, points[i].y());
         }
     }
 

@@ -1,54 +1,66 @@
-// The schedule and coverage pages made the way the shell makes them: from the registry,
-// with the entries the start-up registers for them.
+// The schedule and coverage pages made the way the shell makes them: from the registry as
+// start-up fills it, against the simulator.
+
+#include "support/app_fixture.h"
 
 #include "../schedule/owner_sim_client.h"
 
+#include "app/dependencies.h"
 #include "core/config/app_config.h"
 #include "core/di/service_registry.h"
-#include "features/app_banner/data/app_banner_repository.h"
+#include "core/platform/secure_store.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
 #include "features/app_banner/data/app_banner_service.h"
 #include "features/stores/bloc/delivery_coverage_cubit.h"
 #include "features/stores/bloc/store_schedule_cubit.h"
-#include "features/stores/data/delivery_coverage_repository_impl.h"
-#include "features/stores/data/store_schedule_repository_impl.h"
 #include "features/stores/view/delivery_coverage_screen.h"
 #include "features/stores/view/store_schedule_screen.h"
 #include "ui/theme/app_theme.h"
 
+#include <owner_sim/simulator.h>
+
 #include <QApplication>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <QCoro/QCoroTask>
+
 using namespace velmora;
+
+namespace {
+
+// The app-wide registry, filled by start-up's own code and signed in to the simulator.
+struct StartedRegistry {
+    owner_sim::Simulator sim;
+    QTemporaryDir dir;
+
+    StartedRegistry()
+    {
+        if (sim.start(0) == 0)
+            qFatal("the simulator could not start");
+        test_support::useSimulatorConfig(sim, dir);
+        AppConfig config = AppConfig::current();
+        config.tileUrl = sim.baseUrl().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+        AppConfig::setCurrent(config);
+        QCoro::waitFor(initDependencies(sl, test_support::preferencesIn(dir)));
+        QCoro::waitFor(sl.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn()));
+        sl.get<AuthSession>().setHasToken(true);
+    }
+    ~StartedRegistry() { sl.reset(); }
+};
+
+} // namespace
 
 class TestPagesFromRegistry : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { applyAppTheme(*qApp); }
-    void cleanup() { sl.reset(); }
 
     void makesThePagesForTheActiveStore()
     {
-        sim_client::SimClient client;
-        AppConfig config = AppConfig::current();
-        config.tileUrl = client.sim.baseUrl().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
-        AppConfig::setCurrent(config);
-        ServiceRegistry *r = &sl;
-        sl.registerInstance<ApiService>(std::shared_ptr<ApiService>(client.api.get(), [](ApiService *) {}));
-        // The entries as start-up registers them.
-        sl.registerLazySingleton<AppBannerRepository>(
-            [r, config] { return std::make_unique<AppBannerRepository>(r->get<ApiService>(), config.apiRootUrl()); });
-        sl.registerLazySingleton<AppBannerService>([r] { return std::make_unique<AppBannerService>(r->get<AppBannerRepository>()); });
-        sl.registerLazySingleton<StoreScheduleRepository>(
-            [r] { return std::make_unique<StoreScheduleRepositoryImpl>(r->get<ApiService>()); });
-        sl.registerLazySingleton<DeliveryCoverageRepository>(
-            [r] { return std::make_unique<DeliveryCoverageRepositoryImpl>(r->get<ApiService>()); });
-        sl.registerFactoryParam<DeliveryCoverageCubit, qint64>([r](qint64 storeId) {
-            return std::make_unique<DeliveryCoverageCubit>(r->get<DeliveryCoverageRepository>(), storeId);
-        });
-        sl.registerFactoryParam<StoreScheduleCubit, qint64>([r](qint64 storeId) {
-            return std::make_unique<StoreScheduleCubit>(r->get<StoreScheduleRepository>(), storeId);
-        });
-
+        StartedRegistry r;
         std::unique_ptr<StoreScheduleScreen> schedule(StoreScheduleScreen::forStore(sim_client::kZoneStore, true));
         std::unique_ptr<DeliveryCoverageScreen> coverage(DeliveryCoverageScreen::forStore(sim_client::kZoneStore));
         schedule->resize(1000, 700);
@@ -59,6 +71,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(coverage->cubit().state().coverage, 5000);
         QCOMPARE(schedule->cubit().storeId(), sim_client::kZoneStore);
         QCOMPARE(coverage->cubit().state().coverage->storeId, sim_client::kZoneStore);
+        // Both pages read the simulator through the registry's signed-in client.
+        int schedules = 0, zones = 0;
+        for (const owner_sim::LoggedRequest &q : r.sim.requestLog()) {
+            if (q.method != "GET" || !q.header("authorization").startsWith("Bearer "))
+                continue;
+            schedules += q.path == QStringLiteral("/api/owner/v4/stores/101/schedule");
+            zones += q.path == QStringLiteral("/api/owner/v4/stores/101/delivery-zones");
+        }
+        QCOMPARE(schedules, 1);
+        QCOMPARE(zones, 1);
         // Each page has a holder of its own.
         auto other = sl.create<StoreScheduleCubit>(sim_client::kZoneStore);
         QVERIFY(other.get() != &schedule->cubit());

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
 
 using namespace velmora;
 
@@ -194,7 +193,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("obstacle");
         QTest::newRow("log path is a folder") << "folder";
         QTest::newRow("logs folder is a file") << "file";
-        QTest::newRow("read-only log file") << "read-only";
+        // Permissions stop nobody who runs as root (CI does): the log is a device that takes
+        // no byte from anyone.
+        QTest::newRow("log file refuses writes") << "full";
     }
     void unwritableLogIsSwallowed()
     {
@@ -205,18 +206,19 @@ private Q_SLOTS:
         } else if (obstacle == QLatin1String("file")) {
             writeBytes(logsDir, QByteArrayLiteral("not a folder"));
         } else {
-            if (::geteuid() == 0)
-                QSKIP("root writes through read-only permissions");
-            writeBytes(_logPath, QByteArrayLiteral("kept\n"));
-            QVERIFY(QFile::setPermissions(_logPath, QFileDevice::ReadOwner));
+            QVERIFY(QDir().mkpath(logsDir));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), _logPath));
         }
 
         StartupDiagnostics::record(QStringLiteral("startup failed"), QStringLiteral("lost"));
 
-        if (obstacle == QLatin1String("read-only"))
-            QCOMPARE(readAll(_logPath), QByteArrayLiteral("kept\n"));
-        else
+        if (obstacle == QLatin1String("full")) {
+            // Left as it was: not moved aside, not replaced by a file of its own.
+            QCOMPARE(QFileInfo(_logPath).symLinkTarget(), QStringLiteral("/dev/full"));
+            QVERIFY(!QFileInfo::exists(_logPath + QStringLiteral(".old")));
+        } else {
             QVERIFY(!QFileInfo(_logPath).isFile());
+        }
 
         // The next call starts over: once the obstacle is gone, entries are written again.
         if (obstacle == QLatin1String("folder"))
@@ -224,7 +226,7 @@ private Q_SLOTS:
         else if (obstacle == QLatin1String("file"))
             QVERIFY(QFile::remove(logsDir));
         else
-            QVERIFY(QFile::setPermissions(_logPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QVERIFY(QFile::remove(_logPath));
         StartupDiagnostics::record(QStringLiteral("startup failed"), QStringLiteral("written"));
         QVERIFY(readAll(_logPath).endsWith("startup failed\nwritten\n"));
     }

@@ -4,6 +4,7 @@
 #include "core/utils/date_time_format.h"
 #include "features/orders/domain/texts.h"
 #include "support/task_outcome.h"
+#include "support/test_zone.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -633,16 +634,33 @@ private Q_SLOTS:
 
     // The platform accepted the order for its courier; the store still confirms it, without
     // minutes, from the accepted list.
+    void confirmOfAPlatformAcceptedOrder_data()
+    {
+        // The store's confirmation time is written in local time, whatever form the clock gives.
+        QTest::addColumn<QDateTime>("clock");
+        QTest::addColumn<QString>("confirmedAt");
+        QTest::newRow("in the morning") << QDateTime(QDate(2025, 3, 21), QTime(10, 15, 30, 250))
+                                        << QStringLiteral("2025-03-21T10:15:30.250");
+        QTest::newRow("a quarter to midnight, in UTC")
+            << QDateTime(QDate(2025, 3, 21), QTime(20, 15, 30, 250), Qt::UTC)
+            << velmora_test::byZone(QStringLiteral("2025-03-21T23:45:30.250"), QStringLiteral("2025-03-21T20:15:30.250"));
+        QTest::newRow("a quarter past midnight, in UTC")
+            << QDateTime(QDate(2025, 3, 21), QTime(20, 45, 30, 250), Qt::UTC)
+            << velmora_test::byZone(QStringLiteral("2025-03-22T00:15:30.250"), QStringLiteral("2025-03-21T20:45:30.250"));
+    }
     void confirmOfAPlatformAcceptedOrder()
     {
+        QFETCH(QDateTime, clock);
+        QFETCH(QString, confirmedAt);
         Fixture f;
+        f.now = clock;
         f.activate(kPlatformStore);
         f.loadToday();
         const auto waiting = find(f.state().acceptedOrders, QStringLiteral("online:52107"));
         QVERIFY(waiting && !waiting->sellerConfirmedAt && waiting->isDeliveryByPlatform);
         QVERIFY(QCoro::waitFor(f.cubit().orderStatus(OrderAction::confirm, QStringLiteral("52107"), QStringLiteral("online"))));
         const auto confirmed = find(f.state().acceptedOrders, QStringLiteral("online:52107"));
-        QCOMPARE(confirmed->sellerConfirmedAt, std::optional<QString>(QStringLiteral("2025-03-21T10:15:30.250")));
+        QCOMPARE(confirmed->sellerConfirmedAt, std::optional<QString>(confirmedAt));
         QCOMPARE(confirmed->deliveryTime, waiting->deliveryTime);
         QCOMPARE(f.state().acceptedCount(), 2);
         QVERIFY(f.order("online", 52107)["seller_confirmed_at"].is_string());

@@ -297,6 +297,15 @@ private Q_SLOTS:
     void rejectWithAReason()
     {
         DetailsFixture f(800, 860);
+        const auto ids = [](const OrderList &list) {
+            QStringList out;
+            for (const OrderSummary &o : *list)
+                out << o.id;
+            return out;
+        };
+        const QStringList acceptedBefore = ids(f.cubit->state().acceptedOrders);
+        QStringList pendingAfter = ids(f.cubit->state().pendingOrders);
+        QVERIFY(pendingAfter.removeOne(QStringLiteral("48301")));
         LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
         QVERIFY(live && live->shell());
         click(button(live, "reject-order-button"));
@@ -314,9 +323,9 @@ private Q_SLOTS:
         click(button(sheet, "reject-sheet-submit"));
         QTRY_VERIFY(!topSurface(f.window.get()));
         QCOMPARE(f.order("online", 48301).value("status", std::string()), std::string("rejected"));
-        QVERIFY(f.cubit->state().acceptedOrders->isEmpty() || f.cubit->state().acceptedOrders->first().id != QLatin1String("48301"));
-        QVERIFY(std::none_of(f.cubit->state().pendingOrders->begin(), f.cubit->state().pendingOrders->end(),
-                             [](const OrderSummary &o) { return o.id == QLatin1String("48301"); }));
+        // Gone from the pending list, the others in their order, and never among the accepted.
+        QTRY_COMPARE(ids(f.cubit->state().pendingOrders), pendingAfter);
+        QCOMPARE(ids(f.cubit->state().acceptedOrders), acceptedBefore);
 
         // Closed without a reason, nothing is sent.
         LiveOrderBuilder *next = f.open(f.pending(QStringLiteral("48303")));

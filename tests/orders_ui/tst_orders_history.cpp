@@ -7,6 +7,7 @@
 #include "features/orders/view/orders_history_screens.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/domain/texts.h"
+#include "support/calendar_pick.h"
 #include "ui/router/app_router.h"
 
 #include <QPushButton>
@@ -114,6 +115,34 @@ private Q_SLOTS:
         QCOMPARE(f.router->location(), QStringLiteral("/orders/result"));
         QCOMPARE(f.cubit->state().filterType, OrderFilterType::history);
         QTRY_COMPARE(f.historyPages(), QList<int>{1});
+    }
+
+    // Days picked on the calendars: the range runs from the first day's local midnight to
+    // the last second of the last day, in local time.
+    void pickedDaysAreWholeLocalDays_data()
+    {
+        QTest::addColumn<int>("fromDaysAgo");
+        QTest::newRow("three days") << 3;
+        QTest::newRow("one day") << 0;
+    }
+    void pickedDaysAreWholeLocalDays()
+    {
+        QFETCH(int, fromDaysAgo);
+        HistoryFixture f;
+        f.router->go(QStringLiteral("/orders/filter"));
+        QWidget *page = f.router->currentPage();
+        const QDate today = QDate::currentDate();
+        velmora::test::pickDay(find<PersianDatePickerButton>(page, QStringLiteral("orders-filter-from")),
+                               today.addDays(-fromDaysAgo));
+        velmora::test::pickDay(find<PersianDatePickerButton>(page, QStringLiteral("orders-filter-to")), today);
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        click(find<QPushButton>(page, QStringLiteral("orders-filter-submit")));
+        QTRY_COMPARE(f.historyPages(), QList<int>{1});
+        const QUrlQuery q(f.requests("GET", QStringLiteral("orders")).last().query);
+        QCOMPARE(q.queryItemValue(QStringLiteral("from"), QUrl::FullyDecoded),
+                 today.addDays(-fromDaysAgo).toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000"));
+        QCOMPARE(q.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
+                 today.toString(Qt::ISODate) + QStringLiteral(" 23:59:59.000"));
     }
 
     void statusChipsToggle()

@@ -23,6 +23,7 @@
 #include "features/promotions/view/select_products_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/data/stores_repository_impl.h"
+#include "support/calendar_pick.h"
 #include "support/task_outcome.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
@@ -738,9 +739,9 @@ private Q_SLOTS:
 
         auto *start = find<PersianDatePickerButton>(create, QStringLiteral("discount-start-date"));
         auto *end = find<PersianDatePickerButton>(create, QStringLiteral("discount-end-date"));
-        Q_EMIT start->selected(kToday.addDays(1));
-        Q_EMIT end->selected(kToday.addDays(8));
-        QApplication::processEvents();
+        velmora::test::pickDay(start, kToday.addDays(1));
+        velmora::test::pickDay(end, kToday.addDays(8));
+        QTRY_VERIFY(ModalSurface::openSurfaces(window.get()).isEmpty());
         QCOMPARE(start->displayedText(), formatJalaliDayMonthYear(kToday.addDays(1)));
         QCOMPARE(labelText(create, QStringLiteral("discount-summary-range-value")), T::complete);
         auto *field = find<QLineEdit>(create, QStringLiteral("discount-percent-field"));

@@ -333,20 +333,29 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("daysFromToday");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("yesterday") << -1 << false;
-        QTest::newRow("today") << 0 << true;
-        QTest::newRow("next week") << 7 << true;
+        QTest::addColumn<QDateTime>("clock");
+        // The simulator's day is the real one. Half past midnight in Tehran is still the day
+        // before in UTC: a clock that gives its instant in UTC reads the same local day.
+        const QDate today = QDate::currentDate();
+        const QDateTime lateEvening(today, QTime(23, 59));
+        const QDateTime afterMidnightInUtc = QDateTime(today, QTime(0, 30)).toUTC();
+        QTest::newRow("yesterday") << -1 << false << lateEvening;
+        QTest::newRow("today") << 0 << true << lateEvening;
+        QTest::newRow("next week") << 7 << true << lateEvening;
+        QTest::newRow("yesterday, at 00:30 in UTC") << -1 << false << afterMidnightInUtc;
+        QTest::newRow("today, at 00:30 in UTC") << 0 << true << afterMidnightInUtc;
     }
     void closedDaysFromTodayOn()
     {
         QFETCH(int, daysFromToday);
         QFETCH(bool, accepted);
+        QFETCH(QDateTime, clock);
         Fixture f;
-        f.now = QDateTime(QDate::currentDate(), QTime(23, 59)); // the simulator's day is the real one
+        f.now = clock;
         f.load();
         f.cubit.setDayClosed(3, true); // an unsaved edit survives the closed day
         const StoreScheduleRef edited = f.cubit.state().schedule;
-        const QDate date = f.now.date().addDays(daysFromToday);
+        const QDate date = QDate::currentDate().addDays(daysFromToday);
         const EmptyResult r = QCoro::waitFor(f.cubit.addClosedException(date, QStringLiteral("تعمیرات")));
         QCOMPARE(r.isSuccess, accepted);
         const auto sent = f.requests("PUT", kSchedulePath + QStringLiteral("/exceptions"));

@@ -7,6 +7,7 @@
 #include "features/stores/data/store_schedule_repository_impl.h"
 #include "features/stores/domain/store_schedule_texts.h"
 #include "features/stores/view/store_schedule_screen.h"
+#include "support/calendar_pick.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/modal_surface.h"
@@ -330,18 +331,21 @@ private Q_SLOTS:
         auto *submit = f.find<QPushButton>(QStringLiteral("store-schedule-exception-submit"));
         QVERIFY(!submit->isEnabled());
         auto *picker = f.find<PersianDatePickerButton>(QStringLiteral("store-schedule-exception-date"));
-        Q_EMIT picker->selected(QDate::currentDate().addDays(-1));
-        QVERIFY(submit->isEnabled());
-        Q_EMIT picker->cleared();
+        velmora::test::pickDay(picker, QDate::currentDate().addDays(-1));
+        QTRY_VERIFY(submit->isEnabled());
+        QCOMPARE(picker->selectedDate(), std::optional<QDate>(QDate::currentDate().addDays(-1)));
+        QVERIFY(picker->clearButton()->isVisible());
+        QTest::mouseClick(picker->clearButton(), Qt::LeftButton);
         QVERIFY(!submit->isEnabled());
-        Q_EMIT picker->selected(QDate::currentDate().addDays(-1));
+        velmora::test::pickDay(picker, QDate::currentDate().addDays(-1));
+        QTRY_VERIFY(submit->isEnabled());
         submit->click();
         QTRY_COMPARE(f.snack(), T::kPastException);
         QVERIFY(f.requests("PUT", QStringLiteral("stores/101/schedule/exceptions")).isEmpty());
 
         open();
         const QDate day = QDate::currentDate().addDays(3);
-        Q_EMIT f.find<PersianDatePickerButton>(QStringLiteral("store-schedule-exception-date"))->selected(day);
+        velmora::test::pickDay(f.find<PersianDatePickerButton>(QStringLiteral("store-schedule-exception-date")), day);
         QLineEdit *reason = f.find<AppTextField>(QStringLiteral("store-schedule-exception-reason"))->lineEdit();
         reason->setText(QStringLiteral("  تعمیرات آشپزخانه  "));
         MySnackBar::hideCurrent(f.window.get());

@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -674,39 +676,44 @@ private Q_SLOTS:
         QCOMPARE(screen->saveButton()->text(), store_texts::kSave);
     }
 
+    void cardsSideBySideFrom760_data()
+    {
+        // A window tall enough for every card, so no scroll bar takes from the width: the
+        // cards share the window less 16 on each side, at most 1080, with 16 between two.
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<bool>("twoColumns");
+        QTest::addColumn<int>("cardWidth");
+        QTest::newRow("791: 759 for the cards") << 791 << false << 759;
+        QTest::newRow("792: 760 for the cards") << 792 << true << 372;
+        QTest::newRow("1300: at most 1080") << 1300 << true << 532;
+    }
     void cardsSideBySideFrom760()
     {
+        QFETCH(int, windowWidth);
+        QFETCH(bool, twoColumns);
+        QFETCH(int, cardWidth);
         QCOMPARE(StoreScreen::cardColumns(759), 1);
         QCOMPARE(StoreScreen::cardColumns(760), 2);
         CubitFixture f;
         f.load();
-        for (const int available : {759, 760, 1200}) {
-            auto window = makeWindow(400);
-            auto *layout = new QVBoxLayout(window.get());
-            layout->setContentsMargins(0, 0, 0, 0);
-            auto *screen = new StoreScreen(f.cubit);
-            layout->addWidget(screen);
-            QApplication::processEvents();
-            // The window width that gives the available width asked for (a scroll bar
-            // may come or go on the way).
-            int width = available + 2 * StoreScreen::kPagePadding;
-            for (int tries = 0; tries < 6 && screen->availableWidth() != std::min(available, StoreScreen::kMaxContentWidth); ++tries) {
-                window->resize(width, 900);
-                QApplication::processEvents();
-                QApplication::processEvents();
-                width += std::min(available, StoreScreen::kMaxContentWidth) - screen->availableWidth();
-            }
-            const int got = screen->availableWidth();
-            QCOMPARE(got, std::min(available, StoreScreen::kMaxContentWidth));
-            const auto cards = screen->findChildren<SectionFormWidget *>();
-            QCOMPARE(cards.size(), 6);
-            const bool twoColumns = available >= 760;
-            QCOMPARE(cards[0]->y() == cards[1]->y(), twoColumns);
-            if (twoColumns)
-                QCOMPARE(cards[0]->width(), got / 2 - StoreScreen::kCardSpacing / 2);
-            else
-                QCOMPARE(cards[0]->width(), got);
-        }
+        auto window = makeWindow(windowWidth, 2400);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *screen = new StoreScreen(f.cubit);
+        layout->addWidget(screen);
+        QTRY_COMPARE(screen->width(), windowWidth);
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("store-settings-scroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+        const auto cards = screen->findChildren<SectionFormWidget *>();
+        QCOMPARE(cards.size(), 6);
+        QTRY_COMPARE(cards[0]->width(), cardWidth);
+        QCOMPARE(cards[0]->y() == cards[1]->y(), twoColumns);
+        QCOMPARE(cards[1]->width(), cardWidth);
+        // Centred in the window.
+        const int left = cards[0]->mapTo(window.get(), QPoint(0, 0)).x();
+        const int right = cards[twoColumns ? 1 : 0]->mapTo(window.get(), QPoint(0, 0)).x();
+        QCOMPARE(std::min(left, right) + std::max(left, right) + cardWidth, windowWidth);
     }
 
     // ---- pictures ----

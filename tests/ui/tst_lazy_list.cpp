@@ -104,13 +104,27 @@ private Q_SLOTS:
         QVERIFY(first && first->isEnabled());
         f.list->verticalScrollBar()->setValue(2000);
         QVERIFY(!f.row(0));
+        // At 2000 the view shows rows 26 to 31 (1922 to 2322 below the header), one more
+        // than before the scroll: every row that left was reused, none is spare. A shorter
+        // view (1922 to 2122) keeps 26 to 28 and leaves the widgets of 29 to 31 spare.
+        QVERIFY(f.row(26) && f.row(31));
+        QVERIFY(!f.row(32));
+        const int inViewBefore = f.list->viewport()->height();
+        f.list->resize(300, 200);
+        QTRY_VERIFY(f.list->viewport()->height() < inViewBefore);
+        QTRY_VERIFY(!f.row(29));
+        QVERIFY(f.row(26) && f.row(28));
+        QVERIFY(!f.row(30) && !f.row(31));
         // Reused or kept, a row out of view is nobody's and cannot be reached with Tab.
+        int spares = 0;
         for (QWidget *w : f.list->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
             if (w->objectName().isEmpty() && qobject_cast<QLabel *>(w) == nullptr) {
+                ++spares;
                 QVERIFY(!w->isEnabled());
                 QVERIFY(w->geometry().bottom() < 0);
             }
         }
+        QCOMPARE(spares, 3);
         f.list->verticalScrollBar()->setValue(0);
         QVERIFY(f.row(0) && f.row(0)->isEnabled());
     }

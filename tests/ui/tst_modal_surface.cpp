@@ -2,11 +2,15 @@
 
 #include "ui/widgets/my_snack_bar.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QWindow>
 
 using namespace velmora;
 
@@ -255,6 +259,66 @@ private Q_SLOTS:
         QApplication::processEvents();
         const QObjectList order = window->children();
         QVERIFY(order.indexOf(MySnackBar::current(window.get())) > order.indexOf(s));
+    }
+
+    // The one test with the animations on, as the owner sees them: the close takes its time,
+    // a second close and taps while the panel leaves change nothing, and the surface is
+    // deleted when the exit ends.
+    void closingWithTheAnimationOn()
+    {
+        ModalSurface::setAnimationsEnabled(true);
+        const auto restore = qScopeGuard([] { ModalSurface::setAnimationsEnabled(false); });
+        auto window = test::makeWindow();
+        auto *below = new QPushButton(QStringLiteral("below"), window.get());
+        below->setGeometry(10, 10, 120, 40);
+        below->show();
+        QSignalSpy belowClicked(below, &QPushButton::clicked);
+        QWidget *c = content();
+        auto *inside = new QPushButton(QStringLiteral("inside"));
+        c->layout()->addWidget(inside);
+        QSignalSpy insideClicked(inside, &QPushButton::clicked);
+
+        ModalOptions o;
+        o.barrierDismissible = false;
+        ModalSurface *s = ModalSurface::open(window.get(), c, o);
+        QPointer<ModalSurface> alive(s);
+        QSignalSpy finished(s, &ModalSurface::finished);
+        auto outcome = test::start(s->result());
+        // The entrance ends with the dialog's fade taken off, the panel centred.
+        QTRY_VERIFY_WITH_TIMEOUT(!s->panel()->graphicsEffect(), 2000);
+        QCOMPARE(s->panel()->geometry().center(), window->rect().center());
+
+        // Taps go through the window, as a person's do: the open surface takes them.
+        QWindow *handle = window->windowHandle();
+        const QPoint insideAt = inside->mapTo(window.get(), inside->rect().center());
+        const QPoint belowAt = below->geometry().center();
+        QTest::mouseClick(handle, Qt::LeftButton, {}, insideAt);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, belowAt);
+        QCOMPARE(insideClicked.count(), 1);
+        QCOMPARE(belowClicked.count(), 0);
+
+        QElapsedTimer exit;
+        exit.start();
+        s->done(1);
+        QVERIFY(s->isClosing());
+        s->done(2);
+        QTest::keyClick(inside, Qt::Key_Escape);
+        QVERIFY(ModalSurface::openSurfaces(window.get()).isEmpty());
+        QApplication::processEvents();
+        QVERIFY(alive);
+        QVERIFY(s->isVisible()); // still leaving
+
+        // Taps during the exit: the leaving content takes none, the window below gets them.
+        QTest::mouseClick(handle, Qt::LeftButton, {}, insideAt);
+        QTest::mouseClick(handle, Qt::LeftButton, {}, belowAt);
+        QCOMPARE(insideClicked.count(), 1);
+        QCOMPARE(belowClicked.count(), 1);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, 2000);
+        QVERIFY2(exit.elapsed() >= 100, qPrintable(QString::number(exit.elapsed())));
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(outcome->done);
+        QCOMPARE(outcome->value->toInt(), 1);
     }
 
     void stackedSurfacesAndSnackBarHost()

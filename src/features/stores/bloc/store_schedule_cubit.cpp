@@ -180,7 +180,8 @@ QCoro::Task<EmptyResult> StoreScheduleCubit::save()
 
 QCoro::Task<EmptyResult> StoreScheduleCubit::addClosedException(QDate date, std::optional<QString> reason)
 {
-    const QDate today = _clock().date();
+    // The owner's day, whatever zone the clock's instant is given in.
+    const QDate today = _clock().toLocalTime().date();
     if (!date.isValid() || date < today)
         co_return EmptyResult::failure(schedule_texts::kPastException);
 
