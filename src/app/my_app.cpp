@@ -11,7 +11,7 @@
 #include "core/session/permission_keys.h"
 #include "core/theme/theme_bloc.h"
 #include "features/auth/bloc/auth_bloc.h"
-#include "features/main/view/main_shell_factory.h"
+#include "app/main_shell_factory.h"
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
 #include "features/promotions/view/campaign_invitation_dialog.h"

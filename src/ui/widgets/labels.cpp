@@ -18,6 +18,31 @@ QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap
     return label;
 }
 
+QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    // A style sheet colour, not the palette: a parent's style sheet would override that.
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(colour)));
+    return label;
+}
+
+QWidget *tintedIconTile(const QString &icon, QRgb colour, int size, int iconSize)
+{
+    auto *tile = new QLabel;
+    tile->setFixedSize(size, size);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(cssColour(colour, 0.10)).arg(size / 3));
+    tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(colour), iconSize, 2.0));
+    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return tile;
+}
+
 QLabel *iconLabel(const QString &name, QColor colour, int size)
 {
     auto *label = new QLabel;

@@ -17,6 +17,13 @@ struct AppTextStyle;
 // A label for server, customer or product text: always plain text, never rich text.
 [[nodiscard]] QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap = true);
 
+// A plain-text label at a pixel size and weight in a fixed colour (a style sheet colour, so
+// that a parent's style sheet does not override it).
+[[nodiscard]] QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour,
+                                           bool wrap = false);
+// A rounded square tinted with `colour` holding one of the kit's icons in that colour.
+[[nodiscard]] QWidget *tintedIconTile(const QString &icon, QRgb colour, int size = 34, int iconSize = 18);
+
 // One of the kit's icons, tinted, at a fixed square size (drawn at twice the size, so it
 // stays sharp on high-density screens).
 [[nodiscard]] QLabel *iconLabel(const QString &name, QColor colour, int size);

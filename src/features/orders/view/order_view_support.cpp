@@ -4,6 +4,7 @@
 #include "core/utils/date_time_format.h"
 #include "core/utils/digits.h"
 #include "ui/theme/app_icons.h"
+#include "ui/widgets/labels.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -80,27 +81,12 @@ QString orderDetailsLabel(const OrderSummary &order)
 
 QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)
 {
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(QFont::Weight(weight));
-    label->setFont(f);
-    // A style sheet colour, not the palette: a parent's style sheet would override that.
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(colour)));
-    return label;
+    return fixedColourTextLabel(text, pixelSize, weight, colour, wrap);
 }
 
 QWidget *orderIconTile(const QString &icon, QRgb colour, int size, int iconSize)
 {
-    auto *tile = new QLabel;
-    tile->setFixedSize(size, size);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(cssColour(colour, 0.10)).arg(size / 3));
-    tile->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(colour), iconSize, 2.0));
-    tile->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return tile;
+    return tintedIconTile(icon, colour, size, iconSize);
 }
 
 void styleThinScrollBar(QScrollBar *bar)

@@ -6,13 +6,13 @@
 #include "core/utils/input_formatters.h"
 #include "core/utils/money.h"
 #include "core/utils/number_words.h"
-#include "features/orders/view/order_view_support.h"
 #include "features/phone_orders/domain/phone_order_repository.h"
 #include "features/phone_orders/view/phone_order_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/section_form_widget.h"
@@ -55,7 +55,7 @@ public:
 
 QLabel *caption(const QString &text, int size, int weight, QRgb colour, bool wrap = false)
 {
-    return orderText(text, size, weight, colour, wrap);
+    return fixedColourTextLabel(text, size, weight, colour, wrap);
 }
 
 QString primarySheet()
@@ -498,7 +498,7 @@ void PhoneOrderFormScreen::_rebuildAddresses()
         auto *hint = new QWidget;
         auto *row = new QHBoxLayout(hint);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(orderIconTile(QStringLiteral("order/person_add"), AppColors::brand, 36, 20));
+        row->addWidget(tintedIconTile(QStringLiteral("order/person_add"), AppColors::brand, 36, 20));
         row->addWidget(caption(PhoneOrderT::kAddAddressHint, 13, QFont::Medium, AppColors::textPrimary), 1);
         auto *section = new SectionFormWidget(PhoneOrderT::kNewCustomer, PhoneOrderT::kNewCustomerDescription, hint);
         section->setObjectName(QStringLiteral("phone-order-new-customer"));

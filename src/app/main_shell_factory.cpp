@@ -1,4 +1,4 @@
-#include "features/main/view/main_shell_factory.h"
+#include "app/main_shell_factory.h"
 
 #include "core/di/service_registry.h"
 #include "core/platform/secure_store.h"
