@@ -93,19 +93,21 @@ void registerStoreRoutes(Simulator::Impl &sim)
                 }));
 
     sim.api.add("PATCH", kOwnerApi + QStringLiteral("/stores/{id}/close"),
-                withStore([](const HttpRequest &r, const Params &, Json &store, int) {
+                withStore([&sim](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     const std::string type = body.is_object() ? body.value("type", "") : "";
+                    const QDateTime now = sim.storeNow();
                     Json closedUntil = nullptr;
                     if (type == "today") {
-                        const QDateTime midnight(QDate::currentDate().addDays(1), QTime(0, 0));
+                        // Until the end of today: the next local midnight.
+                        const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
                         closedUntil = ss(isoLocal(midnight));
                         store["status"] = 2;
                     } else if (type == "until") {
                         const auto until = parseClientTime(asText(body.value("until", Json())));
                         if (!until)
                             return Answer::invalid(QStringLiteral("until"), QStringLiteral("تاریخ بازگشایی نامعتبر است."));
-                        if (*until <= QDateTime::currentDateTime())
+                        if (*until <= now)
                             return Answer::invalid(QStringLiteral("until"), QStringLiteral("تاریخ بازگشایی باید در آینده باشد."));
                         closedUntil = ss(isoLocal(*until));
                         store["status"] = 2;
