@@ -195,12 +195,12 @@ void registerStoreRoutes(Simulator::Impl &sim)
                 }));
 
     sim.api.add("PUT", kOwnerApi + QStringLiteral("/stores/{id}/schedule/exceptions"),
-                withStore([](const HttpRequest &r, const Params &, Json &store, int) {
+                withStore([&sim](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     const auto date = parseJalaliText(body.is_object() ? asText(body.value("date_jalali", Json())) : QString());
                     if (!date)
                         return Answer::invalid(QStringLiteral("date_jalali"), QStringLiteral("تاریخ وارد شده معتبر نیست."));
-                    if (*date < QDate::currentDate())
+                    if (*date < sim.storeNow().date())
                         return Answer::invalid(QStringLiteral("date_jalali"), QStringLiteral("تاریخ تعطیلی نمی‌تواند در گذشته باشد."));
                     Json &schedule = scheduleOf(store);
                     Json exceptions = Json::array();
