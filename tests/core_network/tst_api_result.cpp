@@ -1,6 +1,7 @@
 #include "core/network/api_result.h"
 #include "core/network/paginated_response.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace velmora;
@@ -86,21 +87,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("422 errors, first of two") << 422 << R"({"errors":{"phone":["شماره نامعتبر است","دوم"],"name":["x"]},"message":"m"})" << "شماره نامعتبر است";
-        QTest::newRow("422 errors value text") << 422 << R"({"errors":{"code":"کد اشتباه است"}})" << "کد اشتباه است";
-        QTest::newRow("422 errors blank falls to message") << 422 << R"({"errors":{"code":"  "},"message":"پیام"})" << "پیام";
-        QTest::newRow("500 blank message, error text") << 500 << R"({"message":"  ","error":"خطای داخلی"})" << "خطای داخلی";
-        QTest::newRow("500 detail then msg") << 500 << R"({"detail":"","msg":"msg text"})" << "msg text";
-        QTest::newRow("500 html text") << 500 << "<html>oops</html>" << "<html>oops</html>";
-        QTest::newRow("503 empty") << 503 << "" << "خطای سرور با وضعیت 503";
-        QTest::newRow("409 list of objects") << 409 << R"([{"message":"تکراری"}])" << "تکراری";
-        QTest::newRow("404 object without texts") << 404 << R"({"status":0})" << "خطای سرور با وضعیت 404";
+        QTest::addColumn<bool>("logged"); // the body is written to the log
+        QTest::newRow("422 errors, first of two") << 422 << R"({"errors":{"phone":["شماره نامعتبر است","دوم"],"name":["x"]},"message":"m"})" << "شماره نامعتبر است" << false;
+        QTest::newRow("422 errors value text") << 422 << R"({"errors":{"code":"کد اشتباه است"}})" << "کد اشتباه است" << false;
+        QTest::newRow("422 errors blank falls to message") << 422 << R"({"errors":{"code":"  "},"message":"پیام"})" << "پیام" << false;
+        QTest::newRow("500 blank message, error text") << 500 << R"({"message":"  ","error":"خطای داخلی"})" << "خطای داخلی" << false;
+        QTest::newRow("500 detail then msg") << 500 << R"({"detail":"","msg":"msg text"})" << "msg text" << false;
+        // A text body is the message only as a short plain text; a page or a long text is
+        // logged and the client's own text is shown.
+        QTest::newRow("500 html text") << 500 << "<html><body>Internal Server Error</body></html>" << "خطای سرور با وضعیت 500" << true;
+        QTest::newRow("500 doctype") << 500 << "  <!DOCTYPE html><p>oops" << "خطای سرور با وضعیت 500" << true;
+        QTest::newRow("500 short plain text") << 500 << "سرویس موقتاً در دسترس نیست" << "سرویس موقتاً در دسترس نیست" << false;
+        QTest::newRow("500 plain text with a less-than") << 500 << "مبلغ باید < 100 باشد" << "مبلغ باید < 100 باشد" << false;
+        QTest::newRow("502 long text") << 502 << QString(QStringLiteral("upstream failure ").repeated(13)) << "خطای سرور با وضعیت 502" << true;
+        QTest::newRow("500 lines of a trace") << 500 << "Traceback:\n  File x\nError" << "خطای سرور با وضعیت 500" << true;
+        QTest::newRow("409 list of an html text") << 409 << R"(["<b>تکراری</b>"])" << "خطای سرور با وضعیت 409" << true;
+        QTest::newRow("503 empty") << 503 << "" << "خطای سرور با وضعیت 503" << false;
+        QTest::newRow("409 list of objects") << 409 << R"([{"message":"تکراری"}])" << "تکراری" << false;
+        QTest::newRow("404 object without texts") << 404 << R"({"status":0})" << "خطای سرور با وضعیت 404" << false;
     }
     void failureMessages()
     {
         QFETCH(int, code);
         QFETCH(QString, body);
         QFETCH(QString, message);
+        QFETCH(bool, logged);
+        if (logged)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no message for people")));
         const auto result = ApiResult<int>::failureFromTransport(badResponse(code, body.toUtf8().constData()));
         QVERIFY(!result.isSuccess);
         QCOMPARE(result.message.value_or(QString()), message);

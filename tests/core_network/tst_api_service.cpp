@@ -235,7 +235,7 @@ private Q_SLOTS:
 
         f.server.answer = {500, "<html><body>Server Error</body></html>", "text/html"};
         const auto html = QCoro::waitFor(toApiResult<NoData>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; }));
-        QCOMPARE(*html.message, QStringLiteral("<html><body>Server Error</body></html>"));
+        QCOMPARE(*html.message, QStringLiteral("خطای سرور با وضعیت 500"));
 
         f.server.answer = {503, ""};
         const auto empty = QCoro::waitFor(toApiResult<NoData>(f.api->get(QStringLiteral("v4/me")), [](const Json &) { return NoData{}; }));

@@ -221,10 +221,18 @@ private Q_SLOTS:
                              << false << false << text("وضعیت این سفارش قبلاً تغییر کرده است.");
         QTest::newRow("404 message a number") << 404 << QByteArray(R"({"message": 12})") << json << false << false
                                               << QStringLiteral("12");
-        QTest::newRow("422 message null") << 422 << QByteArray(R"({"message": null, "errors": {"minutes": ["x"]}})")
-                                          << json << false << false << QStringLiteral("HTTP 422");
+        // Without a "message", the client's own reading of the failure, never the network layer's
+        // "HTTP 500": an HTML page or a long text is no message for the owner.
+        QTest::newRow("422 message null") << 422 << QByteArray(R"({"message": null, "errors": {"minutes": ["زمان نامعتبر است"]}})")
+                                          << json << false << false << text("زمان نامعتبر است");
+        QTest::newRow("422 nothing to read") << 422 << QByteArray(R"({"message": null})") << json << false << false
+                                             << text("خطای سرور با وضعیت 422");
         QTest::newRow("500 HTML") << 500 << QByteArray("<html><body>Server Error</body></html>")
-                                  << QByteArray("text/html") << false << false << QStringLiteral("HTTP 500");
+                                  << QByteArray("text/html") << false << false << text("خطای سرور با وضعیت 500");
+        QTest::newRow("500 short plain text") << 500 << QByteArray("سرویس موقتاً در دسترس نیست") << QByteArray("text/plain")
+                                              << false << false << text("سرویس موقتاً در دسترس نیست");
+        QTest::newRow("502 long text") << 502 << QByteArray(QByteArray("upstream failure ").repeated(20)) << QByteArray("text/plain")
+                                       << false << false << text("خطای سرور با وضعیت 502");
     }
 
     // Status changes keep the HTTP code so that the holder can reload on 404, 409 and 422.
@@ -277,7 +285,7 @@ private Q_SLOTS:
                                                                    std::nullopt, QStringLiteral("online")));
         QVERIFY(!status.isSuccess);
         QVERIFY(!status.statusCode);
-        QVERIFY(status.message && !status.message->isEmpty());
+        QCOMPARE(status.message, std::optional<QString>(texts::kConnectionError));
         const auto seen = QCoro::waitFor(repository.markSeen(QStringLiteral("1"), QStringLiteral("online")));
         QCOMPARE(seen.message, status.message);
         // The loads use the client's fixed text for the kind of failure.

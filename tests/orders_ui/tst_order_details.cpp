@@ -151,6 +151,32 @@ private Q_SLOTS:
         QCOMPARE(labelText(card, QStringLiteral("order-preparation")), QStringLiteral("-"));
     }
 
+    // A refused confirmation tells the owner in words: never an error page's HTML, never the
+    // network layer's "HTTP 500".
+    void aFailedConfirmShowsWordsForPeople_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("HTML page") << QByteArray("<html><body>Internal Server Error</body></html>")
+                                   << QStringLiteral("خطای سرور با وضعیت 500");
+        QTest::newRow("JSON without a message") << QByteArray(R"({"status": 0})") << QStringLiteral("خطای سرور با وضعیت 500");
+        QTest::newRow("the server's message") << QByteArray(R"({"message": "سفارش قفل است"})") << QStringLiteral("سفارش قفل است");
+    }
+    void aFailedConfirmShowsWordsForPeople()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
+        DetailsFixture f;
+        owner_sim::ScriptedAnswer refusal = SimFixture::answer(500, body);
+        refusal.contentType = body.startsWith('<') ? QByteArray("text/html") : QByteArray("application/json");
+        f.sim.pushAnswer("PATCH", QStringLiteral("/api/owner/v4/orders/48301/status"), refusal);
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(live && live->shell());
+        click(button(live, "confirm-order-button"));
+        QTRY_COMPARE(snackText(live), shown);
+        QVERIFY(topSurface(f.window.get())); // the surface stays open after a failure
+    }
+
     // The note must be ticked before confirming: the first press warns and scrolls to it,
     // the tick clears the warning, then the confirmation moves the order.
     void theNoteBlocksConfirmUntilTicked()

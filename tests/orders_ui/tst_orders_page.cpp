@@ -1,7 +1,6 @@
 #include "orders_ui_support.h"
 
 #include "core/services/realtime/realtime_ui_events.h"
-#include "core/utils/jalali.h"
 #include "features/orders/view/order_list_view.h"
 #include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_screen.h"
@@ -396,19 +395,55 @@ private Q_SLOTS:
         QVERIFY(f.cubit->storeSwitchInProgress());
     }
 
+    // The last day closed, from the platform's own answer: closing "until the end of today"
+    // ends at the next local midnight, which belongs to the day before; so does a reopening
+    // day chosen on the calendar (its midnight). 2025-12-16 is 25 Azar 1404.
+    void closedUntilNamesTheLastDay_data()
+    {
+        QTest::addColumn<QDateTime>("now");   // the platform's and the page's clock
+        QTest::addColumn<QDateTime>("until"); // invalid: "until the end of today"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("today, at 23:50") << QDateTime(QDate(2025, 12, 16), QTime(23, 50)) << QDateTime()
+                                         << QStringLiteral("فروشگاه تا پایان تاریخ 25 آذر بسته است");
+        QTest::newRow("today, at 00:10") << QDateTime(QDate(2025, 12, 17), QTime(0, 10)) << QDateTime()
+                                         << QStringLiteral("فروشگاه تا پایان تاریخ 26 آذر بسته است");
+        QTest::newRow("reopening on 29 Azar") << QDateTime(QDate(2025, 12, 16), QTime(10, 0))
+                                              << QDateTime(QDate(2025, 12, 20), QTime(0, 0))
+                                              << QStringLiteral("فروشگاه تا پایان تاریخ 28 آذر بسته است");
+        QTest::newRow("until 23:00 of 28 Azar") << QDateTime(QDate(2025, 12, 16), QTime(10, 0))
+                                                << QDateTime(QDate(2025, 12, 19), QTime(23, 0))
+                                                << QStringLiteral("فروشگاه تا پایان تاریخ 28 آذر بسته است");
+        QTest::newRow("until one minute past midnight") << QDateTime(QDate(2025, 12, 16), QTime(10, 0))
+                                                        << QDateTime(QDate(2025, 12, 20), QTime(0, 1))
+                                                        << QStringLiteral("فروشگاه تا پایان تاریخ 29 آذر بسته است");
+    }
+    void closedUntilNamesTheLastDay()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, until);
+        QFETCH(QString, message);
+        PageFixture f;
+        f.now = now;
+        f.sim.setStoreClockOffset(QDateTime::currentDateTime().secsTo(now));
+        f.loadStores();
+        const EmptyResult closed = QCoro::waitFor(until.isValid() ? f.stores.closeStoreUntil(until) : f.stores.closeStoreToday());
+        QVERIFY(closed.isSuccess);
+        f.open(1000);
+        QCOMPARE(f.page->gate(), OrdersScreen::Gate::closed);
+        QCOMPARE(labelText(find(f.page, QStringLiteral("orders-gate-closed")), QStringLiteral("my-retry-message")), message);
+    }
+
     void gateOfAClosedStore()
     {
         PageFixture f;
+        f.sim.setStoreClockOffset(QDateTime::currentDateTime().secsTo(QDateTime(QDate(2025, 12, 16), QTime(10, 0))));
         f.loadStores();
-        const QDateTime until(QDate::currentDate().addDays(3), QTime(23, 0));
-        QVERIFY(QCoro::waitFor(f.stores.closeStoreUntil(until)).isSuccess);
+        QVERIFY(QCoro::waitFor(f.stores.closeStoreUntil(QDateTime(QDate(2025, 12, 19), QTime(23, 0)))).isSuccess);
         f.open(1000);
         QCOMPARE(f.page->gate(), OrdersScreen::Gate::closed);
         auto *retry = find(f.page, QStringLiteral("orders-gate-closed"));
         QVERIFY(retry && retry->isVisible());
-        const JalaliDate day = JalaliDate::fromGregorian(f.stores.state().active->closeUntil->toLocalTime().date());
-        QCOMPARE(labelText(retry, QStringLiteral("my-retry-message")),
-                 T::kClosedUntilPrefix + QString::number(day.day) + QLatin1Char(' ') + jalaliMonthName(day.month) + T::kClosedUntilSuffix);
+        QCOMPARE(labelText(retry, QStringLiteral("my-retry-message")), QStringLiteral("فروشگاه تا پایان تاریخ 28 آذر بسته است"));
         save(f.window.get(), QStringLiteral("orders-gate-closed-until"));
         QVERIFY(!find(f.page, QStringLiteral("new-orders-tab"))->isVisible());
 

@@ -257,6 +257,40 @@ private Q_SLOTS:
         QCOMPARE(stored[0].profile.paperSize, PaperSize::mm58);
     }
 
+    // A test page is told like an order print: a queue that refuses jobs is named in the
+    // failure text; one that takes the page says nothing.
+    void form_testPrintFailureIsTold()
+    {
+        _router->go(QStringLiteral("/printers/add"));
+        auto *form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        find<AppTextField>(form, QStringLiteral("printer-title-field"))->setText(QStringLiteral(" پیشخوان "));
+        auto *printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
+        auto *test = find<QPushButton>(form, QStringLiteral("printer-test-button"));
+        MySnackBar::hideCurrent(form); // the form check's message before
+        QTRY_COMPARE(snackText(form), QString());
+
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        QTest::keyClicks(printers, QStringLiteral("Kitchen"));
+        QCOMPARE(printers->currentText(), QStringLiteral("Kitchen"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
+        QVERIFY(QTest::qWaitFor([&] {
+            for (const QFileInfo &f : out.entryInfoList({QStringLiteral("*-job_*.pdf")}, QDir::Files))
+                if (f.lastModified() >= started && f.size() > 0)
+                    return true;
+            return false;
+        }, 60000));
+        QCOMPARE(snackText(form), QString());
+
+        QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search, not "KitchenClosed"
+        QTest::keyClicks(printers, QStringLiteral("Closed"));
+        QCOMPARE(printers->currentText(), QStringLiteral("Closed"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(form), QStringLiteral("چاپ فاکتور روی «پیشخوان» انجام نشد"), 20000);
+        grab(QStringLiteral("printers-form-test-failed"));
+    }
+
     void twoCards_sideBySide_andTheSwitch()
     {
         QVERIFY(printing_test::waitOrThrow(cubit().addPrinter(QStringLiteral("Counter"), PrintProfile{}, QStringLiteral("صندوق"), true)));

@@ -331,6 +331,26 @@ private Q_SLOTS:
         QCOMPARE(list.state().discounts.last().percent, 25);
     }
 
+    // A discount of today only: the form sends today's midnight as its last day, and the
+    // list the page reloads after the success still shows it.
+    void aOneDayDiscountStaysListed()
+    {
+        DiscountFixture f;
+        CreateDiscountCubit cubit(f.repository, fixedClock());
+        const QList<qint64> fresh = f.freshProducts(1);
+        cubit.setSelectedProducts(fresh);
+        cubit.setStartDate(day(0));
+        cubit.setEndDate(day(0));
+        QCoro::waitFor(cubit.createDiscount(30));
+        QVERIFY(cubit.state().isSuccess);
+        const Json body = DiscountFixture::bodyOf(f.requests("POST", kDiscounts).at(0));
+        QCOMPARE(QString::fromStdString(body["end_date"].get<std::string>()), kToday.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
+        DiscountsCubit list(f.repository);
+        QCoro::waitFor(list.fetchDiscounts());
+        QCOMPARE(list.state().discounts.last().product.id, fresh.first());
+        QCOMPARE(list.state().discounts.last().percent, 30);
+    }
+
     void startAfterTheChosenEndIsRefusedAtSubmission()
     {
         DiscountFixture f;

@@ -219,6 +219,36 @@ private Q_SLOTS:
         }
     }
 
+    // The request names the last day by its midnight, as the form sends it; the platform keeps
+    // the discount through that whole day and drops it the day after.
+    void aDiscountLastsThroughItsLastDay_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QTime>("startTime");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("one day, today") << 0 << QTime(0, 0) << 0 << true;
+        QTest::newRow("one day, today, started at 11:20") << 0 << QTime(11, 20) << 0 << true;
+        QTest::newRow("ends today") << -3 << QTime(0, 0) << 0 << true;
+        QTest::newRow("ends tomorrow") << 0 << QTime(0, 0) << 1 << true;
+        QTest::newRow("ended yesterday") << -3 << QTime(0, 0) << -1 << false;
+    }
+    void aDiscountLastsThroughItsLastDay()
+    {
+        QFETCH(int, from);
+        QFETCH(QTime, startTime);
+        QFETCH(int, to);
+        QFETCH(bool, listed);
+        PromotionFixture f;
+        QVERIFY(f.sim.updateProduct(1005, {{"is_active", true}}));
+        DiscountRequest r = request({1005}, from, to, 20);
+        r.startDate = QDateTime(QDate::currentDate().addDays(from), startTime);
+        r.endDate = QDateTime(QDate::currentDate().addDays(to), QTime(0, 0));
+        const auto created = QCoro::waitFor(f.repository.createDiscounts(r));
+        QVERIFY2(created.isSuccess, qPrintable(created.toString()));
+        QCOMPARE(f.discountProducts().contains(1005), listed);
+    }
+
     void saveAndSwitchOffOffers()
     {
         PromotionFixture f;

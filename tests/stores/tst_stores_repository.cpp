@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::newRow("server error") << 500 << QByteArray(R"({"message": "خطای داخلی"})") << false
                                       << QStringLiteral("خطای داخلی") << 500;
         QTest::newRow("html error page") << 502 << QByteArray("<html>bad gateway</html>") << false
-                                         << QStringLiteral("<html>bad gateway</html>") << 502;
+                                         << QStringLiteral("خطای سرور با وضعیت 502") << 502;
     }
     void listSuccessRule()
     {

@@ -1,7 +1,33 @@
 #include "core/network/api_result.h"
 
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
 namespace velmora {
 namespace {
+
+Q_LOGGING_CATEGORY(lcApiResult, "velmora.network.result")
+
+// A text body longer than this, spread over lines or carrying markup (a proxy's or a
+// framework's error page) is no message for the owner.
+constexpr qsizetype kMaxTextMessage = 200;
+constexpr qsizetype kMaxLoggedBody = 2000;
+
+bool isShortPlainText(const QString &text)
+{
+    static const QRegularExpression markup(QStringLiteral("<[A-Za-z!/?]"));
+    const QString trimmed = text.trimmed();
+    return trimmed.size() <= kMaxTextMessage && !trimmed.contains(QLatin1Char('\n')) && !trimmed.contains(markup);
+}
+
+std::optional<QString> fromText(const QString &text)
+{
+    if (isShortPlainText(text))
+        return text;
+    qCWarning(lcApiResult).noquote() << "an error body that is no message for people:"
+                                     << (text.size() > kMaxLoggedBody ? text.left(kMaxLoggedBody) + QStringLiteral("…") : text);
+    return std::nullopt;
+}
 
 std::optional<QString> nonBlankText(const Json &value)
 {
@@ -38,13 +64,13 @@ std::optional<QString> extractServerMessage(const Json &body)
         if (body.is_null())
             return std::nullopt;
         if (body.is_string())
-            return QString::fromStdString(body.get<std::string>());
+            return fromText(QString::fromStdString(body.get<std::string>()));
         if (body.is_object())
             return fromObject(body);
         if (body.is_array() && !body.empty()) {
             const Json &first = body.front();
             if (first.is_string())
-                return QString::fromStdString(first.get<std::string>());
+                return fromText(QString::fromStdString(first.get<std::string>()));
             if (first.is_object())
                 return fromObject(first);
         }

@@ -27,7 +27,8 @@ inline const QString kUnknownNetworkError = QStringLiteral("خطای نامشخ�
 } // namespace texts
 
 // The server's own message in an error body: the first entry of "errors", else
-// "message", "error", "detail" or "msg". Never throws.
+// "message", "error", "detail" or "msg"; a text body only when it is a short plain text
+// (an HTML page or a long text gives none, and is logged). Never throws.
 [[nodiscard]] std::optional<QString> extractServerMessage(const Json &body);
 
 // The success rules shared by every result: HTTP 200 or 201, and a "status" that is not the number 0.

@@ -124,10 +124,12 @@ std::optional<QDateTime> promotionTimeOf(const Json &value)
     return parseClientTime(qs(value.get<std::string>()));
 }
 
+// "end_date" names the discount's last day (the client sends its midnight): it runs
+// through the whole of that local day.
 bool hasEnded(const Json &discount)
 {
     const std::optional<QDateTime> end = promotionTimeOf(discount.value("end_date", Json()));
-    return end && *end < QDateTime::currentDateTime();
+    return end && end->toLocalTime().date() < QDate::currentDate();
 }
 
 Json discountView(Simulator::Impl &sim, const Json &d)
@@ -221,7 +223,8 @@ Answer createDiscounts(Simulator::Impl &sim, const HttpRequest &r, int storeId)
         return Answer::invalid(QStringLiteral("start_date"), QStringLiteral("تاریخ شروع نامعتبر است."));
     if (!end)
         return Answer::invalid(QStringLiteral("end_date"), QStringLiteral("تاریخ پایان نامعتبر است."));
-    if (*end < *start)
+    // Days, not moments: a discount may end on the day it starts, whatever hour it starts at.
+    if (end->toLocalTime().date() < start->toLocalTime().date())
         return Answer::invalid(QStringLiteral("end_date"), QStringLiteral("تاریخ پایان باید بعد از تاریخ شروع باشد."));
     Json &discounts = promotions(sim)["discounts"];
     QSet<qint64> discounted;

@@ -93,19 +93,21 @@ void registerStoreRoutes(Simulator::Impl &sim)
                 }));
 
     sim.api.add("PATCH", kOwnerApi + QStringLiteral("/stores/{id}/close"),
-                withStore([](const HttpRequest &r, const Params &, Json &store, int) {
+                withStore([&sim](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     const std::string type = body.is_object() ? body.value("type", "") : "";
+                    const QDateTime now = sim.storeNow();
                     Json closedUntil = nullptr;
                     if (type == "today") {
-                        const QDateTime midnight(QDate::currentDate().addDays(1), QTime(0, 0));
+                        // Until the end of today: the next local midnight.
+                        const QDateTime midnight(now.date().addDays(1), QTime(0, 0));
                         closedUntil = ss(isoLocal(midnight));
                         store["status"] = 2;
                     } else if (type == "until") {
                         const auto until = parseClientTime(asText(body.value("until", Json())));
                         if (!until)
                             return Answer::invalid(QStringLiteral("until"), QStringLiteral("تاریخ بازگشایی نامعتبر است."));
-                        if (*until <= QDateTime::currentDateTime())
+                        if (*until <= now)
                             return Answer::invalid(QStringLiteral("until"), QStringLiteral("تاریخ بازگشایی باید در آینده باشد."));
                         closedUntil = ss(isoLocal(*until));
                         store["status"] = 2;
@@ -193,12 +195,12 @@ void registerStoreRoutes(Simulator::Impl &sim)
                 }));
 
     sim.api.add("PUT", kOwnerApi + QStringLiteral("/stores/{id}/schedule/exceptions"),
-                withStore([](const HttpRequest &r, const Params &, Json &store, int) {
+                withStore([&sim](const HttpRequest &r, const Params &, Json &store, int) {
                     const Json body = parseBody(r);
                     const auto date = parseJalaliText(body.is_object() ? asText(body.value("date_jalali", Json())) : QString());
                     if (!date)
                         return Answer::invalid(QStringLiteral("date_jalali"), QStringLiteral("تاریخ وارد شده معتبر نیست."));
-                    if (*date < QDate::currentDate())
+                    if (*date < sim.storeNow().date())
                         return Answer::invalid(QStringLiteral("date_jalali"), QStringLiteral("تاریخ تعطیلی نمی‌تواند در گذشته باشد."));
                     Json &schedule = scheduleOf(store);
                     Json exceptions = Json::array();

@@ -171,6 +171,11 @@ void registerControlRoutes(Simulator::Impl &sim)
             return bad(QStringLiteral("unknown store"));
         return Answer::json(ok());
     });
+    c.add("POST", QStringLiteral("/__sim/stores/clock"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        q.setStoreClockOffset(body.is_object() ? body.value("offset_seconds", qint64(0)) : 0);
+        return Answer::json(ok());
+    });
     c.add("POST", QStringLiteral("/__sim/owner"), [&q](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         if (!body.is_object() || !body.value("fields", Json()).is_object())

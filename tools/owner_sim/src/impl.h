@@ -8,6 +8,7 @@
 #include "router.h"
 #include "update_host.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QRandomGenerator>
@@ -62,6 +63,9 @@ struct Simulator::Impl {
     quint16 port = 0;
     bool fixedOtp = true;
     bool authStatusAsText = false; // sign-in, me and bootstrap send "status" as a text
+    qint64 storeClockOffsetMs = 0;  // the stores' clock (closing "today", reopening dates) runs this far ahead
+
+    [[nodiscard]] QDateTime storeNow() const { return QDateTime::currentDateTime().addMSecs(storeClockOffsetMs); }
 
     void handle(const HttpRequest &request, HttpResponder responder);
     void logFrame(LoggedFrame::Direction direction, const QString &socketId, const QString &text);

@@ -409,6 +409,11 @@ bool Simulator::refuseSwitch(int storeId, const QString &message)
     return true;
 }
 
+void Simulator::setStoreClockOffset(qint64 seconds)
+{
+    _impl->storeClockOffsetMs = seconds * 1000;
+}
+
 void Simulator::publish(const QString &channel, const QString &event, const Json &data)
 {
     _impl->pusher->publish(channel, event, data);

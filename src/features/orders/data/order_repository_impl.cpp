@@ -128,8 +128,10 @@ QCoro::Task<ApiResult<bool>> OrderRepositoryImpl::_change(QCoro::Task<HttpRespon
             if (const Json *m = member(failure.response->body, "message"); m && !m->is_null())
                 message = jsonText(*m);
         }
+        // The network layer's own description ("HTTP 500", "Connection refused") is not for
+        // people: the client's text for the failure stands in for it.
         if (message.isEmpty())
-            message = failure.detail;
+            message = transportFailureMessage(failure);
         if (message.isEmpty())
             message = order_texts::kNetworkError;
         co_return ApiResult<bool>::failure(message, code);

@@ -242,8 +242,8 @@ void OrdersScreen::_refreshGate()
     } else if (s.active->isClosed()) {
         gate = Gate::closed;
         retry.title = OrdersT::kStoreClosedTitle;
-        if (s.active->closeUntil) {
-            const JalaliDate day = JalaliDate::fromGregorian(s.active->closeUntil->toLocalTime().date());
+        if (const std::optional<QDate> through = s.active->closedThroughDay()) {
+            const JalaliDate day = JalaliDate::fromGregorian(*through);
             retry.message = OrdersT::kClosedUntilPrefix + QString::number(day.day) + QLatin1Char(' ') + jalaliMonthName(day.month)
                             + OrdersT::kClosedUntilSuffix;
         } else {

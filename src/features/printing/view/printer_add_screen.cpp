@@ -1,7 +1,9 @@
 #include "features/printing/view/printer_add_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/utils/error_info.h"
 #include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/domain/print_report.h"
 #include "features/printing/view/printer_section.h"
 #include "features/printing/view/texts.h"
 #include "ui/router/app_router.h"
@@ -16,6 +18,7 @@
 #include <QAbstractItemView>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +52,25 @@ template <typename T>
 void select(QComboBox *box, T value)
 {
     box->setCurrentIndex(box->findData(QVariant::fromValue(int(value))));
+}
+
+// A test page the printer refused is told as an order print tells it, by the printer's name.
+QCoro::Task<void> runTestPrint(QPointer<QWidget> page, PrintersCubit *cubit, QString connectionName, QString title,
+                               PrintProfile profile, bool usePrinterSettings)
+{
+    std::exception_ptr failure;
+    try {
+        co_await cubit->testPrint(connectionName, std::move(profile), usePrinterSettings);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    PrintReport report;
+    report.printers.append(PrinterOutcome{{}, title, connectionName, describeException(failure).text});
+    qWarning().noquote() << "The test print on" << connectionName << "failed:" << *report.printers.first().error;
+    if (page)
+        MySnackBar(page).show(printFailureMessage(report));
 }
 
 } // namespace
@@ -261,8 +283,9 @@ void PrinterAddScreen::_testPrint()
         MySnackBar(this).show(printer_texts::choosePrinterFirst);
         return;
     }
-    // No message either way: a failure goes to the reporting of unhandled errors.
-    fireAndForget(_cubit.testPrint(*chosen, _profile(), _usePrinterSettings->isChecked()),
+    const QString title = _title->text().trimmed();
+    fireAndForget(runTestPrint(QPointer<QWidget>(this), &_cubit, *chosen, title.isEmpty() ? _printer->currentText() : title,
+                               _profile(), _usePrinterSettings->isChecked()),
                   QStringLiteral("printers.test-print"));
 }
 

@@ -12,6 +12,14 @@ bool Store::isClosedTemporarily(const QDateTime &now) const
     return closeUntil && closeUntil->isValid() && *closeUntil > now;
 }
 
+std::optional<QDate> Store::closedThroughDay() const
+{
+    if (!closeUntil || !closeUntil->isValid())
+        return std::nullopt;
+    const QDateTime local = closeUntil->toLocalTime();
+    return local.time() == QTime(0, 0) ? local.date().addDays(-1) : local.date();
+}
+
 Store Store::copyWith(const Changes &changes) const
 {
     Store copy = *this;

@@ -34,6 +34,11 @@ struct Store {
     // Closed until a time still ahead of `now`, whatever the status says.
     [[nodiscard]] bool isClosedTemporarily(const QDateTime &now = QDateTime::currentDateTime()) const;
 
+    // The last local day the store stays closed: the day of `closeUntil`, or the day before
+    // when it is exactly local midnight (closed "until the end of today" ends at the next
+    // midnight). None without a valid `closeUntil`.
+    [[nodiscard]] std::optional<QDate> closedThroughDay() const;
+
     // Fields a copy may change; an empty one keeps the old value. `clearCloseUntil` wins
     // over `closeUntil`. id, logo, isActive, isDeliveryByPlatform and addOrder never change.
     struct Changes {

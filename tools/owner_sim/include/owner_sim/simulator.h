@@ -162,6 +162,9 @@ public:
     // Stores: from now on a switch to the store is refused (HTTP 403) with `message`; an empty
     // message lets switches through again. False when there is no such store.
     bool refuseSwitch(int storeId, const QString &message);
+    // Stores: the clock that closing "until the end of today", the reopening date's check and
+    // the schedule exceptions' "not in the past" read runs `seconds` ahead of the real one.
+    void setStoreClockOffset(qint64 seconds);
     // Banners: the active promotional banner ("image_url" may start with "{base}"; the
     // simulator draws "{base}/images/banners/<n>.png"); null = none.
     void setBanner(const Json &banner);
