@@ -516,7 +516,7 @@ private Q_SLOTS:
             // Rounded corners of radius 24: at each corner of the panel the scrim shows, a
             // little inside along the top edge the white panel does.
             ModalSurface *surface = topSurface(window.get());
-            QTest::qWait(60);
+            grab(window.get(), QStringLiteral("prompt"));
             const QImage shot = window->grab().toImage();
             const qreal dpr = shot.devicePixelRatio();
             const QRect panel(surface->panel()->mapTo(window.get(), QPoint()), surface->panel()->size());
@@ -531,7 +531,6 @@ private Q_SLOTS:
                          qPrintable(QStringLiteral("%1,%2 is %3").arg(corner.x()).arg(corner.y()).arg(c.name())));
             }
         }
-        grab(window.get(), QStringLiteral("prompt"));
         find<QPushButton>(topSurface(window.get()), QStringLiteral("campaign-invitation-open"))->click();
         QTRY_VERIFY(outcome->done);
         QVERIFY(*outcome->value);

@@ -214,6 +214,7 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QApplication::processEvents();
+        grabTo(&window, QStringLiteral("dashboard-settlement-card"));
         const QStringList rows{QStringLiteral("settlement-last-date"), QStringLiteral("settlement-order-count"),
                                QStringLiteral("settlement-gross"), QStringLiteral("settlement-commission")};
         int rowLeft = -1;
@@ -241,7 +242,6 @@ private Q_SLOTS:
             QCOMPARE(holder->width() - line->geometry().right() - 1, 42);
             QCOMPARE(line->mapTo(widget, QPoint()).x(), rowLeft);
         }
-        grabTo(&window, QStringLiteral("dashboard-settlement-card"));
     }
 
     void averageRoundsHalfAway()
