@@ -10,6 +10,7 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/data/stores_repository_impl.h"
+#include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -17,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <cmath>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>

@@ -66,6 +66,22 @@ struct DetailsFixture : UiFixture {
     [[nodiscard]] int statusCalls() const { return repo.calls(GatedOrderRepository::Op::status); }
 };
 
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 QPushButton *button(QWidget *root, const char *name)
 {
     return find<QPushButton>(root, QString::fromLatin1(name));
@@ -255,7 +271,10 @@ private Q_SLOTS:
         for (const char *name : {"confirm-order-button", "reject-order-button"})
             QVERIFY(!button(live, name)->isEnabled());
         QVERIFY(button(live, "minutes-chip-25")->isEnabled());
-        QVERIFY(find<CircularProgress>(live, QStringLiteral("confirm-order-button-spinner"))->isVisible());
+        auto *spinner = find<CircularProgress>(live, QStringLiteral("confirm-order-button-spinner"));
+        QVERIFY(spinner->isVisible());
+        // Seen on the light fill of the waiting button, as its label is.
+        QVERIFY2(contrast(spinner->colour().rgba(), AppColors::surface) >= 3.0, qPrintable(spinner->colour().name()));
         save(f.window.get(), QStringLiteral("order-details-busy"));
         f.repo.release(GatedOrderRepository::Op::status);
         QTRY_VERIFY(answered);
@@ -381,6 +400,22 @@ private Q_SLOTS:
         const OrderSummary accepted = f.cubit->state().acceptedOrders->first();
         LiveOrderBuilder *done = f.open(accepted);
         QVERIFY(!button(done, "confirm-order-button"));
+        save(f.window.get(), QStringLiteral("order-details-print-footer"));
+        {
+            // The icon just before the label, the two together in the button's middle.
+            QPushButton *print = button(done, "print-order-button");
+            auto *icon = find<QLabel>(print, QStringLiteral("print-order-button-icon"));
+            auto *label = find<QLabel>(print, QStringLiteral("print-order-button-label"));
+            QVERIFY(icon && label);
+            QCOMPARE(label->text(), text("چاپ سفارش"));
+            QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+            const QRect i = icon->geometry();
+            const QRect l = label->geometry();
+            QVERIFY(i.left() > l.right()); // right to left: the icon first
+            QVERIFY(i.left() - l.right() <= 12);
+            QVERIFY(qAbs((l.left() + i.right()) / 2 - print->rect().center().x()) <= 2);
+            QVERIFY(qAbs(i.center().y() - print->rect().center().y()) <= 1);
+        }
         click(button(done, "pdf-order-button"));
         QTRY_COMPARE(printing->printed.size(), 2);
         QCOMPARE(printing->printed.last(), QStringLiteral("48301:pdf"));

@@ -231,6 +231,8 @@ private Q_SLOTS:
         if (bar->value() != bar->maximum()) // the list may not take End: scroll as a wheel would
             bar->setValue(bar->maximum());
         QApplication::processEvents();
+        if (width != 1000)
+            save(f.window.get(), QStringLiteral("orders-list-end-%1").arg(width));
         const QList<OrderWidget *> cards = list->cards();
         OrderWidget *last = nullptr;
         for (OrderWidget *card : cards)
@@ -244,8 +246,6 @@ private Q_SLOTS:
                                                                .arg(detailsRect.x()).arg(detailsRect.y()).arg(detailsRect.width())
                                                                .arg(detailsRect.height()).arg(phoneRect.x()).arg(phoneRect.y())));
         QVERIFY(QRect(last->mapTo(f.window.get(), QPoint()), last->size()).bottom() < phoneRect.top());
-        if (width != 1000)
-            save(f.window.get(), QStringLiteral("orders-list-end-%1").arg(width));
     }
 
     // A new order first in the list takes the highest number; the others keep theirs.
@@ -356,7 +356,9 @@ private Q_SLOTS:
         QTRY_VERIFY(topSurface(f.window.get()));
         ModalSurface *surface = topSurface(f.window.get());
         QTRY_VERIFY(f.cubit->state().failedSeenIds.contains(order.key()));
-        QTRY_COMPARE(snackText(surface->content()), text("ثبت مشاهده ممکن نشد"));
+        QTRY_VERIFY(!snackText(surface->content()).isEmpty() || !snackText(f.page).isEmpty());
+        save(f.window.get(), QStringLiteral("order-details-seen-failed"));
+        QCOMPARE(snackText(surface->content()), text("ثبت مشاهده ممکن نشد"));
         QVERIFY(!MySnackBar::current(f.page)); // not a second one over the whole window
         QWidget *bar = MySnackBar::current(surface->content());
         auto *reject = find<QWidget>(surface, QStringLiteral("reject-order-button"));
@@ -365,7 +367,6 @@ private Q_SLOTS:
         const QRect barRect(bar->mapTo(f.window.get(), QPoint()), bar->size());
         QVERIFY(QRect(surface->panel()->mapTo(f.window.get(), QPoint()), surface->panel()->size()).contains(barRect));
         QVERIFY(!barRect.intersects(QRect(footer->mapTo(f.window.get(), QPoint()), footer->size())));
-        save(f.window.get(), QStringLiteral("order-details-seen-failed"));
         surface->done();
         QTRY_VERIFY(!topSurface(f.window.get()));
     }

@@ -164,6 +164,29 @@ private Q_SLOTS:
                  QStringLiteral("09123456789"));
     }
 
+    // The main button's arrow points where the reading goes: left in a right-to-left form,
+    // as the sign-in page's does; its head is the side with more of the drawing.
+    void theForwardArrowPointsAlongTheReading()
+    {
+        FormFixture f;
+        auto *main = find<QPushButton>(f.form, QStringLiteral("phone-order-continue"));
+        QCOMPARE(main->layoutDirection(), Qt::RightToLeft);
+        const QImage image = main->icon().pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(!image.isNull());
+        int left = 0;
+        int right = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                if (x < image.width() / 3)
+                    left += a;
+                else if (x >= image.width() - image.width() / 3)
+                    right += a;
+            }
+        QVERIFY2(left > right * 1.2, qPrintable(QStringLiteral("left %1, right %2").arg(left).arg(right)));
+        save(f.window.get(), QStringLiteral("phone-order-step-customer-arrow"));
+    }
+
     // The whole way: a known customer with two addresses, a new address, a deletion,
     // the order with an amount in words, and the order created with nulls for the blanks.
     void aPhoneOrderFromStartToEnd()

@@ -336,6 +336,7 @@ private Q_SLOTS:
         QApplication::processEvents();
         screen = page();
         first = find<QWidget>(screen, QStringLiteral("printer-card-") + printers[0].id);
+        grab(QStringLiteral("printers-card-380"));
         const QList<QLabel *> chips = first->findChildren<QLabel *>(QStringLiteral("printer-chip"));
         QCOMPARE(chips.size(), 3);
         QSet<int> rows;
@@ -349,7 +350,6 @@ private Q_SLOTS:
                     QVERIFY(!r.intersects(QRect(other->mapTo(first, QPoint()), other->size())));
         }
         QVERIFY(rows.size() > 1);
-        grab(QStringLiteral("printers-card-380"));
         _window->resize(1000, 760);
         QApplication::processEvents();
     }

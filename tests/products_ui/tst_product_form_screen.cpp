@@ -245,6 +245,8 @@ private Q_SLOTS:
         QApplication::processEvents();
         auto *days = f.find<QWidget>(QStringLiteral("product-days"));
         QVERIFY(days);
+        if (width == 1400 || width == 760)
+            grab(f.window.get(), QStringLiteral("form-days-%1").arg(width));
         QList<QRect> chips;
         for (int day = 0; day < 7; ++day) {
             auto *chip = f.find<QPushButton>(QStringLiteral("product-day-%1").arg(day));
@@ -265,8 +267,6 @@ private Q_SLOTS:
             QVERIFY(chip.bottom() < hoursTop);
         if (width == 1400)
             QVERIFY(rows.size() > 1); // the case that overlapped
-        if (width == 1400 || width == 760)
-            grab(f.window.get(), QStringLiteral("form-days-%1").arg(width));
     }
 
     // Saving an untouched new product shows the name, price, category and unit texts at
@@ -427,6 +427,7 @@ private Q_SLOTS:
         f.answerNextV4("POST", QStringLiteral("products/1001"), 500, dumpJson(Json{{"message", "ذخیره انجام نشد"}}));
         click(f.find<QWidget>(QStringLiteral("save-product-button")));
         QTRY_VERIFY(!snackText(f.window.get()).isEmpty());
+        grab(f.window.get(), QStringLiteral("form-refused-save-%1").arg(width));
         QWidget *bar = MySnackBar::current(f.window.get());
         auto *actions = f.find<QWidget>(QStringLiteral("product-form-actions"));
         const QRect barRect(bar->mapTo(f.window.get(), QPoint()), bar->size());
@@ -434,7 +435,6 @@ private Q_SLOTS:
         QVERIFY(f.window->rect().contains(barRect));
         QVERIFY2(!barRect.intersects(actionsRect), qPrintable(QStringLiteral("bar %1..%2, actions from %3")
                                                                 .arg(barRect.top()).arg(barRect.bottom()).arg(actionsRect.top())));
-        grab(f.window.get(), QStringLiteral("form-refused-save-%1").arg(width));
     }
 
     // With 10:00 to 12:00 in the form: touching ranges pass, overlapping and reversed ones

@@ -630,7 +630,25 @@ private Q_SLOTS:
         auto outcome = velmora::test::start(CampaignInvitationDialog::show(window.get(), attention));
         QTRY_VERIFY(topSurface(window.get()));
         QVERIFY(find<QLabel>(topSurface(window.get()), QStringLiteral("campaign-invitation-unseen")));
-        grab(window.get(), QStringLiteral("prompt"));
+        {
+            // Rounded corners of radius 24: at each corner of the panel the scrim shows, a
+            // little inside along the top edge the white panel does.
+            ModalSurface *surface = topSurface(window.get());
+            grab(window.get(), QStringLiteral("prompt"));
+            const QImage shot = window->grab().toImage();
+            const qreal dpr = shot.devicePixelRatio();
+            const QRect panel(surface->panel()->mapTo(window.get(), QPoint()), surface->panel()->size());
+            auto at = [&](int x, int y) { return QColor(shot.pixel(int(x * dpr), int(y * dpr))); };
+            const QColor scrim = at(panel.left() - 20, panel.center().y());
+            const QColor card = at(panel.center().x(), panel.top() + 3);
+            QVERIFY(qAbs(card.lightness() - scrim.lightness()) > 60);
+            for (const QPoint corner : {panel.topLeft() + QPoint(3, 3), panel.topRight() + QPoint(-3, 3),
+                                        panel.bottomLeft() + QPoint(3, -3), panel.bottomRight() + QPoint(-3, -3)}) {
+                const QColor c = at(corner.x(), corner.y());
+                QVERIFY2(qAbs(c.lightness() - card.lightness()) > 40,
+                         qPrintable(QStringLiteral("%1,%2 is %3").arg(corner.x()).arg(corner.y()).arg(c.name())));
+            }
+        }
         find<QPushButton>(topSurface(window.get()), QStringLiteral("campaign-invitation-open"))->click();
         QTRY_VERIFY(outcome->done);
         QVERIFY(*outcome->value);

@@ -424,13 +424,13 @@ private Q_SLOTS:
         QTRY_VERIFY(MySnackBar::current(page));
         {
             // Above the action bar, inside the window: the submit button stays in reach.
+            grab(page->window(), QStringLiteral("create_message"));
             QWidget *bar = MySnackBar::current(page);
             QWidget *actions = find<QWidget>(page, QStringLiteral("discount-form-actions-bar"));
             QVERIFY(actions && actions->isVisible());
             const QRect barRect(bar->mapTo(page->window(), QPoint()), bar->size());
             QVERIFY(page->window()->rect().contains(barRect));
             QVERIFY(!barRect.intersects(QRect(actions->mapTo(page->window(), QPoint()), actions->size())));
-            grab(page->window(), QStringLiteral("create_message"));
         }
         QVERIFY(f.requests("POST", kDiscounts).isEmpty());
         // An empty field: its own message under it, nothing else.

@@ -608,6 +608,7 @@ private Q_SLOTS:
         QTRY_VERIFY(topSurface(window.get()));
         ModalSurface *surface = topSurface(window.get());
         QApplication::processEvents();
+        grab(window.get(), QStringLiteral("gift_sheet_%1x%2").arg(width).arg(height));
         auto *submit = find<QPushButton>(surface, QStringLiteral("promotion-settings-submit"));
         QCOMPARE(submit->text(), saveChanges);
         QVERIFY(submit->isVisible());
@@ -618,7 +619,6 @@ private Q_SLOTS:
                                                         .arg(button.top()).arg(button.bottom()).arg(panel.top()).arg(panel.bottom())));
         // Not hidden below a scroll area's fold either: the button is under the pointer.
         QCOMPARE(window->childAt(window->mapFromGlobal(submit->mapToGlobal(submit->rect().center()))), submit);
-        grab(window.get(), QStringLiteral("gift_sheet_%1x%2").arg(width).arg(height));
         surface->done();
         QTRY_VERIFY(outcome->done);
     }

@@ -10,6 +10,7 @@
 #include "core/di/service_registry.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
 #include "features/dashboard/data/dashboard_repository_impl.h"
+#include "features/dashboard/view/widgets/settlement_widget.h"
 #include "features/settlements/bloc/settlement_cubit.h"
 #include "features/settlements/data/settlement_repository_impl.h"
 #include "features/stores/bloc/active_store_cubit.h"

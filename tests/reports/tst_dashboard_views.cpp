@@ -233,6 +233,56 @@ private Q_SLOTS:
         QVERIFY(!chart->tooltip()->isVisible());
     }
 
+    // Each value stands at its row's end (the left, reading right to left), a date like
+    // any other; the dividers are indented past the icons only, flush on the value side.
+    void settlementRowsEndAtTheEdge()
+    {
+        DashboardSettlementEntity s;
+        s.payableAmount = 1250000;
+        s.lastSettlementDate = QStringLiteral("1404/09/12");
+        s.orderCount = 38;
+        s.grossSales = 15400000;
+        s.commission = 1540000;
+        QWidget window;
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.resize(520, 420);
+        auto *column = new QVBoxLayout(&window);
+        auto *widget = new SettlementWidget(s, {});
+        column->addWidget(widget);
+        column->addStretch(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        grabTo(&window, QStringLiteral("dashboard-settlement-card"));
+        const QStringList rows{QStringLiteral("settlement-last-date"), QStringLiteral("settlement-order-count"),
+                               QStringLiteral("settlement-gross"), QStringLiteral("settlement-commission")};
+        int rowLeft = -1;
+        for (const QString &name : rows) {
+            auto *row = widget->findChild<QWidget *>(name);
+            QVERIFY2(row, qPrintable(name));
+            auto *value = row->findChild<QLabel *>(QStringLiteral("settlement-row-value"));
+            const int textWidth = value->fontMetrics().horizontalAdvance(value->text());
+            // The label holds its text and no more, so where it stands is where the text is.
+            QVERIFY2(textWidth <= value->width() && value->width() <= textWidth + 4,
+                     qPrintable(QStringLiteral("%1: %2 in %3").arg(name).arg(textWidth).arg(value->width())));
+            QCOMPARE(value->geometry().left(), row->contentsRect().left());
+            const int left = value->mapTo(widget, QPoint()).x();
+            if (rowLeft < 0)
+                rowLeft = left;
+            QCOMPARE(left, rowLeft);
+        }
+        QCOMPARE(widget->findChild<QWidget *>(rows[0])->findChild<QLabel *>(QStringLiteral("settlement-row-value"))->text(),
+                 QStringLiteral("1404/09/12"));
+        const QList<QFrame *> lines = widget->findChildren<QFrame *>(QStringLiteral("settlement-divider"));
+        QCOMPARE(lines.size(), 3);
+        for (QFrame *line : lines) {
+            const QWidget *holder = line->parentWidget();
+            QCOMPARE(line->geometry().left(), 0);
+            QCOMPARE(holder->width() - line->geometry().right() - 1, 42);
+            QCOMPARE(line->mapTo(widget, QPoint()).x(), rowLeft);
+        }
+    }
+
     void averageRoundsHalfAway()
     {
         DashboardSummaryEntity s;

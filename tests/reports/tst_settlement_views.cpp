@@ -327,6 +327,33 @@ private Q_SLOTS:
         QCOMPARE(f.find<QLabel>(QStringLiteral("adjustment-difference"))->text(), QStringLiteral("اختلاف: 5,000 تومان"));
         QVERIFY(f.find<QLabel>(QStringLiteral("adjustment-reason"))->text() != VT::kAdjustmentDefault);
         QVERIFY(f.find<QWidget>(QStringLiteral("row-payment-reference")));
+        {
+            // The breakdown's figures form one column: every amount ends at one edge, its
+            // "تومان" starts at another, the final amount in its box included; none is cut.
+            auto *card = f.find<QWidget>(QStringLiteral("calculation-card"));
+            QVERIFY(card);
+            const QList<QLabel *> amounts = card->findChildren<QLabel *>(QStringLiteral("money-amount"));
+            QCOMPARE(amounts.size(), 5);
+            QSet<int> rightEdges;
+            QSet<int> tomanEdges;
+            for (QLabel *amount : amounts) {
+                const QRect r(amount->mapTo(card, QPoint()), amount->size());
+                const int textWidth = amount->fontMetrics().horizontalAdvance(amount->text());
+                QVERIFY2(textWidth <= amount->contentsRect().width(), qPrintable(amount->text()));
+                // Digits read left to right: the text lies against the label's right edge.
+                QVERIFY(amount->alignment() & Qt::AlignRight);
+                QVERIFY(amount->alignment() & Qt::AlignAbsolute);
+                rightEdges.insert(r.right());
+                QLabel *toman = nullptr;
+                for (QLabel *l : amount->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+                    if (l->text() == VT::kToman)
+                        toman = l;
+                QVERIFY(toman);
+                tomanEdges.insert(toman->mapTo(card, QPoint()).x());
+            }
+            QCOMPARE(rightEdges.size(), 1);
+            QCOMPARE(tomanEdges.size(), 1);
+        }
         grabTo(f.window.get(), QStringLiteral("settlement-detail"));
         openDetail(f, 12);
         QCOMPARE(f.find<QLabel>(QStringLiteral("adjustment-reason"))->text(), VT::kAdjustmentDefault);

@@ -475,18 +475,61 @@ private Q_SLOTS:
         QCOMPARE(f.meRequests(), 2);
     }
 
+    // The pictures, and what they show: from 900 px the sidebar along the right edge with
+    // the content beside it; narrower the app bar on top and, opened, the drawer from the
+    // right over a scrim; the campaign badge shown whole in either.
     void screenshots()
     {
         for (int width : {899, 900, 1300}) {
             ShellFixture f(makeUser(QStringLiteral("owner"), {}));
-            f.open(width);
+            MainShell *shell = f.open(width);
+            QVERIFY(shell);
             f.campaigns.set(7);
             QTest::qWait(30);
+            QApplication::processEvents();
+            const QRect window = f.window->rect();
+            auto *sidebar = f.window->findChild<QWidget *>(QStringLiteral("desktop-navigation"));
+            auto *appBar = f.window->findChild<QWidget *>(QStringLiteral("main-app-bar"));
+            auto *content = f.window->findChild<QWidget *>(QStringLiteral("main-shell-content"));
+            QVERIFY(sidebar && appBar && content);
+            QCOMPARE(shell->isWide(), width >= 900);
+            if (shell->isWide()) {
+                QVERIFY(sidebar->isVisible());
+                QVERIFY(!appBar->isVisible());
+                const QRect side = windowRect(sidebar);
+                QCOMPARE(side.right(), window.right());
+                QCOMPARE(side.top(), window.top());
+                QCOMPARE(side.height(), window.height());
+                QCOMPARE(side.width(), shell->sidebarWidth());
+                QVERIFY(windowRect(content).right() < side.left());
+                QVERIFY(!windowRect(content).intersects(side));
+            } else {
+                QVERIFY(!sidebar->isVisible());
+                QVERIFY(appBar->isVisible());
+                QCOMPARE(windowRect(appBar).top(), 0);
+                QCOMPARE(windowRect(appBar).width(), window.width());
+            }
             f.screenshot(QStringLiteral("main_shell_%1").arg(width));
             if (width == 899) {
-                f.window->findChild<MainShell *>()->openDrawer();
+                shell->openDrawer();
                 QTest::qWait(30);
+                QTRY_VERIFY(shell->isDrawerOpen());
+                auto *drawer = f.window->findChild<QWidget *>(QStringLiteral("mobile-navigation-drawer"));
+                auto *scrim = f.window->findChild<QWidget *>(QStringLiteral("mobile-drawer-scrim"));
+                QVERIFY(drawer && drawer->isVisible() && scrim && scrim->isVisible());
+                QTRY_COMPARE(windowRect(drawer), QRect(window.width() - MainShell::kDrawerWidth, 0, MainShell::kDrawerWidth,
+                                                       window.height()));
+                QCOMPARE(windowRect(scrim), window);
+                auto *badge = drawer->findChild<QLabel *>(QStringLiteral("campaign-menu-count"));
+                QVERIFY(badge && badge->isVisible());
+                QCOMPARE(badge->text(), QStringLiteral("۷"));
+                QCOMPARE(shownRect(badge), windowRect(badge));
                 f.screenshot(QStringLiteral("main_shell_899_drawer"));
+            } else {
+                auto *badge = sidebar->findChild<QLabel *>(QStringLiteral("campaign-menu-count"));
+                QVERIFY(badge && badge->isVisible());
+                QCOMPARE(badge->text(), QStringLiteral("۷"));
+                QCOMPARE(shownRect(badge), windowRect(badge));
             }
         }
     }

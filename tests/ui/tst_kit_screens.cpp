@@ -92,6 +92,10 @@ void verifyPlaced(QWidget *window, ModalSurface *surface)
     if (surface->currentForm() == ModalForm::dialog) {
         QVERIFY(qAbs(panel.center().x() - window->rect().center().x()) <= 1);
         QVERIFY(qAbs(panel.center().y() - window->rect().center().y()) <= 1);
+    } else if (surface->currentForm() == ModalForm::sidePanel) {
+        QCOMPARE(panel.height(), window->height());
+        QVERIFY(panel.left() == 0 || panel.right() == window->rect().right());
+        QVERIFY(panel.width() >= surface->options().sidePanelMinWidth || panel.width() == window->width());
     } else {
         QCOMPARE(surface->currentForm(), ModalForm::bottomSheet);
         QCOMPARE(panel.bottom(), window->rect().bottom());
@@ -220,6 +224,8 @@ private Q_SLOTS:
             ModalSurface *surface = ModalSurface::open(window.get(), content, options);
             QVERIFY(surface);
             QCOMPARE(surface->currentForm(), which ? wideForm : ModalForm::bottomSheet);
+            verifyPlaced(window.get(), surface);
+            QVERIFY(QRect(QPoint(), surface->panel()->size()).contains(QRect(cancel->mapTo(surface->panel(), QPoint()), cancel->size())));
             save(window.get(), name(wideForm == ModalForm::sidePanel ? "side_panel" : "adaptive_sheet", size));
         }
     }

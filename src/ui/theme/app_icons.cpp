@@ -106,4 +106,15 @@ QPixmap AppIcons::pixmap(const QString &name, QColor colour, int size, qreal dev
     return pm;
 }
 
+QPixmap AppIcons::readingPixmap(const QString &name, QColor colour, int size, qreal devicePixelRatio,
+                                Qt::LayoutDirection direction)
+{
+    QPixmap drawn = pixmap(name, colour, size, devicePixelRatio);
+    if (direction != Qt::RightToLeft)
+        return drawn;
+    QPixmap turned = QPixmap::fromImage(drawn.toImage().mirrored(true, false));
+    turned.setDevicePixelRatio(drawn.devicePixelRatio());
+    return turned;
+}
+
 } // namespace velmora

@@ -26,6 +26,10 @@ inline constexpr const char *chevronLeft = "chevron_left";
 // The same in a role of the theme: drawn each time in the colour of the theme in use.
 [[nodiscard]] QIcon icon(const QString &name, AppColors::Role colour);
 [[nodiscard]] QPixmap pixmap(const QString &name, QColor colour, int size, qreal devicePixelRatio = 1.0);
+// An icon that points along the reading (the forward arrow): drawn for left to right and
+// turned around for right to left.
+[[nodiscard]] QPixmap readingPixmap(const QString &name, QColor colour, int size, qreal devicePixelRatio,
+                                    Qt::LayoutDirection direction);
 } // namespace AppIcons
 
 } // namespace velmora

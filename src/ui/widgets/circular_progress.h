@@ -14,6 +14,7 @@ public:
     explicit CircularProgress(int size = 20, qreal lineWidth = 4.0, QColor colour = {}, QWidget *parent = nullptr);
 
     void setColour(QColor colour);
+    [[nodiscard]] QColor colour() const { return _colour; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -48,10 +48,8 @@ void AuthFab::_refreshIcon()
         setIcon(QIcon());
         return;
     }
-    QPixmap pixmap = AppIcons::pixmap(_iconName, QColor::fromRgba(AppColors::onBrand), 24, devicePixelRatioF());
-    if (_mirrored && layoutDirection() == Qt::RightToLeft)
-        pixmap = QPixmap::fromImage(pixmap.toImage().mirrored(true, false));
-    setIcon(QIcon(pixmap));
+    setIcon(QIcon(AppIcons::readingPixmap(_iconName, QColor::fromRgba(AppColors::onBrand), 24, devicePixelRatioF(),
+                                          _mirrored ? layoutDirection() : Qt::LeftToRight)));
 }
 
 void AuthFab::resizeEvent(QResizeEvent *event)

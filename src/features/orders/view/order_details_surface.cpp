@@ -17,6 +17,7 @@
 #include "ui/widgets/network_image.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,11 +47,14 @@ QString buttonSheet(QRgb fill, QRgb text, QRgb border, double fillOpacity = 1.0)
 }
 
 // A footer button's label, with a small spinner before it while its kind of action runs.
+// The spinner takes the button's text colour: the label's own on an enabled button, the
+// disabled text's on the light fill of a waiting one.
 class ActionButton final : public QPushButton {
 public:
     ActionButton(const QString &key, const QString &label, QRgb spinner)
         : QPushButton(label)
-        , _spinner(new CircularProgress(17, 2.0, QColor::fromRgba(spinner), this))
+        , _spinnerColour(QColor::fromRgba(spinner))
+        , _spinner(new CircularProgress(17, 2.0, _spinnerColour, this))
     {
         setObjectName(key);
         setMinimumHeight(48);
@@ -60,6 +64,7 @@ public:
     }
     void setLoading(bool loading)
     {
+        _followEnabled();
         _spinner->setVisible(loading);
         setText(loading ? QStringLiteral("      ") + _label() : _label());
         placeSpinner();
@@ -72,8 +77,18 @@ protected:
         QPushButton::resizeEvent(event);
         placeSpinner();
     }
+    void changeEvent(QEvent *event) override
+    {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::EnabledChange)
+            _followEnabled();
+    }
 
 private:
+    void _followEnabled()
+    {
+        _spinner->setColour(isEnabled() ? _spinnerColour : QColor::fromRgba(AppColors::disabledText));
+    }
     QString _label() const { return text().trimmed(); }
     void placeSpinner()
     {
@@ -81,8 +96,37 @@ private:
         const int x = layoutDirection() == Qt::RightToLeft ? (width() + textWidth) / 2 - 6 : (width() - textWidth) / 2 - 23;
         _spinner->move(std::clamp(x, 0, std::max(0, width() - 17)), (height() - 17) / 2);
     }
+    QColor _spinnerColour;
     CircularProgress *_spinner;
 };
+
+// A button with its icon just before its label, the two centred together (a style sheet's
+// padding would put a right-to-left button's icon in the middle and its label at the edge).
+QPushButton *iconLabelButton(const QString &key, const QString &icon, QRgb colour, const QString &label)
+{
+    auto *button = new QPushButton;
+    button->setObjectName(key);
+    button->setAccessibleName(label);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(14, 0, 14, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto *glyph = new QLabel;
+    glyph->setObjectName(key + QStringLiteral("-icon"));
+    glyph->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(colour), 20, 2.0));
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(glyph);
+    auto *text = new QLabel(label);
+    text->setObjectName(key + QStringLiteral("-label"));
+    text->setTextFormat(Qt::PlainText);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->setStyleSheet(QStringLiteral("QLabel { color: %1; font-weight: 600; background: transparent; }"
+                                       "QLabel:disabled { color: %2; }")
+                            .arg(cssColour(colour), cssColour(AppColors::disabledText)));
+    row->addWidget(text);
+    row->addStretch(1);
+    return button;
+}
 
 QPixmap scooterPlaceholder()
 {
@@ -191,8 +235,7 @@ public:
         } else if (_options.printingAvailable) {
             auto *row = new QHBoxLayout;
             row->setSpacing(10);
-            _print = new QPushButton(AppIcons::icon(QStringLiteral("print"), AppColors::onBrand), OrdersT::kPrint);
-            _print->setObjectName(QStringLiteral("print-order-button"));
+            _print = iconLabelButton(QStringLiteral("print-order-button"), QStringLiteral("print"), AppColors::onBrand, OrdersT::kPrint);
             _print->setMinimumHeight(48);
             _print->setStyleSheet(buttonSheet(AppColors::brand, AppColors::onBrand, AppColors::brand));
             connect(_print, &QPushButton::clicked, this, [this] {

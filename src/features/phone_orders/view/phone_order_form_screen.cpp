@@ -449,8 +449,10 @@ void PhoneOrderFormScreen::_refresh()
     _main->setEnabled(!_busy);
     static const QString labels[3] = {PhoneOrderT::kCheckNumber, PhoneOrderT::kConfirmAddress, PhoneOrderT::kPlaceOrder};
     _main->setText(_busy ? PhoneOrderT::kWait : labels[_step]);
-    _main->setIcon(_busy ? QIcon()
-                         : AppIcons::icon(_step == 2 ? QStringLiteral("check") : QStringLiteral("arrow_forward"), QColor(Qt::white)));
+    _main->setIcon(_busy       ? QIcon()
+                   : _step == 2 ? AppIcons::icon(QStringLiteral("check"), QColor(Qt::white))
+                                : QIcon(AppIcons::readingPixmap(QStringLiteral("arrow_forward"), QColor(Qt::white), 16,
+                                                                devicePixelRatioF(), layoutDirection())));
     _addAddressButton->setEnabled(!_busy);
     _main->adjustSize();
     _main->resize(std::max(_main->sizeHint().width(), 180), 52);

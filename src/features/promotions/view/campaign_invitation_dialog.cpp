@@ -97,6 +97,11 @@ ModalSurface *CampaignInvitationDialog::open(QWidget *context, const CampaignAtt
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(inner);
+    // The panel paints the white and its rounded corners; square backgrounds of the scroll
+    // area on top of it would cover them.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
     outer->addWidget(scroll);
     inner->adjustSize();
     scroll->setMinimumHeight(std::min(inner->sizeHint().height(), 560));

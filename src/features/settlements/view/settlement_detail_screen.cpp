@@ -23,6 +23,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace SettlementT = settlement_view_texts;
@@ -34,13 +36,18 @@ constexpr QRgb kCorrection = SettlementColors::owe;
 
 enum class MoneyKind { plain, emphasised, deduction };
 
+// The inside margin of the final amount's box; the other rows keep the same at their sides,
+// so that all the figures stand in one column.
+constexpr int kFinalBoxPadding = 12;
+
 // A label and an amount with "تومان".
 QWidget *moneyRow(const QString &objectName, const QString &label, qint64 amount, MoneyKind kind)
 {
     auto *row = new QWidget;
     row->setObjectName(objectName);
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 4);
+    const int side = kind == MoneyKind::emphasised ? 0 : kFinalBoxPadding;
+    layout->setContentsMargins(side, 4, side, 4);
     const bool emphasised = kind == MoneyKind::emphasised;
     const QColor labelColour = QColor::fromRgba(emphasised ? AppColors::brand : QRgb(AppColors::body));
     const QColor amountColour = kind == MoneyKind::deduction ? QColor::fromRgba(AppColors::description)
@@ -157,10 +164,20 @@ QWidget *calculationCard(const SettlementRecord &r)
     finalBox->setStyleSheet(QStringLiteral("QFrame#final-amount-box { background: %1; border-radius: 12px; }")
                                 .arg(argbHex(AppColors::withOpacity(AppColors::brand, 0.08))));
     auto *finalLayout = new QVBoxLayout(finalBox);
-    finalLayout->setContentsMargins(12, 6, 12, 6);
+    finalLayout->setContentsMargins(kFinalBoxPadding, 6, kFinalBoxPadding, 6);
     finalLayout->addWidget(moneyRow(QStringLiteral("row-final"), SettlementT::kFinalAmount, r.finalPayable, MoneyKind::emphasised));
     c.content->addSpacing(8);
     c.content->addWidget(finalBox);
+    // One width for every amount, the digits against its right edge (they read left to
+    // right), so units stand under units whatever the sign or size.
+    const QList<QLabel *> amounts = c.frame->findChildren<QLabel *>(QStringLiteral("money-amount"));
+    int width = 0;
+    for (QLabel *amount : amounts)
+        width = std::max(width, amount->sizeHint().width());
+    for (QLabel *amount : amounts) {
+        amount->setFixedWidth(width);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    }
     return c.frame;
 }
 

@@ -36,21 +36,24 @@ QWidget *settlementRow(const QString &objectName, const QString &icon, const QSt
     tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px;").arg(argbHex(QColor::fromRgba(AppColors::surface))));
     layout->addWidget(tile);
     layout->addWidget(text(label, 13, 500, QColor::fromRgba(AppColors::body)));
+    // The value at its own width after a stretch: a label aligns by its text's direction,
+    // which would put a date (digits alone) beside the caption instead of at the row's end.
+    layout->addStretch(1);
     auto *valueLabel = text(value, 13, 700, QColor::fromRgba(AppColors::textPrimary));
     valueLabel->setObjectName(QStringLiteral("settlement-row-value"));
-    valueLabel->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-    valueLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(valueLabel, 1);
+    layout->addWidget(valueLabel);
     return row;
 }
 
-// A thin line indented past the icon tiles.
+// A thin line indented past the icon tiles, on the side the rows start from.
 QWidget *softDivider()
 {
     auto *holder = new QWidget;
     auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(42, 0, 0, 0);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addSpacing(42);
     auto *line = new QFrame;
+    line->setObjectName(QStringLiteral("settlement-divider"));
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(argbHex(QColor::fromRgba(AppColors::divider))));
     row->addWidget(line);
