@@ -26,6 +26,8 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +66,52 @@ private Q_SLOTS:
         QTRY_VERIFY(!updater.configured());
         QVERIFY(updater.root().isEmpty());
         qunsetenv(LinuxUpdaterChannel::kReadySocketVariable);
+    }
+
+    // A build without the update key cannot trust any installer: the forced dialog says so
+    // before and after the tap, instead of "try again", and nothing is downloaded.
+    void aForcedUpdateWithoutAnUpdateKeySaysWhy()
+    {
+        applyAppTheme(*qApp);
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
+        QTemporaryDir dir;
+        test_support::useSimulatorConfig(sim, dir);
+        AppConfig config = AppConfig::current();
+        config.manifestUrl = sim.updateManifestUrl().toString();
+        config.updatePublicKey.clear();
+        config.updateCaFile = sim.updateCaFile();
+        AppConfig::setCurrent(config);
+        ServiceRegistry registry;
+        QCoro::waitFor(initDependencies(registry, test_support::preferencesIn(dir)));
+        {
+            AppWindow window;
+            window.resize(1100, 720);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            MyApp::Holders holders;
+            holders.theme = std::make_unique<ThemeBloc>();
+            holders.auth = registry.create<AuthBloc>();
+            holders.profile = registry.create<ProfileCubit>();
+            window.setRoot(new MyApp(std::move(holders), registry));
+
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog")), 10000);
+            auto *dialog = window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog"));
+            auto *message = dialog->findChild<QLabel *>(QStringLiteral("update-dialog-message"));
+            QVERIFY(message && message->isVisible());
+            QCOMPARE(message->text(), update_texts::noUpdateKey);
+            auto *update = dialog->findChild<QPushButton *>(QStringLiteral("update-dialog-update"));
+            QVERIFY(update);
+            QTest::qWait(300);
+            QTest::mouseClick(update, Qt::LeftButton);
+            QTRY_VERIFY(update->isEnabled());
+            QCOMPARE(message->text(), update_texts::noUpdateKey);
+            QVERIFY(!dialog->findChild<QProgressBar *>(QStringLiteral("update-dialog-progress"))->isVisible());
+            QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
+            window.grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/updates_forced_no_key.png"));
+        }
+        registry.reset();
     }
 
     void aForcedUpdateTheHostCouldNotInstallTakesTheInstallerRoad_data()
