@@ -128,7 +128,10 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     // Desktop updates: the installer road and the host's in-place updater.
     sl.registerLazySingleton<UpdateService>([] { return std::make_unique<UpdateService>(); });
     sl.registerLazySingleton<UpdateManager>([] { return std::make_unique<UpdateManager>(); });
-    sl.registerLazySingleton<UpdaterChannel>([config] {
+    auto updaterChannel = options.updaterChannel;
+    sl.registerLazySingleton<UpdaterChannel>([config, updaterChannel] {
+        if (updaterChannel)
+            return updaterChannel();
         LinuxUpdaterChannel::Settings settings;
         settings.updateRoot = config.updateRoot;
         return std::unique_ptr<UpdaterChannel>(std::make_unique<LinuxUpdaterChannel>(std::move(settings)));

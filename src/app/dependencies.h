@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class UpdaterChannel;
 class WindowControl;
 
 struct DependencyOptions {
@@ -20,6 +21,9 @@ struct DependencyOptions {
     std::function<std::unique_ptr<SecureStore>()> secureStore;
     // The main window's control, for bringing the window to the front (start-up makes it).
     std::function<WindowControl *()> windowControl;
+    // The host's updater channel; by default the Linux one for the update_root setting, run
+    // from the program's own folder.
+    std::function<std::unique_ptr<UpdaterChannel>()> updaterChannel;
 };
 
 // Fills the registry once, in the documented order; a second call does nothing.

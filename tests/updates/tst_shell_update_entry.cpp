@@ -126,6 +126,68 @@ private Q_SLOTS:
         }
     }
 
+    // The host recorded the prepared build as failed (its switch was refused): the next
+    // start tells the owner and offers the installer instead, where there is one.
+    void aBuildTheHostCouldNotInstallIsToldAndTheInstallerOffered_data()
+    {
+        QTest::addColumn<bool>("installer");
+        QTest::newRow("with an installer") << true;
+        QTest::newRow("without one") << false;
+    }
+
+    void aBuildTheHostCouldNotInstallIsToldAndTheInstallerOffered()
+    {
+        QFETCH(bool, installer);
+        UpdaterFixture u;
+        u.publish({{"build", 500}});
+        QDir().mkpath(u.root());
+        QFile failed(u.path(QStringLiteral("failed-build.txt")));
+        QVERIFY(failed.open(QIODevice::WriteOnly));
+        failed.write("500\n");
+        failed.close();
+        QCOMPARE(u.initialize(), std::nullopt);
+        UpdateManager::Settings settings;
+        settings.publicKey = u.sim.updatePublicKey();
+        UpdateManager manager(settings);
+        UpdateService remembered;
+        if (installer)
+            remembered.remember(UpdateType::optional, u.sim.updateInstallerUrl().toString());
+        Forms f = makeForms({u.updater.get(), &remembered, &manager, {}});
+        QVERIFY(!f.entry->usesBackgroundUpdate());
+        QTRY_COMPARE(snackText(f.window.get()),
+                     installer ? update_texts::notInstalledWithInstaller : update_texts::notInstalled);
+        QCOMPARE(bool(f.entry->offer()), installer);
+        if (installer) {
+            QCOMPARE(f.entry->offer()->url, u.sim.updateInstallerUrl().toString());
+            QCOMPARE(f.entry->actionLabel(), update_texts::getNewVersion);
+            QCOMPARE(f.text("desktop-update-subtitle"), update_texts::readyToDownload);
+        }
+        QDir().mkpath(screensDir);
+        QTest::qWait(400); // the bar's entrance
+        f.window->grab().save(screensDir + QStringLiteral("/updates_entry_not_installed_") + (installer ? "installer" : "alone")
+                              + QStringLiteral(".png"));
+        // Told once, not at every change.
+        MySnackBar::hideCurrent(f.window.get());
+        Q_EMIT u.updater->changed();
+        QTest::qWait(20);
+        QCOMPARE(snackText(f.window.get()), QString());
+    }
+
+    // Without an update key no installer is ever trusted: the entry does not offer one to fail.
+    void noInstallerOfferWithoutAnUpdateKey()
+    {
+        UpdateService remembered;
+        remembered.remember(UpdateType::optional, QStringLiteral("https://127.0.0.1/setup.exe"));
+        UpdateManager::Settings settings;
+        UpdateManager keyless(settings);
+        Forms f = makeForms({nullptr, &remembered, &keyless, {}});
+        QVERIFY(!f.entry->offer());
+        QVERIFY(!f.find("desktop-update-card") && !f.find("update-icon-button") && !f.find("drawer-update-button"));
+        settings.publicKey = QStringLiteral("not a key");
+        UpdateManager broken(settings);
+        QVERIFY(!broken.hasUpdateKey());
+    }
+
     void backgroundRestart()
     {
         UpdaterFixture u;

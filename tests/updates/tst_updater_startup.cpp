@@ -1,15 +1,33 @@
 // Start-up's updater tasks after the first frame, with the real Linux channel: the waiting
 // runner hears "ready", and a program not installed by the updater ends unconfigured, so the
-// shell and the splash take the installer road.
+// shell and the splash take the installer road. A forced update whose build the host could
+// not install in place goes through the installer instead of the same dialog again.
 
+#include "support/app_fixture.h"
 #include "app/app_window.h"
+#include "app/dependencies.h"
+#include "app/my_app.h"
 #include "app/startup.h"
 #include "core/config/app_config.h"
 #include "core/services/windows_update/windows_background_updater.h"
+#include "core/session/auth_session.h"
+#include "core/theme/theme_bloc.h"
+#include "features/auth/bloc/auth_bloc.h"
+#include "features/profile/bloc/profile_cubit.h"
+#include "features/updates/view/texts.h"
+#include "features/updates/view/update_dialog.h"
+#include "features/updates/view/windows_update_ready_dialog.h"
 #include "host/linux_updater_channel.h"
+#include "ui/theme/app_theme.h"
 
+#include <owner_sim/simulator.h>
+
+#include <QDir>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +66,124 @@ private Q_SLOTS:
         QTRY_VERIFY(!updater.configured());
         QVERIFY(updater.root().isEmpty());
         qunsetenv(LinuxUpdaterChannel::kReadySocketVariable);
+    }
+
+    // A build without the update key cannot trust any installer: the forced dialog says so
+    // before and after the tap, instead of "try again", and nothing is downloaded.
+    void aForcedUpdateWithoutAnUpdateKeySaysWhy()
+    {
+        applyAppTheme(*qApp);
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
+        QTemporaryDir dir;
+        test_support::useSimulatorConfig(sim, dir);
+        AppConfig config = AppConfig::current();
+        config.manifestUrl = sim.updateManifestUrl().toString();
+        config.updatePublicKey.clear();
+        config.updateCaFile = sim.updateCaFile();
+        AppConfig::setCurrent(config);
+        ServiceRegistry registry;
+        QCoro::waitFor(initDependencies(registry, test_support::preferencesIn(dir)));
+        {
+            AppWindow window;
+            window.resize(1100, 720);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            MyApp::Holders holders;
+            holders.theme = std::make_unique<ThemeBloc>();
+            holders.auth = registry.create<AuthBloc>();
+            holders.profile = registry.create<ProfileCubit>();
+            window.setRoot(new MyApp(std::move(holders), registry));
+
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog")), 10000);
+            auto *dialog = window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog"));
+            auto *message = dialog->findChild<QLabel *>(QStringLiteral("update-dialog-message"));
+            QVERIFY(message && message->isVisible());
+            QCOMPARE(message->text(), update_texts::noUpdateKey);
+            auto *update = dialog->findChild<QPushButton *>(QStringLiteral("update-dialog-update"));
+            QVERIFY(update);
+            QTest::qWait(300);
+            QTest::mouseClick(update, Qt::LeftButton);
+            QTRY_VERIFY(update->isEnabled());
+            QCOMPARE(message->text(), update_texts::noUpdateKey);
+            QVERIFY(!dialog->findChild<QProgressBar *>(QStringLiteral("update-dialog-progress"))->isVisible());
+            QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
+            window.grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/updates_forced_no_key.png"));
+        }
+        registry.reset();
+    }
+
+    void aForcedUpdateTheHostCouldNotInstallTakesTheInstallerRoad_data()
+    {
+        QTest::addColumn<bool>("recordedFailed");
+        QTest::newRow("the switch to it was refused") << true;
+        QTest::newRow("nothing failed") << false;
+    }
+
+    void aForcedUpdateTheHostCouldNotInstallTakesTheInstallerRoad()
+    {
+        QFETCH(bool, recordedFailed);
+        applyAppTheme(*qApp);
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
+        QTemporaryDir dir;
+        test_support::useSimulatorConfig(sim, dir);
+        AppConfig config = AppConfig::current();
+        config.manifestUrl = sim.updateManifestUrl().toString();
+        config.updatePublicKey = sim.updatePublicKey();
+        config.updateCaFile = sim.updateCaFile();
+        AppConfig::setCurrent(config);
+        // This build as the updater installed it, and what its runner recorded last time.
+        const QString root = dir.filePath(QStringLiteral("root"));
+        QVERIFY(QDir().mkpath(root + QStringLiteral("/versions/410")));
+        QFile ini(root + QStringLiteral("/versions/410/owner-update.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("Channel=standard\nBuild=410\n");
+        ini.close();
+        if (recordedFailed) {
+            QFile failed(root + QStringLiteral("/failed-build.txt"));
+            QVERIFY(failed.open(QIODevice::WriteOnly));
+            failed.write("470\n");
+        }
+
+        DependencyOptions options = test_support::preferencesIn(dir);
+        options.updaterChannel = [root] {
+            LinuxUpdaterChannel::Settings host;
+            host.updateRoot = root;
+            host.programFolder = root + QStringLiteral("/versions/410");
+            return std::unique_ptr<UpdaterChannel>(std::make_unique<LinuxUpdaterChannel>(host));
+        };
+        ServiceRegistry registry;
+        QCoro::waitFor(initDependencies(registry, options));
+        {
+            AppWindow window;
+            window.resize(1100, 720);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            MyApp::Holders holders;
+            holders.theme = std::make_unique<ThemeBloc>();
+            holders.auth = registry.create<AuthBloc>();
+            holders.profile = registry.create<ProfileCubit>();
+            // No store holder: the forced update stops the program before any store.
+            window.setRoot(new MyApp(std::move(holders), registry));
+
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("forced-update-dialog")), 10000);
+            QWidget *dialog = window.findChild<QWidget *>(QStringLiteral("forced-update-dialog"));
+            QCOMPARE(qobject_cast<UpdateDialog *>(dialog) != nullptr, recordedFailed);
+            QCOMPARE(qobject_cast<WindowsUpdateReadyDialog *>(dialog) != nullptr, !recordedFailed);
+            if (recordedFailed) {
+                auto *message = dialog->findChild<QLabel *>(QStringLiteral("update-dialog-message"));
+                QVERIFY(message && message->isVisible());
+                QCOMPARE(message->text(), update_texts::notInstalledForced);
+                QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
+                QTest::qWait(300);
+                window.grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/updates_forced_not_installed.png"));
+            }
+            QCOMPARE(registry.get<WindowsBackgroundUpdater>().failedUpdateBuild(), recordedFailed ? 470 : 0);
+        }
+        registry.reset();
     }
 };
 

@@ -24,6 +24,7 @@ const Field kFields[] = {
     {"update_public_key", &AppConfig::updatePublicKey},
     {"update_ca_file", &AppConfig::updateCaFile},
     {"update_root", &AppConfig::updateRoot},
+    {"update_check_interval", &AppConfig::updateCheckInterval},
     {"tile_url", &AppConfig::tileUrl},
     {"tile_user_agent", &AppConfig::tileUserAgent},
     {"notification_app_name", &AppConfig::notificationAppName},

@@ -21,6 +21,9 @@ struct AppConfig {
     // The update root of the host's updater on this platform: the client runs from
     // <root>/versions/<build>/ when the updater installed it; empty = no in-place updater.
     QString updateRoot;
+    // Seconds between two checks of the update manifest (and at most between a failed check
+    // and the next); empty = every 30 minutes, 2 minutes after a failure.
+    QString updateCheckInterval;
     QString tileUrl = QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png");
     QString tileUserAgent = QStringLiteral("app.velmora.owner");
     QString notificationAppName = QStringLiteral("Velmora Owner");

@@ -44,6 +44,9 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
         _pulled = 0;
         _spent = true;
         Q_EMIT triggered();
+        // A reload that rebuilds the page runs inside the signal: the rest counts from its end,
+        // so the wheel still turning meanwhile is the same pull, not a new one.
+        _sinceWheel.restart();
     }
     return true;
 }

@@ -46,9 +46,12 @@ int main(int argc, char **argv)
     const QCommandLineOption demoIntervalOpt(QStringLiteral("demo-interval"), QStringLiteral("Demo order interval in seconds, MIN-MAX."), QStringLiteral("MIN-MAX"), QStringLiteral("30-60"));
     const QCommandLineOption pingOpt(QStringLiteral("ping-interval"), QStringLiteral("Server pings, in ms (0 = none)."), QStringLiteral("MS"), QStringLiteral("60000"));
     const QCommandLineOption activityOpt(QStringLiteral("activity-timeout"), QStringLiteral("activity_timeout sent in the handshake, in s."), QStringLiteral("S"), QStringLiteral("120"));
+    const QCommandLineOption updateFilesOpt(QStringLiteral("update-programs"),
+                                            QStringLiteral("Folder whose velmora-owner and velmora-updater a build published without files carries."),
+                                            QStringLiteral("DIR"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Log every request and frame on stderr."));
     parser.addOptions({portOpt, dataOpt, keyOpt, secretOpt, latencyOpt, otpOpt, randomOtpOpt, demoOpt, demoIntervalOpt, pingOpt,
-                       activityOpt, verboseOpt});
+                       activityOpt, verboseOpt, updateFilesOpt});
     parser.process(app);
 
     // Signals first, so that a SIGTERM right after start still stops cleanly.
@@ -81,6 +84,7 @@ int main(int argc, char **argv)
     options.pingIntervalMs = parser.value(pingOpt).toInt();
     options.activityTimeoutSec = parser.value(activityOpt).toInt();
     options.verbose = parser.isSet(verboseOpt);
+    options.updateProgramFolder = parser.value(updateFilesOpt);
 
     owner_sim::Simulator sim(options);
     sim.seedCampaigns();

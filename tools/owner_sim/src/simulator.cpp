@@ -291,6 +291,7 @@ quint16 Simulator::start(quint16 port)
         _impl->requests.append(logged);
         Q_EMIT requestLogged(logged);
     });
+    _impl->updates->setProgramFolder(_impl->options.updateProgramFolder);
     if (_impl->updates->start() == 0) {
         _impl->http->close();
         _impl->http.reset();

@@ -214,8 +214,18 @@ Json UpdateHost::publish(const Json &request)
         for (auto it = request["files"].begin(); it != request["files"].end(); ++it)
             files.append({QString::fromStdString(it.key()), QByteArray::fromStdString(it.value().get<std::string>())});
     } else {
-        files = {{QStringLiteral("velmora-owner"), "#!/bin/sh\necho \"velmora owner " + QByteArray::number(build) + "\"\n"},
-                 {QStringLiteral("velmora-updater"), "#!/bin/sh\nexit 0\n"},
+        QByteArray owner = "#!/bin/sh\necho \"velmora owner " + QByteArray::number(build) + "\"\n";
+        QByteArray updater = "#!/bin/sh\nexit 0\n";
+        if (!_programFolder.isEmpty()) {
+            QFile ownerFile(_programFolder + QStringLiteral("/velmora-owner"));
+            QFile updaterFile(_programFolder + QStringLiteral("/velmora-updater"));
+            if (!ownerFile.open(QIODevice::ReadOnly) || !updaterFile.open(QIODevice::ReadOnly))
+                return {{"error", "the update program folder has no velmora-owner and velmora-updater"}};
+            owner = ownerFile.readAll();
+            updater = updaterFile.readAll();
+        }
+        files = {{QStringLiteral("velmora-owner"), owner},
+                 {QStringLiteral("velmora-updater"), updater},
                  {QStringLiteral("owner-update.ini"), "[update]\nChannel=standard\nBuild=" + QByteArray::number(build) + "\n"},
                  {QStringLiteral("data/readme.txt"), QByteArray("Velmora Owner ") + version.c_str() + "\n"}};
     }

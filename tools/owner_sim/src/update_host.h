@@ -30,6 +30,8 @@ public:
     ~UpdateHost() override;
 
     quint16 start(); // a free port; 0 on failure
+    // Where a build published without "files" takes its two programs from (see Options).
+    void setProgramFolder(const QString &folder) { _programFolder = folder; }
     void stop();
     [[nodiscard]] quint16 port() const { return _port; }
     [[nodiscard]] QString publicKeyBase64() const;
@@ -60,6 +62,7 @@ private:
     QByteArray _secretKey;
     QTemporaryDir _folder;
     QString _caFile;
+    QString _programFolder;
     QByteArray _manifest; // empty until published
     QByteArray _archive;
     int _build = 0;

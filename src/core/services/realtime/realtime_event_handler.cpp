@@ -66,6 +66,12 @@ void logFailure(const QString &label, const ErrorInfo &error)
     qCWarning(lcHandler).noquote() << label << "failed:" << error.text;
 }
 
+// Outside the coroutines: a logging category's local in a coroutine frame has no linkage.
+void logOwnPhoneOrder(const QString &key)
+{
+    qCInfo(lcHandler).noquote() << "no alert for the phone order created here:" << key;
+}
+
 } // namespace
 
 RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudioService &audio,
@@ -227,7 +233,7 @@ QCoro::Task<void> RealtimeEventHandler::_alert(QPointer<RealtimeEventHandler> se
             co_return;
         const std::optional<QString> orderId = orderIdOf(data);
         if (orderId && own->isOwn(textForm(data, "store_id").value_or(QString()), *orderId)) {
-            qCInfo(lcHandler).noquote() << "no alert for the phone order created here:" << notificationKey(data);
+            logOwnPhoneOrder(notificationKey(data));
             co_return;
         }
     }

@@ -87,6 +87,11 @@ QCoro::Task<bool> UpdateManager::handleUpdate(ProgressCallback onProgress, Updat
         if (onProgress)
             onProgress(UpdateStatus{stage, progress});
     };
+    // Without the key no installer can be trusted: nothing is downloaded only to be refused.
+    if (!hasUpdateKey()) {
+        report(UpdateStage::error, std::nullopt);
+        throw UpdateFormatError(QStringLiteral("no update key is configured"));
+    }
     report(UpdateStage::downloading, 0.0);
     const QString file = co_await _download(onProgress, url);
     report(UpdateStage::installing, std::nullopt);

@@ -45,6 +45,13 @@ WindowsBackgroundUpdater::Settings WindowsBackgroundUpdater::Settings::fromConfi
     settings.manifestUrl = QUrl(config.manifestUrl);
     settings.publicKey = config.updatePublicKey;
     settings.client.caFile = config.updateCaFile;
+    bool ok = false;
+    const int seconds = config.updateCheckInterval.trimmed().toInt(&ok);
+    if (ok && seconds > 0) {
+        // Also the longest wait after a failed check: a manifest not published yet is one.
+        settings.checkInterval = std::chrono::seconds(seconds);
+        settings.retryInterval = std::min<std::chrono::milliseconds>(settings.retryInterval, settings.checkInterval);
+    }
     return settings;
 }
 

@@ -1,6 +1,7 @@
 #include "features/products/view/product_form_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/platform/user_folders.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/utils/digits.h"
 #include "features/products/bloc/product_form_cubit.h"
@@ -95,7 +96,8 @@ QCoro::Task<void> ignoring(QCoro::Task<bool> task)
 QCoro::Task<std::optional<QString>> pickWithDialog(QWidget *context)
 {
     // The platform's open-file dialog, limited to pictures; the file is used unchanged.
-    const QString path = QFileDialog::getOpenFileName(context, ProductsT::kPickImage, QString(), ProductsT::kImageFilter);
+    const QString path = QFileDialog::getOpenFileName(context, ProductsT::kPickImage,
+                                                      userFolder(QStandardPaths::PicturesLocation), ProductsT::kImageFilter);
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;

@@ -4,6 +4,7 @@
 #include "ui/theme/app_styles.h"
 #include "core/async/fire_and_forget.h"
 #include "core/platform/program_module.h"
+#include "core/platform/user_folders.h"
 #include "core/utils/error_info.h"
 #include "features/settlements/view/pdf_pages_module.h"
 #include "features/settlements/view/report_parts.h"
@@ -38,9 +39,7 @@ namespace {
 
 std::optional<QString> askSavePath(QWidget *context, QString suggestedName)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
+    const QString folder = userFolder(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getSaveFileName(context, SettlementT::kSharePdf, QDir(folder).filePath(suggestedName),
                                                       QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())

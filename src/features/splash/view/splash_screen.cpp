@@ -129,8 +129,13 @@ QCoro::Task<void> SplashScreen::_showForcedUpdate(QPointer<SplashScreen> self, q
     auto action = [manager, updateUrl](UpdateDialog::Reporter report) { return runInstaller(manager, updateUrl, std::move(report)); };
     auto *dialog = new UpdateDialog(UpdateType::force, std::move(action));
     dialog->setObjectName(QStringLiteral("forced-update-dialog"));
-    if (inPlaceFailed)
+    if (manager && !manager->hasUpdateKey()) {
+        // The dialog says why it cannot update, before and after a tap, instead of "try again".
+        dialog->setNotice(update_texts::noUpdateKey);
+        dialog->setFailureText(update_texts::noUpdateKey);
+    } else if (inPlaceFailed) {
         dialog->setNotice(update_texts::notInstalledForced);
+    }
     UpdateDialog::show(self, dialog);
 }
 

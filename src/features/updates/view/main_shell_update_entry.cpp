@@ -137,8 +137,10 @@ MainShellUpdateEntry::MainShellUpdateEntry(Dependencies deps, QWidget *shell)
         _backgroundFailed = _inPlaceFailed();
         connect(_updater, &WindowsBackgroundUpdater::changed, this, &MainShellUpdateEntry::_backgroundUpdateChanged);
     }
-    if (_shell)
+    if (_shell) {
         _shell->installEventFilter(this);
+        QTimer::singleShot(0, this, &MainShellUpdateEntry::_tellInPlaceFailure);
+    }
 }
 
 bool MainShellUpdateEntry::eventFilter(QObject *watched, QEvent *event)

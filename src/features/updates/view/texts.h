@@ -9,6 +9,9 @@ inline const QString dialogTitle = QStringLiteral("بروزرسانی اپلیک
 inline const QString dialogBody = QStringLiteral("نسخه جدیدی از اپلیکیشن منتشر شده است و آماده دانلود و نصب است.");
 inline const QString preparing = QStringLiteral("در حال آماده‌سازی...");
 inline const QString failed = QStringLiteral("بروزرسانی ناموفق بود. دوباره تلاش کنید.");
+// A program built without the update key cannot trust any installer.
+inline const QString noUpdateKey =
+    QStringLiteral("کلید بروزرسانی در تنظیمات برنامه تعریف نشده است؛ نسخه جدید را نمی‌توان از اینجا نصب کرد.");
 inline const QString later = QStringLiteral("بعداً");
 inline const QString update = QStringLiteral("بروزرسانی");
 // The installer's stages, by position.

@@ -95,6 +95,11 @@ void UpdateDialog::setNotice(const QString &notice)
     _refresh();
 }
 
+void UpdateDialog::setFailureText(const QString &text)
+{
+    _failureText = text;
+}
+
 void UpdateDialog::_startUpdate()
 {
     if (_updating)
@@ -126,7 +131,7 @@ QCoro::Task<void> UpdateDialog::_run(QPointer<UpdateDialog> self, UpdateAction a
     if (!self)
         co_return;
     if (failed) {
-        self->_message = update_texts::failed;
+        self->_message = self->_failureText.isEmpty() ? update_texts::failed : self->_failureText;
         self->_progress = 0;
     }
     self->_updating = false;

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] bool isUpdating() const { return _updating; }
     // A line under the body until the update starts: why this road is taken.
     void setNotice(const QString &notice);
+    // The text a failed update shows instead of the general "try again" (a failure it knows).
+    void setFailureText(const QString &text);
     void _startUpdate();
 
 protected:
@@ -49,6 +51,7 @@ private:
     std::function<void()> _onLater;
     bool _updating = false;
     QString _message;
+    QString _failureText;
     double _progress = 0;
 
     QProgressBar *_bar = nullptr;

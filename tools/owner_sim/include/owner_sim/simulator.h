@@ -50,6 +50,10 @@ struct Options {
     int demoMinMs = 30000;
     int demoMaxMs = 60000;
     bool verbose = false;                    // one stderr line per request and frame
+    // A folder holding a runnable velmora-owner and velmora-updater (the demo's installed
+    // version): a build published without "files" carries these two programs, so that the
+    // switch to it really starts a program. Empty = two small placeholder scripts.
+    QString updateProgramFolder;
 };
 
 // One part of a multipart/form-data body as the simulator parsed it.
