@@ -9,9 +9,9 @@ namespace velmora {
 
 namespace {
 
-using Result = ApiResult<std::optional<AppBannerCampaign>>;
+using BannerResult = ApiResult<std::optional<AppBannerCampaign>>;
 
-Result readAnswer(const HttpResponse &response, const QUrl &apiRoot)
+BannerResult readAnswer(const HttpResponse &response, const QUrl &apiRoot)
 {
     const Json &body = response.body;
     if (!body.is_object())
@@ -23,14 +23,14 @@ Result readAnswer(const HttpResponse &response, const QUrl &apiRoot)
         QString text;
         if (message && !message->is_null())
             text = message->is_string() ? toQString(message->get<std::string>()) : jsonText(*message);
-        return Result::failure(text.isEmpty() ? app_banner_texts::kFetchFailed : text, response.statusCode);
+        return BannerResult::failure(text.isEmpty() ? app_banner_texts::kFetchFailed : text, response.statusCode);
     }
     const Json *banner = member(body, "result");
     if (!banner || banner->is_null())
-        return Result::success(std::nullopt);
+        return BannerResult::success(std::nullopt);
     if (!banner->is_object())
         throw std::invalid_argument("banner \"result\" is not an object");
-    return Result::success(AppBannerCampaign::fromJson(*banner, apiRoot));
+    return BannerResult::success(AppBannerCampaign::fromJson(*banner, apiRoot));
 }
 
 } // namespace
@@ -41,19 +41,19 @@ AppBannerRepository::AppBannerRepository(ApiService &api, QUrl apiRoot)
 {
 }
 
-QCoro::Task<Result> AppBannerRepository::fetchActiveCampaign()
+QCoro::Task<BannerResult> AppBannerRepository::fetchActiveCampaign()
 {
     try {
         const HttpResponse response = co_await _api.get(QStringLiteral("v4/app-banner-campaigns/active"));
         co_return readAnswer(response, _apiRoot);
     } catch (const TransportFailure &failure) {
-        co_return Result::failureFromTransport(failure);
+        co_return BannerResult::failureFromTransport(failure);
     } catch (const std::exception &e) {
         qWarning().noquote() << "banner: unreadable answer:" << e.what();
     } catch (...) {
         qWarning().noquote() << "banner: unreadable answer";
     }
-    co_return Result::failure(app_banner_texts::kParseFailed);
+    co_return BannerResult::failure(app_banner_texts::kParseFailed);
 }
 
 QCoro::Task<void> AppBannerRepository::markViewed(qint64 bannerId)

@@ -9,7 +9,7 @@
 namespace velmora {
 namespace {
 
-using Result = ApiResult<AppBootstrapEntity>;
+using BootstrapResult = ApiResult<AppBootstrapEntity>;
 
 // "message" in whatever form the server sent it.
 std::optional<QString> messageOf(const Json &body)
@@ -42,15 +42,15 @@ QCoro::Task<ApiResult<AppBootstrapEntity>> AppBootstrapRepositoryImpl::getBootst
             if (status == 1) {
                 const Json *data = member(body, "data");
                 if (!data || data->is_null())
-                    co_return Result::failure(bootstrap_texts::invalidData);
+                    co_return BootstrapResult::failure(bootstrap_texts::invalidData);
                 const AppBootstrapModel model = AppBootstrapModel::fromJson(*data);
                 co_await _categoryCache.synchronize(model.cache.categoriesVersion.value_or(1));
-                Result result = Result::success(AppBootstrapMapper::fromModel(model));
+                BootstrapResult result = BootstrapResult::success(AppBootstrapMapper::fromModel(model));
                 result.statusCode = code;
                 co_return result;
             }
         }
-        co_return Result::failure(messageOf(body).value_or(bootstrap_texts::serverError), code);
+        co_return BootstrapResult::failure(messageOf(body).value_or(bootstrap_texts::serverError), code);
     } catch (const TransportFailure &failure) {
         std::optional<int> code;
         std::optional<QString> message;
@@ -61,9 +61,9 @@ QCoro::Task<ApiResult<AppBootstrapEntity>> AppBootstrapRepositoryImpl::getBootst
         }
         if (!message && !failure.detail.isEmpty())
             message = failure.detail;
-        co_return Result::failure(message.value_or(bootstrap_texts::networkError), code);
+        co_return BootstrapResult::failure(message.value_or(bootstrap_texts::networkError), code);
     } catch (const std::exception &e) {
-        co_return Result::failure(QString::fromUtf8(e.what()));
+        co_return BootstrapResult::failure(QString::fromUtf8(e.what()));
     }
 }
 
