@@ -1,0 +1,335 @@
+// The socket's channel subscriptions: the channels wanted, subscribing and restoring them
+// on each connection, the server's answers and the retries of refused ones.
+
+#include "core/services/websocket/websocket_service.h"
+
+#include "core/async/timeout.h"
+#include "core/services/websocket/signal_wait.h"
+#include "core/services/websocket/websocket_auth_service.h"
+#include "core/services/websocket/websocket_service_support.h"
+
+#include <QWebSocket>
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+QString refusalText(const QString &channel, const Json &data)
+{
+    QStringList parts{channel};
+    if (data.is_object()) {
+        if (const std::optional<QString> type = stringMember(data, "type"))
+            parts.append(*type);
+        if (const std::optional<qint64> status = intMember(data, "status"))
+            parts.append(QString::number(*status));
+        if (const std::optional<QString> error = stringMember(data, "error"))
+            parts.append(*error);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+void WebSocketService::_onSubscriptionResult(const QString &event, const Json &frame)
+{
+    const std::optional<QString> channel = stringMember(frame, "channel");
+    if (!channel)
+        return;
+    if (event == QLatin1String("pusher_internal:subscription_succeeded")) {
+        if (_awaitingConfirmation.remove(*channel))
+            _subscribedChannels.insert(*channel);
+        return;
+    }
+
+    const bool ours = _awaitingConfirmation.remove(*channel) | _subscribedChannels.remove(*channel);
+    const QString detail = refusalText(*channel, socket_support::frameData(frame));
+    qCWarning(socket_support::lcSocket).noquote() << "subscription refused:" << detail;
+    if (_reportSubscriptionError)
+        _reportSubscriptionError(QStringLiteral("WebSocket subscription refused"), detail,
+                                 QStringLiteral("realtime.subscription-error"));
+    const std::optional<ChannelKind> kind = _wantedKind(*channel);
+    if (!ours || !kind)
+        return;
+    const int tries = std::max(_tries.value(*channel), 1);
+    if (tries > _settings.refusedRetries) {
+        _refusedChannels.insert(*channel);
+        qCWarning(socket_support::lcSocket).noquote() << "no more retries for" << *channel << "on this connection";
+        return;
+    }
+    _scheduleRetry(*channel, *kind, _settings.refusedRetryStep * (qint64(1) << (tries - 1)));
+}
+
+void WebSocketService::_scheduleRetry(const QString &name, ChannelKind kind, std::chrono::milliseconds delay)
+{
+    if (_retryTimers.contains(name))
+        return;
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, kind] {
+        if (_retryTimers.value(name) == timer)
+            _retryTimers.remove(name);
+        timer->deleteLater();
+        if (_wantedKind(name) == kind)
+            socket_support::runDetached(_retryRefused(name, kind), QStringLiteral("websocket subscription retry"));
+    });
+    _retryTimers.insert(name, timer);
+    timer->start(delay);
+}
+
+void WebSocketService::_cancelRetry(const QString &name)
+{
+    if (QTimer *timer = _retryTimers.take(name)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+QCoro::Task<void> WebSocketService::_retryRefused(QString name, ChannelKind kind)
+{
+    co_await _ensureSubscribed(name, kind);
+}
+
+// --- subscriptions --------------------------------------------------------------------
+
+QCoro::Task<void> WebSocketService::subscribe()
+{
+    co_await _subscribeWanted(kCatalogChannel, ChannelKind::publicChannel);
+}
+
+QCoro::Task<void> WebSocketService::subscribePrivate(QString channelName)
+{
+    co_await _subscribeWanted(std::move(channelName), ChannelKind::privateChannel);
+}
+
+QCoro::Task<void> WebSocketService::subscribePresence()
+{
+    co_await _subscribeWanted(kPresenceChannel, ChannelKind::presenceChannel);
+}
+
+QCoro::Task<void> WebSocketService::_subscribeWanted(QString name, ChannelKind kind)
+{
+    _want(name, kind);
+    QPointer<WebSocketService> self(this);
+    co_await _ensureSubscribed(name, kind);
+    if (!self)
+        co_return;
+    if (_wantedKind(name) != kind)
+        throw SubscriptionCancelled();
+}
+
+QCoro::Task<void> WebSocketService::_ensureSubscribed(QString name, ChannelKind kind)
+{
+    if (_subscribedChannels.contains(name) || _awaitingConfirmation.contains(name))
+        co_return;
+    // The tries of a refused channel are the connection's, whoever asks: the retry already
+    // scheduled asks in its time, and without one left the next connection asks.
+    if (_retryTimers.contains(name) || _refusedChannels.contains(name))
+        co_return;
+    if (auto it = _pendingSubscriptions.find(name); it != _pendingSubscriptions.end()) {
+        std::shared_ptr<Completion> running = it->done;
+        co_await Completion::wait(running);
+        co_return;
+    }
+    auto done = std::make_shared<Completion>();
+    _pendingSubscriptions.insert(name, PendingSubscription{done});
+    socket_support::runDetached(_runAttempt(name, kind, done), QStringLiteral("websocket subscription"));
+    co_await Completion::wait(done);
+}
+
+QCoro::Task<void> WebSocketService::_runAttempt(QString name, ChannelKind kind, std::shared_ptr<Completion> done)
+{
+    QPointer<WebSocketService> self(this);
+    std::exception_ptr error;
+    try {
+        co_await _subscriptionAttempt(name, kind, done);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (self) {
+        auto it = _pendingSubscriptions.find(name);
+        if (it != _pendingSubscriptions.end() && it->done == done)
+            _pendingSubscriptions.erase(it);
+    }
+    done->finish(error);
+}
+
+QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKind kind,
+                                                         std::shared_ptr<Completion> attempt)
+{
+    QPointer<WebSocketService> self(this);
+    std::vector<std::shared_ptr<Completion>> waits{_connectedSignal, _stoppedSignal};
+    const int first = co_await waitFirst(std::move(waits));
+    // An attempt that was unsubscribed or replaced meanwhile leaves the channel to the one
+    // that took its place.
+    if (!self || first != 0 || !_isRunningAttempt(name, attempt))
+        co_return;
+    if (_wantedKind(name) != kind || _subscribedChannels.contains(name) || _awaitingConfirmation.contains(name)
+        || !_channel || !_socketId)
+        co_return;
+    const QWebSocket *channel = _channel.data();
+    const QString socketId = *_socketId;
+    _pendingSubscriptions[name].bound = true; // ends with this socket from now on
+
+    std::optional<Json> answer;
+    if (kind != ChannelKind::publicChannel) {
+        int timeouts = 0;
+        for (;;) {
+            QPointer<CancelToken> token(new CancelToken);
+            token->setParent(this);
+            _authRequests.insert(name, token);
+            bool timedOut = false;
+            bool abandoned = false;
+            std::exception_ptr error;
+            std::optional<ChannelAuthorization> authorization;
+            try {
+                authorization = co_await withTimeout(_authService.authenticateChannel(name, socketId, token),
+                                                     _settings.authTryTimeout);
+            } catch (const TimeoutError &) {
+                timedOut = true;
+            } catch (const TransportFailure &failure) {
+                if (failure.kind == TransportFailureKind::cancel && token && token->isCancelled())
+                    abandoned = true;
+                else
+                    error = std::current_exception();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (!self)
+                co_return;
+            if (token) {
+                if (timedOut)
+                    token->cancel(); // abort the request that did not answer in time
+                token->deleteLater();
+            }
+            _authRequests.remove(name, token);
+            if (error)
+                std::rethrow_exception(error);
+            if (abandoned)
+                co_return;
+            if (authorization) {
+                // The signature belongs to the socket it was asked for; a socket that
+                // changed meanwhile gets a fresh one from its own restoration.
+                if (!_stillCurrent(channel, authorization->socketId, name, kind, attempt))
+                    co_return;
+                answer = authorization->body;
+                break;
+            }
+            ++timeouts;
+            if (timeouts >= _settings.authTries)
+                throw TimeoutError();
+            co_await sleepUnless(_authRetryStep * timeouts, _stoppedSignal);
+            if (!self)
+                co_return;
+            if (!_stillCurrent(channel, socketId, name, kind, attempt))
+                co_return;
+        }
+    }
+
+    if (!_stillCurrent(channel, socketId, name, kind, attempt) || _subscribedChannels.contains(name)
+        || _awaitingConfirmation.contains(name))
+        co_return;
+    if (_tries.value(name) > _settings.refusedRetries)
+        co_return;
+    Json data = Json::object();
+    data["channel"] = toStd(name);
+    if (answer) {
+        const Json *auth = member(*answer, "auth");
+        data["auth"] = auth ? *auth : Json();
+        if (kind == ChannelKind::presenceChannel) {
+            const Json *channelData = member(*answer, "channel_data");
+            data["channel_data"] = channelData ? *channelData : Json();
+        }
+    }
+    Json frame = Json::object();
+    frame["event"] = "pusher:subscribe";
+    frame["data"] = std::move(data);
+    _send(frame);
+    ++_tries[name];
+    _awaitingConfirmation.insert(name);
+}
+
+QCoro::Task<void> WebSocketService::_restoreChannels()
+{
+    QPointer<WebSocketService> self(this);
+    const qint64 generation = _connectionGeneration;
+    const auto wanted = _desiredChannels;
+    for (const auto &[name, kind] : wanted) {
+        if (_wantedKind(name) != kind)
+            continue;
+        try {
+            co_await _ensureSubscribed(name, kind);
+        } catch (...) {
+            qCWarning(socket_support::lcSocket).noquote() << "restoring" << name << "failed:"
+                                          << describeException(std::current_exception()).text;
+        }
+        if (!self || generation != _connectionGeneration)
+            co_return;
+    }
+}
+
+void WebSocketService::unsubscribe(const QString &channelName)
+{
+    _desiredChannels.erase(std::remove_if(_desiredChannels.begin(), _desiredChannels.end(),
+                                          [&](const auto &entry) { return entry.first == channelName; }),
+                           _desiredChannels.end());
+    _pendingSubscriptions.remove(channelName);
+    const QList<QPointer<CancelToken>> tokens = _authRequests.values(channelName);
+    _authRequests.remove(channelName);
+    for (const QPointer<CancelToken> &token : tokens)
+        if (token)
+            token->cancel();
+    _cancelRetry(channelName);
+    _tries.remove(channelName);
+    _refusedChannels.remove(channelName);
+    const bool wasSubscribed = _subscribedChannels.remove(channelName) | _awaitingConfirmation.remove(channelName);
+    if (!wasSubscribed || !_socketId || !_channel)
+        return;
+    Json data = Json::object();
+    data["channel"] = toStd(channelName);
+    Json frame = Json::object();
+    frame["event"] = "pusher:unsubscribe";
+    frame["data"] = std::move(data);
+    _send(frame);
+}
+
+std::optional<ChannelKind> WebSocketService::_wantedKind(const QString &name) const
+{
+    for (const auto &[wanted, kind] : _desiredChannels)
+        if (wanted == name)
+            return kind;
+    return std::nullopt;
+}
+
+void WebSocketService::_want(const QString &name, ChannelKind kind)
+{
+    for (auto &entry : _desiredChannels)
+        if (entry.first == name) {
+            entry.second = kind;
+            return;
+        }
+    _desiredChannels.emplace_back(name, kind);
+}
+
+bool WebSocketService::_stillCurrent(const QWebSocket *channel, const QString &socketId, const QString &name,
+                                     ChannelKind kind, const std::shared_ptr<Completion> &attempt) const
+{
+    return _channel && _channel.data() == channel && _socketId == socketId && _wantedKind(name) == kind
+           && _isRunningAttempt(name, attempt);
+}
+
+bool WebSocketService::_isRunningAttempt(const QString &name, const std::shared_ptr<Completion> &attempt) const
+{
+    const auto it = _pendingSubscriptions.constFind(name);
+    return it != _pendingSubscriptions.constEnd() && it->done == attempt;
+}
+
+QStringList WebSocketService::desiredChannels() const
+{
+    QStringList names;
+    for (const auto &entry : _desiredChannels)
+        names.append(entry.first);
+    return names;
+}
+
+} // namespace velmora
