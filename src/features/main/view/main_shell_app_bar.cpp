@@ -5,6 +5,7 @@
 #include "core/async/fire_and_forget.h"
 #include "features/main/domain/texts.h"
 #include "features/main/view/main_shell_parts.h"
+#include "features/updates/view/main_shell_update_entry.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/view/store_status_action_button.h"

@@ -5,6 +5,7 @@
 #include "features/orders/view/order_details_surface.h"
 
 #include "core/utils/money.h"
+#include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/order_details_footer.h"
 #include "features/orders/view/order_details_sections.h"
 #include "features/orders/view/order_view_support.h"
