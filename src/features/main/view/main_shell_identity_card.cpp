@@ -26,7 +26,7 @@
 namespace velmora {
 namespace {
 
-QPixmap placeholderLogo()
+QPixmap storePlaceholderLogo()
 {
     QPixmap pm(QSize(104, 104));
     pm.fill(QColor::fromRgba(AppColors::card));
@@ -35,7 +35,7 @@ QPixmap placeholderLogo()
     return pm;
 }
 
-QPixmap fallbackLogo()
+QPixmap storeFallbackLogo()
 {
     QPixmap pm(QSize(104, 104));
     pm.fill(QColor::fromRgba(AppColors::placeholder));
@@ -112,7 +112,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
     frame->setStyleSheet(QStringLiteral("#store-logo-frame { background: %2; border: 1px solid %1; border-radius: 10px; }")
                              .arg(shell_ui::shellHex(AppColors::border), shell_ui::shellHex(AppColors::card)));
     shell_ui::passThrough(frame);
-    auto *logo = new NetworkImage(placeholderLogo(), fallbackLogo(), frame);
+    auto *logo = new NetworkImage(storePlaceholderLogo(), storeFallbackLogo(), frame);
     logo->setObjectName(QStringLiteral("store-logo"));
     logo->setGeometry(2, 2, logoSide - 4, logoSide - 4);
     logo->setUrl(active ? active->logo : std::nullopt);
