@@ -22,9 +22,8 @@
 #include <vector>
 
 namespace velmora {
+namespace receipt {
 namespace {
-
-using namespace receipt;
 
 constexpr double kMarginTopMm = 2.0;
 constexpr double kMarginBottomMm = 2.0;
@@ -262,6 +261,7 @@ ReceiptDocument writePage(const QString &family, double widthMm, double estimate
 }
 
 } // namespace
+} // namespace receipt
 
 ReceiptBuilder::ReceiptBuilder(QString fontPath, QString webHost)
     : _fontPath(std::move(fontPath))
@@ -315,9 +315,9 @@ double ReceiptBuilder::_calculatePageHeight(const OrderSummary &order, PrintTemp
         h += 10 * _estimatedLineCount(order.address.text, c) + 10 * _estimatedLineCount(order.description.value_or(QString()), c)
             + 52;
     if (printTemplate == PrintTemplate::full)
-        h += mm(98) + 76;
+        h += receipt::mm(98) + 76;
     else
-        h += mm(42) + 32;
+        h += receipt::mm(42) + 32;
     return h;
 }
 
@@ -326,10 +326,11 @@ ReceiptDocument ReceiptBuilder::render(const OrderSummary &order, PaperSize pape
     const QString family = _loadFont();
     const double widthMm = pageWidthMm(paperSize);
     const QString webHost = _webHost;
-    return writePage(
+    return receipt::writePage(
         family, widthMm, _calculatePageHeight(order, printTemplate, widthMm),
         [&order, printTemplate, webHost] {
-            return printTemplate == PrintTemplate::full ? buildFull(order, webHost) : buildCompact(order, webHost);
+            return printTemplate == PrintTemplate::full ? receipt::buildFull(order, webHost)
+                                                        : receipt::buildCompact(order, webHost);
         },
         QStringLiteral("receipt"));
 }
@@ -339,8 +340,9 @@ ReceiptDocument ReceiptBuilder::renderTest(const PrintProfile &profile) const
     const QString family = _loadFont();
     const double widthMm = pageWidthMm(profile.paperSize);
     const double heightMm = 96 + (widthMm != 58.0 ? 12 : 8);
-    return writePage(family, widthMm, mm(heightMm), [profile, widthMm] { return buildTestPage(profile, widthMm); },
-                     QStringLiteral("printer test"));
+    return receipt::writePage(
+        family, widthMm, receipt::mm(heightMm), [profile, widthMm] { return receipt::buildTestPage(profile, widthMm); },
+        QStringLiteral("printer test"));
 }
 
 QCoro::Task<QByteArray> ReceiptBuilder::build(OrderSummary order, PaperSize paperSize, PrintTemplate printTemplate)
