@@ -73,6 +73,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -228,7 +229,7 @@ struct Placed {
 };
 
 struct Day {
-    std::vector<Placed> orders;
+    std::deque<Placed> orders; // stable references: orders arrive while the owner handles one
     std::map<QString, int> banners;            // order key -> times shown
     std::map<QString, qint64> firstBannerNs;
     int sounds = 0;
@@ -251,6 +252,7 @@ struct Day {
     bool outage = false;
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
+    std::vector<qint64> faultStartsNs; // a frame sent just before one may be cut off with its connection
     [[nodiscard]] QString fault() const
     {
         if (outage)
@@ -268,8 +270,6 @@ struct Day {
     // From the platform's request log, read and emptied every simulated hour.
     std::map<QString, int> statusChanges; // PATCH .../status per order path
     int seenReports = 0;
-    int counterFailureReports = 0;
-    int kitchenFailureReports = 0;
 };
 
 double residentMiBNow()
@@ -392,6 +392,12 @@ struct Program {
     }
 };
 
+// What the owner does, on stderr beside the program's own log.
+void note(const QString &text)
+{
+    std::fprintf(stderr, "[owner %.1f s] %s\n", double(nowNs()) / 1e9, qPrintable(text));
+}
+
 void click(QAbstractButton *button)
 {
     if (button)
@@ -428,7 +434,7 @@ public:
             _day.snacks.insert(bar);
             _day.snackTexts.append(label->text());
             if (top != _p.window.get())
-                _day.snacksElsewhere.append(top->metaObject()->className());
+                _day.snacksElsewhere.append(QStringLiteral("%1 «%2»").arg(QString::fromLatin1(top->metaObject()->className()), label->text()));
         }
     }
 
@@ -451,6 +457,7 @@ public:
         idle(200);
         typeText(input, code);
         const bool back = waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.activeStore(); }, 20000);
+        note(QStringLiteral("signed in again: %1").arg(back ? "yes" : "no"));
         if (back) {
             ++_day.signIns;
             _day.signedInAgainNs = nowNs();
@@ -500,6 +507,7 @@ public:
         idle(200);
         click(row);
         const bool done = waitFor([this, to] { return _p.activeStore() == to && _p.surfaces() == 0; }, 15000);
+        note(QStringLiteral("switch to store %1: %2").arg(to).arg(done ? "done" : "failed"));
         if (done)
             ++_day.storeSwitches;
         return done && goToOrders();
@@ -508,6 +516,15 @@ public:
     // Opens the order from its card and confirms it with minutes, or rejects it with a reason.
     // False when the order could not be decided (its problem is noted).
     bool decide(Placed &order)
+    {
+        const bool done = _decide(order);
+        note(QStringLiteral("%1 %2: %3").arg(order.plan == Plan::confirm ? QStringLiteral("confirm") : QStringLiteral("reject"), order.key,
+                                             done ? QStringLiteral("done") : order.problem));
+        return done;
+    }
+
+private:
+    bool _decide(Placed &order)
     {
         if (!goToOrders()) {
             order.problem = QStringLiteral("the orders page did not open");
@@ -583,7 +600,6 @@ public:
         return true;
     }
 
-private:
     void closeSurfaces()
     {
         while (ModalSurface *s = _p.topSurface()) {
@@ -716,7 +732,7 @@ int main(int argc, char **argv)
     QCoro::waitFor(printers.toggleAutoPrint(true));
     // The platform's side of the day, read and forgotten hour by hour so that its logs do
     // not grow in this process's memory.
-    auto drainSimLog = [&sim, &day, &kitchen, &counter] {
+    auto drainSimLog = [&sim, &day] {
         QList<owner_sim::LoggedRequest> requests;
         sim.run([&requests](owner_sim::Simulator *&s) {
             requests = s->requestLog();
@@ -728,13 +744,6 @@ int main(int argc, char **argv)
                 ++day.statusChanges[r.path];
             if (r.method == "POST" && r.path.endsWith(QLatin1String("/seen")))
                 ++day.seenReports;
-            if (r.method == "POST" && r.path == QLatin1String("/api/owner/v4/log")) {
-                const QString body = QString::fromUtf8(r.body);
-                if (body.contains(QLatin1String("printers.print-failed"))) {
-                    day.counterFailureReports += body.contains(counter);
-                    day.kitchenFailureReports += body.contains(kitchen);
-                }
-            }
         }
     };
     drainSimLog();
@@ -767,6 +776,10 @@ int main(int argc, char **argv)
     });
 
     Owner owner(p, day, random);
+    // The program left alone for a few seconds, signed in, nothing arriving.
+    const double idleCpuStart = programCpuMs(simThreads);
+    idle(3000);
+    const double idleCpuMsPerS = (programCpuMs(simThreads) - idleCpuStart) / 3.0;
 
     // ---- the day's events ------------------------------------------------------------------
     std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
@@ -836,12 +849,14 @@ int main(int argc, char **argv)
         QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day, code = code] {
             day.socketFault = QStringLiteral("close %1").arg(code);
             day.socketFaultUntilNs = nowNs() + 4000000000LL;
+            day.faultStartsNs.push_back(nowNs());
             sim.run([code](owner_sim::Simulator *&s) { s->closeAllSockets(code, QStringLiteral("bench")); });
         });
     for (double at : drops)
         QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day] {
             day.socketFault = QStringLiteral("TCP drop");
             day.socketFaultUntilNs = nowNs() + 4000000000LL;
+            day.faultStartsNs.push_back(nowNs());
             sim.run([](owner_sim::Simulator *&s) { s->dropAllSockets(); });
         });
     QTimer::singleShot(std::chrono::milliseconds(realMs(refuseFrom)), &events,
@@ -855,6 +870,7 @@ int main(int argc, char **argv)
     bool outageOver = false;
     QTimer::singleShot(std::chrono::milliseconds(realMs(outageAt)), &events, [&, outageSeconds] {
         day.outage = true;
+        day.faultStartsNs.push_back(nowNs());
         sim.stop();
         // Three orders while the platform is away; then it comes back on the same port.
         for (int i = 1; i <= 3; ++i) {
@@ -948,7 +964,8 @@ int main(int argc, char **argv)
         drainSimLog();
         const int kitchenAll = queueJobs(QStringLiteral("Kitchen"), "all") - kitchenBefore;
         const int counterAll = queueJobs(QStringLiteral("Closed"), "all") - counterBefore;
-        return kitchenAll >= 2 * confirmedCount && counterAll + day.counterFailureReports >= confirmedCount
+        const int counterFailures = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
+        return kitchenAll >= 2 * confirmedCount && counterAll + counterFailures >= confirmedCount
                && queueJobs(QStringLiteral("Kitchen"), "not-completed") == 0 && queueJobs(QStringLiteral("Closed"), "not-completed") == 0;
     }, 90000, 500);
     idle(1000);
@@ -965,7 +982,12 @@ int main(int argc, char **argv)
     int listed = 0, expectAlert = 0, alertedOnce = 0, alertedTwice = 0, silentUpcoming = 0, missedAlerts = 0, confirmed = 0,
         rejected = 0, notDecided = 0, lateAlerts = 0;
     QStringList problems;
-    for (const Placed &o : day.orders) {
+    for (Placed &o : day.orders) {
+        for (qint64 fault : day.faultStartsNs)
+            if (o.delivered && fault >= o.placedNs && fault - o.placedNs < 500000000LL) {
+                o.delivered = false;
+                o.during = QStringLiteral("just before a fault");
+            }
         const int shown = day.banners.count(o.key) ? day.banners.at(o.key) : 0;
         listed += o.listed;
         if (shown > 1) {
@@ -989,10 +1011,13 @@ int main(int argc, char **argv)
         }
         if (!o.listed)
             problems << QStringLiteral("%1 (placed during \"%2\"): %3").arg(o.key, o.during, o.problem);
-        if (o.decided)
+        if (o.decided) {
             (o.confirmed ? confirmed : rejected) += 1;
-        else
+        } else {
             ++notDecided;
+            if (o.listed)
+                problems << QStringLiteral("%1 (placed during \"%2\") not decided: %3").arg(o.key, o.during, o.problem);
+        }
     }
     drainSimLog();
     int decidedTwice = 0;
@@ -1014,10 +1039,14 @@ int main(int argc, char **argv)
             problems << QStringLiteral("%1 %2 answered %3").arg(QString::fromLatin1(a.method), a.path).arg(a.status);
         }
     }
+    const int kitchenAll = queueJobs(QStringLiteral("Kitchen"), "all") - kitchenBefore;
+    const int counterAll = queueJobs(QStringLiteral("Closed"), "all") - counterBefore;
     const int kitchenJobs = queueJobs(QStringLiteral("Kitchen"), "completed") - kitchenBefore;
     const int counterJobs = queueJobs(QStringLiteral("Closed"), "completed") - counterBefore;
-    const int printFailureReports = day.counterFailureReports;
-    const int kitchenFailureReports = day.kitchenFailureReports;
+    // Each failed printer of a job is one error line of the program's log (its remote report
+    // may be lost with the platform away).
+    const int printFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
+    const int kitchenFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(kitchen));
     int counterSnacks = 0;
     for (const QString &t : std::as_const(day.snackTexts))
         counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
@@ -1036,6 +1065,9 @@ int main(int argc, char **argv)
     std::printf("prints: kitchen (2 copies) %d jobs for %d confirmed (%d failure reports); counter %d jobs, %d failure reports, "
                 "%d failure snack bars naming it\n",
                 kitchenJobs, confirmed, kitchenFailureReports, counterJobs, printFailureReports, counterSnacks);
+    if (kitchenAll != kitchenJobs || counterAll != counterJobs)
+        std::printf("print server: %d kitchen and %d counter jobs in all, not all completed:\n%s", kitchenAll, counterAll,
+                    qPrintable(runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-l"), QStringLiteral("-o")})));
     std::printf("4xx answers: %d 401 of the expired session, %d others; sign-ins again %d; store switches %d; section visits %d\n",
                 expected401, wrong4xx, day.signIns, day.storeSwitches, day.sectionVisits);
     std::printf("unhandled errors logged: %d\n", unhandled);
@@ -1047,6 +1079,7 @@ int main(int argc, char **argv)
         if (ms >= 50)
             std::printf(" %s %.0f", qPrintable(name), ms);
     std::printf(" ms\n");
+    std::printf("CPU time of the program left alone, signed in: %.1f ms per second\n", idleCpuMsPerS);
     if (!day.snacksElsewhere.isEmpty())
         std::printf("snack bars shown outside the main window: %s\n", qPrintable(day.snacksElsewhere.join(QStringLiteral(", "))));
     std::printf("order placed -> banner shown: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n", percentile(day.latencyMs, 0.5),
