@@ -39,13 +39,17 @@
 #include "core/services/websocket/websocket_service.h"
 #include "core/session/token_storage.h"
 #include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/order_list_view.h"
+#include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_screen.h"
+#include "features/orders/view/orders_tabs.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "host/order_banner_host.h"
 #include "host/order_banner_window.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 
@@ -64,6 +68,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -218,6 +223,7 @@ struct Placed {
     QString source;
     bool preOrder = false;
     bool upcoming = false;   // a pre-order whose preparation starts later: silent by rule
+    bool inBurst = false;    // one of several orders within one second
     bool delivered = false;  // the simulator published its event to a subscribed socket
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
@@ -377,6 +383,15 @@ struct Program {
         const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
         return open.isEmpty() ? nullptr : open.last();
     }
+    // The owner's click in the window makes it the active one, as a window manager does (the
+    // offscreen platform activates each window it shows, the order banner too).
+    void focus() const
+    {
+        if (QApplication::activeWindow() != window.get()) {
+            window->activateWindow();
+            QApplication::setActiveWindow(window.get());
+        }
+    }
     [[nodiscard]] int surfaces() const { return int(ModalSurface::openSurfaces(window.get()).size()); }
     [[nodiscard]] std::optional<qint64> activeStore() const
     {
@@ -444,6 +459,7 @@ public:
     // The platform ended the session: the owner types the phone number and the code again.
     bool signInAgain(const QString &code)
     {
+        _p.focus();
         auto *phone = _p.find<QLineEdit>(QStringLiteral("login-phone"));
         if (!phone)
             return false;
@@ -480,6 +496,7 @@ public:
     // Every section of the side bar once, then back to the orders.
     bool visitSections()
     {
+        _p.focus();
         static const char *const routes[] = {"dashboard", "products", "promotions", "comments", "support", "settings", "orders"};
         for (const char *route : routes) {
             auto *tile = _p.find<QPushButton>(QStringLiteral("navigation-") + QString::fromLatin1(route));
@@ -497,6 +514,7 @@ public:
 
     bool switchStore(int to)
     {
+        _p.focus();
         auto *card = _p.find<QPushButton>(QStringLiteral("store-identity-card"));
         if (!card)
             return false;
@@ -517,6 +535,7 @@ public:
     // False when the order could not be decided (its problem is noted).
     bool decide(Placed &order)
     {
+        _p.focus();
         const bool done = _decide(order);
         note(QStringLiteral("%1 %2: %3").arg(order.plan == Plan::confirm ? QStringLiteral("confirm") : QStringLiteral("reject"), order.key,
                                              done ? QStringLiteral("done") : order.problem));
@@ -526,18 +545,42 @@ public:
 private:
     bool _decide(Placed &order)
     {
+        order.problem.clear();
         if (!goToOrders()) {
             order.problem = QStringLiteral("the orders page did not open");
             return false;
         }
         auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
-        const QString cardName = QStringLiteral("order-card-") + order.id;
-        QWidget *card = nullptr;
-        if (!waitFor([&] { return (card = page->findChild<QWidget *>(cardName)) != nullptr; }, 20000)) {
+        OrderListView *list = page->tab(0) ? page->tab(0)->list() : nullptr;
+        const QString key = orderKey(order.source, order.id);
+        auto row = [list, &key]() -> int {
+            const OrderList &orders = list->model()->list();
+            for (int i = 0; i < int(orders->size()); ++i)
+                if (orderKey(orders->at(i).source, orders->at(i).id) == key)
+                    return i;
+            return -1;
+        };
+        if (!list || !waitFor([&] { return row() >= 0; }, 20000)) {
             order.problem = QStringLiteral("never listed");
             return false;
         }
         order.listed = true;
+        // The list makes cards for the rows in view only: the owner scrolls to the order.
+        QScrollBar *bar = list->verticalScrollBar();
+        QWidget *card = nullptr;
+        auto cardInView = [&] {
+            card = list->cardFor(key);
+            return card != nullptr && card->isVisible();
+        };
+        if (!cardInView()) {
+            bar->setValue(bar->minimum());
+            while (!waitFor(cardInView, 300) && bar->value() < bar->maximum())
+                bar->setValue(bar->value() + bar->pageStep());
+        }
+        if (!cardInView()) {
+            order.problem = QStringLiteral("listed, but no card when scrolled to");
+            return false;
+        }
         auto *details = card->findChild<QPushButton *>(QStringLiteral("order-details-button"));
         if (!details) {
             order.problem = QStringLiteral("card without a details button");
@@ -565,10 +608,12 @@ private:
                     chips.append(b);
             if (!chips.isEmpty())
                 click(chips.at(std::uniform_int_distribution<int>(0, int(chips.size()) - 1)(_random)));
+            const qint64 clickedAt = nowNs();
             click(live->findChild<QPushButton *>(QStringLiteral("confirm-order-button")));
-            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000)) {
+            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
-                order.problem = QStringLiteral("the confirmation did not close the details");
+                if (order.problem.isEmpty())
+                    order.problem = QStringLiteral("the confirmation did not close the details");
                 closeSurfaces();
                 return false;
             }
@@ -576,7 +621,8 @@ private:
         } else {
             click(live->findChild<QPushButton *>(QStringLiteral("reject-order-button")));
             QAbstractButton *reason = nullptr;
-            const QString reasonName = QStringLiteral("reject-reason-%1").arg(std::uniform_int_distribution<int>(1, 3)(_random));
+            static const int reasons[] = {1, 3, 5}; // the platform's reason ids
+            const QString reasonName = QStringLiteral("reject-reason-%1").arg(reasons[std::uniform_int_distribution<int>(0, 2)(_random)]);
             if (!waitFor([&] {
                     ModalSurface *s = _p.surfaces() == 2 ? _p.topSurface() : nullptr;
                     reason = s ? s->content()->findChild<QAbstractButton *>(reasonName) : nullptr;
@@ -588,16 +634,34 @@ private:
             }
             idle(350); // the sheet's entrance
             click(reason);
+            const qint64 clickedAt = nowNs();
             click(_p.topSurface()->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
-            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000)) {
+            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
-                order.problem = QStringLiteral("the rejection did not close the details");
+                if (order.problem.isEmpty())
+                    order.problem = QStringLiteral("the rejection did not close the details");
                 closeSurfaces();
                 return false;
             }
         }
         order.decided = true;
         return true;
+    }
+
+    // The platform took the status change sent since then (the details also close when the
+    // session ends under them).
+    bool accepted(Placed &order, qint64 since)
+    {
+        const QString path = QStringLiteral("/orders/%1/status").arg(order.id);
+        for (auto it = _day.answers.rbegin(); it != _day.answers.rend() && it->atNs >= since; ++it)
+            if (it->method == "PATCH" && it->path.endsWith(path)) {
+                if (it->status == 200)
+                    return true;
+                order.problem = QStringLiteral("the status change was answered %1").arg(it->status);
+                return false;
+            }
+        order.problem = QStringLiteral("the details closed without a status change");
+        return false;
     }
 
     void closeSurfaces()
@@ -622,6 +686,7 @@ struct Arrival {
     QString source = QStringLiteral("online");
     bool preOrder = false;
     bool upcoming = false;
+    bool inBurst = false;
     Plan plan = Plan::confirm;
 };
 
@@ -645,6 +710,7 @@ std::vector<Arrival> makeArrivals(std::mt19937 &random, double hours, double per
                 a.upcoming = unit(random) < 0.5;
             }
             a.plan = unit(random) < 0.18 ? Plan::reject : Plan::confirm;
+            a.inBurst = burst > 1;
             out.push_back(a);
         }
         t += std::max(20.0, gap(random));
@@ -780,6 +846,11 @@ int main(int argc, char **argv)
     const double idleCpuStart = programCpuMs(simThreads);
     idle(3000);
     const double idleCpuMsPerS = (programCpuMs(simThreads) - idleCpuStart) / 3.0;
+    QStringList spinning;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (CircularProgress *c : top->findChildren<CircularProgress *>())
+            if (c->isVisible())
+                spinning << (c->objectName().isEmpty() ? QString::fromLatin1(c->parentWidget()->metaObject()->className()) : c->objectName());
 
     // ---- the day's events ------------------------------------------------------------------
     std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
@@ -812,6 +883,7 @@ int main(int argc, char **argv)
         o.preOrder = a.preOrder;
         o.upcoming = a.upcoming;
         o.plan = a.plan;
+        o.inBurst = a.inBurst;
         o.during = day.fault();
         Json overrides = Json::object();
         if (a.preOrder) {
@@ -1079,12 +1151,20 @@ int main(int argc, char **argv)
         if (ms >= 50)
             std::printf(" %s %.0f", qPrintable(name), ms);
     std::printf(" ms\n");
-    std::printf("CPU time of the program left alone, signed in: %.1f ms per second\n", idleCpuMsPerS);
+    std::printf("CPU time of the program left alone, signed in: %.1f ms per second (spinners turning: %s)\n", idleCpuMsPerS,
+                spinning.isEmpty() ? "none" : qPrintable(spinning.join(QStringLiteral(", "))));
     if (!day.snacksElsewhere.isEmpty())
         std::printf("snack bars shown outside the main window: %s\n", qPrintable(day.snacksElsewhere.join(QStringLiteral(", "))));
     std::printf("order placed -> banner shown: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n", percentile(day.latencyMs, 0.5),
                 percentile(day.latencyMs, 0.99), day.latencyMs.empty() ? 0.0 : *std::max_element(day.latencyMs.begin(), day.latencyMs.end()),
                 int(day.latencyMs.size()));
+    std::vector<double> alone, together;
+    for (const Placed &o : day.orders)
+        if (day.firstBannerNs.count(o.key))
+            (o.inBurst ? together : alone).push_back(double(day.firstBannerNs.at(o.key) - o.placedNs) / 1e6);
+    std::printf("  orders alone: median %.1f ms, p99 %.1f ms over %d; orders in bursts: median %.1f ms, p99 %.1f ms over %d\n",
+                percentile(alone, 0.5), percentile(alone, 0.99), int(alone.size()), percentile(together, 0.5), percentile(together, 0.99),
+                int(together.size()));
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
