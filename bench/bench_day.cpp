@@ -24,7 +24,8 @@
 //   sh tests/support/pulse-run.sh sh tests/printing/cups-run.sh build/bench/bench_day [options]
 // Options: --hours H (12)  --hour-seconds S (real seconds per simulated hour, 25)
 //          --orders-per-hour N (14)  --outage-seconds S (30, real)  --seed N (1)
-// Exit code 0 when every check holds, 1 when one fails, 2 when the run could not start.
+// Exit code 0 when every check holds, 1 when one fails, 2 when the run could not start, 77
+// (skipped) without the private servers outside CI.
 
 #include "support/app_fixture.h"
 
@@ -44,6 +45,7 @@
 #include "features/orders/view/orders_screen.h"
 #include "features/orders/view/orders_tabs.h"
 #include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/data/print_queue.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "host/order_banner_host.h"
 #include "host/order_banner_window.h"
@@ -132,16 +134,21 @@ void idle(int ms)
 
 // ---- what the program logs -----------------------------------------------------------------
 
+// Only the lines the checks count are kept: the whole log of a day would grow this
+// process's memory, which is measured.
 std::mutex g_logMutex;
 QStringList g_log;
 QtMessageHandler g_previousHandler = nullptr;
+const char *const kCountedLines[] = {"error report", "Printing the order on", "QSocketNotifier"};
 
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    {
-        const std::lock_guard<std::mutex> lock(g_logMutex);
-        g_log.append(text);
-    }
+    for (const char *part : kCountedLines)
+        if (text.contains(QLatin1String(part))) {
+            const std::lock_guard<std::mutex> lock(g_logMutex);
+            g_log.append(text);
+            break;
+        }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
 }
@@ -313,6 +320,15 @@ double programCpuMs(const QSet<QString> &excluded)
             total += stat.readAll().split(' ').value(0).toDouble() / 1e6;
     }
     return total;
+}
+
+// How long the main thread has waited, runnable, for a CPU (ms): the machine's share of a delay.
+double mainThreadRunQueueMs()
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(getpid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toDouble() / 1e6;
 }
 
 QString runTool(const QString &program, const QStringList &arguments)
@@ -752,7 +768,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable("VELMORA_TEST_CUPS") != QLatin1String("1") || !qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK")) {
         std::fprintf(stderr, "bench_day: needs the private print and sound servers: run it through "
                              "tests/support/pulse-run.sh and tests/printing/cups-run.sh\n");
-        return qEnvironmentVariableIsSet("CI") ? 2 : 0;
+        return qEnvironmentVariableIsSet("CI") ? 2 : 77; // CTest counts 77 as skipped
     }
     g_previousHandler = qInstallMessageHandler(recordMessage);
 
@@ -962,6 +978,7 @@ int main(int argc, char **argv)
     const qint64 firstHourEnd = dayStart + realMs(3600) * 1000000;
     const qint64 dayEnd = dayStart + realMs(daySeconds) * 1000000;
     const double cpuStart = programCpuMs(simThreads);
+    const double runQueueStart = mainThreadRunQueueMs();
     size_t nextRound = 0;
     bool switched = false;
     std::uniform_real_distribution<double> thinking(60, 300); // simulated seconds before the owner acts
@@ -1007,11 +1024,15 @@ int main(int argc, char **argv)
     };
 
     int drainedHours = 0;
+    std::vector<double> hourlyMiB;
+    std::vector<int> hourlyQueue; // print jobs waiting in the program's queue
     while (nowNs() < dayEnd) {
         ownerStep(false);
         if (int(simNow() / 3600) > drainedHours) {
             ++drainedHours;
             drainSimLog();
+            hourlyMiB.push_back(residentMiBNow());
+            hourlyQueue.push_back(int(sl.get<PrintQueue>().size()));
         }
         if (!day.rssFirstHourMiB && nowNs() >= firstHourEnd)
             day.rssFirstHourMiB = residentMiBNow();
@@ -1026,10 +1047,14 @@ int main(int argc, char **argv)
             ownerStep(true);
     }
     const double cpuMs = programCpuMs(simThreads) - cpuStart;
+    const double runQueueMs = mainThreadRunQueueMs() - runQueueStart;
+    const double dayRealMs = double(nowNs() - dayStart) / 1e6;
     const std::map<QString, double> threadCpu = threadCpuMs(simThreads);
     const double rssEnd = residentMiBNow();
 
     // The print queue works off the last confirmations, and the print server its jobs.
+    const qint64 closedAt = nowNs();
+    const int queuedAtClose = int(sl.get<PrintQueue>().size());
     const int confirmedCount = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.confirmed; }));
     waitFor([&] {
         owner.lookAtSnacks();
@@ -1040,6 +1065,8 @@ int main(int argc, char **argv)
         return kitchenAll >= 2 * confirmedCount && counterAll + counterFailures >= confirmedCount
                && queueJobs(QStringLiteral("Kitchen"), "not-completed") == 0 && queueJobs(QStringLiteral("Closed"), "not-completed") == 0;
     }, 90000, 500);
+    const double drainS = double(nowNs() - closedAt) / 1e9;
+    const int queuedAtEnd = int(sl.get<PrintQueue>().size());
     idle(1000);
     owner.lookAtSnacks();
 
@@ -1092,6 +1119,25 @@ int main(int argc, char **argv)
         }
     }
     drainSimLog();
+    // The platform's final word on each order matches the owner's decision.
+    const Json platform = sim.get<Json>([](owner_sim::Simulator &s) { return s.state(); });
+    std::map<QString, std::string> finalStatus;
+    for (const Json &o : platform.value("orders", Json::array()))
+        if (o.contains("id"))
+            finalStatus[QStringLiteral("%1:%2").arg(QString::fromStdString(o.value("source", std::string("online"))))
+                            .arg(o["id"].get<qint64>())] = o.value("status", std::string());
+    int mismatched = 0;
+    for (const Placed &o : day.orders) {
+        if (!o.decided)
+            continue;
+        const std::string status = finalStatus[o.source + u':' + o.id];
+        const bool matches = o.confirmed ? (status == "accepted" || status == "sent") : status == "rejected";
+        if (!matches) {
+            ++mismatched;
+            problems << QStringLiteral("%1 decided %2, the platform says %3").arg(o.key, o.confirmed ? "confirmed" : "rejected",
+                                                                                 QString::fromStdString(status));
+        }
+    }
     int decidedTwice = 0;
     for (const auto &[path, n] : day.statusChanges)
         if (n > 1) {
@@ -1128,6 +1174,8 @@ int main(int argc, char **argv)
     std::printf("\nA day at the counter: %.0f simulated hours, %.0f real s per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
                 speed, seed, double(nowNs() - dayStart) / 1e9);
     std::printf("machine load: %s", qPrintable(runTool(QStringLiteral("uptime"), {})));
+    std::printf("the program's thread waited %.0f ms for a CPU while runnable (%.2f%% of the day)\n", runQueueMs,
+                100.0 * runQueueMs / dayRealMs);
     std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);
     std::printf("alerts: %d orders whose event reached a subscribed socket, %d alerted once, %d never, %d alerted twice or more; "
                 "%d others alerted; sounds %d, banners %d\n",
@@ -1145,6 +1193,14 @@ int main(int argc, char **argv)
     std::printf("unhandled errors logged: %d\n", unhandled);
     std::printf("resident memory: %.1f MiB after the first simulated hour, %.1f MiB at the end (%+.1f MiB)\n",
                 day.rssFirstHourMiB.value_or(0), rssEnd, rssEnd - day.rssFirstHourMiB.value_or(0));
+    std::printf("resident memory at the end of each simulated hour (MiB):");
+    for (double mib : hourlyMiB)
+        std::printf(" %.1f", mib);
+    std::printf("\n");
+    std::printf("print jobs in the program's queue at the end of each simulated hour:");
+    for (int n : hourlyQueue)
+        std::printf(" %d", n);
+    std::printf("; %d at closing, %d after %.1f s more\n", queuedAtClose, queuedAtEnd, drainS);
     std::printf("CPU time of the program (simulator's thread excluded): %.0f ms, %.1f ms per order; by thread:", cpuMs,
                 placed ? cpuMs / placed : 0.0);
     for (const auto &[name, ms] : threadCpu)
@@ -1171,12 +1227,14 @@ int main(int argc, char **argv)
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");
     check(decidedTwice == 0, "no order confirmed or rejected twice");
+    check(mismatched == 0, "the platform holds every decision as the owner made it");
     check(wrong4xx == 0, "no 4xx answer outside the expired session");
     check(kitchenJobs == 2 * confirmed && kitchenFailureReports == 0, "the kitchen printed every confirmed order twice");
     check(counterJobs + printFailureReports == confirmed && printFailureReports > 0 && counterSnacks > 0,
           "the counter printed every confirmed order once, except while refusing, and its failures were shown");
     check(day.signIns == 1 && day.storeSwitches >= 1 && day.sectionVisits > 0, "sign-in again, store switch and sections done");
     check(unhandled == 0, "no unhandled error logged");
+    check(logLinesWith(QStringLiteral("QSocketNotifier")) == 0, "no socket warning from Qt");
     if (!problems.isEmpty()) {
         std::printf("problems:\n");
         for (const QString &line : std::as_const(problems).mid(0, 40))
