@@ -77,6 +77,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -285,6 +286,14 @@ struct Day {
     int seenReports = 0;
 };
 
+// The heap in use (every arena), in MiB: what the process holds, apart from freed memory the
+// allocator keeps.
+double heapInUseMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
 double residentMiBNow()
 {
     const std::optional<qint64> kib = residentKiB();
@@ -485,8 +494,10 @@ public:
         QTest::keyClick(phone, Qt::Key_Return);
         if (!waitFor([this] { return _p.find<QLineEdit>(QStringLiteral("otp-code")) != nullptr; }, 10000))
             return false;
-        auto *input = _p.find<QLineEdit>(QStringLiteral("otp-code"));
+        QPointer<QLineEdit> input = _p.find<QLineEdit>(QStringLiteral("otp-code"));
         idle(200);
+        if (!input)
+            return false;
         typeText(input, code);
         const bool back = waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.activeStore(); }, 20000);
         note(QStringLiteral("signed in again: %1").arg(back ? "yes" : "no"));
@@ -503,10 +514,12 @@ public:
             click(_p.find<QPushButton>(QStringLiteral("navigation-orders")));
         if (!waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.find<OrdersScreen>(QStringLiteral("orders-screen")); }, 5000))
             return false;
-        auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
-        if (page->currentTab() != 0)
+        if (auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen")); page->currentTab() != 0)
             click(page->findChild<QPushButton *>(QStringLiteral("orders-tab-pending")));
-        return waitFor([page] { return page->currentTab() == 0 && page->gate() == OrdersScreen::Gate::orders; }, 5000);
+        return waitFor([this] {
+            auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
+            return page && page->currentTab() == 0 && page->gate() == OrdersScreen::Gate::orders;
+        }, 5000);
     }
 
     // Every section of the side bar once, then back to the orders.
@@ -535,10 +548,12 @@ public:
         if (!card)
             return false;
         click(card);
-        QPushButton *row = nullptr;
+        QPointer<QPushButton> row;
         if (!waitFor([&] { return (row = _p.find<QPushButton>(QStringLiteral("switch-store-%1").arg(to))) != nullptr; }, 5000))
             return false;
         idle(200);
+        if (!row)
+            return false;
         click(row);
         const bool done = waitFor([this, to] { return _p.activeStore() == to && _p.surfaces() == 0; }, 15000);
         note(QStringLiteral("switch to store %1: %2").arg(to).arg(done ? "done" : "failed"));
@@ -566,32 +581,44 @@ private:
             order.problem = QStringLiteral("the orders page did not open");
             return false;
         }
-        auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
-        OrderListView *list = page->tab(0) ? page->tab(0)->list() : nullptr;
+        // The page is found anew at every look: a store switch or a new sign-in builds it again.
+        auto currentList = [this]() -> OrderListView * {
+            auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
+            return page && page->tab(0) ? page->tab(0)->list() : nullptr;
+        };
         const QString key = orderKey(order.source, order.id);
-        auto row = [list, &key]() -> int {
+        auto row = [&currentList, &key]() -> int {
+            OrderListView *list = currentList();
+            if (!list)
+                return -1;
             const OrderList &orders = list->model()->list();
             for (int i = 0; i < int(orders->size()); ++i)
                 if (orderKey(orders->at(i).source, orders->at(i).id) == key)
                     return i;
             return -1;
         };
-        if (!list || !waitFor([&] { return row() >= 0; }, 20000)) {
+        if (!waitFor([&] { return row() >= 0; }, 20000)) {
             order.problem = QStringLiteral("never listed");
             return false;
         }
         order.listed = true;
         // The list makes cards for the rows in view only: the owner scrolls to the order.
-        QScrollBar *bar = list->verticalScrollBar();
-        QWidget *card = nullptr;
+        QPointer<QWidget> card;
         auto cardInView = [&] {
-            card = list->cardFor(key);
-            return card != nullptr && card->isVisible();
+            OrderListView *list = currentList();
+            card = list ? list->cardFor(key) : nullptr;
+            return card && card->isVisible();
         };
         if (!cardInView()) {
-            bar->setValue(bar->minimum());
-            while (!waitFor(cardInView, 300) && bar->value() < bar->maximum())
+            if (OrderListView *list = currentList())
+                list->verticalScrollBar()->setValue(0);
+            while (!waitFor(cardInView, 300)) {
+                OrderListView *list = currentList();
+                QScrollBar *bar = list ? list->verticalScrollBar() : nullptr;
+                if (!bar || bar->value() >= bar->maximum())
+                    break;
                 bar->setValue(bar->value() + bar->pageStep());
+            }
         }
         if (!cardInView()) {
             order.problem = QStringLiteral("listed, but no card when scrolled to");
@@ -603,7 +630,7 @@ private:
             return false;
         }
         click(details);
-        LiveOrderBuilder *live = nullptr;
+        QPointer<LiveOrderBuilder> live;
         if (!waitFor([&] {
                 ModalSurface *s = _p.topSurface();
                 live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
@@ -614,6 +641,11 @@ private:
             return false;
         }
         idle(std::uniform_int_distribution<int>(80, 300)(_random));
+        if (!live) {
+            order.problem = QStringLiteral("the details closed before the owner acted");
+            closeSurfaces();
+            return false;
+        }
         if (auto *note = live->findChild<QAbstractButton *>(QStringLiteral("description-acknowledgement-check")))
             if (note->isVisible() && !note->isChecked())
                 click(note);
@@ -636,7 +668,7 @@ private:
             order.confirmed = true;
         } else {
             click(live->findChild<QPushButton *>(QStringLiteral("reject-order-button")));
-            QAbstractButton *reason = nullptr;
+            QPointer<QAbstractButton> reason;
             static const int reasons[] = {1, 3, 5}; // the platform's reason ids
             const QString reasonName = QStringLiteral("reject-reason-%1").arg(reasons[std::uniform_int_distribution<int>(0, 2)(_random)]);
             if (!waitFor([&] {
@@ -649,9 +681,15 @@ private:
                 return false;
             }
             idle(350); // the sheet's entrance
+            ModalSurface *sheet = _p.surfaces() == 2 ? _p.topSurface() : nullptr;
+            if (!reason || !sheet) {
+                order.problem = QStringLiteral("the reject sheet closed before the owner chose");
+                closeSurfaces();
+                return false;
+            }
             click(reason);
             const qint64 clickedAt = nowNs();
-            click(_p.topSurface()->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
+            click(sheet->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
             if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
                 if (order.problem.isEmpty())
@@ -1025,6 +1063,8 @@ int main(int argc, char **argv)
 
     int drainedHours = 0;
     std::vector<double> hourlyMiB;
+    std::vector<double> hourlyHeapMiB;
+    std::vector<double> hourlySimKiB; // the platform's data as JSON text
     std::vector<int> hourlyQueue; // print jobs waiting in the program's queue
     while (nowNs() < dayEnd) {
         ownerStep(false);
@@ -1032,6 +1072,8 @@ int main(int argc, char **argv)
             ++drainedHours;
             drainSimLog();
             hourlyMiB.push_back(residentMiBNow());
+            hourlyHeapMiB.push_back(heapInUseMiB());
+            hourlySimKiB.push_back(double(sim.get<Json>([](owner_sim::Simulator &s) { return s.state(); }).dump().size()) / 1024.0);
             hourlyQueue.push_back(int(sl.get<PrintQueue>().size()));
         }
         if (!day.rssFirstHourMiB && nowNs() >= firstHourEnd)
@@ -1196,6 +1238,13 @@ int main(int argc, char **argv)
     std::printf("resident memory at the end of each simulated hour (MiB):");
     for (double mib : hourlyMiB)
         std::printf(" %.1f", mib);
+    std::printf("\n");
+    std::printf("heap in use at the end of each simulated hour (MiB):");
+    for (double mib : hourlyHeapMiB)
+        std::printf(" %.1f", mib);
+    std::printf("\nthe simulator's data at the end of each simulated hour (KiB of JSON):");
+    for (double kib : hourlySimKiB)
+        std::printf(" %.0f", kib);
     std::printf("\n");
     std::printf("print jobs in the program's queue at the end of each simulated hour:");
     for (int n : hourlyQueue)
