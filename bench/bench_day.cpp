@@ -70,6 +70,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QThread>
@@ -347,6 +348,40 @@ QString runTool(const QString &program, const QStringList &arguments)
     if (!p.waitForFinished(10000))
         return {};
     return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// The allocator's arenas: the memory each holds from the system (KiB), in glibc's order.
+std::vector<qint64> arenaKiB()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return {};
+    malloc_info(0, out);
+    std::fclose(out);
+    const QString xml = QString::fromLatin1(text, qsizetype(size));
+    std::free(text);
+    std::vector<qint64> arenas;
+    // Each <heap> ends with its <system type="current" size="..."/>; the last one is the total.
+    static const QRegularExpression current(QStringLiteral("<system type=\"current\" size=\"(\\d+)\"/>"));
+    for (auto it = current.globalMatch(xml); it.hasNext();)
+        arenas.push_back(it.next().captured(1).toLongLong() / 1024);
+    if (!arenas.empty())
+        arenas.pop_back();
+    return arenas;
+}
+
+// Job ids the print server holds per queue; its history keeps the last 500 jobs only, so
+// they are gathered as the day goes.
+void collectJobs(std::map<QString, std::set<int>> &jobs)
+{
+    const QString out = runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    static const QRegularExpression line(QStringLiteral("^(\\w+)-(\\d+)\\s"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        jobs[m.captured(1)].insert(m.captured(2).toInt());
+    }
 }
 
 int queueJobs(const QString &queue, const char *which)
@@ -852,7 +887,12 @@ int main(int argc, char **argv)
     QCoro::waitFor(printers.toggleAutoPrint(true));
     // The platform's side of the day, read and forgotten hour by hour so that its logs do
     // not grow in this process's memory.
-    auto drainSimLog = [&sim, &day] {
+    std::map<QString, std::set<int>> jobs;
+    collectJobs(jobs);
+    const std::set<int> kitchenBeforeIds = jobs[QStringLiteral("Kitchen")];
+    const std::set<int> counterBeforeIds = jobs[QStringLiteral("Closed")];
+    auto drainSimLog = [&sim, &day, &jobs] {
+        collectJobs(jobs);
         QList<owner_sim::LoggedRequest> requests;
         sim.run([&requests](owner_sim::Simulator *&s) {
             requests = s->requestLog();
@@ -867,8 +907,6 @@ int main(int argc, char **argv)
         }
     };
     drainSimLog();
-    const int kitchenBefore = queueJobs(QStringLiteral("Kitchen"), "all");
-    const int counterBefore = queueJobs(QStringLiteral("Closed"), "all");
 
     // What reached the owner.
     QObject::connect(&sl.get<AudioService>().alertPlayer(), &SoundPlayer::started, [&day] { ++day.sounds; });
@@ -896,6 +934,15 @@ int main(int argc, char **argv)
     });
 
     Owner owner(p, day, random);
+    // Which orders pass through the program's print queue (a job stays first in it while its
+    // receipts are built and handed over, far longer than the look every 2 ms).
+    std::set<QString> queuedOrders;
+    QTimer queueWatch;
+    QObject::connect(&queueWatch, &QTimer::timeout, [&queuedOrders] {
+        if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
+            queuedOrders.insert(orderKey(job->order.source, job->order.id));
+    });
+    queueWatch.start(2);
     // The program left alone for a few seconds, signed in, nothing arriving.
     const double idleCpuStart = programCpuMs(simThreads);
     idle(3000);
@@ -1063,6 +1110,7 @@ int main(int argc, char **argv)
 
     int drainedHours = 0;
     std::vector<double> hourlyMiB;
+    std::vector<qint64> arenasFirstHour;
     std::vector<double> hourlyHeapMiB;
     std::vector<double> hourlySimKiB; // the platform's data as JSON text
     std::vector<int> hourlyQueue; // print jobs waiting in the program's queue
@@ -1072,6 +1120,8 @@ int main(int argc, char **argv)
             ++drainedHours;
             drainSimLog();
             hourlyMiB.push_back(residentMiBNow());
+            if (drainedHours == 1)
+                arenasFirstHour = arenaKiB();
             hourlyHeapMiB.push_back(heapInUseMiB());
             hourlySimKiB.push_back(double(sim.get<Json>([](owner_sim::Simulator &s) { return s.state(); }).dump().size()) / 1024.0);
             hourlyQueue.push_back(int(sl.get<PrintQueue>().size()));
@@ -1093,6 +1143,8 @@ int main(int argc, char **argv)
     const double dayRealMs = double(nowNs() - dayStart) / 1e6;
     const std::map<QString, double> threadCpu = threadCpuMs(simThreads);
     const double rssEnd = residentMiBNow();
+    const double heapEnd = heapInUseMiB();
+    const std::vector<qint64> arenasEnd = arenaKiB();
 
     // The print queue works off the last confirmations, and the print server its jobs.
     const qint64 closedAt = nowNs();
@@ -1101,8 +1153,9 @@ int main(int argc, char **argv)
     waitFor([&] {
         owner.lookAtSnacks();
         drainSimLog();
-        const int kitchenAll = queueJobs(QStringLiteral("Kitchen"), "all") - kitchenBefore;
-        const int counterAll = queueJobs(QStringLiteral("Closed"), "all") - counterBefore;
+        collectJobs(jobs);
+        const int kitchenAll = int(jobs[QStringLiteral("Kitchen")].size() - kitchenBeforeIds.size());
+        const int counterAll = int(jobs[QStringLiteral("Closed")].size() - counterBeforeIds.size());
         const int counterFailures = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
         return kitchenAll >= 2 * confirmedCount && counterAll + counterFailures >= confirmedCount
                && queueJobs(QStringLiteral("Kitchen"), "not-completed") == 0 && queueJobs(QStringLiteral("Closed"), "not-completed") == 0;
@@ -1180,11 +1233,24 @@ int main(int argc, char **argv)
                                                                                  QString::fromStdString(status));
         }
     }
+    // A status change the platform took twice; one refused for the ended session is sent again.
+    std::map<QString, int> tookStatus;
+    for (const Day::Answer &a : day.answers)
+        if (a.method == "PATCH" && a.path.endsWith(QLatin1String("/status")) && a.status == 200)
+            ++tookStatus[a.path];
     int decidedTwice = 0;
-    for (const auto &[path, n] : day.statusChanges)
+    for (const auto &[path, n] : tookStatus)
         if (n > 1) {
             ++decidedTwice;
-            problems << QStringLiteral("%1 sent %2 times").arg(path).arg(n);
+            problems << QStringLiteral("%1 taken %2 times").arg(path).arg(n);
+        }
+    int notQueued = 0;
+    for (const Placed &o : day.orders)
+        if (o.confirmed && !queuedOrders.count(orderKey(o.source, o.id))) {
+            ++notQueued;
+            problems << QStringLiteral("%1 (%2%3, placed during \"%4\") confirmed, never in the print queue")
+                            .arg(o.key, o.preOrder ? QStringLiteral("pre-order") : QStringLiteral("order"),
+                                 o.upcoming ? QStringLiteral(", upcoming") : QString(), o.during);
         }
     int expected401 = 0, wrong4xx = 0;
     for (const Day::Answer &a : day.answers) {
@@ -1199,10 +1265,9 @@ int main(int argc, char **argv)
             problems << QStringLiteral("%1 %2 answered %3").arg(QString::fromLatin1(a.method), a.path).arg(a.status);
         }
     }
-    const int kitchenAll = queueJobs(QStringLiteral("Kitchen"), "all") - kitchenBefore;
-    const int counterAll = queueJobs(QStringLiteral("Closed"), "all") - counterBefore;
-    const int kitchenJobs = queueJobs(QStringLiteral("Kitchen"), "completed") - kitchenBefore;
-    const int counterJobs = queueJobs(QStringLiteral("Closed"), "completed") - counterBefore;
+    collectJobs(jobs);
+    const int kitchenJobs = int(jobs[QStringLiteral("Kitchen")].size() - kitchenBeforeIds.size());
+    const int counterJobs = int(jobs[QStringLiteral("Closed")].size() - counterBeforeIds.size());
     // Each failed printer of a job is one error line of the program's log (its remote report
     // may be lost with the platform away).
     const int printFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
@@ -1227,9 +1292,9 @@ int main(int argc, char **argv)
     std::printf("prints: kitchen (2 copies) %d jobs for %d confirmed (%d failure reports); counter %d jobs, %d failure reports, "
                 "%d failure snack bars naming it\n",
                 kitchenJobs, confirmed, kitchenFailureReports, counterJobs, printFailureReports, counterSnacks);
-    if (kitchenAll != kitchenJobs || counterAll != counterJobs)
-        std::printf("print server: %d kitchen and %d counter jobs in all, not all completed:\n%s", kitchenAll, counterAll,
-                    qPrintable(runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-l"), QStringLiteral("-o")})));
+    if (queueJobs(QStringLiteral("Kitchen"), "not-completed") + queueJobs(QStringLiteral("Closed"), "not-completed") > 0)
+        std::printf("print server: jobs not completed:\n%s",
+                    qPrintable(runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-l"), QStringLiteral("-o")})));
     std::printf("4xx answers: %d 401 of the expired session, %d others; sign-ins again %d; store switches %d; section visits %d\n",
                 expected401, wrong4xx, day.signIns, day.storeSwitches, day.sectionVisits);
     std::printf("unhandled errors logged: %d\n", unhandled);
@@ -1238,6 +1303,13 @@ int main(int argc, char **argv)
     std::printf("resident memory at the end of each simulated hour (MiB):");
     for (double mib : hourlyMiB)
         std::printf(" %.1f", mib);
+    std::printf("\n");
+    malloc_trim(0);
+    std::printf("at the end: heap in use %.1f MiB; resident %.1f MiB once the allocator has returned its free memory (malloc_trim)\n",
+                heapEnd, residentMiBNow());
+    std::printf("the allocator's arenas, KiB from the system after the first hour -> at the end:");
+    for (size_t i = 0; i < arenasEnd.size(); ++i)
+        std::printf(" %lld->%lld", qlonglong(i < arenasFirstHour.size() ? arenasFirstHour[i] : 0), qlonglong(arenasEnd[i]));
     std::printf("\n");
     std::printf("heap in use at the end of each simulated hour (MiB):");
     for (double mib : hourlyHeapMiB)
@@ -1276,6 +1348,7 @@ int main(int argc, char **argv)
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");
     check(decidedTwice == 0, "no order confirmed or rejected twice");
+    check(notQueued == 0, "every confirmed order went to the print queue");
     check(mismatched == 0, "the platform holds every decision as the owner made it");
     check(wrong4xx == 0, "no 4xx answer outside the expired session");
     check(kitchenJobs == 2 * confirmed && kitchenFailureReports == 0, "the kitchen printed every confirmed order twice");
