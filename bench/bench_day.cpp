@@ -51,7 +51,6 @@
 #include "host/order_banner_window.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 
@@ -233,6 +232,7 @@ struct Placed {
     bool preOrder = false;
     bool upcoming = false;   // a pre-order whose preparation starts later: silent by rule
     bool inBurst = false;    // one of several orders within one second
+    QString ownerDoing;      // what the owner was doing in the window when it was placed
     bool delivered = false;  // the simulator published its event to a subscribed socket
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
@@ -278,6 +278,7 @@ struct Day {
             return socketFault;
         return {};
     }
+    QString ownerDoing; // the owner's action under way, if any
     int signIns = 0;
     int storeSwitches = 0;
     int sectionVisits = 0;
@@ -561,6 +562,13 @@ public:
     bool visitSections()
     {
         _p.focus();
+        _day.ownerDoing = QStringLiteral("visiting the sections");
+        const bool done = _visitSections();
+        _day.ownerDoing.clear();
+        return done;
+    }
+    bool _visitSections()
+    {
         static const char *const routes[] = {"dashboard", "products", "promotions", "comments", "support", "settings", "orders"};
         for (const char *route : routes) {
             auto *tile = _p.find<QPushButton>(QStringLiteral("navigation-") + QString::fromLatin1(route));
@@ -602,7 +610,9 @@ public:
     bool decide(Placed &order)
     {
         _p.focus();
+        _day.ownerDoing = QStringLiteral("deciding an order");
         const bool done = _decide(order);
+        _day.ownerDoing.clear();
         note(QStringLiteral("%1 %2: %3").arg(order.plan == Plan::confirm ? QStringLiteral("confirm") : QStringLiteral("reject"), order.key,
                                              done ? QStringLiteral("done") : order.problem));
         return done;
@@ -943,15 +953,6 @@ int main(int argc, char **argv)
             queuedOrders.insert(orderKey(job->order.source, job->order.id));
     });
     queueWatch.start(2);
-    // The program left alone for a few seconds, signed in, nothing arriving.
-    const double idleCpuStart = programCpuMs(simThreads);
-    idle(3000);
-    const double idleCpuMsPerS = (programCpuMs(simThreads) - idleCpuStart) / 3.0;
-    QStringList spinning;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (CircularProgress *c : top->findChildren<CircularProgress *>())
-            if (c->isVisible())
-                spinning << (c->objectName().isEmpty() ? QString::fromLatin1(c->parentWidget()->metaObject()->className()) : c->objectName());
 
     // ---- the day's events ------------------------------------------------------------------
     std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
@@ -985,6 +986,7 @@ int main(int argc, char **argv)
         o.upcoming = a.upcoming;
         o.plan = a.plan;
         o.inBurst = a.inBurst;
+        o.ownerDoing = day.ownerDoing;
         o.during = day.fault();
         Json overrides = Json::object();
         if (a.preOrder) {
@@ -1328,8 +1330,6 @@ int main(int argc, char **argv)
         if (ms >= 50)
             std::printf(" %s %.0f", qPrintable(name), ms);
     std::printf(" ms\n");
-    std::printf("CPU time of the program left alone, signed in: %.1f ms per second (spinners turning: %s)\n", idleCpuMsPerS,
-                spinning.isEmpty() ? "none" : qPrintable(spinning.join(QStringLiteral(", "))));
     if (!day.snacksElsewhere.isEmpty())
         std::printf("snack bars shown outside the main window: %s\n", qPrintable(day.snacksElsewhere.join(QStringLiteral(", "))));
     std::printf("order placed -> banner shown: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n", percentile(day.latencyMs, 0.5),
@@ -1342,6 +1342,17 @@ int main(int argc, char **argv)
     std::printf("  orders alone: median %.1f ms, p99 %.1f ms over %d; orders in bursts: median %.1f ms, p99 %.1f ms over %d\n",
                 percentile(alone, 0.5), percentile(alone, 0.99), int(alone.size()), percentile(together, 0.5), percentile(together, 0.99),
                 int(together.size()));
+    std::map<QString, std::pair<int, int>> slowByDoing; // what the owner did -> (orders over 50 ms, all orders)
+    for (const Placed &o : day.orders)
+        if (day.firstBannerNs.count(o.key)) {
+            auto &[slow, all] = slowByDoing[o.ownerDoing.isEmpty() ? QStringLiteral("nothing") : o.ownerDoing];
+            ++all;
+            slow += day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL;
+        }
+    std::printf("  over 50 ms, by what the owner was doing in the window meanwhile:");
+    for (const auto &[doing, counts] : slowByDoing)
+        std::printf(" %s %d of %d;", qPrintable(doing), counts.first, counts.second);
+    std::printf("\n");
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
