@@ -24,7 +24,8 @@
 //   sh tests/support/pulse-run.sh sh tests/printing/cups-run.sh build/bench/bench_day [options]
 // Options: --hours H (12)  --hour-seconds S (real seconds per simulated hour, 25)
 //          --orders-per-hour N (14)  --outage-seconds S (30, real)  --seed N (1)
-// Exit code 0 when every check holds, 1 when one fails, 2 when the run could not start.
+// Exit code 0 when every check holds, 1 when one fails, 2 when the run could not start, 77
+// (skipped) without the private servers outside CI.
 
 #include "support/app_fixture.h"
 
@@ -39,8 +40,12 @@
 #include "core/services/websocket/websocket_service.h"
 #include "core/session/token_storage.h"
 #include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/order_list_view.h"
+#include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_screen.h"
+#include "features/orders/view/orders_tabs.h"
 #include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/data/print_queue.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "host/order_banner_host.h"
 #include "host/order_banner_window.h"
@@ -64,15 +69,19 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include <QCoro/QCoroTask>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -126,16 +135,21 @@ void idle(int ms)
 
 // ---- what the program logs -----------------------------------------------------------------
 
+// Only the lines the checks count are kept: the whole log of a day would grow this
+// process's memory, which is measured.
 std::mutex g_logMutex;
 QStringList g_log;
 QtMessageHandler g_previousHandler = nullptr;
+const char *const kCountedLines[] = {"error report", "Printing the order on", "QSocketNotifier"};
 
 void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    {
-        const std::lock_guard<std::mutex> lock(g_logMutex);
-        g_log.append(text);
-    }
+    for (const char *part : kCountedLines)
+        if (text.contains(QLatin1String(part))) {
+            const std::lock_guard<std::mutex> lock(g_logMutex);
+            g_log.append(text);
+            break;
+        }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
 }
@@ -217,6 +231,8 @@ struct Placed {
     QString source;
     bool preOrder = false;
     bool upcoming = false;   // a pre-order whose preparation starts later: silent by rule
+    bool inBurst = false;    // one of several orders within one second
+    QString ownerDoing;      // what the owner was doing in the window when it was placed
     bool delivered = false;  // the simulator published its event to a subscribed socket
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
@@ -228,7 +244,7 @@ struct Placed {
 };
 
 struct Day {
-    std::vector<Placed> orders;
+    std::deque<Placed> orders; // stable references: orders arrive while the owner handles one
     std::map<QString, int> banners;            // order key -> times shown
     std::map<QString, qint64> firstBannerNs;
     int sounds = 0;
@@ -251,6 +267,7 @@ struct Day {
     bool outage = false;
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
+    std::vector<qint64> faultStartsNs; // a frame sent just before one may be cut off with its connection
     [[nodiscard]] QString fault() const
     {
         if (outage)
@@ -261,6 +278,7 @@ struct Day {
             return socketFault;
         return {};
     }
+    QString ownerDoing; // the owner's action under way, if any
     int signIns = 0;
     int storeSwitches = 0;
     int sectionVisits = 0;
@@ -268,9 +286,15 @@ struct Day {
     // From the platform's request log, read and emptied every simulated hour.
     std::map<QString, int> statusChanges; // PATCH .../status per order path
     int seenReports = 0;
-    int counterFailureReports = 0;
-    int kitchenFailureReports = 0;
 };
+
+// The heap in use (every arena), in MiB: what the process holds, apart from freed memory the
+// allocator keeps.
+double heapInUseMiB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 
 double residentMiBNow()
 {
@@ -309,6 +333,15 @@ double programCpuMs(const QSet<QString> &excluded)
     return total;
 }
 
+// How long the main thread has waited, runnable, for a CPU (ms): the machine's share of a delay.
+double mainThreadRunQueueMs()
+{
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(getpid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toDouble() / 1e6;
+}
+
 QString runTool(const QString &program, const QStringList &arguments)
 {
     QProcess p;
@@ -316,6 +349,40 @@ QString runTool(const QString &program, const QStringList &arguments)
     if (!p.waitForFinished(10000))
         return {};
     return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// The allocator's arenas: the memory each holds from the system (KiB), in glibc's order.
+std::vector<qint64> arenaKiB()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    if (!out)
+        return {};
+    malloc_info(0, out);
+    std::fclose(out);
+    const QString xml = QString::fromLatin1(text, qsizetype(size));
+    std::free(text);
+    std::vector<qint64> arenas;
+    // Each <heap> ends with its <system type="current" size="..."/>; the last one is the total.
+    static const QRegularExpression current(QStringLiteral("<system type=\"current\" size=\"(\\d+)\"/>"));
+    for (auto it = current.globalMatch(xml); it.hasNext();)
+        arenas.push_back(it.next().captured(1).toLongLong() / 1024);
+    if (!arenas.empty())
+        arenas.pop_back();
+    return arenas;
+}
+
+// Job ids the print server holds per queue; its history keeps the last 500 jobs only, so
+// they are gathered as the day goes.
+void collectJobs(std::map<QString, std::set<int>> &jobs)
+{
+    const QString out = runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    static const QRegularExpression line(QStringLiteral("^(\\w+)-(\\d+)\\s"), QRegularExpression::MultilineOption);
+    for (auto it = line.globalMatch(out); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        jobs[m.captured(1)].insert(m.captured(2).toInt());
+    }
 }
 
 int queueJobs(const QString &queue, const char *which)
@@ -377,6 +444,15 @@ struct Program {
         const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
         return open.isEmpty() ? nullptr : open.last();
     }
+    // The owner's click in the window makes it the active one, as a window manager does (the
+    // offscreen platform activates each window it shows, the order banner too).
+    void focus() const
+    {
+        if (QApplication::activeWindow() != window.get()) {
+            window->activateWindow();
+            QApplication::setActiveWindow(window.get());
+        }
+    }
     [[nodiscard]] int surfaces() const { return int(ModalSurface::openSurfaces(window.get()).size()); }
     [[nodiscard]] std::optional<qint64> activeStore() const
     {
@@ -391,6 +467,12 @@ struct Program {
         return socket.isSubscribed(WebSocketManager::channelName(QString::number(store)));
     }
 };
+
+// What the owner does, on stderr beside the program's own log.
+void note(const QString &text)
+{
+    std::fprintf(stderr, "[owner %.1f s] %s\n", double(nowNs()) / 1e9, qPrintable(text));
+}
 
 void click(QAbstractButton *button)
 {
@@ -428,7 +510,7 @@ public:
             _day.snacks.insert(bar);
             _day.snackTexts.append(label->text());
             if (top != _p.window.get())
-                _day.snacksElsewhere.append(top->metaObject()->className());
+                _day.snacksElsewhere.append(QStringLiteral("%1 «%2»").arg(QString::fromLatin1(top->metaObject()->className()), label->text()));
         }
     }
 
@@ -438,6 +520,7 @@ public:
     // The platform ended the session: the owner types the phone number and the code again.
     bool signInAgain(const QString &code)
     {
+        _p.focus();
         auto *phone = _p.find<QLineEdit>(QStringLiteral("login-phone"));
         if (!phone)
             return false;
@@ -447,10 +530,13 @@ public:
         QTest::keyClick(phone, Qt::Key_Return);
         if (!waitFor([this] { return _p.find<QLineEdit>(QStringLiteral("otp-code")) != nullptr; }, 10000))
             return false;
-        auto *input = _p.find<QLineEdit>(QStringLiteral("otp-code"));
+        QPointer<QLineEdit> input = _p.find<QLineEdit>(QStringLiteral("otp-code"));
         idle(200);
+        if (!input)
+            return false;
         typeText(input, code);
         const bool back = waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.activeStore(); }, 20000);
+        note(QStringLiteral("signed in again: %1").arg(back ? "yes" : "no"));
         if (back) {
             ++_day.signIns;
             _day.signedInAgainNs = nowNs();
@@ -464,14 +550,24 @@ public:
             click(_p.find<QPushButton>(QStringLiteral("navigation-orders")));
         if (!waitFor([this] { return _p.location() == QLatin1String("/orders") && _p.find<OrdersScreen>(QStringLiteral("orders-screen")); }, 5000))
             return false;
-        auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
-        if (page->currentTab() != 0)
+        if (auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen")); page->currentTab() != 0)
             click(page->findChild<QPushButton *>(QStringLiteral("orders-tab-pending")));
-        return waitFor([page] { return page->currentTab() == 0 && page->gate() == OrdersScreen::Gate::orders; }, 5000);
+        return waitFor([this] {
+            auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
+            return page && page->currentTab() == 0 && page->gate() == OrdersScreen::Gate::orders;
+        }, 5000);
     }
 
     // Every section of the side bar once, then back to the orders.
     bool visitSections()
+    {
+        _p.focus();
+        _day.ownerDoing = QStringLiteral("visiting the sections");
+        const bool done = _visitSections();
+        _day.ownerDoing.clear();
+        return done;
+    }
+    bool _visitSections()
     {
         static const char *const routes[] = {"dashboard", "products", "promotions", "comments", "support", "settings", "orders"};
         for (const char *route : routes) {
@@ -490,16 +586,20 @@ public:
 
     bool switchStore(int to)
     {
+        _p.focus();
         auto *card = _p.find<QPushButton>(QStringLiteral("store-identity-card"));
         if (!card)
             return false;
         click(card);
-        QPushButton *row = nullptr;
+        QPointer<QPushButton> row;
         if (!waitFor([&] { return (row = _p.find<QPushButton>(QStringLiteral("switch-store-%1").arg(to))) != nullptr; }, 5000))
             return false;
         idle(200);
+        if (!row)
+            return false;
         click(row);
         const bool done = waitFor([this, to] { return _p.activeStore() == to && _p.surfaces() == 0; }, 15000);
+        note(QStringLiteral("switch to store %1: %2").arg(to).arg(done ? "done" : "failed"));
         if (done)
             ++_day.storeSwitches;
         return done && goToOrders();
@@ -509,25 +609,73 @@ public:
     // False when the order could not be decided (its problem is noted).
     bool decide(Placed &order)
     {
+        _p.focus();
+        _day.ownerDoing = QStringLiteral("deciding an order");
+        const bool done = _decide(order);
+        _day.ownerDoing.clear();
+        note(QStringLiteral("%1 %2: %3").arg(order.plan == Plan::confirm ? QStringLiteral("confirm") : QStringLiteral("reject"), order.key,
+                                             done ? QStringLiteral("done") : order.problem));
+        return done;
+    }
+
+private:
+    bool _decide(Placed &order)
+    {
+        order.problem.clear();
         if (!goToOrders()) {
             order.problem = QStringLiteral("the orders page did not open");
             return false;
         }
-        auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
-        const QString cardName = QStringLiteral("order-card-") + order.id;
-        QWidget *card = nullptr;
-        if (!waitFor([&] { return (card = page->findChild<QWidget *>(cardName)) != nullptr; }, 20000)) {
+        // The page is found anew at every look: a store switch or a new sign-in builds it again.
+        auto currentList = [this]() -> OrderListView * {
+            auto *page = _p.find<OrdersScreen>(QStringLiteral("orders-screen"));
+            return page && page->tab(0) ? page->tab(0)->list() : nullptr;
+        };
+        const QString key = orderKey(order.source, order.id);
+        auto row = [&currentList, &key]() -> int {
+            OrderListView *list = currentList();
+            if (!list)
+                return -1;
+            const OrderList &orders = list->model()->list();
+            for (int i = 0; i < int(orders->size()); ++i)
+                if (orderKey(orders->at(i).source, orders->at(i).id) == key)
+                    return i;
+            return -1;
+        };
+        if (!waitFor([&] { return row() >= 0; }, 20000)) {
             order.problem = QStringLiteral("never listed");
             return false;
         }
         order.listed = true;
+        // The list makes cards for the rows in view only: the owner scrolls to the order.
+        QPointer<QWidget> card;
+        auto cardInView = [&] {
+            OrderListView *list = currentList();
+            card = list ? list->cardFor(key) : nullptr;
+            return card && card->isVisible();
+        };
+        if (!cardInView()) {
+            if (OrderListView *list = currentList())
+                list->verticalScrollBar()->setValue(0);
+            while (!waitFor(cardInView, 300)) {
+                OrderListView *list = currentList();
+                QScrollBar *bar = list ? list->verticalScrollBar() : nullptr;
+                if (!bar || bar->value() >= bar->maximum())
+                    break;
+                bar->setValue(bar->value() + bar->pageStep());
+            }
+        }
+        if (!cardInView()) {
+            order.problem = QStringLiteral("listed, but no card when scrolled to");
+            return false;
+        }
         auto *details = card->findChild<QPushButton *>(QStringLiteral("order-details-button"));
         if (!details) {
             order.problem = QStringLiteral("card without a details button");
             return false;
         }
         click(details);
-        LiveOrderBuilder *live = nullptr;
+        QPointer<LiveOrderBuilder> live;
         if (!waitFor([&] {
                 ModalSurface *s = _p.topSurface();
                 live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
@@ -538,6 +686,11 @@ public:
             return false;
         }
         idle(std::uniform_int_distribution<int>(80, 300)(_random));
+        if (!live) {
+            order.problem = QStringLiteral("the details closed before the owner acted");
+            closeSurfaces();
+            return false;
+        }
         if (auto *note = live->findChild<QAbstractButton *>(QStringLiteral("description-acknowledgement-check")))
             if (note->isVisible() && !note->isChecked())
                 click(note);
@@ -548,18 +701,21 @@ public:
                     chips.append(b);
             if (!chips.isEmpty())
                 click(chips.at(std::uniform_int_distribution<int>(0, int(chips.size()) - 1)(_random)));
+            const qint64 clickedAt = nowNs();
             click(live->findChild<QPushButton *>(QStringLiteral("confirm-order-button")));
-            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000)) {
+            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
-                order.problem = QStringLiteral("the confirmation did not close the details");
+                if (order.problem.isEmpty())
+                    order.problem = QStringLiteral("the confirmation did not close the details");
                 closeSurfaces();
                 return false;
             }
             order.confirmed = true;
         } else {
             click(live->findChild<QPushButton *>(QStringLiteral("reject-order-button")));
-            QAbstractButton *reason = nullptr;
-            const QString reasonName = QStringLiteral("reject-reason-%1").arg(std::uniform_int_distribution<int>(1, 3)(_random));
+            QPointer<QAbstractButton> reason;
+            static const int reasons[] = {1, 3, 5}; // the platform's reason ids
+            const QString reasonName = QStringLiteral("reject-reason-%1").arg(reasons[std::uniform_int_distribution<int>(0, 2)(_random)]);
             if (!waitFor([&] {
                     ModalSurface *s = _p.surfaces() == 2 ? _p.topSurface() : nullptr;
                     reason = s ? s->content()->findChild<QAbstractButton *>(reasonName) : nullptr;
@@ -570,11 +726,19 @@ public:
                 return false;
             }
             idle(350); // the sheet's entrance
+            ModalSurface *sheet = _p.surfaces() == 2 ? _p.topSurface() : nullptr;
+            if (!reason || !sheet) {
+                order.problem = QStringLiteral("the reject sheet closed before the owner chose");
+                closeSurfaces();
+                return false;
+            }
             click(reason);
-            click(_p.topSurface()->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
-            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000)) {
+            const qint64 clickedAt = nowNs();
+            click(sheet->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
+            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
-                order.problem = QStringLiteral("the rejection did not close the details");
+                if (order.problem.isEmpty())
+                    order.problem = QStringLiteral("the rejection did not close the details");
                 closeSurfaces();
                 return false;
             }
@@ -583,7 +747,22 @@ public:
         return true;
     }
 
-private:
+    // The platform took the status change sent since then (the details also close when the
+    // session ends under them).
+    bool accepted(Placed &order, qint64 since)
+    {
+        const QString path = QStringLiteral("/orders/%1/status").arg(order.id);
+        for (auto it = _day.answers.rbegin(); it != _day.answers.rend() && it->atNs >= since; ++it)
+            if (it->method == "PATCH" && it->path.endsWith(path)) {
+                if (it->status == 200)
+                    return true;
+                order.problem = QStringLiteral("the status change was answered %1").arg(it->status);
+                return false;
+            }
+        order.problem = QStringLiteral("the details closed without a status change");
+        return false;
+    }
+
     void closeSurfaces()
     {
         while (ModalSurface *s = _p.topSurface()) {
@@ -606,6 +785,7 @@ struct Arrival {
     QString source = QStringLiteral("online");
     bool preOrder = false;
     bool upcoming = false;
+    bool inBurst = false;
     Plan plan = Plan::confirm;
 };
 
@@ -629,6 +809,7 @@ std::vector<Arrival> makeArrivals(std::mt19937 &random, double hours, double per
                 a.upcoming = unit(random) < 0.5;
             }
             a.plan = unit(random) < 0.18 ? Plan::reject : Plan::confirm;
+            a.inBurst = burst > 1;
             out.push_back(a);
         }
         t += std::max(20.0, gap(random));
@@ -670,7 +851,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariable("VELMORA_TEST_CUPS") != QLatin1String("1") || !qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK")) {
         std::fprintf(stderr, "bench_day: needs the private print and sound servers: run it through "
                              "tests/support/pulse-run.sh and tests/printing/cups-run.sh\n");
-        return qEnvironmentVariableIsSet("CI") ? 2 : 0;
+        return qEnvironmentVariableIsSet("CI") ? 2 : 77; // CTest counts 77 as skipped
     }
     g_previousHandler = qInstallMessageHandler(recordMessage);
 
@@ -716,7 +897,12 @@ int main(int argc, char **argv)
     QCoro::waitFor(printers.toggleAutoPrint(true));
     // The platform's side of the day, read and forgotten hour by hour so that its logs do
     // not grow in this process's memory.
-    auto drainSimLog = [&sim, &day, &kitchen, &counter] {
+    std::map<QString, std::set<int>> jobs;
+    collectJobs(jobs);
+    const std::set<int> kitchenBeforeIds = jobs[QStringLiteral("Kitchen")];
+    const std::set<int> counterBeforeIds = jobs[QStringLiteral("Closed")];
+    auto drainSimLog = [&sim, &day, &jobs] {
+        collectJobs(jobs);
         QList<owner_sim::LoggedRequest> requests;
         sim.run([&requests](owner_sim::Simulator *&s) {
             requests = s->requestLog();
@@ -728,18 +914,9 @@ int main(int argc, char **argv)
                 ++day.statusChanges[r.path];
             if (r.method == "POST" && r.path.endsWith(QLatin1String("/seen")))
                 ++day.seenReports;
-            if (r.method == "POST" && r.path == QLatin1String("/api/owner/v4/log")) {
-                const QString body = QString::fromUtf8(r.body);
-                if (body.contains(QLatin1String("printers.print-failed"))) {
-                    day.counterFailureReports += body.contains(counter);
-                    day.kitchenFailureReports += body.contains(kitchen);
-                }
-            }
         }
     };
     drainSimLog();
-    const int kitchenBefore = queueJobs(QStringLiteral("Kitchen"), "all");
-    const int counterBefore = queueJobs(QStringLiteral("Closed"), "all");
 
     // What reached the owner.
     QObject::connect(&sl.get<AudioService>().alertPlayer(), &SoundPlayer::started, [&day] { ++day.sounds; });
@@ -767,6 +944,15 @@ int main(int argc, char **argv)
     });
 
     Owner owner(p, day, random);
+    // Which orders pass through the program's print queue (a job stays first in it while its
+    // receipts are built and handed over, far longer than the look every 2 ms).
+    std::set<QString> queuedOrders;
+    QTimer queueWatch;
+    QObject::connect(&queueWatch, &QTimer::timeout, [&queuedOrders] {
+        if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
+            queuedOrders.insert(orderKey(job->order.source, job->order.id));
+    });
+    queueWatch.start(2);
 
     // ---- the day's events ------------------------------------------------------------------
     std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
@@ -799,6 +985,8 @@ int main(int argc, char **argv)
         o.preOrder = a.preOrder;
         o.upcoming = a.upcoming;
         o.plan = a.plan;
+        o.inBurst = a.inBurst;
+        o.ownerDoing = day.ownerDoing;
         o.during = day.fault();
         Json overrides = Json::object();
         if (a.preOrder) {
@@ -836,12 +1024,14 @@ int main(int argc, char **argv)
         QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day, code = code] {
             day.socketFault = QStringLiteral("close %1").arg(code);
             day.socketFaultUntilNs = nowNs() + 4000000000LL;
+            day.faultStartsNs.push_back(nowNs());
             sim.run([code](owner_sim::Simulator *&s) { s->closeAllSockets(code, QStringLiteral("bench")); });
         });
     for (double at : drops)
         QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day] {
             day.socketFault = QStringLiteral("TCP drop");
             day.socketFaultUntilNs = nowNs() + 4000000000LL;
+            day.faultStartsNs.push_back(nowNs());
             sim.run([](owner_sim::Simulator *&s) { s->dropAllSockets(); });
         });
     QTimer::singleShot(std::chrono::milliseconds(realMs(refuseFrom)), &events,
@@ -855,6 +1045,7 @@ int main(int argc, char **argv)
     bool outageOver = false;
     QTimer::singleShot(std::chrono::milliseconds(realMs(outageAt)), &events, [&, outageSeconds] {
         day.outage = true;
+        day.faultStartsNs.push_back(nowNs());
         sim.stop();
         // Three orders while the platform is away; then it comes back on the same port.
         for (int i = 1; i <= 3; ++i) {
@@ -874,6 +1065,7 @@ int main(int argc, char **argv)
     const qint64 firstHourEnd = dayStart + realMs(3600) * 1000000;
     const qint64 dayEnd = dayStart + realMs(daySeconds) * 1000000;
     const double cpuStart = programCpuMs(simThreads);
+    const double runQueueStart = mainThreadRunQueueMs();
     size_t nextRound = 0;
     bool switched = false;
     std::uniform_real_distribution<double> thinking(60, 300); // simulated seconds before the owner acts
@@ -919,11 +1111,22 @@ int main(int argc, char **argv)
     };
 
     int drainedHours = 0;
+    std::vector<double> hourlyMiB;
+    std::vector<qint64> arenasFirstHour;
+    std::vector<double> hourlyHeapMiB;
+    std::vector<double> hourlySimKiB; // the platform's data as JSON text
+    std::vector<int> hourlyQueue; // print jobs waiting in the program's queue
     while (nowNs() < dayEnd) {
         ownerStep(false);
         if (int(simNow() / 3600) > drainedHours) {
             ++drainedHours;
             drainSimLog();
+            hourlyMiB.push_back(residentMiBNow());
+            if (drainedHours == 1)
+                arenasFirstHour = arenaKiB();
+            hourlyHeapMiB.push_back(heapInUseMiB());
+            hourlySimKiB.push_back(double(sim.get<Json>([](owner_sim::Simulator &s) { return s.state(); }).dump().size()) / 1024.0);
+            hourlyQueue.push_back(int(sl.get<PrintQueue>().size()));
         }
         if (!day.rssFirstHourMiB && nowNs() >= firstHourEnd)
             day.rssFirstHourMiB = residentMiBNow();
@@ -938,19 +1141,29 @@ int main(int argc, char **argv)
             ownerStep(true);
     }
     const double cpuMs = programCpuMs(simThreads) - cpuStart;
+    const double runQueueMs = mainThreadRunQueueMs() - runQueueStart;
+    const double dayRealMs = double(nowNs() - dayStart) / 1e6;
     const std::map<QString, double> threadCpu = threadCpuMs(simThreads);
     const double rssEnd = residentMiBNow();
+    const double heapEnd = heapInUseMiB();
+    const std::vector<qint64> arenasEnd = arenaKiB();
 
     // The print queue works off the last confirmations, and the print server its jobs.
+    const qint64 closedAt = nowNs();
+    const int queuedAtClose = int(sl.get<PrintQueue>().size());
     const int confirmedCount = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.confirmed; }));
     waitFor([&] {
         owner.lookAtSnacks();
         drainSimLog();
-        const int kitchenAll = queueJobs(QStringLiteral("Kitchen"), "all") - kitchenBefore;
-        const int counterAll = queueJobs(QStringLiteral("Closed"), "all") - counterBefore;
-        return kitchenAll >= 2 * confirmedCount && counterAll + day.counterFailureReports >= confirmedCount
+        collectJobs(jobs);
+        const int kitchenAll = int(jobs[QStringLiteral("Kitchen")].size() - kitchenBeforeIds.size());
+        const int counterAll = int(jobs[QStringLiteral("Closed")].size() - counterBeforeIds.size());
+        const int counterFailures = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
+        return kitchenAll >= 2 * confirmedCount && counterAll + counterFailures >= confirmedCount
                && queueJobs(QStringLiteral("Kitchen"), "not-completed") == 0 && queueJobs(QStringLiteral("Closed"), "not-completed") == 0;
     }, 90000, 500);
+    const double drainS = double(nowNs() - closedAt) / 1e9;
+    const int queuedAtEnd = int(sl.get<PrintQueue>().size());
     idle(1000);
     owner.lookAtSnacks();
 
@@ -965,7 +1178,12 @@ int main(int argc, char **argv)
     int listed = 0, expectAlert = 0, alertedOnce = 0, alertedTwice = 0, silentUpcoming = 0, missedAlerts = 0, confirmed = 0,
         rejected = 0, notDecided = 0, lateAlerts = 0;
     QStringList problems;
-    for (const Placed &o : day.orders) {
+    for (Placed &o : day.orders) {
+        for (qint64 fault : day.faultStartsNs)
+            if (o.delivered && fault >= o.placedNs && fault - o.placedNs < 500000000LL) {
+                o.delivered = false;
+                o.during = QStringLiteral("just before a fault");
+            }
         const int shown = day.banners.count(o.key) ? day.banners.at(o.key) : 0;
         listed += o.listed;
         if (shown > 1) {
@@ -989,17 +1207,52 @@ int main(int argc, char **argv)
         }
         if (!o.listed)
             problems << QStringLiteral("%1 (placed during \"%2\"): %3").arg(o.key, o.during, o.problem);
-        if (o.decided)
+        if (o.decided) {
             (o.confirmed ? confirmed : rejected) += 1;
-        else
+        } else {
             ++notDecided;
+            if (o.listed)
+                problems << QStringLiteral("%1 (placed during \"%2\") not decided: %3").arg(o.key, o.during, o.problem);
+        }
     }
     drainSimLog();
+    // The platform's final word on each order matches the owner's decision.
+    const Json platform = sim.get<Json>([](owner_sim::Simulator &s) { return s.state(); });
+    std::map<QString, std::string> finalStatus;
+    for (const Json &o : platform.value("orders", Json::array()))
+        if (o.contains("id"))
+            finalStatus[QStringLiteral("%1:%2").arg(QString::fromStdString(o.value("source", std::string("online"))))
+                            .arg(o["id"].get<qint64>())] = o.value("status", std::string());
+    int mismatched = 0;
+    for (const Placed &o : day.orders) {
+        if (!o.decided)
+            continue;
+        const std::string status = finalStatus[o.source + u':' + o.id];
+        const bool matches = o.confirmed ? (status == "accepted" || status == "sent") : status == "rejected";
+        if (!matches) {
+            ++mismatched;
+            problems << QStringLiteral("%1 decided %2, the platform says %3").arg(o.key, o.confirmed ? "confirmed" : "rejected",
+                                                                                 QString::fromStdString(status));
+        }
+    }
+    // A status change the platform took twice; one refused for the ended session is sent again.
+    std::map<QString, int> tookStatus;
+    for (const Day::Answer &a : day.answers)
+        if (a.method == "PATCH" && a.path.endsWith(QLatin1String("/status")) && a.status == 200)
+            ++tookStatus[a.path];
     int decidedTwice = 0;
-    for (const auto &[path, n] : day.statusChanges)
+    for (const auto &[path, n] : tookStatus)
         if (n > 1) {
             ++decidedTwice;
-            problems << QStringLiteral("%1 sent %2 times").arg(path).arg(n);
+            problems << QStringLiteral("%1 taken %2 times").arg(path).arg(n);
+        }
+    int notQueued = 0;
+    for (const Placed &o : day.orders)
+        if (o.confirmed && !queuedOrders.count(orderKey(o.source, o.id))) {
+            ++notQueued;
+            problems << QStringLiteral("%1 (%2%3, placed during \"%4\") confirmed, never in the print queue")
+                            .arg(o.key, o.preOrder ? QStringLiteral("pre-order") : QStringLiteral("order"),
+                                 o.upcoming ? QStringLiteral(", upcoming") : QString(), o.during);
         }
     int expected401 = 0, wrong4xx = 0;
     for (const Day::Answer &a : day.answers) {
@@ -1014,10 +1267,13 @@ int main(int argc, char **argv)
             problems << QStringLiteral("%1 %2 answered %3").arg(QString::fromLatin1(a.method), a.path).arg(a.status);
         }
     }
-    const int kitchenJobs = queueJobs(QStringLiteral("Kitchen"), "completed") - kitchenBefore;
-    const int counterJobs = queueJobs(QStringLiteral("Closed"), "completed") - counterBefore;
-    const int printFailureReports = day.counterFailureReports;
-    const int kitchenFailureReports = day.kitchenFailureReports;
+    collectJobs(jobs);
+    const int kitchenJobs = int(jobs[QStringLiteral("Kitchen")].size() - kitchenBeforeIds.size());
+    const int counterJobs = int(jobs[QStringLiteral("Closed")].size() - counterBeforeIds.size());
+    // Each failed printer of a job is one error line of the program's log (its remote report
+    // may be lost with the platform away).
+    const int printFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
+    const int kitchenFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(kitchen));
     int counterSnacks = 0;
     for (const QString &t : std::as_const(day.snackTexts))
         counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
@@ -1027,6 +1283,8 @@ int main(int argc, char **argv)
     std::printf("\nA day at the counter: %.0f simulated hours, %.0f real s per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
                 speed, seed, double(nowNs() - dayStart) / 1e9);
     std::printf("machine load: %s", qPrintable(runTool(QStringLiteral("uptime"), {})));
+    std::printf("the program's thread waited %.0f ms for a CPU while runnable (%.2f%% of the day)\n", runQueueMs,
+                100.0 * runQueueMs / dayRealMs);
     std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);
     std::printf("alerts: %d orders whose event reached a subscribed socket, %d alerted once, %d never, %d alerted twice or more; "
                 "%d others alerted; sounds %d, banners %d\n",
@@ -1036,11 +1294,36 @@ int main(int argc, char **argv)
     std::printf("prints: kitchen (2 copies) %d jobs for %d confirmed (%d failure reports); counter %d jobs, %d failure reports, "
                 "%d failure snack bars naming it\n",
                 kitchenJobs, confirmed, kitchenFailureReports, counterJobs, printFailureReports, counterSnacks);
+    if (queueJobs(QStringLiteral("Kitchen"), "not-completed") + queueJobs(QStringLiteral("Closed"), "not-completed") > 0)
+        std::printf("print server: jobs not completed:\n%s",
+                    qPrintable(runTool(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-l"), QStringLiteral("-o")})));
     std::printf("4xx answers: %d 401 of the expired session, %d others; sign-ins again %d; store switches %d; section visits %d\n",
                 expected401, wrong4xx, day.signIns, day.storeSwitches, day.sectionVisits);
     std::printf("unhandled errors logged: %d\n", unhandled);
     std::printf("resident memory: %.1f MiB after the first simulated hour, %.1f MiB at the end (%+.1f MiB)\n",
                 day.rssFirstHourMiB.value_or(0), rssEnd, rssEnd - day.rssFirstHourMiB.value_or(0));
+    std::printf("resident memory at the end of each simulated hour (MiB):");
+    for (double mib : hourlyMiB)
+        std::printf(" %.1f", mib);
+    std::printf("\n");
+    malloc_trim(0);
+    std::printf("at the end: heap in use %.1f MiB; resident %.1f MiB once the allocator has returned its free memory (malloc_trim)\n",
+                heapEnd, residentMiBNow());
+    std::printf("the allocator's arenas, KiB from the system after the first hour -> at the end:");
+    for (size_t i = 0; i < arenasEnd.size(); ++i)
+        std::printf(" %lld->%lld", qlonglong(i < arenasFirstHour.size() ? arenasFirstHour[i] : 0), qlonglong(arenasEnd[i]));
+    std::printf("\n");
+    std::printf("heap in use at the end of each simulated hour (MiB):");
+    for (double mib : hourlyHeapMiB)
+        std::printf(" %.1f", mib);
+    std::printf("\nthe simulator's data at the end of each simulated hour (KiB of JSON):");
+    for (double kib : hourlySimKiB)
+        std::printf(" %.0f", kib);
+    std::printf("\n");
+    std::printf("print jobs in the program's queue at the end of each simulated hour:");
+    for (int n : hourlyQueue)
+        std::printf(" %d", n);
+    std::printf("; %d at closing, %d after %.1f s more\n", queuedAtClose, queuedAtEnd, drainS);
     std::printf("CPU time of the program (simulator's thread excluded): %.0f ms, %.1f ms per order; by thread:", cpuMs,
                 placed ? cpuMs / placed : 0.0);
     for (const auto &[name, ms] : threadCpu)
@@ -1052,18 +1335,39 @@ int main(int argc, char **argv)
     std::printf("order placed -> banner shown: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n", percentile(day.latencyMs, 0.5),
                 percentile(day.latencyMs, 0.99), day.latencyMs.empty() ? 0.0 : *std::max_element(day.latencyMs.begin(), day.latencyMs.end()),
                 int(day.latencyMs.size()));
+    std::vector<double> alone, together;
+    for (const Placed &o : day.orders)
+        if (day.firstBannerNs.count(o.key))
+            (o.inBurst ? together : alone).push_back(double(day.firstBannerNs.at(o.key) - o.placedNs) / 1e6);
+    std::printf("  orders alone: median %.1f ms, p99 %.1f ms over %d; orders in bursts: median %.1f ms, p99 %.1f ms over %d\n",
+                percentile(alone, 0.5), percentile(alone, 0.99), int(alone.size()), percentile(together, 0.5), percentile(together, 0.99),
+                int(together.size()));
+    std::map<QString, std::pair<int, int>> slowByDoing; // what the owner did -> (orders over 50 ms, all orders)
+    for (const Placed &o : day.orders)
+        if (day.firstBannerNs.count(o.key)) {
+            auto &[slow, all] = slowByDoing[o.ownerDoing.isEmpty() ? QStringLiteral("nothing") : o.ownerDoing];
+            ++all;
+            slow += day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL;
+        }
+    std::printf("  over 50 ms, by what the owner was doing in the window meanwhile:");
+    for (const auto &[doing, counts] : slowByDoing)
+        std::printf(" %s %d of %d;", qPrintable(doing), counts.first, counts.second);
+    std::printf("\n");
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");
     check(decidedTwice == 0, "no order confirmed or rejected twice");
+    check(notQueued == 0, "every confirmed order went to the print queue");
+    check(mismatched == 0, "the platform holds every decision as the owner made it");
     check(wrong4xx == 0, "no 4xx answer outside the expired session");
     check(kitchenJobs == 2 * confirmed && kitchenFailureReports == 0, "the kitchen printed every confirmed order twice");
     check(counterJobs + printFailureReports == confirmed && printFailureReports > 0 && counterSnacks > 0,
           "the counter printed every confirmed order once, except while refusing, and its failures were shown");
     check(day.signIns == 1 && day.storeSwitches >= 1 && day.sectionVisits > 0, "sign-in again, store switch and sections done");
     check(unhandled == 0, "no unhandled error logged");
+    check(logLinesWith(QStringLiteral("QSocketNotifier")) == 0, "no socket warning from Qt");
     if (!problems.isEmpty()) {
         std::printf("problems:\n");
         for (const QString &line : std::as_const(problems).mid(0, 40))

@@ -428,21 +428,6 @@ private Q_SLOTS:
         const PrintReport report = printing_test::waitOrThrow(printOrderFromView(service, _window.get(), order));
         QCOMPARE(report.failedTitles(), QStringList{QStringLiteral("صندوق")});
         QCOMPARE(snackText(_window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"));
-        // After a confirmation the details close at once while the printers work, and
-        // another window may be active by the end (the order banner, another program): the
-        // failure is still named in the program's window.
-        MySnackBar::hideCurrent(_window.get());
-        QVERIFY(QTest::qWaitFor([this] { return !MySnackBar::current(_window.get()); }, 3000));
-        auto *details = new QWidget(_window.get());
-        details->show();
-        QWidget other;
-        other.show();
-        QApplication::setActiveWindow(&other);
-        auto late = printOrderFromView(service, details, order);
-        delete details;
-        QCOMPARE(printing_test::waitOrThrow(std::move(late)).failedTitles(), QStringList{QStringLiteral("صندوق")});
-        QCOMPARE(snackText(_window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"));
-        QVERIFY(!MySnackBar::current(&other));
         // The order views' way in, as the registry gives it.
         OrderPrinting &views = _registry.get<OrderPrinting>();
         QVERIFY(views.autoPrint());

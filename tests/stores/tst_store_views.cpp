@@ -1,3 +1,4 @@
+#include "support/calendar_pick.h"
 #include "store_test_support.h"
 
 #include "core/async/fire_and_forget.h"
@@ -76,20 +77,6 @@ StoreCloseBottomSheet *openSheet(QWidget *window, ActiveStoreCubit &cubit)
     QApplication::processEvents();
     ModalSurface *surface = topSurface(window);
     return surface ? qobject_cast<StoreCloseBottomSheet *>(surface->content()) : nullptr;
-}
-
-// Taps a day of the sheet's calendar, turning to its month first.
-void tapDay(JalaliCalendarWidget *calendar, QDate day)
-{
-    QTest::qWait(200); // a view change fades in; nothing is painted at the start
-    const JalaliDate j = JalaliDate::fromGregorian(day);
-    calendar->setCurrentPage(j.year, j.month);
-    QApplication::processEvents();
-    calendar->daysView()->repaint();
-    const QPoint at = calendar->cellCentre(day);
-    QVERIFY2(at.x() >= 0, qPrintable(day.toString(Qt::ISODate)));
-    auto *view = qobject_cast<QAbstractItemView *>(calendar->daysView());
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 void click(QAbstractButton *button)
@@ -267,12 +254,12 @@ private Q_SLOTS:
         const QDate today = QDate::currentDate();
         QCOMPARE(calendar->today(), today);
         QCOMPARE(calendar->minimumDate(), today.addDays(1));
-        tapDay(calendar, today);
+        velmora::test::tapCalendarDay(calendar, today);
         QVERIFY(!sheet->chosenDay());
         QVERIFY(!confirm->isEnabled());
 
         const QDate later = today.addDays(3);
-        tapDay(calendar, later);
+        velmora::test::tapCalendarDay(calendar, later);
         QCOMPARE(sheet->chosenDay(), std::optional<QDate>(later));
         QVERIFY(confirm->isEnabled());
 
@@ -728,7 +715,7 @@ private Q_SLOTS:
             QVERIFY(sheet);
             save(window.get(), QStringLiteral("stores-close-sheet-420"));
             click(find<QPushButton>(sheet, QStringLiteral("close-store-until-date")));
-            tapDay(sheet->calendar(), QDate::currentDate().addDays(2));
+            velmora::test::tapCalendarDay(sheet->calendar(), QDate::currentDate().addDays(2));
             const JalaliDate now = JalaliDate::fromGregorian(QDate::currentDate());
             sheet->calendar()->setCurrentPage(now.year, now.month);
             save(window.get(), QStringLiteral("stores-close-sheet-calendar-420"));

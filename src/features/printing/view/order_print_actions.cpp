@@ -12,13 +12,10 @@ namespace velmora {
 QCoro::Task<PrintReport> printOrderFromView(PrinterService &service, QPointer<QWidget> context, OrderSummary order,
                                             bool printPdf)
 {
-    // The details close after a confirmation while the printers work; their window stays.
-    // Whichever window is active by then may be the order banner or another program's.
-    const QPointer<QWidget> window = context ? context->window() : nullptr;
     // The registry keeps the service for the life of the process.
     const PrintReport report = co_await service.printOrder(std::move(order), printPdf);
     if (report.failed()) {
-        QWidget *host = context ? context.data() : window ? window.data() : QApplication::activeWindow();
+        QWidget *host = context ? context.data() : QApplication::activeWindow();
         if (host)
             MySnackBar(host).show(printFailureMessage(report));
     }
