@@ -2,13 +2,15 @@
 
 // The whole program for a test: the registry as start-up fills it against an in-process
 // simulator, signed in as a previous run left it, and on start() the window with the root
-// application over it. A test that needs only the registry never calls start().
+// application over it. A test that needs only the registry never calls start(). A test of
+// start-up itself builds the program through Startup with savedSessionStartup().
 
 #include "support/app_fixture.h"
 
 #include "app/app_window.h"
 #include "app/dependencies.h"
 #include "app/my_app.h"
+#include "app/startup.h"
 #include "core/async/fire_and_forget.h"
 #include "core/config/app_config.h"
 #include "core/di/service_registry.h"
@@ -158,5 +160,19 @@ public:
         QVERIFY2(window->grab().save(path), qPrintable(path));
     }
 };
+
+// Start-up's options for a session a previous run left: the simulator's token in a secure
+// store kept in memory.
+inline velmora::StartupOptions savedSessionStartup(owner_sim::Simulator &sim)
+{
+    velmora::StartupOptions options;
+    const QString token = sim.signIn();
+    options.dependencies.secureStore = [token]() -> std::unique_ptr<velmora::SecureStore> {
+        auto store = std::make_unique<velmora::MemorySecureStore>();
+        store->values[QString::fromLatin1(velmora::TokenStorage::kTokenKey)] = token;
+        return store;
+    };
+    return options;
+}
 
 } // namespace test_support
