@@ -5,7 +5,6 @@
 
 #include "dates.h"
 
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -119,17 +118,8 @@ Json statsOf(const std::vector<Json *> &list)
 void registerCommentRoutes(Simulator::Impl &sim)
 {
     sim.api.add("GET", kOwnerApi + QStringLiteral("/comments"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
-        const QUrlQuery query(r.rawQuery);
-        const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const auto list = commentsOf(sim, storeId);
-        const int total = int(list.size());
-        const int last = std::max(1, (total + kCommentsPerPage - 1) / kCommentsPerPage);
-        Json items = Json::array();
-        for (int i = (page - 1) * kCommentsPerPage; i < std::min(total, page * kCommentsPerPage); ++i)
-            items.push_back(sim.publicView(*list[size_t(i)]));
-        Json answer = envelope();
-        answer["data"] = items;
-        answer["meta"] = {{"current_page", page}, {"last_page", last}, {"total", total}};
+        Json answer = pageOf(sim, r, list, kCommentsPerPage);
         answer["stats"] = statsOf(list);
         return Answer::json(answer);
     }));
