@@ -14,6 +14,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -350,11 +351,7 @@ void SettlementDetailScreen::_buildBody(const SettlementRecord &r)
     auto *bodyColumn = new QVBoxLayout(_body);
     bodyColumn->setContentsMargins(16, 16, 16, 24);
     bodyColumn->addWidget(centred(inner, kMaxWidth));
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QScrollArea *scroll = pageScrollArea();
     scroll->setWidget(_body);
     _content->addWidget(scroll);
     _setDownloading(_downloading);
