@@ -70,23 +70,12 @@ Json &comments(Simulator::Impl &sim)
 
 std::vector<Json *> commentsOf(Simulator::Impl &sim, int storeId)
 {
-    std::vector<Json *> out;
-    for (Json &c : comments(sim))
-        if (c.value("_store_id", -1) == storeId)
-            out.push_back(&c);
-    return out;
+    return entriesOfStore(comments(sim), storeId);
 }
 
 Json *commentOf(Simulator::Impl &sim, int storeId, const QString &id)
 {
-    bool ok = false;
-    const qint64 wanted = id.toLongLong(&ok);
-    if (!ok)
-        return nullptr;
-    for (Json *c : commentsOf(sim, storeId))
-        if ((*c).value("id", qint64(0)) == wanted)
-            return c;
-    return nullptr;
+    return entryWithId(commentsOf(sim, storeId), id);
 }
 
 double oneDecimal(double value) { return std::round(value * 10.0) / 10.0; }

@@ -121,24 +121,14 @@ Json &settlements(Simulator::Impl &sim)
 
 std::vector<Json *> settlementsOf(Simulator::Impl &sim, int storeId)
 {
-    std::vector<Json *> out;
-    for (Json &s : settlements(sim))
-        if (s.value("_store_id", -1) == storeId)
-            out.push_back(&s);
+    std::vector<Json *> out = entriesOfStore(settlements(sim), storeId);
     std::stable_sort(out.begin(), out.end(), [](const Json *a, const Json *b) { return (*a)["id"] > (*b)["id"]; });
     return out;
 }
 
 Json *settlementOf(Simulator::Impl &sim, int storeId, const QString &idText)
 {
-    bool ok = false;
-    const qint64 id = idText.toLongLong(&ok);
-    if (!ok)
-        return nullptr;
-    for (Json &s : settlements(sim))
-        if (s.value("id", qint64(0)) == id && s.value("_store_id", -1) == storeId)
-            return &s;
-    return nullptr;
+    return entryWithId(settlementsOf(sim, storeId), idText);
 }
 
 QString text(const Json &doc, const char *key)

@@ -47,6 +47,27 @@ Json envelope(const QString &message)
     return {{"status", 1}, {"message", ss(message)}};
 }
 
+std::vector<Json *> entriesOfStore(Json &list, int storeId)
+{
+    std::vector<Json *> out;
+    for (Json &entry : list)
+        if (entry.value("_store_id", -1) == storeId)
+            out.push_back(&entry);
+    return out;
+}
+
+Json *entryWithId(const std::vector<Json *> &entries, const QString &id)
+{
+    bool ok = false;
+    const qint64 wanted = id.toLongLong(&ok);
+    if (!ok)
+        return nullptr;
+    for (Json *entry : entries)
+        if (entry->value("id", qint64(0)) == wanted)
+            return entry;
+    return nullptr;
+}
+
 Json pageOf(const Simulator::Impl &sim, const HttpRequest &request, const std::vector<Json *> &list, int perPage)
 {
     const QUrlQuery query(request.rawQuery);
