@@ -81,10 +81,7 @@ EmployeeFormScreen::EmployeeFormScreen(EmployeeRepository &repository, std::opti
     , _onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("employee-form-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#employee-form-screen { background: %1; }").arg(cssColour(AppColors::page));
-    });
+    setPageBackground(this);
     // A new employee starts active with the orders alone.
     if (_employee) {
         _permissions = _employee->permissions;

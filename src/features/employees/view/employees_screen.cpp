@@ -109,10 +109,7 @@ EmployeesScreen::EmployeesScreen(EmployeeRepository &repository, AppRouter *rout
     , _router(router)
 {
     setObjectName(QStringLiteral("employees-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#employees-screen { background: %1; }").arg(cssColour(AppColors::page));
-    });
+    setPageBackground(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

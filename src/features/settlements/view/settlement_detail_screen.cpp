@@ -240,10 +240,7 @@ SettlementDetailScreen::SettlementDetailScreen(std::unique_ptr<SettlementCubit> 
     , _actions(std::move(actions))
 {
     setObjectName(QStringLiteral("settlement-detail-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#settlement-detail-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
-    });
+    setPageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget;

@@ -87,10 +87,7 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     , _router(router)
 {
     setObjectName(QStringLiteral("support-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#support-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
-    });
+    setPageBackground(this);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 0);
     auto *column = new QWidget;
