@@ -2,34 +2,19 @@
 // program's new-order notification pops up (screens/dunst_popup.png), and invoking its
 // action ("dunstctl action 0", what a click does) opens today's pending orders.
 
-#include "support/app_fixture.h"
-#include "app/app_window.h"
-#include "app/dependencies.h"
-#include "app/my_app.h"
-#include "core/config/app_config.h"
-#include "core/di/service_registry.h"
+#include "support/whole_app.h"
 #include "core/services/notification/app_notification_service.h"
 #include "core/services/realtime/realtime_ui_events.h"
-#include "core/services/websocket/websocket_manager.h"
-#include "core/session/auth_session.h"
-#include "core/session/token_storage.h"
-#include "core/theme/theme_bloc.h"
-#include "features/auth/bloc/auth_bloc.h"
-#include "features/profile/bloc/profile_cubit.h"
-#include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
 
 #include "alerts_test_support.h"
 
-#include <owner_sim/simulator.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 using namespace alerts_test;
 using namespace std::chrono_literals;
@@ -63,38 +48,15 @@ private Q_SLOTS:
         const QString display = qEnvironmentVariable("VELMORA_TEST_DUNST_DISPLAY");
         VELMORA_REQUIRE_SERVICE(!display.isEmpty(), "dunst on a virtual display");
 
-        owner_sim::Simulator sim;
-        QVERIFY(sim.start(0) != 0);
-        QTemporaryDir dir;
-        test_support::useSimulatorConfig(sim, dir);
-
-        ServiceRegistry registry;
-        DependencyOptions options = test_support::preferencesIn(dir);
-        QVERIFY(!errorOf(initDependencies(registry, options)));
-        QVERIFY(!errorOf(registry.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn())));
-        TokenStorage *tokens = &registry.get<TokenStorage>();
-        registry.get<AuthSession>().onSignedOut = [tokens] { return tokens->deleteToken(); };
-        registry.get<AuthSession>().setHasToken(true);
-        fireAndForget(registry.get<WebSocketManager>().init(), QStringLiteral("test socket"));
-
-        auto window = std::make_unique<AppWindow>();
-        window->resize(1100, 720);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        MyApp::Holders holders;
-        holders.theme = std::make_unique<ThemeBloc>();
-        holders.auth = registry.create<AuthBloc>();
-        holders.profile = registry.create<ProfileCubit>();
-        holders.activeStore = &registry.get<ActiveStoreCubit>();
+        test_support::WholeApp a({.socket = true});
         MyAppOptions appOptions;
         appOptions.pendingOrdersDelay = 10ms;
-        QPointer<MyApp> app = new MyApp(std::move(holders), registry, appOptions);
-        window->setRoot(app);
-        QTRY_COMPARE_WITH_TIMEOUT(app->router().location(), QStringLiteral("/orders"), 10000);
-        app->router().go(QStringLiteral("/settings"));
-        QCOMPARE(app->router().location(), QStringLiteral("/settings"));
+        a.start({1100, 720}, appOptions);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        a.router().go(QStringLiteral("/settings"));
+        QCOMPARE(a.router().location(), QStringLiteral("/settings"));
 
-        AppNotificationService &notifications = registry.get<AppNotificationService>();
+        AppNotificationService &notifications = a.registry.get<AppNotificationService>();
         QVERIFY(!errorOf(notifications.init()));
         QVERIFY(!errorOf(notifications.show(QStringLiteral("یک سفارش جدید ثبت شد"), QStringLiteral("ولمورا"))));
         QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}), QStringLiteral("1"), 5000);
@@ -110,13 +72,10 @@ private Q_SLOTS:
 
         QSignalSpy bus(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted);
         dunstctl({QStringLiteral("action"), QStringLiteral("0")});
-        QTRY_COMPARE_WITH_TIMEOUT(app->router().location(), QStringLiteral("/orders"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 5000);
         QTRY_VERIFY(std::any_of(bus.begin(), bus.end(), [](const QList<QVariant> &args) {
             return args.at(0).value<RealtimeUIEvent>().type == RealtimeUIEventType::openPendingOrders;
         }));
-
-        window.reset();
-        registry.reset();
     }
 };
 

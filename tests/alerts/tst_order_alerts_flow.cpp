@@ -5,7 +5,7 @@
 // and without a banner the root application offers the store switch. Writes
 // screens/new_order_fallback_dialog.png.
 
-#include "support/app_fixture.h"
+#include "support/whole_app.h"
 #include "app/app_window.h"
 #include "app/startup.h"
 #include "core/config/app_config.h"
@@ -134,13 +134,7 @@ struct Program {
             banner = std::make_unique<OrderBannerHost>(options);
         }
         WindowsOrderBanner::attachChannel(banner.get());
-        StartupOptions options;
-        const QString token = sim.signIn();
-        options.dependencies.secureStore = [token]() -> std::unique_ptr<SecureStore> {
-            auto store = std::make_unique<MemorySecureStore>();
-            store->values["auth_token"] = token;
-            return store;
-        };
+        StartupOptions options = test_support::savedSessionStartup(sim);
         window->resize(1100, 720);
         startup = std::make_unique<Startup>(*window, registry, std::move(options));
     }

@@ -1,5 +1,6 @@
 #include "comments_test_support.h"
 
+#include "support/route_window.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "features/comments/bloc/comment_cubit.h"
@@ -51,20 +52,8 @@ struct ViewFixture : CommentsFixture {
         ServiceRegistry *r = &registry;
         registry.registerLazySingleton<CommentRepository>([client] { return std::make_unique<CommentRepositoryImpl>(*client); });
         registry.registerFactory<CommentCubit>([r] { return std::make_unique<CommentCubit>(r->get<CommentRepository>()); });
-        auto user = std::make_shared<User>();
-        user->id = 7;
-        user->role = QStringLiteral("owner");
-        session.setUser(user);
-        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
-                                             AppRouterOptions{{}, false});
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router->view());
-        window->resize(width, height);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        router = test_support::ownerRouter(session, registry, &activeStore);
+        window = test_support::showInWindow(router->view(), {width, height});
     }
     ~ViewFixture() { window.reset(); }
 

@@ -1,5 +1,6 @@
 #include "comments_test_support.h"
 
+#include "support/route_window.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -42,20 +43,8 @@ struct ViewFixture : CommentsFixture {
     {
         ApiService *client = api.get();
         registry.registerLazySingleton<FeedbackRepository>([client] { return std::make_unique<FeedbackRepositoryImpl>(*client); });
-        auto user = std::make_shared<User>();
-        user->id = 7;
-        user->role = QStringLiteral("owner");
-        session.setUser(user);
-        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
-                                             AppRouterOptions{{}, false});
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router->view());
-        window->resize(width, height);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        router = test_support::ownerRouter(session, registry, &activeStore);
+        window = test_support::showInWindow(router->view(), {width, height});
     }
     ~ViewFixture() { window.reset(); }
 

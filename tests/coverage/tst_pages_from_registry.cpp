@@ -1,16 +1,10 @@
 // The schedule and coverage pages made the way the shell makes them: from the registry as
 // start-up fills it, against the simulator.
 
-#include "support/app_fixture.h"
+#include "support/whole_app.h"
 
 #include "../schedule/owner_sim_client.h"
 
-#include "app/dependencies.h"
-#include "core/config/app_config.h"
-#include "core/di/service_registry.h"
-#include "core/platform/secure_store.h"
-#include "core/session/auth_session.h"
-#include "core/session/token_storage.h"
 #include "features/app_banner/data/app_banner_service.h"
 #include "features/stores/bloc/delivery_coverage_cubit.h"
 #include "features/stores/bloc/store_schedule_cubit.h"
@@ -18,11 +12,8 @@
 #include "features/stores/view/store_schedule_screen.h"
 #include "ui/theme/app_theme.h"
 
-#include <owner_sim/simulator.h>
-
 #include <QApplication>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
@@ -31,24 +22,15 @@ using namespace velmora;
 
 namespace {
 
-// The app-wide registry, filled by start-up's own code and signed in to the simulator.
-struct StartedRegistry {
-    owner_sim::Simulator sim;
-    QTemporaryDir dir;
-
+// The app-wide registry, filled by start-up's own code and signed in to the simulator, its
+// map tiles from the simulator too.
+struct StartedRegistry : test_support::WholeApp {
     StartedRegistry()
+        : WholeApp({.programRegistry = true, .config = [](AppConfig &config, const owner_sim::Simulator &sim) {
+                        config.tileUrl = sim.baseUrl().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+                    }})
     {
-        if (sim.start(0) == 0)
-            qFatal("the simulator could not start");
-        test_support::useSimulatorConfig(sim, dir);
-        AppConfig config = AppConfig::current();
-        config.tileUrl = sim.baseUrl().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
-        AppConfig::setCurrent(config);
-        QCoro::waitFor(initDependencies(sl, test_support::preferencesIn(dir)));
-        QCoro::waitFor(sl.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn()));
-        sl.get<AuthSession>().setHasToken(true);
     }
-    ~StartedRegistry() { sl.reset(); }
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // repository that throws, for what no server answer can cause). Pictures go to screens/.
 
 #include "employees_test_support.h"
+#include "support/route_window.h"
 #include "support/phone_paste_cases.h"
 #include "ui/kit_test_support.h"
 
@@ -81,20 +82,8 @@ struct ViewFixture : EmployeesFixture {
         EmployeeRepository *real = &repository;
         EmployeeRepository *used = stand ? stand : real;
         registerRepository(used);
-        auto user = std::make_shared<User>();
-        user->id = 7;
-        user->role = QStringLiteral("owner");
-        session.setUser(user);
-        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
-                                             AppRouterOptions{{}, false});
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router->view());
-        window->resize(width, height);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        router = test_support::ownerRouter(session, registry, &activeStore);
+        window = test_support::showInWindow(router->view(), {width, height});
         // Keys go to the focus the program gives only in the active window.
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))

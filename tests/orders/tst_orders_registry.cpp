@@ -1,45 +1,23 @@
-#include "support/app_fixture.h"
-#include "app/dependencies.h"
-#include "core/config/app_config.h"
+#include "support/whole_app.h"
 #include "core/data/seen_queue_storage.h"
-#include "core/async/fire_and_forget.h"
-#include "core/di/service_registry.h"
-#include "core/services/websocket/websocket_manager.h"
-#include "core/session/auth_session.h"
-#include "core/session/token_storage.h"
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/domain/order_repository.h"
 #include "features/phone_orders/domain/phone_order_repository.h"
 #include "features/stores/bloc/active_store_cubit.h"
 
-#include <owner_sim/simulator.h>
-
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
 
 using namespace velmora;
 
-// The registry as start-up fills it, against the simulator.
-struct Registry {
-    owner_sim::Simulator sim;
-    QTemporaryDir dir;
-    ServiceRegistry registry;
-
+// The registry as start-up fills it, against the simulator; the socket wanted, as start-up
+// does for a session, so a switch's channel follow-up completes.
+struct Registry : test_support::WholeApp {
     Registry()
+        : WholeApp({.socket = true})
     {
-        if (sim.start(0) == 0)
-            qFatal("the simulator could not start");
-        test_support::useSimulatorConfig(sim, dir);
-        DependencyOptions options = test_support::preferencesIn(dir);
-        QCoro::waitFor(initDependencies(registry, options));
-        QCoro::waitFor(registry.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn()));
-        registry.get<AuthSession>().setHasToken(true);
-        // As start-up does for a session: the socket is wanted, so a switch's channel follow-up completes.
-        fireAndForget(registry.get<WebSocketManager>().init(), QStringLiteral("test socket"));
     }
-    ~Registry() { registry.reset(); }
 };
 
 class TestOrdersRegistry : public QObject {

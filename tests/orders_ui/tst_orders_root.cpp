@@ -1,7 +1,7 @@
 // The root's way into the orders page: a new order opened at once (a banner click) goes to
 // "/orders" and, 300 ms later, asks the page for today's pending orders.
 
-#include "support/app_fixture.h"
+#include "support/whole_app.h"
 
 #include "app/app_window.h"
 #include "app/my_app.h"
@@ -35,13 +35,7 @@ private Q_SLOTS:
         WindowsOrderBanner::attachChannel(nullptr);
         ServiceRegistry registry;
         auto window = std::make_unique<AppWindow>();
-        StartupOptions options;
-        const QString token = sim.signIn();
-        options.dependencies.secureStore = [token]() -> std::unique_ptr<SecureStore> {
-            auto store = std::make_unique<MemorySecureStore>();
-            store->values["auth_token"] = token;
-            return store;
-        };
+        StartupOptions options = test_support::savedSessionStartup(sim);
         window->resize(1100, 720);
         auto startup = std::make_unique<Startup>(*window, registry, std::move(options));
         QCoro::waitFor(startup->run());

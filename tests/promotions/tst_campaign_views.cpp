@@ -84,11 +84,7 @@ T *find(QWidget *root, const QString &name)
     return root ? root->findChild<T *>(name) : nullptr;
 }
 
-ModalSurface *topSurface(QWidget *window)
-{
-    const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
-    return open.isEmpty() ? nullptr : open.last();
-}
+using velmora::test::topSurface;
 
 // Counts the events of one type that reach any of `watched`.
 struct EventCount : QObject {

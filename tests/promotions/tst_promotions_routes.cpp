@@ -4,6 +4,7 @@
 
 #include "campaign_test_support.h"
 
+#include "support/route_window.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "features/promotions/bloc/campaign_cubit.h"
@@ -45,20 +46,8 @@ struct RoutesFixture : CampaignFixture {
             ++*made;
             return std::make_unique<StorePromotionCubit>(r->get<PromotionRepository>());
         });
-        auto owner = std::make_shared<User>();
-        owner->id = 7;
-        owner->role = QStringLiteral("owner");
-        session.setUser(owner);
-        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &stores}),
-                                             AppRouterOptions{{}, false});
-        window = std::make_unique<QWidget>();
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router->view());
-        window->resize(1280, 860);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
+        router = test_support::ownerRouter(session, registry, &stores);
+        window = test_support::showInWindow(router->view(), {1280, 860});
     }
     ~RoutesFixture() { window.reset(); }
 

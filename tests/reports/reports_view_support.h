@@ -6,6 +6,7 @@
 
 #include "reports_test_support.h"
 
+#include "support/route_window.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "features/dashboard/bloc/dashboard_cubit.h"
@@ -45,21 +46,9 @@ struct ViewFixture : ReportsFixture {
             [r] { return std::make_unique<SettlementCubit>(r->get<SettlementRepository>()); });
         registry.registerLazySingleton<DashboardRepository>([client] { return std::make_unique<DashboardRepositoryImpl>(*client); });
         registry.registerFactory<DashboardCubit>([r] { return std::make_unique<DashboardCubit>(r->get<DashboardRepository>()); });
-        auto user = std::make_shared<User>();
-        user->id = 7;
-        user->role = QStringLiteral("owner");
-        session.setUser(user);
-        router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, nullptr, &activeStore}),
-                                             AppRouterOptions{{}, false});
-        window = std::make_unique<QWidget>();
+        router = test_support::ownerRouter(session, registry, &activeStore);
+        window = test_support::showInWindow(router->view(), {width, height});
         window->setObjectName(QStringLiteral("test-window"));
-        auto *layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(router->view());
-        window->resize(width, height);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window.get()))
-            qWarning("window not exposed");
     }
 
     ~ViewFixture() { window.reset(); }

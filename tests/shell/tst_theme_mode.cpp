@@ -2,33 +2,16 @@
 // and the page on screen, and a switch back restores the light look. Against the
 // simulator, signed in; writes pictures of both looks to screens/ in the build folder.
 
-#include "support/app_fixture.h"
-#include "app/app_window.h"
-#include "app/dependencies.h"
-#include "app/my_app.h"
-#include "core/async/fire_and_forget.h"
-#include "core/config/app_config.h"
-#include "core/di/service_registry.h"
-#include "core/network/api_service.h"
-#include "core/services/websocket/websocket_manager.h"
+#include "support/whole_app.h"
 #include "core/session/auth_session.h"
-#include "core/session/token_storage.h"
 #include "core/theme/theme_bloc.h"
-#include "features/auth/bloc/auth_bloc.h"
-#include "features/profile/bloc/profile_cubit.h"
-#include "features/stores/bloc/active_store_cubit.h"
-#include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
 
-#include <owner_sim/simulator.h>
-
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace velmora;
@@ -36,66 +19,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
-
-struct App {
-    owner_sim::Simulator sim;
-    QTemporaryDir dir;
-    // The program's own registry: some pages take their holders from it.
-    ServiceRegistry &registry = sl;
-    std::unique_ptr<AppWindow> window;
-    QPointer<MyApp> app;
-
+// On the program's own registry: some pages take their holders from it.
+struct App : test_support::WholeApp {
     explicit App(bool signedIn = true)
+        : WholeApp({.signedIn = signedIn, .socket = signedIn, .programRegistry = true})
     {
-        if (sim.start(0) == 0)
-            qFatal("the simulator could not start");
-        test_support::useSimulatorConfig(sim, dir);
-        DependencyOptions options = test_support::preferencesIn(dir);
-        QCoro::waitFor(initDependencies(registry, options));
-        ServiceRegistry *r = &registry;
-        if (!registry.isRegistered<StoresRepository>())
-            registry.registerLazySingleton<StoresRepository>(
-                [r] { return std::make_unique<StoresRepositoryImpl>(r->get<ApiService>()); });
-        if (!registry.isRegistered<ActiveStoreCubit>())
-            registry.registerLazySingleton<ActiveStoreCubit>(
-                [r] { return std::make_unique<ActiveStoreCubit>(r->get<StoresRepository>()); });
-        if (!signedIn)
-            return;
-        // Signed in, as a previous run left it.
-        QCoro::waitFor(registry.get<SecureStore>().write(QString::fromLatin1(TokenStorage::kTokenKey), sim.signIn()));
-        registry.get<AuthSession>().setHasToken(true);
-        fireAndForget(registry.get<WebSocketManager>().init(), QStringLiteral("test socket"));
     }
 
-    ~App()
-    {
-        window.reset();
-        registry.reset();
-    }
-
-    void start(MyAppOptions options = {})
-    {
-        window = std::make_unique<AppWindow>();
-        window->resize(1300, 780);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        MyApp::Holders holders;
-        holders.theme = std::make_unique<ThemeBloc>();
-        holders.auth = registry.create<AuthBloc>();
-        holders.profile = registry.create<ProfileCubit>();
-        holders.activeStore = &registry.get<ActiveStoreCubit>();
-        app = new MyApp(std::move(holders), registry, options);
-        window->setRoot(app);
-    }
+    void start(MyAppOptions options = {}) { WholeApp::start({1300, 780}, options); }
 
     ThemeBloc &theme() { return *app->holders().theme; }
-
-    template <typename T = QWidget>
-    T *find(const QString &name)
-    {
-        return window ? window->findChild<T *>(name) : nullptr;
-    }
 
     // The colour the window shows at a point of `w`.
     QColor shownAt(QWidget *w, QPoint at)
@@ -103,14 +36,6 @@ struct App {
         const QImage image = window->grab().toImage();
         const QPoint p = w->mapTo(window.get(), at) * image.devicePixelRatio();
         return image.pixelColor(p);
-    }
-
-    void save(const QString &name)
-    {
-        QApplication::processEvents();
-        QDir().mkpath(kScreens);
-        const QString path = kScreens + QLatin1Char('/') + name + QStringLiteral(".png");
-        QVERIFY2(window->grab().save(path), qPrintable(path));
     }
 };
 
@@ -155,8 +80,8 @@ private Q_SLOTS:
     {
         App a;
         a.start();
-        QTRY_COMPARE_WITH_TIMEOUT(a.app->router().location(), QStringLiteral("/orders"), 10000);
-        a.app->router().go(QStringLiteral("/settings"));
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        a.router().go(QStringLiteral("/settings"));
         QTRY_VERIFY(a.find(QStringLiteral("settings-store")) && a.find(QStringLiteral("settings-store"))->isVisible());
         QCOMPARE(&currentTheme(), &lightTheme());
 
@@ -198,7 +123,7 @@ private Q_SLOTS:
         a.save(QStringLiteral("theme_dark_settings"));
 
         // The shell and the page were not rebuilt from scratch: the same page is showing.
-        QCOMPARE(a.app->router().location(), QStringLiteral("/settings"));
+        QCOMPARE(a.router().location(), QStringLiteral("/settings"));
 
         a.theme().add(ToggleTheme{});
         QCOMPARE(&currentTheme(), &lightTheme());
@@ -233,10 +158,10 @@ private Q_SLOTS:
         MyAppOptions options;
         options.themeAnimation = 0ms;
         a.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(a.app->router().location(), signIn ? QStringLiteral("/orders") : QStringLiteral("/login"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), signIn ? QStringLiteral("/orders") : QStringLiteral("/login"), 10000);
         a.theme().add(SetTheme{ThemeMode::dark});
         if (signIn)
-            a.app->router().go(location);
+            a.router().go(location);
         QTRY_VERIFY(a.find(page) && a.find(page)->isVisible());
         // Loaded and faded in.
         QTest::qWait(600);
@@ -252,7 +177,7 @@ private Q_SLOTS:
         MyAppOptions options;
         options.themeAnimation = 0ms;
         a.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(a.app->router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
         a.theme().add(ToggleTheme{});
         QCOMPARE(&currentTheme(), &darkTheme());
         QVERIFY(!a.find<QLabel>(QStringLiteral("theme-change-cover")));

@@ -1,46 +1,26 @@
 // The whole sign-in road in a real (offscreen) window against the simulator: the phone
 // screen, the code screen, the splash's decisions and the root application's reactions.
 
-#include "support/app_fixture.h"
-#include "app/app_window.h"
-#include "app/dependencies.h"
-#include "app/my_app.h"
-#include "core/config/app_config.h"
-#include "core/di/service_registry.h"
-#include "core/network/api_service.h"
+#include "support/whole_app.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/session/auth_session.h"
-#include "core/session/token_storage.h"
-#include "core/theme/theme_bloc.h"
-#include "features/auth/bloc/auth_bloc.h"
 #include "features/auth/view/otp_screen.h"
-#include "features/profile/bloc/profile_cubit.h"
-#include "features/stores/bloc/active_store_cubit.h"
-#include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
 
-#include <owner_sim/simulator.h>
-
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include "core/async/fire_and_forget.h"
-#include "core/services/websocket/websocket_manager.h"
 
 using namespace velmora;
 using namespace std::chrono_literals;
 
 namespace {
 
-const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
 const QString kSendOtp = QStringLiteral("/api/owner/v4/auth/send-otp");
 const QString kVerifyOtp = QStringLiteral("/api/owner/v4/auth/verify-otp");
 const QString kBootstrap = QStringLiteral("/api/owner/v4/bootstrap");
@@ -63,81 +43,25 @@ void typeIntoWindow(QWidget *window, const QString &text)
         QTest::sendKeyEvent(QTest::Click, window->windowHandle(), Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-// One run of the program's interface: the registry as start-up fills it, the window, and
-// the root application over them.
-struct App {
-    owner_sim::Simulator sim;
-    QTemporaryDir dir;
-    ServiceRegistry registry;
-    std::unique_ptr<AppWindow> window;
-    QPointer<MyApp> app;
-
+// A first run: no token saved, the socket wanted as start-up wants it for a session.
+struct App : test_support::WholeApp {
     App()
+        : WholeApp({.signedIn = false, .socket = true})
     {
-        if (sim.start(0) == 0)
-            qFatal("the simulator could not start");
-        test_support::useSimulatorConfig(sim, dir);
-        DependencyOptions options = test_support::preferencesIn(dir);
-        QCoro::waitFor(initDependencies(registry, options));
-        // What start-up's signed-out hook does with the token.
-        TokenStorage *tokens = &registry.get<TokenStorage>();
-        registry.get<AuthSession>().onSignedOut = [tokens] { return tokens->deleteToken(); };
-        // As start-up does for a session: the socket is wanted, so store channels can follow a switch.
-        fireAndForget(registry.get<WebSocketManager>().init(), QStringLiteral("test socket"));
-        // The store holder's registration comes with the stores' start-up wiring.
-        ServiceRegistry *r = &registry;
-        if (!registry.isRegistered<StoresRepository>())
-            registry.registerLazySingleton<StoresRepository>(
-                [r] { return std::make_unique<StoresRepositoryImpl>(r->get<ApiService>()); });
-        if (!registry.isRegistered<ActiveStoreCubit>())
-            registry.registerLazySingleton<ActiveStoreCubit>(
-                [r] { return std::make_unique<ActiveStoreCubit>(r->get<StoresRepository>()); });
     }
 
-    ~App()
-    {
-        window.reset();
-        registry.reset();
-    }
-
-    SecureStore &secure() { return registry.get<SecureStore>(); }
-    AuthSession &session() { return registry.get<AuthSession>(); }
     ActiveStoreCubit &stores() { return registry.get<ActiveStoreCubit>(); }
-
-    // A saved session, as a previous run left it.
-    void savedToken(const QString &token)
-    {
-        QCoro::waitFor(secure().write(kTokenKey, token));
-        session().setHasToken(true);
-    }
 
     std::optional<QString> storedToken() { return QCoro::waitFor(secure().read(kTokenKey)); }
 
     void start(int width = 1100, int height = 720)
     {
-        window = std::make_unique<AppWindow>();
-        window->resize(width, height);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        MyApp::Holders holders;
-        holders.theme = std::make_unique<ThemeBloc>();
-        holders.auth = registry.create<AuthBloc>();
-        holders.profile = registry.create<ProfileCubit>();
-        holders.activeStore = &registry.get<ActiveStoreCubit>();
         MyAppOptions options;
         options.pendingOrdersDelay = 10ms;
-        app = new MyApp(std::move(holders), registry, options);
-        window->setRoot(app);
+        WholeApp::start({width, height}, options);
     }
 
-    AppRouter &router() { return app->router(); }
     QString location() { return app ? router().location() : QString(); }
-
-    template <typename T = QWidget>
-    T *find(const QString &name)
-    {
-        return window ? window->findChild<T *>(name) : nullptr;
-    }
 
     QList<owner_sim::LoggedRequest> requests(const QByteArray &method, const QString &path) const
     {
@@ -167,14 +91,6 @@ struct App {
         return text && text->isVisible() ? text->text() : QString();
     }
 };
-
-void saveShot(QWidget *window, const QString &name)
-{
-    QApplication::processEvents();
-    QDir().mkpath(kScreens);
-    const QString path = kScreens + QLatin1Char('/') + name + QStringLiteral(".png");
-    QVERIFY2(window->grab().save(path), qPrintable(path));
-}
 
 } // namespace
 
@@ -409,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(a.location(), QStringLiteral("/splash"));
         QCOMPARE(a.requests("PUT", kDevices).size(), 0);
         QVERIFY(!a.session().user());
-        saveShot(a.window.get(), QStringLiteral("splash_forced_update_wide"));
+        a.save(QStringLiteral("splash_forced_update_wide"));
     }
 
     void optionalUpdateDoesNotStopTheProgram()
@@ -447,7 +363,7 @@ private Q_SLOTS:
                  QStringLiteral("یک سفارش جدید در شعبه دوم ثبت شده است. مایلید به آن فروشگاه تغییر وضعیت دهید؟"));
         auto *confirm = a.find<QPushButton>(QStringLiteral("confirm-dialog-confirm"));
         QCOMPARE(confirm->text(), QStringLiteral("تغییر فروشگاه"));
-        saveShot(a.window.get(), QStringLiteral("new_order_other_store_wide"));
+        a.save(QStringLiteral("new_order_other_store_wide"));
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(a.stores().state().active->id, qint64(102));
         QTRY_VERIFY(std::any_of(events.begin(), events.end(), [](const QList<QVariant> &args) {
@@ -553,19 +469,19 @@ private Q_SLOTS:
         a.start(window.width(), window.height());
         QTRY_VERIFY(a.find(QStringLiteral("splash-screen")));
         QCOMPARE(a.find<QLabel>(QStringLiteral("splash-logo"))->size(), QSize(64, 64));
-        saveShot(a.window.get(), QStringLiteral("splash_%1").arg(size));
+        a.save(QStringLiteral("splash_%1").arg(size));
         QTRY_COMPARE(a.location(), QStringLiteral("/login"));
         typeText(a.find<QLineEdit>(QStringLiteral("login-phone")), QStringLiteral("0912123"));
-        saveShot(a.window.get(), QStringLiteral("login_%1").arg(size));
+        a.save(QStringLiteral("login_%1").arg(size));
         typeText(a.find<QLineEdit>(QStringLiteral("login-phone")), QStringLiteral("4567"));
         QTest::keyClick(a.find<QLineEdit>(QStringLiteral("login-phone")), Qt::Key_Return);
         QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
         typeText(a.find<QLineEdit>(QStringLiteral("otp-code")), QStringLiteral("123"));
-        saveShot(a.window.get(), QStringLiteral("otp_%1").arg(size));
+        a.save(QStringLiteral("otp_%1").arg(size));
         a.find<QLineEdit>(QStringLiteral("otp-code"))->clear();
         typeText(a.find<QLineEdit>(QStringLiteral("otp-code")), QStringLiteral("999999"));
         QTRY_VERIFY(!a.shownSnackBar().isEmpty());
-        saveShot(a.window.get(), QStringLiteral("otp_error_%1").arg(size));
+        a.save(QStringLiteral("otp_error_%1").arg(size));
     }
 };
 

@@ -51,11 +51,7 @@ std::unique_ptr<QWidget> makeWindow(int width, int height = 760)
     return w;
 }
 
-ModalSurface *topSurface(QWidget *window)
-{
-    const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
-    return open.isEmpty() ? nullptr : open.last();
-}
+using velmora::test::topSurface;
 
 template <typename T>
 T *find(QWidget *root, const QString &name)

@@ -333,6 +333,15 @@ void setThemedStyleSheet(QWidget *widget, std::function<QString()> sheet)
     onThemeChange(widget, [widget, sheet = std::move(sheet)] { widget->setStyleSheet(sheet()); });
 }
 
+void setPageBackground(QWidget *page)
+{
+    page->setAttribute(Qt::WA_StyledBackground, true);
+    const QString name = page->objectName();
+    setThemedStyleSheet(page, [name] {
+        return QStringLiteral("QWidget#%1 { background: %2; }").arg(name, argbHex(QColor::fromRgba(AppColors::page)));
+    });
+}
+
 void applyAppTheme(QApplication &app)
 {
     // The toolkit's own look, for a screen that must do without the program's.

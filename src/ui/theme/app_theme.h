@@ -56,6 +56,11 @@ void onThemeChange(QObject *context, std::function<void()> apply);
 // time another theme is put in use.
 void setThemedStyleSheet(QWidget *widget, std::function<QString()> sheet);
 
+// Gives `page` the theme's page colour as its own background, now and after each theme
+// change; the style sheet names the page's object name (set it first), so that what the
+// page holds keeps its own backgrounds.
+void setPageBackground(QWidget *page);
+
 // The toolkit's own look, as before applyAppTheme: its default style with that style's
 // palette, the default font and no application style sheet. For a screen that must not
 // depend on the program's theme; the layout direction, locale and translations stay.

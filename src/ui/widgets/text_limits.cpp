@@ -1,8 +1,14 @@
 #include "ui/widgets/text_limits.h"
 
+#include "ui/theme/app_styles.h"
+#include "ui/theme/app_theme.h"
+
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace velmora {
 
@@ -16,6 +22,43 @@ int capPlainTextLength(QPlainTextEdit *edit, int maxLength)
         edit->moveCursor(QTextCursor::End);
     }
     return int(text.size());
+}
+
+QPlainTextEdit *composerField(const QString &objectName, const QString &placeholder, const QString &text, int maxLines)
+{
+    auto *field = new QPlainTextEdit;
+    field->setObjectName(objectName);
+    field->setPlaceholderText(placeholder);
+    field->setTabChangesFocus(true);
+    field->setPlainText(text);
+    const int line = field->fontMetrics().lineSpacing();
+    field->setMinimumHeight(line * 4 + 22);
+    field->setMaximumHeight(line * maxLines + 22);
+    setThemedStyleSheet(field, [] {
+        return QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px; }"
+                              "QPlainTextEdit:focus { border: 1.4px solid %3; }")
+            .arg(argbHex(QColor::fromRgba(AppColors::surface)), argbHex(QColor::fromRgba(AppColors::outline)),
+                 argbHex(QColor::fromRgba(AppColors::brand)));
+    });
+    return field;
+}
+
+void countPlainTextLength(QPlainTextEdit *edit, QLabel *counter, int maxLength)
+{
+    const auto count = [edit, counter, maxLength] {
+        const int length = capPlainTextLength(edit, maxLength);
+        counter->setText(QStringLiteral("%1/%2").arg(length).arg(maxLength));
+    };
+    QObject::connect(edit, &QPlainTextEdit::textChanged, counter, count);
+    count();
+}
+
+void focusWhenPlaced(QPlainTextEdit *edit)
+{
+    QTimer::singleShot(0, edit, [field = QPointer<QPlainTextEdit>(edit)] {
+        if (field)
+            field->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace velmora

@@ -5,7 +5,6 @@
 
 #include "dates.h"
 
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -71,23 +70,12 @@ Json &comments(Simulator::Impl &sim)
 
 std::vector<Json *> commentsOf(Simulator::Impl &sim, int storeId)
 {
-    std::vector<Json *> out;
-    for (Json &c : comments(sim))
-        if (c.value("_store_id", -1) == storeId)
-            out.push_back(&c);
-    return out;
+    return entriesOfStore(comments(sim), storeId);
 }
 
 Json *commentOf(Simulator::Impl &sim, int storeId, const QString &id)
 {
-    bool ok = false;
-    const qint64 wanted = id.toLongLong(&ok);
-    if (!ok)
-        return nullptr;
-    for (Json *c : commentsOf(sim, storeId))
-        if ((*c).value("id", qint64(0)) == wanted)
-            return c;
-    return nullptr;
+    return entryWithId(commentsOf(sim, storeId), id);
 }
 
 double oneDecimal(double value) { return std::round(value * 10.0) / 10.0; }
@@ -119,17 +107,8 @@ Json statsOf(const std::vector<Json *> &list)
 void registerCommentRoutes(Simulator::Impl &sim)
 {
     sim.api.add("GET", kOwnerApi + QStringLiteral("/comments"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
-        const QUrlQuery query(r.rawQuery);
-        const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
         const auto list = commentsOf(sim, storeId);
-        const int total = int(list.size());
-        const int last = std::max(1, (total + kCommentsPerPage - 1) / kCommentsPerPage);
-        Json items = Json::array();
-        for (int i = (page - 1) * kCommentsPerPage; i < std::min(total, page * kCommentsPerPage); ++i)
-            items.push_back(sim.publicView(*list[size_t(i)]));
-        Json answer = envelope();
-        answer["data"] = items;
-        answer["meta"] = {{"current_page", page}, {"last_page", last}, {"total", total}};
+        Json answer = pageOf(sim, r, list, kCommentsPerPage);
         answer["stats"] = statsOf(list);
         return Answer::json(answer);
     }));

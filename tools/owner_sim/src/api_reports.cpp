@@ -121,24 +121,14 @@ Json &settlements(Simulator::Impl &sim)
 
 std::vector<Json *> settlementsOf(Simulator::Impl &sim, int storeId)
 {
-    std::vector<Json *> out;
-    for (Json &s : settlements(sim))
-        if (s.value("_store_id", -1) == storeId)
-            out.push_back(&s);
+    std::vector<Json *> out = entriesOfStore(settlements(sim), storeId);
     std::stable_sort(out.begin(), out.end(), [](const Json *a, const Json *b) { return (*a)["id"] > (*b)["id"]; });
     return out;
 }
 
 Json *settlementOf(Simulator::Impl &sim, int storeId, const QString &idText)
 {
-    bool ok = false;
-    const qint64 id = idText.toLongLong(&ok);
-    if (!ok)
-        return nullptr;
-    for (Json &s : settlements(sim))
-        if (s.value("id", qint64(0)) == id && s.value("_store_id", -1) == storeId)
-            return &s;
-    return nullptr;
+    return entryWithId(settlementsOf(sim, storeId), idText);
 }
 
 QString text(const Json &doc, const char *key)
@@ -363,18 +353,7 @@ std::optional<QDateTime> queryTime(const QUrlQuery &query, const QString &name)
 void registerReportRoutes(Simulator::Impl &sim)
 {
     sim.api.add("GET", kOwnerApi + QStringLiteral("/settlement"), sim.withActiveStore([&sim](const HttpRequest &r, const Params &, int storeId) {
-        const QUrlQuery query(r.rawQuery);
-        const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
-        const auto docs = settlementsOf(sim, storeId);
-        const int total = int(docs.size());
-        const int last = std::max(1, (total + kSettlementsPerPage - 1) / kSettlementsPerPage);
-        Json items = Json::array();
-        for (int i = (page - 1) * kSettlementsPerPage; i < std::min(total, page * kSettlementsPerPage); ++i)
-            items.push_back(sim.publicView(*docs[size_t(i)]));
-        Json answer = envelope();
-        answer["data"] = items;
-        answer["meta"] = {{"current_page", page}, {"last_page", last}, {"total", total}};
-        return Answer::json(answer);
+        return Answer::json(pageOf(sim, r, settlementsOf(sim, storeId), kSettlementsPerPage));
     }));
 
     // Registered before "{id}" so that "summary" is not read as an id.

@@ -131,6 +131,14 @@ Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source);
 [[nodiscard]] QString asText(const Json &value);              // text or number as text; "" otherwise
 [[nodiscard]] bool isIntegerNumber(const Json &value);
 [[nodiscard]] Json envelope(const QString &message = {}); // {"status":1,"message":...}
+// The entries of the array `list` that belong to the store, in the list's order.
+[[nodiscard]] std::vector<Json *> entriesOfStore(Json &list, int storeId);
+// The one of `entries` whose "id" is the number `id` spells; none when there is none.
+[[nodiscard]] Json *entryWithId(const std::vector<Json *> &entries, const QString &id);
+// The page the request's "page" asks for (the first when none) of `list`, `perPage` a page, in
+// the owner API's list shape: the public views under "data", the page figures under "meta".
+[[nodiscard]] Json pageOf(const Simulator::Impl &sim, const HttpRequest &request, const std::vector<Json *> &list,
+                          int perPage);
 [[nodiscard]] qint64 nowMs();
 
 } // namespace owner_sim

@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QUrlQuery>
+
+#include <algorithm>
 
 namespace owner_sim {
 
@@ -42,6 +45,42 @@ QString asText(const Json &value)
 Json envelope(const QString &message)
 {
     return {{"status", 1}, {"message", ss(message)}};
+}
+
+std::vector<Json *> entriesOfStore(Json &list, int storeId)
+{
+    std::vector<Json *> out;
+    for (Json &entry : list)
+        if (entry.value("_store_id", -1) == storeId)
+            out.push_back(&entry);
+    return out;
+}
+
+Json *entryWithId(const std::vector<Json *> &entries, const QString &id)
+{
+    bool ok = false;
+    const qint64 wanted = id.toLongLong(&ok);
+    if (!ok)
+        return nullptr;
+    for (Json *entry : entries)
+        if (entry->value("id", qint64(0)) == wanted)
+            return entry;
+    return nullptr;
+}
+
+Json pageOf(const Simulator::Impl &sim, const HttpRequest &request, const std::vector<Json *> &list, int perPage)
+{
+    const QUrlQuery query(request.rawQuery);
+    const int page = std::max(1, query.queryItemValue(QStringLiteral("page")).toInt());
+    const int total = int(list.size());
+    const int last = std::max(1, (total + perPage - 1) / perPage);
+    Json items = Json::array();
+    for (int i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
+        items.push_back(sim.publicView(*list[size_t(i)]));
+    Json answer = envelope();
+    answer["data"] = items;
+    answer["meta"] = {{"current_page", page}, {"last_page", last}, {"total", total}};
+    return answer;
 }
 
 bool SimData::load(const QString &file, QString *error)

@@ -7,12 +7,9 @@
 #include "features/auth/view/texts.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_styles.h"
-#include "ui/widgets/my_snack_bar.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QSvgWidget>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -31,18 +28,8 @@ LoginScreen::LoginScreen(AuthBloc &bloc, AppRouter &router, QWidget *parent)
     column->setSpacing(0);
     column->addStretch(1);
 
-    auto *picture = new QSvgWidget(QStringLiteral(":/assets/icons/login/login.svg"));
-    picture->setObjectName(QStringLiteral("login-picture"));
-    picture->setFixedSize(240, 180);
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
-
-    auto *prompt = new QLabel(login_texts::phonePrompt);
-    prompt->setObjectName(QStringLiteral("login-prompt"));
-    prompt->setAlignment(Qt::AlignCenter);
-    prompt->setWordWrap(true);
-    AppTextStyles::apply(prompt, AppTextStyles::title);
-    column->addWidget(prompt);
+    addSignInHeading(column, QStringLiteral("login"), QStringLiteral(":/assets/icons/login/login.svg"), QSize(240, 180),
+                     login_texts::phonePrompt, AppTextStyles::title);
     column->addSpacing(20);
 
     column->addWidget(makeDigitField(login_texts::phoneLabel, 250, 60, 11, QStringLiteral("login-phone"), &_phone), 0,
@@ -69,17 +56,8 @@ void LoginScreen::_onState()
 {
     if (!_bloc)
         return;
-    const AuthState state = _bloc->state();
-    if (state == _previous)
-        return;
-    _previous = state;
-    _fab->setLoading(holds<AuthLoading>(state));
-    if (holds<OtpSentSuccess>(state)) {
-        if (_router)
-            _router->pushNamed(QStringLiteral("otp"), {}, toLatinDigits(_phone->text()));
-    } else if (const auto *error = std::get_if<AuthError>(&state)) {
-        MySnackBar(this).show(error->message);
-    }
+    if (takeSignInState(this, _fab, _bloc->state(), _previous) && holds<OtpSentSuccess>(_previous) && _router)
+        _router->pushNamed(QStringLiteral("otp"), {}, toLatinDigits(_phone->text()));
 }
 
 void LoginScreen::showEvent(QShowEvent *event)
@@ -88,12 +66,6 @@ void LoginScreen::showEvent(QShowEvent *event)
     // The window coming back from the task bar keeps its own focus.
     if (!event->spontaneous())
         focusWhenShown(_phone);
-}
-
-void LoginScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    _placer->place();
 }
 
 } // namespace velmora

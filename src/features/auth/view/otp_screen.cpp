@@ -10,14 +10,12 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/my_snack_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QShowEvent>
-#include <QSvgWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -94,17 +92,8 @@ OtpScreen::OtpScreen(QString phone, AuthBloc &bloc, AppRouter &router, QWidget *
     column->setContentsMargins(24, 0, 24, 88);
     column->setSpacing(0);
     column->addStretch(1);
-    auto *picture = new QSvgWidget(QStringLiteral(":/assets/icons/login/fingerprint.svg"));
-    picture->setObjectName(QStringLiteral("otp-picture"));
-    picture->setFixedSize(150, 150);
-    column->addWidget(picture, 0, Qt::AlignHCenter);
-    column->addSpacing(24);
-    auto *prompt = new QLabel(login_texts::codePrompt);
-    prompt->setObjectName(QStringLiteral("otp-prompt"));
-    prompt->setAlignment(Qt::AlignCenter);
-    prompt->setWordWrap(true);
-    AppTextStyles::apply(prompt, AppTextStyles::label);
-    column->addWidget(prompt);
+    addSignInHeading(column, QStringLiteral("otp"), QStringLiteral(":/assets/icons/login/fingerprint.svg"), QSize(150, 150),
+                     login_texts::codePrompt, AppTextStyles::label);
     column->addSpacing(12);
     column->addWidget(phoneChip(_phone), 0, Qt::AlignHCenter);
     column->addSpacing(20);
@@ -142,17 +131,8 @@ void OtpScreen::_onState()
 {
     if (!_bloc)
         return;
-    const AuthState state = _bloc->state();
-    if (state == _previous)
-        return;
-    _previous = state;
-    _fab->setLoading(holds<AuthLoading>(state));
-    if (holds<OtpVerifySuccess>(state)) {
-        if (_router)
-            _router->goNamed(QStringLiteral("splash"));
-    } else if (const auto *error = std::get_if<AuthError>(&state)) {
-        MySnackBar(this).show(error->message);
-    }
+    if (takeSignInState(this, _fab, _bloc->state(), _previous) && holds<OtpVerifySuccess>(_previous) && _router)
+        _router->goNamed(QStringLiteral("splash"));
 }
 
 void OtpScreen::showEvent(QShowEvent *event)
@@ -161,12 +141,6 @@ void OtpScreen::showEvent(QShowEvent *event)
     // The window coming back from the task bar keeps its own focus.
     if (!event->spontaneous())
         focusWhenShown(_code);
-}
-
-void OtpScreen::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    _placer->place();
 }
 
 } // namespace velmora

@@ -1,14 +1,15 @@
 #include "features/auth/view/sign_in_parts.h"
 
 #include "core/utils/input_formatters.h"
+#include "features/auth/view/auth_fab.h"
 #include "ui/theme/app_styles.h"
-
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QChildEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QLineEdit>
+#include <QSvgWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -45,6 +46,33 @@ QWidget *makeDigitField(const QString &label, int width, int height, int maxLeng
     box->setFixedWidth(width);
     *edit = field;
     return box;
+}
+
+void addSignInHeading(QVBoxLayout *column, const QString &prefix, const QString &picture, QSize pictureSize,
+                      const QString &prompt, const AppTextStyle &style)
+{
+    auto *image = new QSvgWidget(picture);
+    image->setObjectName(prefix + QStringLiteral("-picture"));
+    image->setFixedSize(pictureSize);
+    column->addWidget(image, 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+    auto *text = new QLabel(prompt);
+    text->setObjectName(prefix + QStringLiteral("-prompt"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    AppTextStyles::apply(text, style);
+    column->addWidget(text);
+}
+
+bool takeSignInState(QWidget *screen, AuthFab *fab, const AuthState &state, AuthState &taken)
+{
+    if (state == taken)
+        return false;
+    taken = state;
+    fab->setLoading(holds<AuthLoading>(state));
+    if (const auto *error = std::get_if<AuthError>(&state))
+        MySnackBar(screen).show(error->message);
+    return true;
 }
 
 void focusWhenShown(QLineEdit *field)

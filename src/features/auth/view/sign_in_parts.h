@@ -1,13 +1,30 @@
 #pragma once
 
+#include "features/auth/bloc/auth_state.h"
+
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 namespace velmora {
+
+class AuthFab;
+struct AppTextStyle;
+
+// The picture and the prompt at the top of a sign-in screen's column, centred, one under the
+// other ("<prefix>-picture", "<prefix>-prompt").
+void addSignInHeading(QVBoxLayout *column, const QString &prefix, const QString &picture, QSize pictureSize,
+                      const QString &prompt, const AppTextStyle &style);
+
+// Takes the holder's state into a sign-in screen: false when it is the one taken before; else
+// `taken` becomes it, the button shows its ring while a request runs and a failure's message
+// shows in a bar. What a success leads to is the screen's own.
+[[nodiscard]] bool takeSignInState(QWidget *screen, AuthFab *fab, const AuthState &state, AuthState &taken);
 
 // The number and code fields share one look: a fixed box with the label above, Latin
 // digits only, centred and read left to right.
@@ -20,7 +37,8 @@ namespace velmora {
 void focusWhenShown(QLineEdit *field);
 
 // Keeps the round action button in the bottom corner at the end of the line, and above
-// a message bar while one shows, so that the bar never covers it.
+// a message bar while one shows, so that the bar never covers it; it follows the page's
+// size by itself.
 class FabPlacer final : public QObject {
     Q_OBJECT
 public:

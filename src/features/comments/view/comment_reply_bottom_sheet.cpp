@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,27 +84,14 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     quoteColumn->addWidget(body);
     column->addWidget(quote);
 
-    _controller = new QPlainTextEdit;
-    _controller->setObjectName(QStringLiteral("comment-reply-field"));
-    _controller->setPlaceholderText(CommentT::kReplyHint);
-    _controller->setTabChangesFocus(true);
-    _controller->setPlainText(_comment.ownerReply.value_or(QString()));
-    const int line = _controller->fontMetrics().lineSpacing();
-    _controller->setMinimumHeight(line * 4 + 22);
-    _controller->setMaximumHeight(line * 6 + 22);
-    setThemedStyleSheet(_controller, [] {
-        return QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px; }"
-                              "QPlainTextEdit:focus { border: 1.4px solid %3; }")
-            .arg(argbHex(QColor::fromRgba(AppColors::surface)), argbHex(QColor::fromRgba(AppColors::outline)),
-                 argbHex(QColor::fromRgba(AppColors::brand)));
-    });
+    _controller = composerField(QStringLiteral("comment-reply-field"), CommentT::kReplyHint,
+                                _comment.ownerReply.value_or(QString()), 6);
     column->addWidget(_controller);
     _counter = label(QString(), 11, 400, AppColors::description);
     _counter->setObjectName(QStringLiteral("comment-reply-counter"));
     _counter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     column->addWidget(_counter);
-    connect(_controller, &QPlainTextEdit::textChanged, this, [this] { _limit(); });
-    _limit();
+    countPlainTextLength(_controller, _counter, kMaxLength);
 
     _submitButton = new MyButton(editing ? CommentT::kSaveChanges : CommentT::kSubmitReply);
     _submitButton->setObjectName(QStringLiteral("comment-reply-submit"));
@@ -122,10 +108,7 @@ void CommentReplyBottomSheet::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // The sheet is for typing at once; the dialog leaves the focus where the owner puts it.
     if (!_asDialog)
-        QTimer::singleShot(0, _controller, [field = QPointer<QPlainTextEdit>(_controller)] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        });
+        focusWhenPlaced(_controller);
 }
 
 void CommentReplyBottomSheet::_render()
@@ -133,12 +116,6 @@ void CommentReplyBottomSheet::_render()
     const bool busy = _cubit && _cubit->state().isSubmitReply;
     _submitButton->setLoading(busy);
     _submitButton->setEnabled(!busy);
-}
-
-void CommentReplyBottomSheet::_limit()
-{
-    const int length = capPlainTextLength(_controller, kMaxLength);
-    _counter->setText(QStringLiteral("%1/%2").arg(length).arg(kMaxLength));
 }
 
 void CommentReplyBottomSheet::_onSubmit()

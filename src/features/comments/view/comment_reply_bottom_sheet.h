@@ -35,7 +35,6 @@ protected:
 
 private:
     void _render();
-    void _limit();
     void _onSubmit();
     QCoro::Task<void> _submit(QString text);
 

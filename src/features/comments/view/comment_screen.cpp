@@ -128,10 +128,7 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     , _router(router)
 {
     setObjectName(QStringLiteral("comments-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#comments-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
-    });
+    setPageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget;

@@ -15,6 +15,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 #include "ui/widgets/section_form_widget.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -80,10 +81,7 @@ EmployeeFormScreen::EmployeeFormScreen(EmployeeRepository &repository, std::opti
     , _onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("employee-form-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#employee-form-screen { background: %1; }").arg(cssColour(AppColors::page));
-    });
+    setPageBackground(this);
     // A new employee starts active with the orders alone.
     if (_employee) {
         _permissions = _employee->permissions;
@@ -98,12 +96,7 @@ EmployeeFormScreen::EmployeeFormScreen(EmployeeRepository &repository, std::opti
     layout->addWidget(pageAppBar(QStringLiteral("employee-form"), _employee ? EmployeesT::kEditTitle : EmployeesT::kAdd,
                                              [this] { back(); }));
 
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("employee-form-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QScrollArea *scroll = pageScrollArea(QStringLiteral("employee-form-scroll"));
     auto *content = new QWidget;
     auto *contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(16, 16, 16, 16);

@@ -10,11 +10,11 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
-#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -109,10 +109,7 @@ EmployeesScreen::EmployeesScreen(EmployeeRepository &repository, AppRouter *rout
     , _router(router)
 {
     setObjectName(QStringLiteral("employees-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#employees-screen { background: %1; }").arg(cssColour(AppColors::page));
-    });
+    setPageBackground(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -120,22 +117,11 @@ EmployeesScreen::EmployeesScreen(EmployeeRepository &repository, AppRouter *rout
                                      EmployeesT::kRefresh));
     connect(_refresh, &QToolButton::clicked, this, [this] { reload(); });
 
-    _area = new QStackedWidget;
+    const ListPageArea area = listPageArea(QStringLiteral("employees"));
+    _area = area.stack;
+    _spinner = area.spinner;
+    _scroll = area.scroll;
     layout->addWidget(_area, 1);
-    auto *spinnerBox = new QWidget;
-    spinnerBox->setObjectName(QStringLiteral("employees-loading"));
-    auto *spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->addWidget(new CircularProgress(32, 3.5, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignCenter);
-    _spinner = spinnerBox;
-    _area->addWidget(_spinner);
-
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("employees-list"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    _area->addWidget(_scroll);
 
     _fab = new QPushButton(EmployeesT::kAdd, this);
     _fab->setObjectName(QStringLiteral("employees-add"));

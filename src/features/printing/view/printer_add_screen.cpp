@@ -83,10 +83,7 @@ PrinterAddScreen::PrinterAddScreen(PrintersCubit &cubit, AppRouter &router, std:
     , _editing(std::move(editing))
 {
     setObjectName(QStringLiteral("printer-add-screen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#printer-add-screen { background: %1; }").arg(QColor::fromRgba(AppColors::page).name());
-    });
+    setPageBackground(this);
     const PrinterModel initial = _editing.value_or(PrinterModel{});
     _storedCopies = _editing ? initial.profile.copies : 1;
 

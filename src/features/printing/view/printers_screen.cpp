@@ -83,10 +83,7 @@ PrintersScreen::PrintersScreen(PrintersCubit &cubit, AppRouter &router, QWidget 
 {
     setObjectName(QStringLiteral("printers-screen"));
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#printers-screen { background: %1; }").arg(QColor::fromRgba(AppColors::page).name());
-    });
+    setPageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

@@ -234,10 +234,7 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     , _nav(std::move(navigation))
 {
     setObjectName(QStringLiteral("products-screen"));
-    setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#products-screen { background: %1; }").arg(QColor::fromRgba(AppColors::page).name());
-    });
+    setPageBackground(this);
     setFocusPolicy(Qt::StrongFocus);
 
     auto *root = new QVBoxLayout(this);

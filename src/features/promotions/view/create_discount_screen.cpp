@@ -191,10 +191,7 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
 {
     setObjectName(QStringLiteral("create-discount-screen"));
     setLayoutDirection(Qt::RightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#create-discount-screen { background: %1; }").arg(promotionHex(AppColors::page));
-    });
+    setPageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

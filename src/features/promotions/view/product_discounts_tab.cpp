@@ -9,14 +9,12 @@
 #include "features/promotions/view/discount_view_parts.h"
 #include "features/promotions/view/product_discounts_tab_slot.h"
 #include "features/promotions/view/promotion_card.h"
+#include "features/promotions/view/promotion_tab_frame.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/my_loading.h"
-#include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
-#include "ui/widgets/pull_to_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -160,43 +158,15 @@ ProductDiscountsTab::ProductDiscountsTab(std::unique_ptr<DiscountsCubit> cubit, 
     , _cubit(std::move(cubit))
     , _navigation(std::move(navigation))
 {
-    setObjectName(QStringLiteral("product-discounts-tab"));
-    setLayoutDirection(Qt::RightToLeft);
-    setFocusPolicy(Qt::StrongFocus);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget;
-    outer->addWidget(_stack);
-
-    _loading = new MyLoading;
-    _loading->setObjectName(QStringLiteral("product-discounts-loading"));
-    _stack->addWidget(_loading);
-    _retrySlot = new QWidget;
-    auto *rl = new QVBoxLayout(_retrySlot);
-    rl->setContentsMargins(0, 0, 0, 0);
-    _stack->addWidget(_retrySlot);
-
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("product-discounts-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The pull to refresh reads the wheel at the top, so a short list reloads too.
-    connect(new PullToRefresh(_scroll), &PullToRefresh::triggered, this, [this] { _refresh(); });
-    auto *page = new QWidget;
-    page->setAutoFillBackground(false);
-    auto *centre = new QHBoxLayout(page);
-    centre->setContentsMargins(16, 16, 16, 0);
-    _column = new QWidget;
+    const PromotionTabFrame frame =
+        buildPromotionTabFrame(this, QStringLiteral("product-discounts"), QMargins(16, 16, 16, 0), 12, [this] { _refresh(); });
+    _stack = frame.stack;
+    _loading = frame.loading;
+    _retrySlot = frame.retrySlot;
+    _scroll = frame.scroll;
+    _column = frame.column;
     _column->setObjectName(QStringLiteral("product-discounts-list"));
-    _columnLayout = new QVBoxLayout(_column);
-    _columnLayout->setContentsMargins(0, 0, 0, 0);
-    _columnLayout->setSpacing(12);
-    centre->addStretch(0);
-    centre->addWidget(_column, 1);
-    centre->addStretch(0);
-    _scroll->setWidget(page);
-    _stack->addWidget(_scroll);
+    _columnLayout = frame.columnLayout;
 
     _floatingAdd = new QPushButton(this);
     _floatingAdd->setObjectName(QStringLiteral("mobile-add-discount-button"));
@@ -268,15 +238,8 @@ void ProductDiscountsTab::_render()
         return;
     }
     if (s.status == DiscountsStatus::failure && s.discounts.isEmpty()) {
-        QLayout *slot = _retrySlot->layout();
-        clearLayout(slot);
-        RetryWidgetOptions options;
-        options.message = s.error.value_or(QString());
-        options.onRetry = [this] { _refresh(); };
-        auto *retry = new MyRetryWidget(options);
-        retry->setObjectName(QStringLiteral("product-discounts-retry"));
-        slot->addWidget(retry);
-        _stack->setCurrentWidget(_retrySlot);
+        showPromotionTabRetry(_stack, _retrySlot, QStringLiteral("product-discounts"), s.error.value_or(QString()),
+                              [this] { _refresh(); });
         return;
     }
     _rebuildList();

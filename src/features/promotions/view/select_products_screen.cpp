@@ -197,10 +197,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
 {
     setObjectName(QStringLiteral("select-products-screen"));
     setLayoutDirection(Qt::RightToLeft);
-    setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#select-products-screen { background: %1; }").arg(promotionHex(AppColors::page));
-    });
+    setPageBackground(this);
     _lowerNames.reserve(_products.size());
     for (const ProductMinimalEntity &p : std::as_const(_products))
         _lowerNames.append(p.name.toLower());

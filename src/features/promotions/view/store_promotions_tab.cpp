@@ -6,6 +6,7 @@
 #include "features/promotions/domain/promotion_texts.h"
 #include "features/promotions/view/promotion_card.h"
 #include "features/promotions/view/promotion_settings_sheet.h"
+#include "features/promotions/view/promotion_tab_frame.h"
 #include "features/promotions/view/store_promotion_visuals.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
@@ -15,10 +16,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/flow_box.h"
 #include "ui/widgets/labels.h"
-#include "ui/widgets/my_loading.h"
-#include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
-#include "ui/widgets/pull_to_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -422,40 +420,14 @@ StorePromotionsTab::StorePromotionsTab(StorePromotionCubit &cubit, QWidget *pare
     : QWidget(parent)
     , _cubit(&cubit)
 {
-    setObjectName(QStringLiteral("store-promotions-tab"));
-    setLayoutDirection(Qt::RightToLeft);
-    setFocusPolicy(Qt::StrongFocus);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    _stack = new QStackedWidget;
-    outer->addWidget(_stack);
-
-    _loading = new MyLoading;
-    _loading->setObjectName(QStringLiteral("store-promotions-loading"));
-    _stack->addWidget(_loading);
-    _retryHolder = new QWidget;
-    auto *rl = new QVBoxLayout(_retryHolder);
-    rl->setContentsMargins(0, 0, 0, 0);
-    _stack->addWidget(_retryHolder);
-
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("store-promotions-scroll"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Always a little taller than the view, so that the pull works on a short list too.
-    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    connect(new PullToRefresh(_scroll), &PullToRefresh::triggered, this, &StorePromotionsTab::_refresh);
-    auto *page = new QWidget;
-    auto *row = new QHBoxLayout(page);
-    row->setContentsMargins(16, 16, 16, 24);
-    row->addStretch(0);
-    _column = new QWidget;
-    row->addWidget(_column, 1);
-    row->addStretch(0);
-    auto *cl = new QVBoxLayout(_column);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(16);
+    const PromotionTabFrame frame =
+        buildPromotionTabFrame(this, QStringLiteral("store-promotions"), QMargins(16, 16, 16, 24), 16, [this] { _refresh(); });
+    _stack = frame.stack;
+    _loading = frame.loading;
+    _retryHolder = frame.retrySlot;
+    _scroll = frame.scroll;
+    _column = frame.column;
+    QVBoxLayout *cl = frame.columnLayout;
 
     _reloading = new CircularProgress(24, 3.0, rgb(AppColors::brand));
     _reloading->setObjectName(QStringLiteral("store-promotions-reloading"));
@@ -490,9 +462,7 @@ StorePromotionsTab::StorePromotionsTab(StorePromotionCubit &cubit, QWidget *pare
     _grid->setObjectName(QStringLiteral("store-promotion-grid"));
     cl->addWidget(_grid);
     cl->addStretch(1);
-    _scroll->setWidget(page);
     _scroll->viewport()->installEventFilter(this);
-    _stack->addWidget(_scroll);
 
     connect(&cubit, &CubitBase::changed, this, &StorePromotionsTab::_onState);
     _applyWidth();
@@ -571,18 +541,8 @@ void StorePromotionsTab::_onState()
         return;
     }
     if (s.status == StorePromotionStatus::failure) {
-        QLayout *slot = _retryHolder->layout();
-        while (QLayoutItem *item = slot->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
-        RetryWidgetOptions options;
-        options.message = s.error.value_or(QString());
-        options.onRetry = [this] { _refresh(); };
-        auto *retry = new MyRetryWidget(options);
-        retry->setObjectName(QStringLiteral("store-promotions-retry"));
-        slot->addWidget(retry);
-        _stack->setCurrentWidget(_retryHolder);
+        showPromotionTabRetry(_stack, _retryHolder, QStringLiteral("store-promotions"), s.error.value_or(QString()),
+                              [this] { _refresh(); });
         return;
     }
     _stack->setCurrentWidget(_scroll);

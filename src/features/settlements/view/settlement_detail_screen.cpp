@@ -14,6 +14,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -239,10 +240,7 @@ SettlementDetailScreen::SettlementDetailScreen(std::unique_ptr<SettlementCubit> 
     , _actions(std::move(actions))
 {
     setObjectName(QStringLiteral("settlement-detail-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#settlement-detail-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
-    });
+    setPageBackground(this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget;
@@ -350,11 +348,7 @@ void SettlementDetailScreen::_buildBody(const SettlementRecord &r)
     auto *bodyColumn = new QVBoxLayout(_body);
     bodyColumn->setContentsMargins(16, 16, 16, 24);
     bodyColumn->addWidget(centred(inner, kMaxWidth));
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QScrollArea *scroll = pageScrollArea();
     scroll->setWidget(_body);
     _content->addWidget(scroll);
     _setDownloading(_downloading);

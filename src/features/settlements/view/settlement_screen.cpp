@@ -15,6 +15,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 #include "ui/widgets/persian_date_picker_button.h"
 
 #include <QCoreApplication>
@@ -55,11 +56,7 @@ QString directionText(const SettlementRecord &r)
 
 QScrollArea *scrollOf(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QScrollArea *scroll = pageScrollArea();
     scroll->setWidget(content);
     return scroll;
 }
@@ -213,10 +210,7 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     , _router(router)
 {
     setObjectName(QStringLiteral("settlement-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#settlement-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
-    });
+    setPageBackground(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -98,10 +98,7 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
     , _cubit(cubit)
 {
     setObjectName(QStringLiteral("store-settings-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#store-settings-screen { background: %1; }").arg(QColor::fromRgba(AppColors::page).name());
-    });
+    setPageBackground(this);
     const Store store = cubit.state().active.value_or(Store{});
     _name = store.name;
 

@@ -13,8 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,26 +83,12 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     infoRow->addWidget(textLabel(SupportT::kComposeInfo, 12, 400, AppColors::body, true), 1);
     column->addWidget(info);
 
-    _controller = new QPlainTextEdit;
-    _controller->setObjectName(QStringLiteral("support-composer-field"));
-    _controller->setPlaceholderText(SupportT::kComposeHint);
-    _controller->setTabChangesFocus(true);
-    _controller->setPlainText(text);
-    const int line = _controller->fontMetrics().lineSpacing();
-    _controller->setMinimumHeight(line * 4 + 22);
-    _controller->setMaximumHeight(line * 7 + 22);
-    setThemedStyleSheet(_controller, [] {
-        return QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px; }"
-                              "QPlainTextEdit:focus { border: 1.4px solid %3; }")
-            .arg(argbHex(QColor::fromRgba(AppColors::surface)), argbHex(QColor::fromRgba(AppColors::outline)),
-                 argbHex(QColor::fromRgba(AppColors::brand)));
-    });
+    _controller = composerField(QStringLiteral("support-composer-field"), SupportT::kComposeHint, text, 7);
     column->addWidget(_controller);
     _counter = textLabel(QString(), 11, 400, AppColors::description);
     _counter->setObjectName(QStringLiteral("support-composer-counter"));
     column->addWidget(_counter);
-    connect(_controller, &QPlainTextEdit::textChanged, this, [this] { _limit(); });
-    _limit();
+    countPlainTextLength(_controller, _counter, kMaxLength);
 
     _submitButton = new MyButton(editing ? SupportT::kSaveChanges : SupportT::kSubmit);
     _submitButton->setObjectName(QStringLiteral("support-composer-submit"));
@@ -116,16 +100,7 @@ void SupportComposerSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!_asDialog)
-        QTimer::singleShot(0, _controller, [field = QPointer<QPlainTextEdit>(_controller)] {
-            if (field)
-                field->setFocus(Qt::OtherFocusReason);
-        });
-}
-
-void SupportComposerSheet::_limit()
-{
-    const int length = capPlainTextLength(_controller, kMaxLength);
-    _counter->setText(QStringLiteral("%1/%2").arg(length).arg(kMaxLength));
+        focusWhenPlaced(_controller);
 }
 
 void SupportComposerSheet::_submit()

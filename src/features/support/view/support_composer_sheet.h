@@ -36,7 +36,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void _limit();
     void _submit();
 
     bool _asDialog = false;

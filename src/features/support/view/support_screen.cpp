@@ -13,6 +13,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -86,10 +87,7 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     , _router(router)
 {
     setObjectName(QStringLiteral("support-screen"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setThemedStyleSheet(this, [] {
-        return QStringLiteral("QWidget#support-screen { background: %1; }").arg(argbHex(QColor::fromRgba(AppColors::page)));
-    });
+    setPageBackground(this);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(16, 16, 16, 0);
     auto *column = new QWidget;
@@ -167,21 +165,11 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     layout->addWidget(switcher);
 
     // List area
-    _area = new QStackedWidget;
+    const ListPageArea area = listPageArea(QStringLiteral("support"));
+    _area = area.stack;
+    _spinner = area.spinner;
+    _scroll = area.scroll;
     layout->addWidget(_area, 1);
-    auto *spinnerBox = new QWidget;
-    spinnerBox->setObjectName(QStringLiteral("support-loading"));
-    auto *spinnerLayout = new QVBoxLayout(spinnerBox);
-    spinnerLayout->addWidget(new CircularProgress(32, 3.5, QColor::fromRgba(AppColors::brand)), 0, Qt::AlignCenter);
-    _spinner = spinnerBox;
-    _area->addWidget(_spinner);
-
-    _scroll = new QScrollArea;
-    _scroll->setObjectName(QStringLiteral("support-list"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto *content = new QWidget;
     auto *contentColumn = new QVBoxLayout(content);
     contentColumn->setContentsMargins(0, 0, 0, 0);
@@ -200,7 +188,6 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     contentColumn->addWidget(_bottomRoom);
     contentColumn->addStretch(1);
     _scroll->setWidget(content);
-    _area->addWidget(_scroll);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
     connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fillView(); });
 

@@ -15,6 +15,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
+#include "ui/widgets/page_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -170,12 +171,7 @@ void DashboardScreen::_render()
     // The scroll area joins the page before it takes the content: setting the content measures
     // and so styles it, and each later move under another styled parent would style all of it
     // again (most of building the page).
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("dashboard-scroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    QScrollArea *scroll = pageScrollArea(QStringLiteral("dashboard-scroll"));
     _stack->addWidget(scroll);
     scroll->setWidget(content);
     _dashboard = scroll;
