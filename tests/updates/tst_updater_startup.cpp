@@ -33,6 +33,39 @@
 
 using namespace velmora;
 
+namespace {
+
+// Settings whose bootstrap forces build 470, with updates from the simulator's update host,
+// signed with its key or with no update key at all.
+void forceBuild470(owner_sim::Simulator &sim, const QTemporaryDir &dir, bool withUpdateKey)
+{
+    sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
+    test_support::useSimulatorConfig(sim, dir);
+    AppConfig config = AppConfig::current();
+    config.manifestUrl = sim.updateManifestUrl().toString();
+    config.updatePublicKey = withUpdateKey ? sim.updatePublicKey() : QString();
+    config.updateCaFile = sim.updateCaFile();
+    AppConfig::setCurrent(config);
+}
+
+// The window with the root application over it, as start-up shows them; no store holder: the
+// forced update stops the program before any store.
+[[nodiscard]] bool showProgram(AppWindow &window, ServiceRegistry &registry)
+{
+    window.resize(1100, 720);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    MyApp::Holders holders;
+    holders.theme = std::make_unique<ThemeBloc>();
+    holders.auth = registry.create<AuthBloc>();
+    holders.profile = registry.create<ProfileCubit>();
+    window.setRoot(new MyApp(std::move(holders), registry));
+    return true;
+}
+
+} // namespace
+
 class TestUpdaterStartup : public QObject {
     Q_OBJECT
 
@@ -75,26 +108,13 @@ private Q_SLOTS:
         applyAppTheme(*qApp);
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
-        sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
         QTemporaryDir dir;
-        test_support::useSimulatorConfig(sim, dir);
-        AppConfig config = AppConfig::current();
-        config.manifestUrl = sim.updateManifestUrl().toString();
-        config.updatePublicKey.clear();
-        config.updateCaFile = sim.updateCaFile();
-        AppConfig::setCurrent(config);
+        forceBuild470(sim, dir, false);
         ServiceRegistry registry;
         QCoro::waitFor(initDependencies(registry, test_support::preferencesIn(dir)));
         {
             AppWindow window;
-            window.resize(1100, 720);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            MyApp::Holders holders;
-            holders.theme = std::make_unique<ThemeBloc>();
-            holders.auth = registry.create<AuthBloc>();
-            holders.profile = registry.create<ProfileCubit>();
-            window.setRoot(new MyApp(std::move(holders), registry));
+            QVERIFY(showProgram(window, registry));
 
             QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog")), 10000);
             auto *dialog = window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog"));
@@ -127,14 +147,8 @@ private Q_SLOTS:
         applyAppTheme(*qApp);
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
-        sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
         QTemporaryDir dir;
-        test_support::useSimulatorConfig(sim, dir);
-        AppConfig config = AppConfig::current();
-        config.manifestUrl = sim.updateManifestUrl().toString();
-        config.updatePublicKey = sim.updatePublicKey();
-        config.updateCaFile = sim.updateCaFile();
-        AppConfig::setCurrent(config);
+        forceBuild470(sim, dir, true);
         // This build as the updater installed it, and what its runner recorded last time.
         const QString root = dir.filePath(QStringLiteral("root"));
         QVERIFY(QDir().mkpath(root + QStringLiteral("/versions/410")));
@@ -159,15 +173,7 @@ private Q_SLOTS:
         QCoro::waitFor(initDependencies(registry, options));
         {
             AppWindow window;
-            window.resize(1100, 720);
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            MyApp::Holders holders;
-            holders.theme = std::make_unique<ThemeBloc>();
-            holders.auth = registry.create<AuthBloc>();
-            holders.profile = registry.create<ProfileCubit>();
-            // No store holder: the forced update stops the program before any store.
-            window.setRoot(new MyApp(std::move(holders), registry));
+            QVERIFY(showProgram(window, registry));
 
             QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("forced-update-dialog")), 10000);
             QWidget *dialog = window.findChild<QWidget *>(QStringLiteral("forced-update-dialog"));
