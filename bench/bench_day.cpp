@@ -108,24 +108,7 @@ qint64 nowNs()
 // every pollMs, so that the owner's waiting costs the program next to nothing).
 bool waitFor(const std::function<bool()> &condition, int ms, int pollMs = 10)
 {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QElapsedTimer t;
-    t.start();
-    bool met = false;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (condition()) {
-            met = true;
-            loop.quit();
-        } else if (t.elapsed() > ms) {
-            loop.quit();
-        }
-    });
-    poll.start(pollMs);
-    loop.exec();
-    return met;
+    return waitUntilIdle(condition, ms, pollMs);
 }
 
 void idle(int ms)

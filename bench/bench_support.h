@@ -32,9 +32,9 @@ inline bool waitUntil(const std::function<bool()> &condition, int ms, int sliceM
 }
 
 // Runs the event loop as the program does (exec, not a busy processEvents loop) until the
-// condition holds or ms pass; it is checked every millisecond. For timings where a busy loop
+// condition holds or ms pass; it is checked every pollMs (a millisecond). For timings where a busy loop
 // would hide the cost of going back to sleep.
-inline bool waitUntilIdle(const std::function<bool()> &condition, int ms)
+inline bool waitUntilIdle(const std::function<bool()> &condition, int ms, int pollMs = 1)
 {
     if (condition())
         return true;
@@ -51,7 +51,7 @@ inline bool waitUntilIdle(const std::function<bool()> &condition, int ms)
             loop.quit();
         }
     });
-    poll.start(1);
+    poll.start(pollMs);
     loop.exec();
     return met;
 }
