@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFrame>
 #include <QResizeEvent>
+#include <QScrollArea>
 
 namespace velmora::shell_ui {
 
@@ -70,6 +71,17 @@ QFrame *divider()
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(shellHex(AppColors::border)));
     return line;
+}
+
+QWidget *navigationScroll(QWidget *list)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    return scroll;
 }
 
 } // namespace velmora::shell_ui

@@ -21,6 +21,8 @@ void passThrough(QWidget *w);
 QLabel *shellIcon(const char *name, QRgb colour, int size);
 QLabel *textLabel(const QString &text, int size, int weight, QRgb colour);
 QFrame *divider();
+// The navigation list in a borderless, see-through scroll area that scrolls only up and down.
+QWidget *navigationScroll(QWidget *list);
 
 // Text cut with an ellipsis at its end, whatever width its column gets.
 class ElidedLabel final : public QLabel {

@@ -20,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -51,13 +50,7 @@ QWidget *MainShell::_buildSidebarContent(bool expanded)
     for (int i = 0; i < items.size(); ++i)
         listLayout->addWidget(_buildTile(items[i], i == current, expanded, false));
     listLayout->addStretch(1);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    col->addWidget(scroll, 1);
+    col->addWidget(shell_ui::navigationScroll(list), 1);
     col->addWidget(shell_ui::divider());
 
     if (_updateEntry) {
