@@ -69,7 +69,9 @@ cleanup() {
 trap cleanup EXIT
 export CUPS_SERVER="$root/cups.sock"
 ready=0
-for _ in $(seq 1 100); do
+# Up to 20 s: with the whole suite starting servers side by side, a print server can take
+# several seconds to answer.
+for _ in $(seq 1 400); do
   if lpstat -r >/dev/null 2>&1; then ready=1; break; fi
   sleep 0.05
 done
