@@ -488,7 +488,7 @@ private Q_SLOTS:
         CampaignProposalDialog form(options);
         form.resize(580, 900);
         form.show();
-        find<QComboBox>(&form, QStringLiteral("campaign-product-picker"))->setCurrentIndex(0);
+        QVERIFY(velmora::test::chooseInDropDown(find<QComboBox>(&form, QStringLiteral("campaign-product-picker")), 0));
         find<AppTextField>(&form, QStringLiteral("campaign-stock-field"))->setText(stock);
         find<AppTextField>(&form, QStringLiteral("campaign-order-field"))->setText(order);
         if (limit) {
@@ -530,7 +530,7 @@ private Q_SLOTS:
         QKeyEvent five(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("٥"));
         QApplication::sendEvent(share, &five);
         QCOMPARE(CampaignProposalDialog::number(share->text()), 15);
-        find<QComboBox>(&form, QStringLiteral("campaign-product-picker"))->setCurrentIndex(0);
+        QVERIFY(velmora::test::chooseInDropDown(find<QComboBox>(&form, QStringLiteral("campaign-product-picker")), 0));
         const std::optional<Json> body = form.submit();
         QVERIFY(body);
         QCOMPARE((*body)["note"].get<std::string>(), std::string());
@@ -606,7 +606,7 @@ private Q_SLOTS:
         QTRY_VERIFY(topSurface(window.get()));
         ModalSurface *surface = topSurface(window.get());
         QCOMPARE(surface->objectName(), key);
-        find<QComboBox>(surface, QStringLiteral("campaign-product-picker"))->setCurrentIndex(0);
+        QVERIFY(velmora::test::chooseInDropDown(find<QComboBox>(surface, QStringLiteral("campaign-product-picker")), 0));
         grab(window.get(), QStringLiteral("proposal_") + QString::fromLatin1(QTest::currentDataTag()));
         find<QPushButton>(surface, QStringLiteral("campaign-submit-proposal"))->click();
         QTRY_VERIFY(outcome->done);

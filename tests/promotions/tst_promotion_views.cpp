@@ -3,6 +3,7 @@
 // one-shot messages, the sheet's fields per kind, the lazy holders of the page and its tab
 // labels. Each grabs pictures to screens/ in the build folder.
 
+#include "ui/kit_test_support.h"
 #include "campaign_test_support.h"
 
 #include "features/promotions/bloc/campaign_cubit.h"
@@ -648,7 +649,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(topSurface(window.get()), QStringLiteral("promotion-settings-title"))->text(), sheetSetupTitle);
         auto *audience = find<QComboBox>(topSurface(window.get()), QStringLiteral("promotion-audience"));
         QCOMPARE(audience->currentData().toString(), QStringLiteral("first_order"));
-        audience->setCurrentIndex(0);
+        QVERIFY(velmora::test::chooseInDropDown(audience, 0));
         QTest::mouseClick(find<QPushButton>(topSurface(window.get()), QStringLiteral("promotion-settings-submit")), Qt::LeftButton);
         QTRY_VERIFY(submitted->done);
         QVERIFY(*submitted->value == (Json{{"audience", "all"}}));
