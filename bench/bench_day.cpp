@@ -386,7 +386,9 @@ struct Program {
     std::unique_ptr<AppWindow> window = std::make_unique<AppWindow>();
     std::unique_ptr<Startup> startup;
 
-    Program(quint16 port, const QString &token)
+    // `speed`: simulated seconds per real second, so that the program's own day-long rhythms
+    // (the allocator's trim) keep their place in the compressed day.
+    Program(quint16 port, const QString &token, double speed)
     {
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         AppConfig config;
@@ -404,6 +406,8 @@ struct Program {
             store->values[QString::fromLatin1(TokenStorage::kTokenKey)] = token;
             return store;
         };
+        options.allocatorTrimInterval = std::chrono::milliseconds(
+            std::max<qint64>(1000, qint64(double(std::chrono::milliseconds(options.allocatorTrimInterval).count()) / speed)));
         window->resize(1280, 820);
         startup = std::make_unique<Startup>(*window, sl, std::move(options));
     }
@@ -856,7 +860,7 @@ int main(int argc, char **argv)
 
     std::mt19937 random(seed);
     Day day;
-    auto program = std::make_unique<Program>(sim.port(), token);
+    auto program = std::make_unique<Program>(sim.port(), token, speed);
     Program &p = *program;
 
     // The printers, as the owner set them up: the kitchen with 2 copies, the counter with 1.

@@ -3,6 +3,7 @@
 #include "app/app_window.h"
 #include "app/my_app.h"
 #include "app/startup_failure_app.h"
+#include "core/platform/allocator_trim.h"
 #include "core/async/fire_and_forget.h"
 #include "core/async/timeout.h"
 #include "core/async/when_all.h"
@@ -190,6 +191,7 @@ QCoro::Task<void> Startup::bootstrap()
             audio->prepare();
     });
     _window.onFirstFrame([this] { _startUpdater(); });
+    _allocatorTrim = std::make_unique<AllocatorTrim>(_options.allocatorTrimInterval);
     // The socket waits for the first frame too: making one loads the system's TLS library.
     // A sign-out before then leaves nothing to start.
     _window.onFirstFrame([this] {

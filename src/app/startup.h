@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class AllocatorTrim;
 class AppWindow;
 class DesktopWindowStateController;
 class WindowControl;
@@ -31,6 +32,8 @@ inline const QString kUnhandledAsync = QStringLiteral("خطای async مدیری
 struct StartupOptions {
     std::chrono::milliseconds windowInitTimeout{5000};
     std::chrono::milliseconds tokenReadTimeout{5000};
+    // How often the allocator's free memory goes back to the system (see AllocatorTrim).
+    std::chrono::milliseconds allocatorTrimInterval{std::chrono::minutes(10)};
     Clock clock = systemClock();
     // Tests replace the window control and the stores; by default the real ones.
     std::function<std::unique_ptr<WindowControl>(AppWindow &)> windowControl;
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<DesktopWindowStateController> _windowState;
     UnhandledErrorReporter::Sink _sink;
     std::unique_ptr<UnhandledErrorReporter> _reporter;
+    std::unique_ptr<AllocatorTrim> _allocatorTrim;
 };
 
 } // namespace velmora

@@ -1,0 +1,59 @@
+// The allocator's free memory goes back to the system on the trimmer's beat: memory freed
+// between blocks still in use (where the allocator alone never returns it) leaves the resident
+// set once a beat has passed.
+#include "core/platform/allocator_trim.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Resident pages of this process, in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : -1;
+}
+
+} // namespace
+
+class TestAllocatorTrim : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freedMemoryLeavesOnTheBeat()
+    {
+#if !defined(__GLIBC__)
+        QSKIP("the trim is glibc's");
+#endif
+        // 64 MiB in small blocks, then all but one in 64 freed: the kept ones pin the heap's top,
+        // so the allocator keeps the freed pages until it is told to trim.
+        constexpr int kBlocks = 256 * 1024;
+        std::vector<std::unique_ptr<char[]>> blocks(kBlocks);
+        for (auto &block : blocks) {
+            block.reset(new char[256]);
+            std::fill_n(block.get(), 256, char(1));
+        }
+        for (int i = 0; i < kBlocks; ++i)
+            if (i % 64 != 63)
+                blocks[size_t(i)].reset();
+        const double before = residentMiB();
+        QVERIFY(before > 0);
+        QTest::qWait(150);
+        // Nothing gives it back meanwhile: the control for the beat below.
+        QVERIFY2(residentMiB() > before - 16, qPrintable(QString::number(before)));
+
+        velmora::AllocatorTrim trim(std::chrono::milliseconds(50));
+        QTRY_VERIFY2_WITH_TIMEOUT(residentMiB() < before - 40,
+                                  qPrintable(QStringLiteral("%1 -> %2 MiB").arg(before).arg(residentMiB())), 2000);
+    }
+};
+
+QTEST_MAIN(TestAllocatorTrim)
+#include "tst_allocator_trim.moc"
