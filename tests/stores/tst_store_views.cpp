@@ -75,6 +75,14 @@ StoreCloseBottomSheet *openSheet(QWidget *window, ActiveStoreCubit &cubit)
     return surface ? qobject_cast<StoreCloseBottomSheet *>(surface->content()) : nullptr;
 }
 
+// Empties a field as a person does: a click into it, select all, delete.
+void clearByKeys(QLineEdit *field)
+{
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+}
+
 void click(QAbstractButton *button)
 {
     QVERIFY(button);
@@ -583,18 +591,14 @@ private Q_SLOTS:
         screen->resize(window->size());
         screen->show();
         QLineEdit *phone = screen->phoneField()->lineEdit();
-        QTest::mouseClick(phone, Qt::LeftButton);
-        QTest::keyClick(phone, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(phone, Qt::Key_Backspace);
+        clearByKeys(phone);
         QCOMPARE(velmora::test::typeIntoFocus(typed), phone);
         velmora::test::pasteInto(phone, pasted);
         QCOMPARE(phone->text(), shown);
         // The emergency mobile has no length limit: a paste into the empty field is made digits
         // alike, and one too long stays for the check to report.
         QLineEdit *emergency = screen->emergencyPhoneField()->lineEdit();
-        QTest::mouseClick(emergency, Qt::LeftButton);
-        QTest::keyClick(emergency, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(emergency, Qt::Key_Backspace);
+        clearByKeys(emergency);
         velmora::test::pasteInto(emergency, typed + pasted);
         // (Every number the phone field refuses in the table is this twelve-digit one.)
         QCOMPARE(emergency->text(), shown.size() == 11 ? shown : QStringLiteral("091234567890"));

@@ -186,20 +186,10 @@ QWidget *MainShell::_buildStatusCard()
                             .arg(shell_ui::shellHex(AppColors::labelFill), shell_ui::shellHex(AppColors::border)));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 8, 8);
-    auto *texts = new QWidget;
-    shell_ui::passThrough(texts);
-    auto *col = new QVBoxLayout(texts);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    QLabel *title = shell_ui::textLabel(main_texts::storeStatusTitle, 13, 600, AppColors::label);
-    shell_ui::passThrough(title);
-    col->addWidget(title);
     QLabel *value = shell_ui::textLabel(closed ? main_texts::statusClosed : main_texts::statusActive, 12, 700,
-                              closed ? AppColors::description : AppColors::positive);
+                                        closed ? AppColors::description : AppColors::positive);
     value->setObjectName(QStringLiteral("store-status-value"));
-    shell_ui::passThrough(value);
-    col->addWidget(value);
-    row->addWidget(texts, 1);
+    row->addWidget(shell_ui::cardTexts(shell_ui::textLabel(main_texts::storeStatusTitle, 13, 600, AppColors::label), value), 1);
     auto *action = new StoreStatusActionButton(*_activeStore);
     action->setObjectName(QStringLiteral("store-status-button"));
     row->addWidget(action);

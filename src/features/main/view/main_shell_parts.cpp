@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace velmora::shell_ui {
 
@@ -71,6 +72,20 @@ QFrame *divider()
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(shellHex(AppColors::border)));
     return line;
+}
+
+QWidget *cardTexts(QLabel *title, QLabel *second)
+{
+    auto *texts = new QWidget;
+    passThrough(texts);
+    auto *col = new QVBoxLayout(texts);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    for (QLabel *label : {title, second}) {
+        passThrough(label);
+        col->addWidget(label);
+    }
+    return texts;
 }
 
 QWidget *navigationScroll(QWidget *list)

@@ -21,6 +21,8 @@ void passThrough(QWidget *w);
 QLabel *shellIcon(const char *name, QRgb colour, int size);
 QLabel *textLabel(const QString &text, int size, int weight, QRgb colour);
 QFrame *divider();
+// A card's two lines, one above the other, letting presses through to the card.
+QWidget *cardTexts(QLabel *title, QLabel *second);
 // The navigation list in a borderless, see-through scroll area that scrolls only up and down.
 QWidget *navigationScroll(QWidget *list);
 

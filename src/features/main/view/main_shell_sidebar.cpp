@@ -227,18 +227,9 @@ QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fro
                             .arg(shell_ui::rgba(AppColors::withOpacity(AppColors::danger, 0.05)), shell_ui::rgba(AppColors::withOpacity(AppColors::danger, 0.25))));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(12, 8, 8, 8);
-    auto *texts = new QWidget;
-    shell_ui::passThrough(texts);
-    auto *col = new QVBoxLayout(texts);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(2);
-    QLabel *title = shell_ui::textLabel(main_texts::logoutTitle, 13, 700, AppColors::danger);
-    shell_ui::passThrough(title);
-    col->addWidget(title);
-    QLabel *subtitle = shell_ui::textLabel(main_texts::logoutSubtitle, 11, 400, AppColors::description);
-    shell_ui::passThrough(subtitle);
-    col->addWidget(subtitle);
-    row->addWidget(texts, 1);
+    row->addWidget(shell_ui::cardTexts(shell_ui::textLabel(main_texts::logoutTitle, 13, 700, AppColors::danger),
+                                       shell_ui::textLabel(main_texts::logoutSubtitle, 11, 400, AppColors::description)),
+                   1);
     row->addWidget(button);
     connect(card, &QPushButton::clicked, this, run);
     tileLayout->addWidget(card);
