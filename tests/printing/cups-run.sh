@@ -75,18 +75,29 @@ for _ in $(seq 1 400); do
   if lpstat -r >/dev/null 2>&1; then ready=1; break; fi
   sleep 0.05
 done
-if [ "$ready" = 1 ] \
-   && lpadmin -p Kitchen -v cups-pdf:/ -m "$ppd" -E 2>/dev/null \
-   && lpadmin -p Closed -v cups-pdf:/ -m "$ppd" -E 2>/dev/null \
-   && cupsreject Closed 2>/dev/null \
-   && lpadmin -d Kitchen 2>/dev/null; then
+# A server that answers may still refuse its first administration requests for a moment (seen
+# when the whole suite starts servers side by side): the queues are set up again until they take.
+queues() {
+  lpadmin -p Kitchen -v cups-pdf:/ -m "$ppd" -E \
+    && lpadmin -p Closed -v cups-pdf:/ -m "$ppd" -E \
+    && cupsreject Closed \
+    && lpadmin -d Kitchen
+}
+configured=0
+if [ "$ready" = 1 ]; then
+  for _ in $(seq 1 40); do
+    if queues 2>"$root/logs/lpadmin.err"; then configured=1; break; fi
+    sleep 0.25
+  done
+fi
+if [ "$configured" = 1 ]; then
   export VELMORA_TEST_CUPS=1
   export VELMORA_TEST_CUPSD_PID="$cupsd_pid"
   home="$(getent passwd "$(id -un)" | cut -d: -f6)"
   export VELMORA_TEST_CUPS_PDF_OUT="$home/PDF"
 else
   echo "cups-run: the print server did not start:" >&2
-  cat "$root/logs/cupsd.out" "$root/logs/error_log" >&2 2>/dev/null
+  cat "$root/logs/cupsd.out" "$root/logs/error_log" "$root/logs/lpadmin.err" >&2 2>/dev/null
 fi
 "$@"
 exit $?
