@@ -461,10 +461,18 @@ void note(const QString &text)
     std::fprintf(stderr, "[owner %.1f s] %s\n", double(nowNs()) / 1e9, qPrintable(text));
 }
 
+// The owner's last tap, named for the event loop's long holds that follow it.
+QString g_lastTap;
+
 void click(QAbstractButton *button)
 {
-    if (button)
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    if (!button)
+        return;
+    g_lastTap = button->objectName().isEmpty() ? QString::fromLatin1(button->metaObject()->className()) : button->objectName();
+    const qint64 start = nowNs();
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    if (qEnvironmentVariableIsSet("BENCH_DAY_HOLDS"))
+        std::fprintf(stderr, "tap %s %.1f ms\n", qPrintable(g_lastTap), double(nowNs() - start) / 1e6);
 }
 
 void typeText(QWidget *widget, const QString &text)
@@ -940,6 +948,30 @@ int main(int argc, char **argv)
             queuedOrders.insert(orderKey(job->order.source, job->order.id));
     });
     queueWatch.start(2);
+    // The event loop's long holds: a look every 2 ms that came more than 30 ms late, with
+    // the owner's last tap and the monotonic clock (for matching with a profiler's samples).
+    struct Hold {
+        double atMonotonicS;
+        double ms;
+        QString afterTap;
+    };
+    std::vector<Hold> holds;
+    QElapsedTimer loopClock;
+    loopClock.start();
+    qint64 lastLookNs = loopClock.nsecsElapsed();
+    QTimer loopWatch;
+    loopWatch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&loopWatch, &QTimer::timeout, [&] {
+        const qint64 now = loopClock.nsecsElapsed();
+        const double late = double(now - lastLookNs) / 1e6 - 2;
+        if (late > 30) {
+            timespec ts{};
+            clock_gettime(CLOCK_MONOTONIC, &ts);
+            holds.push_back({double(ts.tv_sec) + double(ts.tv_nsec) / 1e9 - late / 1000, late, g_lastTap});
+        }
+        lastLookNs = now;
+    });
+    loopWatch.start(2);
 
     // ---- the day's events ------------------------------------------------------------------
     std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
@@ -1340,6 +1372,21 @@ int main(int argc, char **argv)
     for (const auto &[doing, counts] : slowByDoing)
         std::printf(" %s %d of %d;", qPrintable(doing), counts.first, counts.second);
     std::printf("\n");
+    {
+        std::map<QString, std::pair<int, double>> byTap;
+        for (const Hold &h : holds) {
+            auto &[count, longest] = byTap[h.afterTap];
+            ++count;
+            longest = std::max(longest, h.ms);
+        }
+        std::printf("event loop held over 30 ms: %d times;", int(holds.size()));
+        for (const auto &[tap, counts] : byTap)
+            std::printf(" after %s %d (longest %.0f ms);", qPrintable(tap.isEmpty() ? QStringLiteral("no tap") : tap), counts.first, counts.second);
+        std::printf("\n");
+        if (qEnvironmentVariableIsSet("BENCH_DAY_HOLDS"))
+            for (const Hold &h : holds)
+                std::fprintf(stderr, "hold %.6f %.1f %s\n", h.atMonotonicS, h.ms, qPrintable(h.afterTap));
+    }
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
