@@ -235,9 +235,23 @@ private Q_SLOTS:
         find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->setChecked(true);
         const int builds = live->buildCount();
 
+        // A reload that brings the order unchanged, or only seen, leaves the body as it is:
+        // building it again holds the window for as long as the details took to open.
+        auto *scroll = find<QScrollArea>(live, QStringLiteral("order-details-body"));
+        const QPointer<QWidget> body = scroll->widget();
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const int scrolled = scroll->verticalScrollBar()->value();
+        QVERIFY(scrolled > 0);
+        QCoro::waitFor(f.cubit->fetchTodayPending());
+        QCoro::waitFor(f.cubit->markSeen(QStringLiteral("48302"), QStringLiteral("online")));
+        QVERIFY(f.pending(QStringLiteral("48302")).isSeen());
+        QCOMPARE(scroll->widget(), body.data());
+        QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
+
         f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"courier", {{"name", "سعید"}, {"phone", "0912"}}}});
         QCoro::waitFor(f.cubit->fetchTodayPending());
-        QCOMPARE(live->buildCount(), builds + 1);
+        QVERIFY(scroll->widget() != body.data());
+        QCOMPARE(live->buildCount(), builds + 2);
         QCOMPARE(live->shell()->minutes(), 70);
         QVERIFY(live->shell()->descriptionRead());
         QVERIFY(button(live, "minutes-chip-70")->isChecked());
@@ -245,7 +259,7 @@ private Q_SLOTS:
         // A one-shot message or a filter change keeps both lists: nothing is built again.
         f.cubit->setStatus(OrderStatus::sent);
         QVERIFY(!f.cubit->validateFilters());
-        QCOMPARE(live->buildCount(), builds + 1);
+        QCOMPARE(live->buildCount(), builds + 2);
 
         f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"description", "بدون پیاز"}});
         QCoro::waitFor(f.cubit->fetchTodayPending());

@@ -104,6 +104,7 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     header->setObjectName(QStringLiteral("order-details-header"));
     header->setStyleSheet(QStringLiteral("QFrame#order-details-header { background: %1; border-bottom: 1px solid %2; }")
                               .arg(cssColour(AppColors::card), cssColour(AppColors::border)));
+    _column->addWidget(header);
     auto *headColumn = new QVBoxLayout(header);
     headColumn->setContentsMargins(18, 14, 18, 14);
     headColumn->setSpacing(12);
@@ -149,7 +150,6 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     _items = headerValue(OrdersT::kItemsCount, QStringLiteral("order-details-items"));
     _placed = headerValue(OrdersT::kPlacedAt, QStringLiteral("order-details-placed-at"));
     headColumn->addLayout(values);
-    _column->addWidget(header);
 
     _scroll = new QScrollArea;
     _scroll->setObjectName(QStringLiteral("order-details-body"));
@@ -176,6 +176,15 @@ bool OrderDetailsShell::canAct() const
 
 void OrderDetailsShell::setOrder(const OrderSummary &order)
 {
+    // Every reload of today's lists brings the open order again, mostly unchanged, and the
+    // seen mark sent on opening changes only what the details do not show. Building the
+    // body anew holds the event loop long enough to delay a new order's banner.
+    OrderSummary shownPart = order;
+    shownPart.seenAt = _order.seenAt;
+    if (shownPart == _order) {
+        _order = order;
+        return;
+    }
     const bool resync = order.id != _order.id || order.description != _order.description
                         || order.sellerConfirmedAt != _order.sellerConfirmedAt;
     _order = order;
@@ -257,16 +266,19 @@ void OrderDetailsShell::_rebuild()
     _preparationValue = nullptr;
     if (QWidget *old = _scroll->takeWidget())
         old->deleteLater();
-    _scroll->setWidget(_buildBody());
+    // Built in place, each part put where it goes before it is filled: with the program's
+    // style sheet, every move of a finished part into its parent styles all of it again.
+    auto *body = new QWidget;
+    _scroll->setWidget(body);
+    _buildBody(body);
     _scroll->verticalScrollBar()->setValue(scroll);
     _refreshNoteLook();
     if (_footer)
         _footer->rebuild();
 }
 
-QWidget *OrderDetailsShell::_buildBody()
+void OrderDetailsShell::_buildBody(QWidget *body)
 {
-    auto *body = new QWidget;
     body->setObjectName(QStringLiteral("order-details-sections"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(16, 16, 16, 20);
@@ -274,10 +286,12 @@ QWidget *OrderDetailsShell::_buildBody()
 
     // Products beside (from 680 px) or above the information.
     auto *split = new WidthSwitch(680, 14);
+    column->addWidget(split);
     const QString items = QString::number(_order.computedItemsCount());
     const DetailsCard products = detailsCard(
         QStringLiteral("modern-order-products-card"), QStringLiteral("order/shopping_bag"), OrdersT::kOrderItems,
         items + OrdersT::kItemsIn + QString::number(_order.products.size()) + OrdersT::kRowsSuffix);
+    split->box()->addWidget(products.frame, 11);
     products.subtitle->setObjectName(QStringLiteral("order-products-count-line"));
     QLabel *pill = orderText(items + OrdersT::kItemsSuffix, 12, QFont::DemiBold, AppColors::brand);
     pill->setObjectName(QStringLiteral("order-products-count-pill"));
@@ -285,14 +299,15 @@ QWidget *OrderDetailsShell::_buildBody()
     products.head->addWidget(pill);
     products.column->addWidget(orderProducts(_order.products));
     products.column->addStretch(1);
-    split->box()->addWidget(products.frame, 11);
 
     auto *infoColumn = new QWidget;
+    split->box()->addWidget(infoColumn, 9);
     auto *iColumn = new QVBoxLayout(infoColumn);
     iColumn->setContentsMargins(0, 0, 0, 0);
     iColumn->setSpacing(14);
     const DetailsCard info = detailsCard(QStringLiteral("modern-order-information-card"), QStringLiteral("order/person"),
                                          OrdersT::kInfoTitle, OrdersT::kInfoSubtitle);
+    iColumn->addWidget(info.frame);
     QVBoxLayout *infoBox = info.column;
     infoBox->addWidget(customerDetails(_order));
     auto *sectionTitle = new QHBoxLayout;
@@ -304,12 +319,9 @@ QWidget *OrderDetailsShell::_buildBody()
     sectionTitle->addWidget(orderText(OrdersT::kShippingAndPayment, 13, QFont::DemiBold, AppColors::textPrimary), 1);
     infoBox->addLayout(sectionTitle);
     infoBox->addWidget(orderMeta(_order));
-    iColumn->addWidget(info.frame);
     if (_order.deliveryMethod == DeliveryMethod::preOrder)
         iColumn->addWidget(noticeCard(QStringLiteral("schedule"), OrdersT::kPreOrderTime, _order.scheduledAtLabel.value_or(OrdersT::kUnknown)));
     iColumn->addStretch(1);
-    split->box()->addWidget(infoColumn, 9);
-    column->addWidget(split);
 
     // Preparation.
     auto *prepBox = new QFrame;
@@ -318,6 +330,7 @@ QWidget *OrderDetailsShell::_buildBody()
                                : QStringLiteral("seller-preparation-time"));
     prepBox->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                                .arg(prepBox->objectName(), cssColour(AppColors::brand, 0.05)));
+    column->addWidget(detailsSection(OrdersT::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
     auto *prepRow = new QHBoxLayout(prepBox);
     prepRow->setContentsMargins(12, 10, 12, 10);
     prepRow->setSpacing(12);
@@ -361,7 +374,6 @@ QWidget *OrderDetailsShell::_buildBody()
     _preparationValue->setObjectName(QStringLiteral("preparation-time-value"));
     _preparationValue->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 6px 12px;").arg(cssColour(AppColors::card)));
     prepRow->addWidget(_preparationValue);
-    column->addWidget(detailsSection(OrdersT::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
 
     if (QWidget *extras = orderExtras(_order.extras))
         column->addWidget(detailsSection(OrdersT::kExtras, QStringLiteral("add"), extras, QStringLiteral("order-extras-section")));
@@ -375,6 +387,7 @@ QWidget *OrderDetailsShell::_buildBody()
     if (_options.showActions && canAct() && _order.description && !_order.description->trimmed().isEmpty()) {
         _noteBox = new QFrame;
         _noteBox->setObjectName(QStringLiteral("description-acknowledgement-card"));
+        column->addWidget(detailsSection(OrdersT::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
         auto *noteColumn = new QVBoxLayout(_noteBox);
         noteColumn->setContentsMargins(12, 10, 12, 10);
         noteColumn->setSpacing(6);
@@ -396,10 +409,8 @@ QWidget *OrderDetailsShell::_buildBody()
         _noteWarning = orderText(OrdersT::kNoteWarning, 12, QFont::DemiBold, AppColors::brand, true);
         _noteWarning->setObjectName(QStringLiteral("description-validation-message"));
         noteColumn->addWidget(_noteWarning);
-        column->addWidget(detailsSection(OrdersT::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
     }
     column->addStretch(1);
-    return body;
 }
 
 void OrderDetailsShell::resizeEvent(QResizeEvent *event)

@@ -38,7 +38,8 @@ LiveOrderBuilder::LiveOrderBuilder(OrdersCubit &cubit, OrderSummary order, Order
     setObjectName(QStringLiteral("live-order-builder"));
     _layout = new QVBoxLayout(this);
     _layout->setContentsMargins(0, 0, 0, 0);
-    _build();
+    if (parent)
+        _build();
     if (_options.trackLiveOrder) {
         connect(&cubit, &CubitBase::changed, this, [this] {
             if (!_cubit)
@@ -51,6 +52,13 @@ LiveOrderBuilder::LiveOrderBuilder(OrdersCubit &cubit, OrderSummary order, Order
     }
     // The holder goes with the orders pages; the surface cannot outlive it.
     connect(&cubit, &QObject::destroyed, this, [this] { ModalSurface::closeWith(this); });
+}
+
+bool LiveOrderBuilder::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentChange && _builds == 0 && parentWidget())
+        _build();
+    return QWidget::event(event);
 }
 
 void LiveOrderBuilder::_build()
@@ -81,7 +89,7 @@ void LiveOrderBuilder::_build()
         if (_shell) {
             _shell->setOrder(*order);
         } else {
-            _shell = new OrderDetailsShell(*_cubit, *order, _options);
+            _shell = new OrderDetailsShell(*_cubit, *order, _options, this);
             _layout->addWidget(_shell);
         }
         return;

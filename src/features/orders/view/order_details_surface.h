@@ -82,7 +82,7 @@ private:
     void _sync();
     void _rebuild();
     void _refreshNoteLook();
-    QWidget *_buildBody();
+    void _buildBody(QWidget *body);
 
     QPointer<OrdersCubit> _cubit;
     OrderSummary _order;
@@ -115,6 +115,9 @@ public:
     [[nodiscard]] int buildCount() const { return _builds; }
     [[nodiscard]] OrderDetailsShell *shell() const { return _shell; }
     [[nodiscard]] bool showsMissing() const { return _missing != nullptr; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void _build();
