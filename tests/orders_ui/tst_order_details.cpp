@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -248,9 +249,10 @@ private Q_SLOTS:
         QCOMPARE(scroll->widget(), body.data());
         QCOMPARE(scroll->verticalScrollBar()->value(), scrolled);
 
+        // A change is built once the holder's change has run its course.
         f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"courier", {{"name", "سعید"}, {"phone", "0912"}}}});
         QCoro::waitFor(f.cubit->fetchTodayPending());
-        QVERIFY(scroll->widget() != body.data());
+        QTRY_VERIFY(scroll->widget() != body.data());
         QCOMPARE(live->buildCount(), builds + 2);
         QCOMPARE(live->shell()->minutes(), 70);
         QVERIFY(live->shell()->descriptionRead());
@@ -263,9 +265,34 @@ private Q_SLOTS:
 
         f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"description", "بدون پیاز"}});
         QCoro::waitFor(f.cubit->fetchTodayPending());
-        QCOMPARE(live->shell()->minutes(), 25); // the order's own, one of the choices
+        QTRY_COMPARE(live->shell()->minutes(), 25); // the order's own, one of the choices
         QVERIFY(!live->shell()->descriptionRead());
         QVERIFY(!find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->isChecked());
+    }
+
+    // A confirmation that succeeds closes the details without building them again for the
+    // order's new status: that build held the window just as a new order could arrive.
+    void aConfirmationClosesWithoutBuildingAgain()
+    {
+        ModalSurface::setAnimationsEnabled(true);
+        const auto still = qScopeGuard([] { ModalSurface::setAnimationsEnabled(false); });
+        DetailsFixture f;
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(live && live->shell());
+        const QPointer<LiveOrderBuilder> alive(live);
+        const int builds = live->buildCount();
+        auto *scroll = find<QScrollArea>(live, QStringLiteral("order-details-body"));
+        const QPointer<QWidget> body = scroll->widget();
+        const QPointer<ModalSurface> surface = topSurface(f.window.get());
+        QTest::qWait(300); // opened
+        click(button(live, "confirm-order-button"));
+        QTRY_VERIFY(surface && surface->isClosing());
+        QCOMPARE(f.cubit->state().acceptedOrders->first().id, QStringLiteral("48301"));
+        QTest::qWait(20); // the new status has reached the surface, which still slides away
+        QVERIFY(alive);
+        QCOMPARE(scroll->widget(), body.data());
+        QCOMPARE(live->buildCount(), builds);
+        QTRY_VERIFY(!surface);
     }
 
     // While another order's confirmation runs, every button of this footer waits.
@@ -325,7 +352,7 @@ private Q_SLOTS:
         QVERIFY(live && live->shell());
         f.sim.updateOrder(QStringLiteral("online"), 48303, Json{{"_age_minutes", 60 * 24 * 3}});
         QCoro::waitFor(f.cubit->fetchTodayOrders());
-        QVERIFY(live->showsMissing());
+        QTRY_VERIFY(live->showsMissing());
         QVERIFY(!live->shell());
         save(f.window.get(), QStringLiteral("order-details-missing"));
         click(button(live, "close-missing-order"));

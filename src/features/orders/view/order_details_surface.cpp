@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -47,7 +48,7 @@ LiveOrderBuilder::LiveOrderBuilder(OrdersCubit &cubit, OrderSummary order, Order
             const OrdersState &s = _cubit->state();
             if (s.pendingOrders.get() == _pending && s.acceptedOrders.get() == _accepted)
                 return;
-            _build();
+            _scheduleBuild();
         });
     }
     // The holder goes with the orders pages; the surface cannot outlive it.
@@ -59,6 +60,22 @@ bool LiveOrderBuilder::event(QEvent *event)
     if (event->type() == QEvent::ParentChange && _builds == 0 && parentWidget())
         _build();
     return QWidget::event(event);
+}
+
+void LiveOrderBuilder::_scheduleBuild()
+{
+    // Built once the holder's change has run its course: a confirmation that succeeds closes
+    // the surface right after the new status arrives, and the body would be built only to go.
+    if (_buildScheduled)
+        return;
+    _buildScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _buildScheduled = false;
+        const ModalSurface *surface = ModalSurface::of(this);
+        if (surface && surface->isClosing())
+            return;
+        _build();
+    });
 }
 
 void LiveOrderBuilder::_build()

@@ -120,6 +120,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    void _scheduleBuild();
     void _build();
 
     QPointer<OrdersCubit> _cubit;
@@ -131,6 +132,7 @@ private:
     const void *_pending = nullptr;
     const void *_accepted = nullptr;
     int _builds = 0;
+    bool _buildScheduled = false;
 };
 
 } // namespace velmora
