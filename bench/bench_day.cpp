@@ -35,6 +35,7 @@
 #include "app/startup.h"
 #include "core/di/service_registry.h"
 #include "core/services/audio/audio_service.h"
+#include "core/services/logging/console_logger.h"
 #include "core/services/order_banner/windows_order_banner.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/services/websocket/websocket_service.h"
@@ -269,6 +270,7 @@ struct Day {
     // From the platform's request log, read and emptied every simulated hour.
     std::map<QString, int> statusChanges; // PATCH .../status per order path
     int seenReports = 0;
+    std::map<QString, int> reportedMessages; // error reports that reached the platform, by message
 };
 
 // The heap in use (every arena), in MiB: what the process holds, apart from freed memory the
@@ -574,6 +576,12 @@ public:
             if (!waitFor([this, &path] { return _p.location().startsWith(path); }, 5000))
                 return false;
             idle(150);
+            // The products page shows its guide to the quick price once, over the whole
+            // window and taking every tap until it is answered: the owner closes it.
+            if (auto *dismiss = _p.find<QPushButton>(QStringLiteral("dismiss-quick-price-guide")); dismiss && dismiss->isVisible()) {
+                click(dismiss);
+                idle(100);
+            }
             ++_day.sectionVisits;
         }
         return goToOrders();
@@ -909,9 +917,21 @@ int main(int argc, char **argv)
                 ++day.statusChanges[r.path];
             if (r.method == "POST" && r.path.endsWith(QLatin1String("/seen")))
                 ++day.seenReports;
+            if (r.method == "POST" && r.path.endsWith(QLatin1String("/v4/log"))) {
+                const Json body = Json::parse(r.body.toStdString(), nullptr, false);
+                if (body.is_object() && body.value("level", "") == "error")
+                    ++day.reportedMessages[QString::fromStdString(body.value("message", ""))];
+            }
         }
     };
     drainSimLog();
+    // Each failed printer of a job is one error line of the program's log, which a release
+    // build does not write; there it is counted from the reports the platform received
+    // (one made while the platform is away is lost with it).
+    auto printFailures = [&day](const QString &printer) {
+        const QString message = QStringLiteral("Printing the order on \"%1\" failed").arg(printer);
+        return sl.get<ConsoleLogger>().isEnabled() ? logLinesWith(message) : day.reportedMessages[message];
+    };
 
     // What reached the owner.
     QObject::connect(&sl.get<AudioService>().alertPlayer(), &SoundPlayer::started, [&day] { ++day.sounds; });
@@ -980,7 +1000,9 @@ int main(int argc, char **argv)
     const double expireAt = daySeconds * 0.42;
     const double outageAt = daySeconds * 0.62;
     const double refuseFrom = daySeconds * 0.25;
-    const double refuseUntil = refuseFrom + 3600;
+    // An hour, ending before the outage on a short day (a report of a failure is lost with
+    // the platform away).
+    const double refuseUntil = refuseFrom + std::min(3600.0, daySeconds * 0.3);
     const double switchAt = daySeconds * 0.5;
     const bool shortDay = hours < 6;
     const std::vector<std::pair<double, int>> closes =
@@ -1177,7 +1199,7 @@ int main(int argc, char **argv)
         collectJobs(jobs);
         const int kitchenAll = int(jobs[QStringLiteral("Kitchen")].size() - kitchenBeforeIds.size());
         const int counterAll = int(jobs[QStringLiteral("Closed")].size() - counterBeforeIds.size());
-        const int counterFailures = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
+        const int counterFailures = printFailures(counter);
         return kitchenAll >= 2 * confirmedCount && counterAll + counterFailures >= confirmedCount
                && queueJobs(QStringLiteral("Kitchen"), "not-completed") == 0 && queueJobs(QStringLiteral("Closed"), "not-completed") == 0;
     }, 90000, 500);
@@ -1289,10 +1311,8 @@ int main(int argc, char **argv)
     collectJobs(jobs);
     const int kitchenJobs = int(jobs[QStringLiteral("Kitchen")].size() - kitchenBeforeIds.size());
     const int counterJobs = int(jobs[QStringLiteral("Closed")].size() - counterBeforeIds.size());
-    // Each failed printer of a job is one error line of the program's log (its remote report
-    // may be lost with the platform away).
-    const int printFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(counter));
-    const int kitchenFailureReports = logLinesWith(QStringLiteral("Printing the order on \"%1\" failed").arg(kitchen));
+    const int printFailureReports = printFailures(counter);
+    const int kitchenFailureReports = printFailures(kitchen);
     int counterSnacks = 0;
     for (const QString &t : std::as_const(day.snackTexts))
         counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
