@@ -181,6 +181,28 @@ private Q_SLOTS:
         again->done(7);
     }
 
+    // A surface shown after a turn is built and blocks the window at once, shows with the
+    // focus inside on the next turn; one closed before that never shows.
+    void showingAfterATurn()
+    {
+        auto window = test::makeWindow();
+        ModalOptions later;
+        later.showAfterATurn = true;
+        ModalSurface *s = ModalSurface::open(window.get(), content(), later);
+        QVERIFY(s && !s->isVisible());
+        QCOMPARE(ModalSurface::openSurfaces(window.get()), QList<ModalSurface *>{s});
+        QTRY_VERIFY(s->isVisible());
+        QCOMPARE(QApplication::focusWidget(), s->content()->findChild<QLineEdit *>(QStringLiteral("first")));
+
+        const QPointer<ModalSurface> closed = ModalSurface::open(window.get(), content(), later);
+        auto outcome = test::start(closed->result());
+        closed->done(3);
+        QTRY_VERIFY(outcome->done);
+        QCOMPARE(outcome->value->toInt(), 3);
+        QTest::qWait(50);
+        QVERIFY(!closed || !closed->isVisible());
+    }
+
     void windowGoingAwayDismisses()
     {
         auto window = test::makeWindow();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -156,11 +157,20 @@ ModalSurface *ModalSurface::open(QWidget *context, QWidget *content, ModalOption
         delete content;
         return nullptr;
     }
+    const bool later = options.showAfterATurn;
     auto *surface = new ModalSurface(context->window(), content, std::move(options));
-    surface->show();
-    surface->raise();
-    surface->focusFirst();
-    surface->startAnimation(1.0);
+    auto reveal = [surface] {
+        if (surface->isClosing())
+            return;
+        surface->show();
+        surface->raise();
+        surface->focusFirst();
+        surface->startAnimation(1.0);
+    };
+    if (later)
+        QTimer::singleShot(0, surface, reveal);
+    else
+        reveal();
     return surface;
 }
 

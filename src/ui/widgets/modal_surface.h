@@ -47,6 +47,11 @@ struct ModalOptions {
     // How long the panel takes to come in; it leaves a little faster.
     int openDurationMs = 250;
 
+    // Shown once the event loop has turned after the content was built: a large content's
+    // build and its first layout are then two shorter holds of the window instead of one
+    // (what arrives meanwhile, a new order's alert, is not kept waiting behind both).
+    bool showAfterATurn = false;
+
     // Snack bars shown from inside the panel appear inside it.
     bool hostsSnackBars = false;
     QString objectName;
