@@ -13,6 +13,9 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+
+#include <optional>
 
 using namespace orders_ui_test;
 namespace T = velmora::orders_view_texts;
@@ -53,16 +56,22 @@ struct DetailsFixture : UiFixture {
     LiveOrderBuilder *open(const OrderSummary &order, OrderFilterType type = OrderFilterType::today)
     {
         fireAndForget(openOrderDetails(window.get(), *cubit, order, type), QStringLiteral("test.details"));
-        QApplication::processEvents();
-        ModalSurface *s = topSurface(window.get());
-        return s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
+        return shown();
     }
     LiveOrderBuilder *openWith(const OrderSummary &order, OrderDetailsOptions options)
     {
         fireAndForget(showOrderDetailsSurface(window.get(), *cubit, order, std::move(options)), QStringLiteral("test.details"));
-        QApplication::processEvents();
+        return shown();
+    }
+    // The surface shows a turn after its content is started and builds the body in parts.
+    LiveOrderBuilder *shown()
+    {
         ModalSurface *s = topSurface(window.get());
-        return s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
+        auto *live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
+        if (!live || !QTest::qWaitFor([s, live] { return s->isVisible() && (!live->shell() || live->shell()->isBodyComplete()); }, 2000))
+            return nullptr;
+        QApplication::processEvents();
+        return live;
     }
     [[nodiscard]] int statusCalls() const { return repo.calls(GatedOrderRepository::Op::status); }
 };
@@ -268,6 +277,28 @@ private Q_SLOTS:
         QTRY_COMPARE(live->shell()->minutes(), 25); // the order's own, one of the choices
         QVERIFY(!live->shell()->descriptionRead());
         QVERIFY(!find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->isChecked());
+    }
+
+    // Opening builds the body in parts with the event loop turning between them, so that what
+    // arrives meanwhile (a new order's alert) waits for one part, not for the whole panel.
+    void theBodyComesInPartsWhileTheLoopTurns()
+    {
+        DetailsFixture f;
+        fireAndForget(openOrderDetails(f.window.get(), *f.cubit, f.pending(QStringLiteral("48302")), OrderFilterType::today),
+                      QStringLiteral("test.details"));
+        ModalSurface *surface = topSurface(f.window.get());
+        QVERIFY(surface);
+        auto *live = qobject_cast<LiveOrderBuilder *>(surface->content());
+        QVERIFY(live && live->shell());
+        std::optional<bool> completeWhenTheLoopTurned;
+        QTimer::singleShot(0, [&] { completeWhenTheLoopTurned = live->shell()->isBodyComplete(); });
+        QTRY_VERIFY(completeWhenTheLoopTurned.has_value());
+        QVERIFY(!*completeWhenTheLoopTurned);
+        QTRY_VERIFY(live->shell()->isBodyComplete());
+        QVERIFY(surface->isVisible());
+        for (const char *part : {"modern-order-products-card", "modern-order-information-card", "preparation-time-value",
+                                 "description-acknowledgement-check"})
+            QVERIFY2(find(live, QString::fromLatin1(part)), part);
     }
 
     // A confirmation that succeeds closes the details without building them again for the

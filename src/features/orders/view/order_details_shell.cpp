@@ -21,11 +21,15 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -264,20 +268,51 @@ void OrderDetailsShell::_rebuild()
     _noteWarning = nullptr;
     _noteCheck = nullptr;
     _preparationValue = nullptr;
+    _bodyPartsLeft = 0;
     if (QWidget *old = _scroll->takeWidget())
         old->deleteLater();
     // Built in place, each part put where it goes before it is filled: with the program's
     // style sheet, every move of a finished part into its parent styles all of it again.
     auto *body = new QWidget;
     _scroll->setWidget(body);
-    _buildBody(body);
-    _scroll->verticalScrollBar()->setValue(scroll);
-    _refreshNoteLook();
+    std::vector<std::function<void()>> parts = _bodyParts(body);
+    const quint64 generation = ++_bodyGeneration;
     if (_footer)
         _footer->rebuild();
+    if (_bodyBuiltOnce) {
+        for (const std::function<void()> &part : parts)
+            part();
+        _finishBody(scroll);
+        return;
+    }
+    // The first body comes in parts, one per turn of the event loop, while the panel slides
+    // in: built at once it held the window for as long as a new order's alert may wait.
+    _bodyBuiltOnce = true;
+    _bodyPartsLeft = int(parts.size());
+    _buildPart(std::make_shared<std::vector<std::function<void()>>>(std::move(parts)), 0, generation, scroll);
 }
 
-void OrderDetailsShell::_buildBody(QWidget *body)
+void OrderDetailsShell::_buildPart(std::shared_ptr<std::vector<std::function<void()>>> parts, size_t next,
+                                   quint64 generation, int scroll)
+{
+    if (generation != _bodyGeneration)
+        return;
+    (*parts)[next]();
+    _bodyPartsLeft = int(parts->size() - next - 1);
+    if (_bodyPartsLeft == 0) {
+        _finishBody(scroll);
+        return;
+    }
+    QTimer::singleShot(0, this, [this, parts, next, generation, scroll] { _buildPart(parts, next + 1, generation, scroll); });
+}
+
+void OrderDetailsShell::_finishBody(int scroll)
+{
+    _scroll->verticalScrollBar()->setValue(scroll);
+    _refreshNoteLook();
+}
+
+std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
 {
     body->setObjectName(QStringLiteral("order-details-sections"));
     auto *column = new QVBoxLayout(body);
@@ -287,130 +322,140 @@ void OrderDetailsShell::_buildBody(QWidget *body)
     // Products beside (from 680 px) or above the information.
     auto *split = new WidthSwitch(680, 14);
     column->addWidget(split);
-    const QString items = QString::number(_order.computedItemsCount());
-    const DetailsCard products = detailsCard(
-        QStringLiteral("modern-order-products-card"), QStringLiteral("order/shopping_bag"), OrdersT::kOrderItems,
-        items + OrdersT::kItemsIn + QString::number(_order.products.size()) + OrdersT::kRowsSuffix);
-    split->box()->addWidget(products.frame, 11);
-    products.subtitle->setObjectName(QStringLiteral("order-products-count-line"));
-    QLabel *pill = orderText(items + OrdersT::kItemsSuffix, 12, QFont::DemiBold, AppColors::brand);
-    pill->setObjectName(QStringLiteral("order-products-count-pill"));
-    pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px;").arg(cssColour(AppColors::brand, 0.10)));
-    products.head->addWidget(pill);
-    products.column->addWidget(orderProducts(_order.products));
-    products.column->addStretch(1);
+    std::vector<std::function<void()>> parts;
+    parts.emplace_back([this, split] {
+        const QString items = QString::number(_order.computedItemsCount());
+        const DetailsCard products = detailsCard(
+            QStringLiteral("modern-order-products-card"), QStringLiteral("order/shopping_bag"), OrdersT::kOrderItems,
+            items + OrdersT::kItemsIn + QString::number(_order.products.size()) + OrdersT::kRowsSuffix);
+        split->box()->addWidget(products.frame, 11);
+        products.subtitle->setObjectName(QStringLiteral("order-products-count-line"));
+        QLabel *pill = orderText(items + OrdersT::kItemsSuffix, 12, QFont::DemiBold, AppColors::brand);
+        pill->setObjectName(QStringLiteral("order-products-count-pill"));
+        pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px;").arg(cssColour(AppColors::brand, 0.10)));
+        products.head->addWidget(pill);
+        products.column->addWidget(orderProducts(_order.products));
+        products.column->addStretch(1);
+    });
 
-    auto *infoColumn = new QWidget;
-    split->box()->addWidget(infoColumn, 9);
-    auto *iColumn = new QVBoxLayout(infoColumn);
-    iColumn->setContentsMargins(0, 0, 0, 0);
-    iColumn->setSpacing(14);
-    const DetailsCard info = detailsCard(QStringLiteral("modern-order-information-card"), QStringLiteral("order/person"),
-                                         OrdersT::kInfoTitle, OrdersT::kInfoSubtitle);
-    iColumn->addWidget(info.frame);
-    QVBoxLayout *infoBox = info.column;
-    infoBox->addWidget(customerDetails(_order));
-    auto *sectionTitle = new QHBoxLayout;
-    sectionTitle->setSpacing(8);
-    auto *bar = new QWidget;
-    bar->setFixedSize(4, 16);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(AppColors::brand)));
-    sectionTitle->addWidget(bar);
-    sectionTitle->addWidget(orderText(OrdersT::kShippingAndPayment, 13, QFont::DemiBold, AppColors::textPrimary), 1);
-    infoBox->addLayout(sectionTitle);
-    infoBox->addWidget(orderMeta(_order));
-    if (_order.deliveryMethod == DeliveryMethod::preOrder)
-        iColumn->addWidget(noticeCard(QStringLiteral("schedule"), OrdersT::kPreOrderTime, _order.scheduledAtLabel.value_or(OrdersT::kUnknown)));
-    iColumn->addStretch(1);
+    parts.emplace_back([this, split] {
+        auto *infoColumn = new QWidget;
+        split->box()->addWidget(infoColumn, 9);
+        auto *iColumn = new QVBoxLayout(infoColumn);
+        iColumn->setContentsMargins(0, 0, 0, 0);
+        iColumn->setSpacing(14);
+        const DetailsCard info = detailsCard(QStringLiteral("modern-order-information-card"), QStringLiteral("order/person"),
+                                             OrdersT::kInfoTitle, OrdersT::kInfoSubtitle);
+        iColumn->addWidget(info.frame);
+        QVBoxLayout *infoBox = info.column;
+        infoBox->addWidget(customerDetails(_order));
+        auto *sectionTitle = new QHBoxLayout;
+        sectionTitle->setSpacing(8);
+        auto *bar = new QWidget;
+        bar->setFixedSize(4, 16);
+        bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(AppColors::brand)));
+        sectionTitle->addWidget(bar);
+        sectionTitle->addWidget(orderText(OrdersT::kShippingAndPayment, 13, QFont::DemiBold, AppColors::textPrimary), 1);
+        infoBox->addLayout(sectionTitle);
+        infoBox->addWidget(orderMeta(_order));
+        if (_order.deliveryMethod == DeliveryMethod::preOrder)
+            iColumn->addWidget(noticeCard(QStringLiteral("schedule"), OrdersT::kPreOrderTime, _order.scheduledAtLabel.value_or(OrdersT::kUnknown)));
+        iColumn->addStretch(1);
+    });
 
     // Preparation.
-    auto *prepBox = new QFrame;
-    prepBox->setObjectName(_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup
-                               ? QStringLiteral("courier-info-card")
-                               : QStringLiteral("seller-preparation-time"));
-    prepBox->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                               .arg(prepBox->objectName(), cssColour(AppColors::brand, 0.05)));
-    column->addWidget(detailsSection(OrdersT::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
-    auto *prepRow = new QHBoxLayout(prepBox);
-    prepRow->setContentsMargins(12, 10, 12, 10);
-    prepRow->setSpacing(12);
-    // Only an order still waiting for the store's minutes follows the chips; any other shows the minutes it carries.
-    const bool followsChips = _options.showActions && canAct() && !_order.isDeliveryByPlatform;
-    const int shownMinutes = followsChips ? _minutes : int(_order.deliveryTime);
-    if (_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup) {
-        auto *avatar = new NetworkImage(scooterPlaceholder(), scooterPlaceholder());
-        avatar->setObjectName(QStringLiteral("courier-avatar"));
-        avatar->setFixedSize(56, 56);
-        const std::optional<QString> photo = _order.courier ? _order.courier->photoUrl : std::nullopt;
-        avatar->setUrl(photo && !photo->trimmed().isEmpty() ? std::optional<QString>(photo->trimmed()) : std::nullopt);
-        prepRow->addWidget(avatar);
-        auto *courier = new QVBoxLayout;
-        courier->setSpacing(2);
-        if (_order.courier && !_order.courier->name.trimmed().isEmpty()) {
-            courier->addWidget(orderText(OrdersT::kPlatformCourier, 11, QFont::Normal, AppColors::description));
-            QLabel *name = orderText(_order.courier->name, 14, QFont::Bold, AppColors::textPrimary);
-            name->setObjectName(QStringLiteral("courier-name"));
-            courier->addWidget(name);
-            if (!_order.courier->phone.trimmed().isEmpty()) {
-                QLabel *phone = orderText(_order.courier->phone, 12, QFont::Normal, AppColors::textPrimary);
-                phone->setObjectName(QStringLiteral("courier-phone"));
-                phone->setLayoutDirection(Qt::LeftToRight);
-                phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                courier->addWidget(phone);
+    parts.emplace_back([this, column] {
+        auto *prepBox = new QFrame;
+        prepBox->setObjectName(_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup
+                                   ? QStringLiteral("courier-info-card")
+                                   : QStringLiteral("seller-preparation-time"));
+        prepBox->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
+                                   .arg(prepBox->objectName(), cssColour(AppColors::brand, 0.05)));
+        column->addWidget(detailsSection(OrdersT::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
+        auto *prepRow = new QHBoxLayout(prepBox);
+        prepRow->setContentsMargins(12, 10, 12, 10);
+        prepRow->setSpacing(12);
+        // Only an order still waiting for the store's minutes follows the chips; any other shows the minutes it carries.
+        const bool followsChips = _options.showActions && canAct() && !_order.isDeliveryByPlatform;
+        const int shownMinutes = followsChips ? _minutes : int(_order.deliveryTime);
+        if (_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup) {
+            auto *avatar = new NetworkImage(scooterPlaceholder(), scooterPlaceholder());
+            avatar->setObjectName(QStringLiteral("courier-avatar"));
+            avatar->setFixedSize(56, 56);
+            const std::optional<QString> photo = _order.courier ? _order.courier->photoUrl : std::nullopt;
+            avatar->setUrl(photo && !photo->trimmed().isEmpty() ? std::optional<QString>(photo->trimmed()) : std::nullopt);
+            prepRow->addWidget(avatar);
+            auto *courier = new QVBoxLayout;
+            courier->setSpacing(2);
+            if (_order.courier && !_order.courier->name.trimmed().isEmpty()) {
+                courier->addWidget(orderText(OrdersT::kPlatformCourier, 11, QFont::Normal, AppColors::description));
+                QLabel *name = orderText(_order.courier->name, 14, QFont::Bold, AppColors::textPrimary);
+                name->setObjectName(QStringLiteral("courier-name"));
+                courier->addWidget(name);
+                if (!_order.courier->phone.trimmed().isEmpty()) {
+                    QLabel *phone = orderText(_order.courier->phone, 12, QFont::Normal, AppColors::textPrimary);
+                    phone->setObjectName(QStringLiteral("courier-phone"));
+                    phone->setLayoutDirection(Qt::LeftToRight);
+                    phone->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    courier->addWidget(phone);
+                }
+            } else {
+                QLabel *none = orderText(OrdersT::kCourierNotAssigned, 13, QFont::Medium, AppColors::textPrimary, true);
+                none->setObjectName(QStringLiteral("courier-not-assigned"));
+                courier->addWidget(none);
             }
+            prepRow->addLayout(courier, 1);
         } else {
-            QLabel *none = orderText(OrdersT::kCourierNotAssigned, 13, QFont::Medium, AppColors::textPrimary, true);
-            none->setObjectName(QStringLiteral("courier-not-assigned"));
-            courier->addWidget(none);
+            prepRow->addWidget(orderIconTile(QStringLiteral("storefront"), AppColors::brand, 40, 22));
+            QLabel *text = orderText(OrdersT::kStoreChosenTime, 13, QFont::Medium, AppColors::textPrimary, true);
+            text->setObjectName(QStringLiteral("seller-preparation-label"));
+            prepRow->addWidget(text, 1);
         }
-        prepRow->addLayout(courier, 1);
-    } else {
-        prepRow->addWidget(orderIconTile(QStringLiteral("storefront"), AppColors::brand, 40, 22));
-        QLabel *text = orderText(OrdersT::kStoreChosenTime, 13, QFont::Medium, AppColors::textPrimary, true);
-        text->setObjectName(QStringLiteral("seller-preparation-label"));
-        prepRow->addWidget(text, 1);
-    }
-    _preparationValue = orderText(minutesText(shownMinutes), 14, QFont::Bold, AppColors::textPrimary);
-    _preparationValue->setObjectName(QStringLiteral("preparation-time-value"));
-    _preparationValue->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 6px 12px;").arg(cssColour(AppColors::card)));
-    prepRow->addWidget(_preparationValue);
+        _preparationValue = orderText(minutesText(shownMinutes), 14, QFont::Bold, AppColors::textPrimary);
+        _preparationValue->setObjectName(QStringLiteral("preparation-time-value"));
+        _preparationValue->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 6px 12px;").arg(cssColour(AppColors::card)));
+        prepRow->addWidget(_preparationValue);
+    });
 
-    if (QWidget *extras = orderExtras(_order.extras))
-        column->addWidget(detailsSection(OrdersT::kExtras, QStringLiteral("add"), extras, QStringLiteral("order-extras-section")));
+    parts.emplace_back([this, column] {
+        if (QWidget *extras = orderExtras(_order.extras))
+            column->addWidget(detailsSection(OrdersT::kExtras, QStringLiteral("add"), extras, QStringLiteral("order-extras-section")));
 
-    if (_order.autoCoupons)
-        for (const OrderAutoCoupon &coupon : *_order.autoCoupons)
-            column->addWidget(noticeCard(QStringLiteral("order/sell"), coupon.title, autoCouponText(coupon)));
-    for (const OrderPromotion &promotion : _order.promotions)
-        column->addWidget(noticeCard(QStringLiteral("order/gift"), promotion.name, promotionText(promotion)));
+        if (_order.autoCoupons)
+            for (const OrderAutoCoupon &coupon : *_order.autoCoupons)
+                column->addWidget(noticeCard(QStringLiteral("order/sell"), coupon.title, autoCouponText(coupon)));
+        for (const OrderPromotion &promotion : _order.promotions)
+            column->addWidget(noticeCard(QStringLiteral("order/gift"), promotion.name, promotionText(promotion)));
 
-    if (_options.showActions && canAct() && _order.description && !_order.description->trimmed().isEmpty()) {
-        _noteBox = new QFrame;
-        _noteBox->setObjectName(QStringLiteral("description-acknowledgement-card"));
-        column->addWidget(detailsSection(OrdersT::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
-        auto *noteColumn = new QVBoxLayout(_noteBox);
-        noteColumn->setContentsMargins(12, 10, 12, 10);
-        noteColumn->setSpacing(6);
-        auto *noteRow = new QHBoxLayout;
-        noteRow->setSpacing(10);
-        _noteCheck = new QCheckBox;
-        _noteCheck->setObjectName(QStringLiteral("description-acknowledgement-check"));
-        _noteCheck->setChecked(_descriptionRead);
-        connect(_noteCheck, &QCheckBox::toggled, this, [this](bool on) { setDescriptionRead(on); });
-        noteRow->addWidget(_noteCheck, 0, Qt::AlignTop);
-        auto *noteTexts = new QVBoxLayout;
-        noteTexts->setSpacing(2);
-        QLabel *note = orderText(*_order.description, 13, QFont::Medium, AppColors::textPrimary, true);
-        note->setObjectName(QStringLiteral("description-acknowledgement-text"));
-        noteTexts->addWidget(note);
-        noteTexts->addWidget(orderText(OrdersT::kNoteRead, 11, QFont::Normal, AppColors::description));
-        noteRow->addLayout(noteTexts, 1);
-        noteColumn->addLayout(noteRow);
-        _noteWarning = orderText(OrdersT::kNoteWarning, 12, QFont::DemiBold, AppColors::brand, true);
-        _noteWarning->setObjectName(QStringLiteral("description-validation-message"));
-        noteColumn->addWidget(_noteWarning);
-    }
-    column->addStretch(1);
+        if (_options.showActions && canAct() && _order.description && !_order.description->trimmed().isEmpty()) {
+            _noteBox = new QFrame;
+            _noteBox->setObjectName(QStringLiteral("description-acknowledgement-card"));
+            column->addWidget(detailsSection(OrdersT::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
+            auto *noteColumn = new QVBoxLayout(_noteBox);
+            noteColumn->setContentsMargins(12, 10, 12, 10);
+            noteColumn->setSpacing(6);
+            auto *noteRow = new QHBoxLayout;
+            noteRow->setSpacing(10);
+            _noteCheck = new QCheckBox;
+            _noteCheck->setObjectName(QStringLiteral("description-acknowledgement-check"));
+            _noteCheck->setChecked(_descriptionRead);
+            connect(_noteCheck, &QCheckBox::toggled, this, [this](bool on) { setDescriptionRead(on); });
+            noteRow->addWidget(_noteCheck, 0, Qt::AlignTop);
+            auto *noteTexts = new QVBoxLayout;
+            noteTexts->setSpacing(2);
+            QLabel *note = orderText(*_order.description, 13, QFont::Medium, AppColors::textPrimary, true);
+            note->setObjectName(QStringLiteral("description-acknowledgement-text"));
+            noteTexts->addWidget(note);
+            noteTexts->addWidget(orderText(OrdersT::kNoteRead, 11, QFont::Normal, AppColors::description));
+            noteRow->addLayout(noteTexts, 1);
+            noteColumn->addLayout(noteRow);
+            _noteWarning = orderText(OrdersT::kNoteWarning, 12, QFont::DemiBold, AppColors::brand, true);
+            _noteWarning->setObjectName(QStringLiteral("description-validation-message"));
+            noteColumn->addWidget(_noteWarning);
+        }
+        column->addStretch(1);
+    });
+    return parts;
 }
 
 void OrderDetailsShell::resizeEvent(QResizeEvent *event)

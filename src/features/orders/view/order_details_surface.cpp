@@ -169,6 +169,7 @@ QCoro::Task<void> showOrderDetailsSurface(QWidget *context, OrdersCubit &cubit, 
     modal.sidePanelRadius = 28;
     modal.openDurationMs = 260;
     modal.hostsSnackBars = true;
+    modal.showAfterATurn = true;
     modal.objectName = QStringLiteral("order-details-surface");
     ModalSurface *surface = ModalSurface::open(context, content, modal);
     if (!surface)

@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QCheckBox;
 class QFrame;
@@ -69,6 +71,8 @@ public:
     [[nodiscard]] bool showsDescriptionError() const { return _showDescriptionError; }
     [[nodiscard]] bool canAct() const;
     [[nodiscard]] QScrollArea *body() const { return _scroll; }
+    // The first body is built in parts over a few turns of the event loop.
+    [[nodiscard]] bool isBodyComplete() const { return _bodyPartsLeft == 0; }
 
     void chooseMinutes(int minutes);
     void setDescriptionRead(bool read);
@@ -82,7 +86,9 @@ private:
     void _sync();
     void _rebuild();
     void _refreshNoteLook();
-    void _buildBody(QWidget *body);
+    [[nodiscard]] std::vector<std::function<void()>> _bodyParts(QWidget *body);
+    void _buildPart(std::shared_ptr<std::vector<std::function<void()>>> parts, size_t next, quint64 generation, int scroll);
+    void _finishBody(int scroll);
 
     QPointer<OrdersCubit> _cubit;
     OrderSummary _order;
@@ -102,6 +108,9 @@ private:
     QLabel *_noteWarning = nullptr;
     QCheckBox *_noteCheck = nullptr;
     QLabel *_preparationValue = nullptr;
+    quint64 _bodyGeneration = 0;
+    bool _bodyBuiltOnce = false;
+    int _bodyPartsLeft = 0;
 };
 
 // Finds the current copy of the order in today's lists and shows its details, or the
