@@ -1153,6 +1153,7 @@ int main(int argc, char **argv)
 
     int drainedHours = 0;
     std::vector<double> hourlyMiB;
+    std::vector<double> hourlyTrimmedMiB;
     std::vector<qint64> arenasFirstHour;
     std::vector<double> hourlyHeapMiB;
     std::vector<double> hourlySimKiB; // the platform's data as JSON text
@@ -1163,6 +1164,10 @@ int main(int argc, char **argv)
             ++drainedHours;
             drainSimLog();
             hourlyMiB.push_back(residentMiBNow());
+            // The same once the allocator's free pages are returned, as the program itself does
+            // every 10 simulated minutes: the hour's figure without the phase of that beat.
+            malloc_trim(0);
+            hourlyTrimmedMiB.push_back(residentMiBNow());
             if (drainedHours == 1)
                 arenasFirstHour = arenaKiB();
             hourlyHeapMiB.push_back(heapInUseMiB());
@@ -1345,6 +1350,12 @@ int main(int argc, char **argv)
     for (double mib : hourlyMiB)
         std::printf(" %.1f", mib);
     std::printf("\n");
+    std::printf("  the same once the allocator had returned its free memory (MiB):");
+    for (double mib : hourlyTrimmedMiB)
+        std::printf(" %.1f", mib);
+    if (hourlyTrimmedMiB.size() > 1)
+        std::printf(" (%+.1f MiB from the first hour to the last)", hourlyTrimmedMiB.back() - hourlyTrimmedMiB.front());
+    std::printf("\n");
     malloc_trim(0);
     std::printf("at the end: heap in use %.1f MiB; resident %.1f MiB once the allocator has returned its free memory (malloc_trim)\n",
                 heapEnd, residentMiBNow());
@@ -1388,6 +1399,14 @@ int main(int argc, char **argv)
             ++all;
             slow += day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL;
         }
+    if (qEnvironmentVariableIsSet("BENCH_DAY_HOLDS")) {
+        // On the monotonic clock, for matching with a profiler's samples.
+        const double startS = double(g_clock.msecsSinceReference()) / 1e3;
+        for (const Placed &o : day.orders)
+            if (day.firstBannerNs.count(o.key) && day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL)
+                std::fprintf(stderr, "slow banner %.6f %.6f %s %s\n", startS + double(o.placedNs) / 1e9,
+                             startS + double(day.firstBannerNs.at(o.key)) / 1e9, qPrintable(o.key), qPrintable(o.ownerDoing));
+    }
     std::printf("  over 50 ms, by what the owner was doing in the window meanwhile:");
     for (const auto &[doing, counts] : slowByDoing)
         std::printf(" %s %d of %d;", qPrintable(doing), counts.first, counts.second);
