@@ -75,6 +75,18 @@ StoreCloseBottomSheet *openSheet(QWidget *window, ActiveStoreCubit &cubit)
     return surface ? qobject_cast<StoreCloseBottomSheet *>(surface->content()) : nullptr;
 }
 
+// The store screen filling a window of 900 px, as the settings section shows it.
+struct ShownStoreScreen {
+    std::unique_ptr<QWidget> window = makeWindow(900);
+    StoreScreen *screen;
+    explicit ShownStoreScreen(ActiveStoreCubit &cubit)
+        : screen(new StoreScreen(cubit, window.get()))
+    {
+        screen->resize(window->size());
+        screen->show();
+    }
+};
+
 // Empties a field as a person does: a click into it, select all, delete.
 void clearByKeys(QLineEdit *field)
 {
@@ -523,10 +535,8 @@ private Q_SLOTS:
                      R"({"status": 1, "stores": [{"id": 101, "name": "نارنج", "address": "تهران", "phone": "021887766551",
                         "status": 2, "is_delivery_by_platform": false, "cash_on_delivery": true, "pickup_available": true}]})");
         QVERIFY(QCoro::waitFor(f.cubit.fetchStores()).isSuccess);
-        auto window = makeWindow(900);
-        auto *screen = new StoreScreen(f.cubit, window.get());
-        screen->resize(window->size());
-        screen->show();
+        const ShownStoreScreen view(f.cubit);
+        StoreScreen *screen = view.screen;
         QCOMPARE(screen->phoneField()->text(), QStringLiteral("021887766551"));
         QCOMPARE(screen->phoneField()->errorText(), QString());
         click(screen->saveButton());
@@ -538,10 +548,8 @@ private Q_SLOTS:
     {
         CubitFixture f;
         f.load();
-        auto window = makeWindow(900);
-        auto *screen = new StoreScreen(f.cubit, window.get());
-        screen->resize(window->size());
-        screen->show();
+        const ShownStoreScreen view(f.cubit);
+        StoreScreen *screen = view.screen;
         QSignalSpy closed(screen, &StoreScreen::closeRequested);
         QLineEdit *phone = screen->phoneField()->lineEdit();
         phone->setFocus();
@@ -586,10 +594,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         CubitFixture f;
         f.load();
-        auto window = makeWindow(900);
-        auto *screen = new StoreScreen(f.cubit, window.get());
-        screen->resize(window->size());
-        screen->show();
+        const ShownStoreScreen view(f.cubit);
+        StoreScreen *screen = view.screen;
         QLineEdit *phone = screen->phoneField()->lineEdit();
         clearByKeys(phone);
         QCOMPARE(velmora::test::typeIntoFocus(typed), phone);
@@ -608,10 +614,8 @@ private Q_SLOTS:
     {
         CubitFixture f;
         f.load();
-        auto window = makeWindow(900);
-        auto *screen = new StoreScreen(f.cubit, window.get());
-        screen->resize(window->size());
-        screen->show();
+        const ShownStoreScreen view(f.cubit);
+        StoreScreen *screen = view.screen;
         QLineEdit *emergency = screen->emergencyPhoneField()->lineEdit();
         emergency->selectAll();
         QTest::keyClicks(emergency, QStringLiteral("08123456789"));
@@ -630,10 +634,8 @@ private Q_SLOTS:
         f.load();
         f.answerNext("PATCH", QStringLiteral("stores/101"), 422,
                      R"({"message": "شماره تکراری است", "errors": {"phone": ["شماره تکراری است"]}})");
-        auto window = makeWindow(900);
-        auto *screen = new StoreScreen(f.cubit, window.get());
-        screen->resize(window->size());
-        screen->show();
+        const ShownStoreScreen view(f.cubit);
+        StoreScreen *screen = view.screen;
         QSignalSpy closed(screen, &StoreScreen::closeRequested);
         screen->addressEdit()->setPlainText(QStringLiteral("نشانی تازه"));
         click(screen->saveButton());
@@ -646,10 +648,8 @@ private Q_SLOTS:
     {
         CubitFixture f;
         f.load();
-        auto window = makeWindow(900);
-        auto *screen = new StoreScreen(f.cubit, window.get());
-        screen->resize(window->size());
-        screen->show();
+        const ShownStoreScreen view(f.cubit);
+        StoreScreen *screen = view.screen;
         QVERIFY(screen->saveButton()->isEnabled());
         f.repo.hold(Op::list);
         auto reload = f.cubit.fetchStores();
