@@ -465,6 +465,14 @@ void note(const QString &text)
 
 // The owner's last tap, named for the event loop's long holds that follow it.
 QString g_lastTap;
+// With BENCH_DAY_HOLDS set, each tap, long hold and slow banner goes to stderr.
+const bool g_traceHolds = qEnvironmentVariableIsSet("BENCH_DAY_HOLDS");
+
+// Now on the monotonic clock, in seconds, for matching with a profiler's samples.
+double monotonicS(qint64 ns)
+{
+    return double(g_clock.msecsSinceReference()) / 1e3 + double(ns) / 1e9;
+}
 
 void click(QAbstractButton *button)
 {
@@ -473,7 +481,7 @@ void click(QAbstractButton *button)
     g_lastTap = button->objectName().isEmpty() ? QString::fromLatin1(button->metaObject()->className()) : button->objectName();
     const qint64 start = nowNs();
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
-    if (qEnvironmentVariableIsSet("BENCH_DAY_HOLDS"))
+    if (g_traceHolds)
         std::fprintf(stderr, "tap %s %.1f ms\n", qPrintable(g_lastTap), double(nowNs() - start) / 1e6);
 }
 
@@ -834,7 +842,8 @@ int main(int argc, char **argv)
 
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addOption({QStringLiteral("hours"), QStringLiteral("Simulated hours of the day."), QStringLiteral("H"), QStringLiteral("12")});
+    parser.addOption({QStringLiteral("hours"), QStringLiteral("Simulated hours of the day, at least 2."), QStringLiteral("H"),
+                        QStringLiteral("12")});
     parser.addOption({QStringLiteral("hour-seconds"), QStringLiteral("Real seconds per simulated hour."), QStringLiteral("S"),
                       QStringLiteral("25")});
     parser.addOption({QStringLiteral("orders-per-hour"), QStringLiteral("Mean orders per simulated hour."), QStringLiteral("N"),
@@ -843,7 +852,8 @@ int main(int argc, char **argv)
                       QStringLiteral("30")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the day's random choices."), QStringLiteral("N"), QStringLiteral("1")});
     parser.process(app);
-    const double hours = std::max(1.0, parser.value(QStringLiteral("hours")).toDouble());
+    // In a shorter day the faults overlap: the store switch would fall in the ended session.
+    const double hours = std::max(2.0, parser.value(QStringLiteral("hours")).toDouble());
     const double hourSeconds = std::max(5.0, parser.value(QStringLiteral("hour-seconds")).toDouble());
     const double perHour = std::max(1.0, parser.value(QStringLiteral("orders-per-hour")).toDouble());
     const int outageSeconds = std::max(3, parser.value(QStringLiteral("outage-seconds")).toInt());
@@ -959,39 +969,30 @@ int main(int argc, char **argv)
     });
 
     Owner owner(p, day, random);
-    // Which orders pass through the program's print queue (a job stays first in it while its
-    // receipts are built and handed over, far longer than the look every 2 ms).
-    std::set<QString> queuedOrders;
-    QTimer queueWatch;
-    QObject::connect(&queueWatch, &QTimer::timeout, [&queuedOrders] {
-        if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
-            queuedOrders.insert(orderKey(job->order.source, job->order.id));
-    });
-    queueWatch.start(2);
-    // The event loop's long holds: a look every 2 ms that came more than 30 ms late, with
-    // the owner's last tap and the monotonic clock (for matching with a profiler's samples).
+    // A look every 2 ms: which orders pass through the program's print queue (a job stays
+    // first in it while its receipts are built and handed over, far longer than that), and
+    // the event loop's long holds (a look that came more than 30 ms late) with the owner's
+    // last tap.
     struct Hold {
-        double atMonotonicS;
+        qint64 startNs;
         double ms;
         QString afterTap;
     };
     std::vector<Hold> holds;
-    QElapsedTimer loopClock;
-    loopClock.start();
-    qint64 lastLookNs = loopClock.nsecsElapsed();
-    QTimer loopWatch;
-    loopWatch.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&loopWatch, &QTimer::timeout, [&] {
-        const qint64 now = loopClock.nsecsElapsed();
+    std::set<QString> queuedOrders;
+    qint64 lastLookNs = nowNs();
+    QTimer watch;
+    watch.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
+            queuedOrders.insert(orderKey(job->order.source, job->order.id));
+        const qint64 now = nowNs();
         const double late = double(now - lastLookNs) / 1e6 - 2;
-        if (late > 30) {
-            timespec ts{};
-            clock_gettime(CLOCK_MONOTONIC, &ts);
-            holds.push_back({double(ts.tv_sec) + double(ts.tv_nsec) / 1e9 - late / 1000, late, g_lastTap});
-        }
+        if (late > 30)
+            holds.push_back({lastLookNs + 2000000, late, g_lastTap});
         lastLookNs = now;
     });
-    loopWatch.start(2);
+    watch.start(2);
 
     // ---- the day's events ------------------------------------------------------------------
     std::vector<Arrival> arrivals = makeArrivals(random, hours, perHour, speed);
@@ -1399,14 +1400,11 @@ int main(int argc, char **argv)
             ++all;
             slow += day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL;
         }
-    if (qEnvironmentVariableIsSet("BENCH_DAY_HOLDS")) {
-        // On the monotonic clock, for matching with a profiler's samples.
-        const double startS = double(g_clock.msecsSinceReference()) / 1e3;
+    if (g_traceHolds)
         for (const Placed &o : day.orders)
             if (day.firstBannerNs.count(o.key) && day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL)
-                std::fprintf(stderr, "slow banner %.6f %.6f %s %s\n", startS + double(o.placedNs) / 1e9,
-                             startS + double(day.firstBannerNs.at(o.key)) / 1e9, qPrintable(o.key), qPrintable(o.ownerDoing));
-    }
+                std::fprintf(stderr, "slow banner %.6f %.6f %s %s\n", monotonicS(o.placedNs), monotonicS(day.firstBannerNs.at(o.key)),
+                             qPrintable(o.key), qPrintable(o.ownerDoing));
     std::printf("  over 50 ms, by what the owner was doing in the window meanwhile:");
     for (const auto &[doing, counts] : slowByDoing)
         std::printf(" %s %d of %d;", qPrintable(doing), counts.first, counts.second);
@@ -1422,9 +1420,9 @@ int main(int argc, char **argv)
         for (const auto &[tap, counts] : byTap)
             std::printf(" after %s %d (longest %.0f ms);", qPrintable(tap.isEmpty() ? QStringLiteral("no tap") : tap), counts.first, counts.second);
         std::printf("\n");
-        if (qEnvironmentVariableIsSet("BENCH_DAY_HOLDS"))
+        if (g_traceHolds)
             for (const Hold &h : holds)
-                std::fprintf(stderr, "hold %.6f %.1f %s\n", h.atMonotonicS, h.ms, qPrintable(h.afterTap));
+                std::fprintf(stderr, "hold %.6f %.1f %s\n", monotonicS(h.startNs), h.ms, qPrintable(h.afterTap));
     }
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
