@@ -7,6 +7,7 @@
 // 2. Unpacking with verification of an N MB, 2,000-file archive by the updater (in a child
 //    process, so that its peak resident memory is its own) beside `unzip -q`.
 
+#include "core/program_modules.h"
 #include "core/services/windows_update/sha256_stream.h"
 #include "core/services/windows_update/windows_update_folder.h"
 #include "core/services/windows_update/windows_update_manifest.h"
@@ -128,6 +129,8 @@ int main(int argc, char **argv)
         add(QStringLiteral("owner-update.ini"), ini);
         add(QStringLiteral("velmora-owner"), randomBytes(each));
         add(QStringLiteral("velmora-updater"), randomBytes(each));
+        for (const std::string_view name : kProgramModuleNames)
+            add(QStringLiteral("modules/libvelmora-%1.so").arg(QLatin1String(name.data(), qsizetype(name.size()))), randomBytes(each));
         for (int i = 3; i < kFiles; ++i) {
             QByteArray content = i % 2 ? randomBytes(each) : QByteArray(each, 'a' + char(i % 26));
             if (i % 2 == 0)

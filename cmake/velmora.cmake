@@ -24,6 +24,8 @@ set(VELMORA_TEST_TZ "Asia/Tehran" CACHE STRING "The time zone (TZ) the tests run
 
 function(velmora_add_test name)
   cmake_parse_arguments(T "ALSO_UTC" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAPPER" ${ARGN})
+  # The program's modules load from beside the executable, as in an installed program.
+  velmora_modules_beside()
   list(LENGTH T_LABELS nlabels)
   if(NOT nlabels EQUAL 2)
     message(FATAL_ERROR "test ${name}: LABELS takes exactly a kind and an area")

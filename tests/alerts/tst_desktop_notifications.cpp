@@ -162,6 +162,8 @@ private Q_SLOTS:
         QCOMPARE(got.body, body);
         QCOMPARE(got.actions, (QStringList{"default", "مشاهده"}));
         QCOMPARE(got.timeout, -1);
+        // The desktop entry the program folder installs under the application id.
+        QCOMPARE(got.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("app.velmora.owner"));
         // The program's icon, as a file the server can read.
         QVERIFY2(QFileInfo(got.icon).isFile() && got.icon.endsWith(QLatin1String(".svg")), qPrintable(got.icon));
         QCOMPARE(n.client->openNotifications(), 1);

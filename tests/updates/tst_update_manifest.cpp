@@ -76,8 +76,10 @@ private Q_SLOTS:
         QStringList keys;
         for (const auto &[path, file] : manifest.files())
             keys << path;
-        QCOMPARE(keys, (QStringList{"velmora-owner", "velmora-updater", "owner-update.ini", "data/assets/logo.svg",
-                                    "data/empty.txt", "zeta.txt"}));
+        QStringList expected{"velmora-owner", "velmora-updater", "owner-update.ini", "data/assets/logo.svg", "data/empty.txt"};
+        for (const auto &[path, content] : moduleFiles())
+            expected << path;
+        QCOMPARE(keys, expected << "zeta.txt");
         QCOMPARE(manifest.file(QStringLiteral("zeta.txt"))->size, 0);
     }
 
@@ -158,6 +160,19 @@ private Q_SLOTS:
             p["files"].erase("velmora-updater");
             return p;
         }() << QStringLiteral("Missing update file: velmora-updater");
+        // A version without a module would run without its sound, printing or charts.
+        QTest::newRow("a module missing") << [] {
+            Json p = basePayload();
+            p["files"].erase("modules/libvelmora-audio.so");
+            return p;
+        }() << QStringLiteral("Missing update file: modules/libvelmora-audio.so");
+        QTest::newRow("a module outside its folder") << [] {
+            Json p = basePayload();
+            Json entry = p["files"]["modules/libvelmora-cups.so"];
+            p["files"].erase("modules/libvelmora-cups.so");
+            p["files"]["libvelmora-cups.so"] = entry;
+            return p;
+        }() << QStringLiteral("Missing update file: modules/libvelmora-cups.so");
     }
 
     void payloadRules()

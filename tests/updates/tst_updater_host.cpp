@@ -74,9 +74,10 @@ class TestUpdaterHost : public QObject {
     {
         if (updater.isNull())
             updater = readAll(QStringLiteral(UPDATER_RUNNER));
-        const Files files{{QStringLiteral("velmora-owner"), owner},
-                          {QStringLiteral("velmora-updater"), updater},
-                          {QStringLiteral("owner-update.ini"), iniOf(build)}};
+        const Files files = Files{{QStringLiteral("velmora-owner"), owner},
+                                  {QStringLiteral("velmora-updater"), updater},
+                                  {QStringLiteral("owner-update.ini"), iniOf(build)}}
+                            + update_test::moduleFiles();
         const QString archive = _folder.filePath(QStringLiteral("version.zip"));
         update_test::writeZip(archive, update_test::entriesOf(files));
         const QString folder = root() + QStringLiteral("/versions/") + QString::number(build);
@@ -294,9 +295,11 @@ private Q_SLOTS:
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
         const QByteArray runnerWrapper = "#!/bin/sh\nexec '" + QByteArray(UPDATER_RUNNER) + "' \"$@\"\n";
-        const update_test::Json files{{"velmora-owner", ownerScript(470, "ready").toStdString()},
-                                      {"velmora-updater", runnerWrapper.toStdString()},
-                                      {"owner-update.ini", iniOf(470).toStdString()}};
+        update_test::Json files{{"velmora-owner", ownerScript(470, "ready").toStdString()},
+                                {"velmora-updater", runnerWrapper.toStdString()},
+                                {"owner-update.ini", iniOf(470).toStdString()}};
+        for (const auto &[path, content] : update_test::moduleFiles())
+            files[path.toStdString()] = content.toStdString();
         QVERIFY(!sim.publishUpdate({{"build", 470}, {"files", files}}).contains("error"));
 
         // The running program: a process the runner waits for, ended by the channel's quit.

@@ -5,6 +5,7 @@
 // exactly as a test needs them (links, lying sizes, odd names).
 
 #include "core/config/app_config.h"
+#include "core/program_modules.h"
 #include "core/services/windows_update/sha256_stream.h"
 
 #include <QByteArray>
@@ -85,13 +86,25 @@ using Files = QList<QPair<QString, QByteArray>>;
     return "[update]\nChannel=standard\nBuild=" + QByteArray::number(build) + "\n";
 }
 
+// A stand-in for each of the program's modules, which every version carries.
+[[nodiscard]] inline Files moduleFiles()
+{
+    Files files;
+    for (const std::string_view name : velmora::kProgramModuleNames) {
+        const QString module = QString::fromLatin1(name.data(), qsizetype(name.size()));
+        files.append({QStringLiteral("modules/libvelmora-%1.so").arg(module), "module " + module.toUtf8()});
+    }
+    return files;
+}
+
 [[nodiscard]] inline Files versionFiles(int build)
 {
-    return {{QStringLiteral("velmora-owner"), "#!/bin/sh\necho owner " + QByteArray::number(build) + "\n"},
-            {QStringLiteral("velmora-updater"), "#!/bin/sh\necho updater\n"},
-            {QStringLiteral("owner-update.ini"), iniFor(build)},
-            {QStringLiteral("data/assets/logo.svg"), "<svg/>"},
-            {QStringLiteral("data/empty.txt"), QByteArray()}};
+    return Files{{QStringLiteral("velmora-owner"), "#!/bin/sh\necho owner " + QByteArray::number(build) + "\n"},
+                 {QStringLiteral("velmora-updater"), "#!/bin/sh\necho updater\n"},
+                 {QStringLiteral("owner-update.ini"), iniFor(build)},
+                 {QStringLiteral("data/assets/logo.svg"), "<svg/>"},
+                 {QStringLiteral("data/empty.txt"), QByteArray()}}
+           + moduleFiles();
 }
 
 [[nodiscard]] inline Json filesJson(const Files &files)

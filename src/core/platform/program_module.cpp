@@ -1,6 +1,5 @@
 #include "core/platform/program_module.h"
 
-#include "core/module_dir.h"
 #include "core/utils/error_info.h"
 
 #include <QCoreApplication>
@@ -26,28 +25,24 @@ Loaded &loaded()
     return state;
 }
 
-QStringList moduleFolders()
+// Only the program's own folder: a search path (or the folder of the machine it was built on)
+// would let a program load libraries of another version or of nobody's.
+QString moduleFolder()
 {
-    QStringList folders;
-    if (QCoreApplication::instance())
-        folders << QCoreApplication::applicationDirPath() + QStringLiteral("/modules");
-#ifdef VELMORA_MODULE_BUILD_DIR
-    folders << QStringLiteral(VELMORA_MODULE_BUILD_DIR);
-#endif
-    return folders;
+    if (!QCoreApplication::instance())
+        return {};
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/modules");
 }
 
 } // namespace
 
 QString ProgramModule::path(const char *name)
 {
-    const QString file = QStringLiteral("libvelmora-%1.so").arg(QLatin1String(name));
-    for (const QString &folder : moduleFolders()) {
-        const QFileInfo candidate(folder + QLatin1Char('/') + file);
-        if (candidate.isFile())
-            return candidate.absoluteFilePath();
-    }
-    return {};
+    const QString folder = moduleFolder();
+    if (folder.isEmpty())
+        return {};
+    const QFileInfo candidate(folder + QStringLiteral("/libvelmora-%1.so").arg(QLatin1String(name)));
+    return candidate.isFile() ? candidate.absoluteFilePath() : QString();
 }
 
 bool ProgramModule::isLoaded(const char *name)

@@ -9,8 +9,9 @@ namespace velmora {
 // Linked in, they would make every start map and bind some thirty libraries that the first
 // frame never uses, and keep them in the memory of a session that never prints.
 //
-// A module is the shared library "libvelmora-<name>.so" in the program's module folder: the
-// folder "modules" beside the program, or else the build tree's. No other place is searched.
+// A module is the shared library "libvelmora-<name>.so" in the folder "modules" beside the
+// program, and nowhere else: an installed program and an update carry that folder whole (the
+// build tree gives each of its programs a link "modules" to the modules it built).
 class ProgramModule {
 public:
     // The address of `symbol` in module `name`, the module loaded on first use (and never
@@ -26,7 +27,7 @@ public:
 
     // Whether module `name` has been loaded in this process (for tests and measurements).
     [[nodiscard]] static bool isLoaded(const char *name);
-    // The file module `name` is loaded from; empty when it is in neither folder.
+    // The file module `name` is loaded from; empty when the program's folder lacks it.
     [[nodiscard]] static QString path(const char *name);
 };
 

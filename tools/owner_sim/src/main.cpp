@@ -47,7 +47,7 @@ int main(int argc, char **argv)
     const QCommandLineOption pingOpt(QStringLiteral("ping-interval"), QStringLiteral("Server pings, in ms (0 = none)."), QStringLiteral("MS"), QStringLiteral("60000"));
     const QCommandLineOption activityOpt(QStringLiteral("activity-timeout"), QStringLiteral("activity_timeout sent in the handshake, in s."), QStringLiteral("S"), QStringLiteral("120"));
     const QCommandLineOption updateFilesOpt(QStringLiteral("update-programs"),
-                                            QStringLiteral("Folder whose velmora-owner and velmora-updater a build published without files carries."),
+                                            QStringLiteral("Installed program folder that a build published without files carries whole."),
                                             QStringLiteral("DIR"));
     const QCommandLineOption verboseOpt(QStringLiteral("verbose"), QStringLiteral("Log every request and frame on stderr."));
     parser.addOptions({portOpt, dataOpt, keyOpt, secretOpt, latencyOpt, otpOpt, randomOtpOpt, demoOpt, demoIntervalOpt, pingOpt,

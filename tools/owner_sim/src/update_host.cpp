@@ -2,7 +2,10 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -90,9 +93,17 @@ QByteArray signDetached(const QByteArray &bytes, const QByteArray &secretKey)
     return signature;
 }
 
-// As a release is packed on Unix: the programs (velmora-*) executable. `unixModes` false
-// packs it as a Windows tool does, made on FAT without any Unix mode.
-QByteArray zipOf(const QList<QPair<QString, QByteArray>> &files, bool unixModes)
+// One file of a published version: its path in the version folder, its bytes, and whether
+// it is a program (packed with the executable bits).
+struct PublishedFile {
+    QString path;
+    QByteArray content;
+    bool executable = false;
+};
+
+// As a release is packed on Unix: the programs executable. `unixModes` false packs it as a
+// Windows tool does, made on FAT without any Unix mode.
+QByteArray zipOf(const QList<PublishedFile> &files, bool unixModes)
 {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);
@@ -102,19 +113,75 @@ QByteArray zipOf(const QList<QPair<QString, QByteArray>> &files, bool unixModes)
         if (!unixModes)
             zip.setOsCode(0);
         zip.open(QuaZip::mdCreate);
-        for (const auto &[path, content] : files) {
-            QuaZipNewInfo info(path);
-            info.externalAttr = (path.startsWith(QLatin1String("velmora-")) ? 0100755u : 0100644u) << 16;
+        for (const PublishedFile &file : files) {
+            QuaZipNewInfo info(file.path);
+            info.externalAttr = (file.executable ? 0100755u : 0100644u) << 16;
             if (!unixModes)
                 info.externalAttr = 0x20; // the DOS archive attribute
             QuaZipFile out(&zip);
             out.open(QIODevice::WriteOnly, info, nullptr, 0, Z_DEFLATED, 6);
-            out.write(content);
+            out.write(file.content);
             out.close();
         }
         zip.close();
     }
     return buffer.data();
+}
+
+QByteArray iniOf(int build)
+{
+    return "[update]\nChannel=standard\nBuild=" + QByteArray::number(build) + "\n";
+}
+
+// An installed program folder as it is, every file at its path, but for "owner-update.ini",
+// which names the published build. A link or an unreadable file is an error: the platform
+// publishes what a version folder holds, and a version folder holds neither.
+QString readProgramFolder(const QString &folder, int build, QList<PublishedFile> *files)
+{
+    const QDir base(folder);
+    if (!base.exists())
+        return QStringLiteral("the update program folder %1 does not exist").arg(folder);
+    QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    QStringList paths;
+    while (walk.hasNext()) {
+        walk.next();
+        const QFileInfo entry = walk.fileInfo();
+        if (entry.isSymLink())
+            return QStringLiteral("the update program folder holds a link: %1").arg(base.relativeFilePath(entry.filePath()));
+        if (entry.isFile())
+            paths << base.relativeFilePath(entry.filePath());
+    }
+    paths.sort();
+    for (const QString &path : paths) {
+        if (path == QLatin1String("owner-update.ini")) {
+            files->append({path, iniOf(build), false});
+            continue;
+        }
+        QFile file(base.filePath(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString());
+        files->append({path, file.readAll(), bool(file.permissions() & QFileDevice::ExeOwner)});
+    }
+    if (!paths.contains(QStringLiteral("velmora-owner")) || !paths.contains(QStringLiteral("velmora-updater")))
+        return QStringLiteral("the update program folder has no velmora-owner and velmora-updater");
+    if (!paths.contains(QStringLiteral("owner-update.ini")))
+        files->append({QStringLiteral("owner-update.ini"), iniOf(build), false});
+    return {};
+}
+
+// A version that runs nowhere, with every file a version must carry: two scripts for the
+// programs and a stand-in for each of the program's modules.
+QList<PublishedFile> standInVersion(int build, const std::string &version)
+{
+    QList<PublishedFile> files{
+        {QStringLiteral("velmora-owner"), "#!/bin/sh\necho \"velmora owner " + QByteArray::number(build) + "\"\n", true},
+        {QStringLiteral("velmora-updater"), "#!/bin/sh\nexit 0\n", true},
+        {QStringLiteral("owner-update.ini"), iniOf(build), false},
+        {QStringLiteral("data/readme.txt"), QByteArray("Velmora Owner ") + version.c_str() + "\n", false}};
+    for (const QString &name : QStringLiteral(OWNER_SIM_PROGRAM_MODULES).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        files.append({QStringLiteral("modules/libvelmora-%1.so").arg(name), "stand-in module " + name.toUtf8() + "\n", false});
+    return files;
 }
 
 QByteArray statusLine(int status)
@@ -209,36 +276,29 @@ Json UpdateHost::publish(const Json &request)
         return {{"error", "build must be an integer"}};
     const int build = request["build"].get<int>();
     const std::string version = request.value("version", std::string("4.2.0"));
-    QList<QPair<QString, QByteArray>> files;
+    QList<PublishedFile> files;
     if (request.contains("files") && request["files"].is_object()) {
-        for (auto it = request["files"].begin(); it != request["files"].end(); ++it)
-            files.append({QString::fromStdString(it.key()), QByteArray::fromStdString(it.value().get<std::string>())});
-    } else {
-        QByteArray owner = "#!/bin/sh\necho \"velmora owner " + QByteArray::number(build) + "\"\n";
-        QByteArray updater = "#!/bin/sh\nexit 0\n";
-        if (!_programFolder.isEmpty()) {
-            QFile ownerFile(_programFolder + QStringLiteral("/velmora-owner"));
-            QFile updaterFile(_programFolder + QStringLiteral("/velmora-updater"));
-            if (!ownerFile.open(QIODevice::ReadOnly) || !updaterFile.open(QIODevice::ReadOnly))
-                return {{"error", "the update program folder has no velmora-owner and velmora-updater"}};
-            owner = ownerFile.readAll();
-            updater = updaterFile.readAll();
+        for (auto it = request["files"].begin(); it != request["files"].end(); ++it) {
+            const QString path = QString::fromStdString(it.key());
+            files.append({path, QByteArray::fromStdString(it.value().get<std::string>()), path.startsWith(QLatin1String("velmora-"))});
         }
-        files = {{QStringLiteral("velmora-owner"), owner},
-                 {QStringLiteral("velmora-updater"), updater},
-                 {QStringLiteral("owner-update.ini"), "[update]\nChannel=standard\nBuild=" + QByteArray::number(build) + "\n"},
-                 {QStringLiteral("data/readme.txt"), QByteArray("Velmora Owner ") + version.c_str() + "\n"}};
+    } else if (!_programFolder.isEmpty()) {
+        const QString failure = readProgramFolder(_programFolder, build, &files);
+        if (!failure.isEmpty())
+            return {{"error", failure.toStdString()}};
+    } else {
+        files = standInVersion(build, version);
     }
     const std::string tamper = request.value("tamper", std::string());
-    QList<QPair<QString, QByteArray>> archived = files;
+    QList<PublishedFile> archived = files;
     if (tamper == "extra_entry")
-        archived.append({QStringLiteral("unlisted.txt"), "not in the manifest"});
+        archived.append({QStringLiteral("unlisted.txt"), "not in the manifest", false});
     _archive = zipOf(archived, tamper != "no_modes");
     _build = build;
 
     Json listed = Json::object();
-    for (const auto &[path, content] : files)
-        listed[path.toStdString()] = {{"size", content.size()}, {"sha256", sha256Hex(content).toStdString()}};
+    for (const PublishedFile &file : files)
+        listed[file.path.toStdString()] = {{"size", file.content.size()}, {"sha256", sha256Hex(file.content).toStdString()}};
     if (tamper == "file_digest")
         listed["velmora-owner"]["sha256"] = std::string(64, '0');
     const Json payload = {{"schema", 1},

@@ -30,7 +30,7 @@ public:
     ~UpdateHost() override;
 
     quint16 start(); // a free port; 0 on failure
-    // Where a build published without "files" takes its two programs from (see Options).
+    // The installed program folder a build published without "files" carries (see Options).
     void setProgramFolder(const QString &folder) { _programFolder = folder; }
     void stop();
     [[nodiscard]] quint16 port() const { return _port; }

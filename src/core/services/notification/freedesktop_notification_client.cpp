@@ -142,6 +142,20 @@ QCoro::Task<void> FreedesktopNotificationClient::show(qint64 id, QString title, 
     self->_showOnTray(title, body, payload);
 }
 
+namespace {
+
+// The server finds the program's name and icon by its desktop entry, installed under the
+// application id (the program folder's share/applications).
+QVariantMap notifyHints(const NotificationRegistration &registration)
+{
+    QVariantMap hints{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}};
+    if (!registration.appId.isEmpty())
+        hints.insert(QStringLiteral("desktop-entry"), registration.appId);
+    return hints;
+}
+
+} // namespace
+
 QCoro::Task<void> FreedesktopNotificationClient::_showOnServer(QPointer<FreedesktopNotificationClient> self, QString title,
                                                                QString body, QString payload)
 {
@@ -158,7 +172,7 @@ QCoro::Task<void> FreedesktopNotificationClient::_showOnServer(QPointer<Freedesk
     QDBusMessage notify = notificationCall(QStringLiteral("Notify"));
     notify << self->_registration.appName << uint(0) << self->_registration.iconPath << title << body
            << QStringList{kDefaultAction, self->_options.defaultActionLabel}
-           << QVariantMap{{QStringLiteral("urgency"), QVariant::fromValue<uchar>(1)}} << int(-1);
+           << notifyHints(self->_registration) << int(-1);
     const QDBusMessage reply = co_await call(connection, notify, timeout);
     if (!self)
         co_return;

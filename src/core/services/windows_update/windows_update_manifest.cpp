@@ -2,6 +2,7 @@
 
 #include "core/config/app_config.h"
 #include "core/json/json.h"
+#include "core/program_modules.h"
 #include "core/services/windows_update/update_errors.h"
 #include "core/services/windows_update/update_tools.h"
 
@@ -91,9 +92,16 @@ const QRegularExpression &reservedName()
 const QStringList &WindowsUpdateManifest::requiredFiles()
 {
     // On this platform the host runs the client binary and the updater runner from the
-    // version folder; "owner-update.ini" tells it the channel and the build.
-    static const QStringList files{QStringLiteral("velmora-owner"), QStringLiteral("velmora-updater"),
-                                   QStringLiteral("owner-update.ini")};
+    // version folder; "owner-update.ini" tells it the channel and the build. The modules are
+    // loaded from the folder too: a version without one would run, but without its sound,
+    // printing or charts.
+    static const QStringList files = [] {
+        QStringList list{QStringLiteral("velmora-owner"), QStringLiteral("velmora-updater"),
+                         QStringLiteral("owner-update.ini")};
+        for (const std::string_view name : kProgramModuleNames)
+            list << QStringLiteral("modules/libvelmora-%1.so").arg(QLatin1String(name.data(), qsizetype(name.size())));
+        return list;
+    }();
     return files;
 }
 

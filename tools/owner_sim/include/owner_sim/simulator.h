@@ -50,9 +50,10 @@ struct Options {
     int demoMinMs = 30000;
     int demoMaxMs = 60000;
     bool verbose = false;                    // one stderr line per request and frame
-    // A folder holding a runnable velmora-owner and velmora-updater (the demo's installed
-    // version): a build published without "files" carries these two programs, so that the
-    // switch to it really starts a program. Empty = two small placeholder scripts.
+    // An installed program folder (`cmake --install`): a build published without "files"
+    // carries it whole, its modules included, with an "owner-update.ini" naming the published
+    // build, so that the switch to it really starts the program. Empty = a stand-in version of
+    // small scripts and module stand-ins that runs nowhere.
     QString updateProgramFolder;
 };
 
