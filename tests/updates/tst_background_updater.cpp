@@ -7,6 +7,7 @@
 #include "core/services/windows_update/update_root_lock.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -240,6 +241,77 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500"))));
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500.preparing"))));
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("pending.json"))));
+        // A refused archive is refused again at every attempt: it is not kept either.
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
+    }
+
+    // What a build that will never be started left behind goes: the part of a superseded or
+    // failed build, and the folder of a prepared version that a newer one replaced (unless the
+    // host runs it). The running build's folder and the new one stay.
+    void leftoversOfBuildsThatWillNotRunAreRemoved()
+    {
+        UpdaterFixture f;
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("versions/410"))));
+        f.publish({{"build", 500}});
+        f.fault("cut_after", 100);
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.partSize(500), 100);
+
+        // 510 is published before 500 came whole.
+        f.fault("none");
+        f.publish({{"build", 510}});
+        f.check();
+        QCOMPARE(f.lastError(), QString());
+        QCOMPARE(f.updater->preparedManifest()->build(), 510);
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/510.zip.part"))));
+
+        // 520 replaces the prepared 510.
+        f.publish({{"build", 520}});
+        f.check();
+        QCOMPARE(f.updater->preparedManifest()->build(), 520);
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/510"))));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/520/velmora-owner"))));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/410"))));
+
+        // The folder the host runs stays, even when a newer version replaces it as prepared.
+        QFile active(f.path(QStringLiteral("active-build.txt")));
+        QVERIFY(active.open(QIODevice::WriteOnly));
+        active.write("520\n");
+        active.close();
+        f.publish({{"build", 530}});
+        f.check();
+        QCOMPARE(f.updater->preparedManifest()->build(), 530);
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/520/velmora-owner"))));
+
+        // The part of a build that failed to start goes with it.
+        f.publish({{"build", 540}});
+        f.fault("cut_after", 100);
+        f.check();
+        QCOMPARE(f.partSize(540), 100);
+        QFile failed(f.path(QStringLiteral("failed-build.txt")));
+        QVERIFY(failed.open(QIODevice::WriteOnly));
+        failed.write("540\n");
+        failed.close();
+        f.check();
+        QCOMPARE(f.lastError(), QStringLiteral("Published version previously failed to start"));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/540.zip.part"))));
+    }
+
+    // An answer without a published build (404) and one with it: neither check makes Qt warn
+    // (an error status read from a finished reply is not aborted a second time).
+    void checksWarnNothing()
+    {
+        UpdaterFixture f;
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        QCOMPARE(f.initialize(), std::nullopt);
+        QVERIFY2(f.lastError().contains(QStringLiteral("Not Found")), qPrintable(f.lastError()));
+        QCOMPARE(f.updater->stage(), Stage::error);
+        f.check();
+        f.publish({{"build", 500}});
+        f.check();
+        QCOMPARE(f.lastError(), QString());
+        QCOMPARE(f.updater->stage(), Stage::ready);
     }
 
     void aFailedBuildIsNeverFetched()

@@ -200,9 +200,17 @@ private Q_SLOTS:
         QTRY_COMPARE(readAll(args), "--root " + QFile::encodeName(root()) + " --build 500 --previous 410 --wait-pid 4242\n");
     }
 
+    // Once the new build said "ready", versions/ keeps it and the build before it; older
+    // versions go, and what is not a version folder of the updater's is left alone.
     void switchesToABuildThatSaysReady()
     {
+        makeVersion(300, "ready");
+        makeVersion(400, "ready");
         makeVersion(500, "ready");
+        writeFile(root() + QStringLiteral("/versions/notes/kept.txt"), "not a version");
+        const QString elsewhere = _folder.filePath(QStringLiteral("elsewhere"));
+        writeFile(elsewhere + QStringLiteral("/kept.txt"), "not the updater's");
+        QVERIFY(QFile::link(elsewhere, root() + QStringLiteral("/versions/200")));
         QProcess *runner = startRunner();
         QVERIFY(runner->waitForFinished(20000));
         QCOMPARE(runner->exitCode(), 0);
@@ -210,6 +218,12 @@ private Q_SLOTS:
         QCOMPARE(readAll(root() + QStringLiteral("/active-build.txt")), QByteArray("500\n"));
         QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/failed-build.txt")));
         QCOMPARE(readAll(log()), QByteArray("500 ready\n"));
+        QStringList versions = QDir(root() + QStringLiteral("/versions")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+        versions.sort();
+        QCOMPARE(versions, (QStringList{"200", "410", "500", "notes"}));
+        QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept.txt")));
+        QVERIFY(QFileInfo::exists(root() + QStringLiteral("/versions/notes/kept.txt")));
+        QVERIFY(!QFileInfo(root() + QStringLiteral("/current.next")).isSymLink());
     }
 
     void aBuildThatQuitsOrStaysSilentIsRolledBack_data()
@@ -261,6 +275,7 @@ private Q_SLOTS:
         QTest::newRow("its program not executable") << "plain";
         QTest::newRow("a link") << "link";
         QTest::newRow("not a folder") << "file";
+        QTest::newRow("the link cannot be moved") << "current-folder";
     }
 
     void aRefusedSwitchIsRecordedAsFailed()
@@ -273,6 +288,11 @@ private Q_SLOTS:
             writeFile(version + QStringLiteral("/owner-update.ini"), iniOf(500));
         } else if (folder == QLatin1String("link")) {
             QVERIFY(QFile::link(root() + QStringLiteral("/versions/410"), version));
+        } else if (folder == QLatin1String("current-folder")) {
+            makeVersion(500, "ready");
+            // A current that is a real folder (as a copy by hand leaves it): no link renames over it.
+            QVERIFY(QFile::remove(root() + QStringLiteral("/current")));
+            writeFile(root() + QStringLiteral("/current/velmora-owner"), ownerScript(410, "ready"));
         } else {
             writeFile(version, "not a folder");
         }
@@ -281,6 +301,13 @@ private Q_SLOTS:
         QCOMPARE(runner->exitCode(), 1);
         QVERIFY(runner->readAllStandardOutput().contains("step kept\n"));
         QCOMPARE(readAll(root() + QStringLiteral("/failed-build.txt")), QByteArray("500\n"));
+        // The runner leaves no link of its own behind.
+        QVERIFY(!QFileInfo(root() + QStringLiteral("/current.next")).isSymLink());
+        if (folder == QLatin1String("current-folder")) {
+            QVERIFY(QFileInfo(root() + QStringLiteral("/current")).isDir());
+            QTRY_VERIFY(readAll(log()).contains("410 ready\n"));
+            return;
+        }
         QCOMPARE(current(), root() + QStringLiteral("/versions/410"));
         QTRY_VERIFY(readAll(log()).contains("410 ready\n"));
         QVERIFY(!readAll(log()).contains("500"));

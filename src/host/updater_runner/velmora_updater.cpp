@@ -10,7 +10,8 @@
 // (no lock, versions/B not a real folder or its program not executable, the link not
 // moved) records B in failed-build.txt too, so the program offers that build no more and
 // tells the owner. Each step leaves R/current naming a complete version folder, so a
-// runner killed at any point leaves a program that starts.
+// runner killed at any point leaves a program that starts. Once the new build said "ready",
+// versions/ keeps B and P only.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,7 +120,8 @@ bool writeNumber(const QString &path, int number)
     return file.commit();
 }
 
-// One rename: the link names the old folder or the new one, never nothing.
+// One rename: the link names the old folder or the new one, never nothing. The new link is
+// never left behind: a refused rename removes it.
 bool pointCurrentAt(const QString &root, int build)
 {
     const QByteArray next = QFile::encodeName(root + QStringLiteral("/current.next"));
@@ -128,7 +130,29 @@ bool pointCurrentAt(const QString &root, int build)
     ::unlink(next.constData());
     if (::symlink(target.constData(), next.constData()) != 0)
         return false;
-    return ::rename(next.constData(), current.constData()) == 0;
+    if (::rename(next.constData(), current.constData()) == 0)
+        return true;
+    ::unlink(next.constData());
+    return false;
+}
+
+// After a switch that held, the versions folder keeps the build that runs and the one before
+// it (to go back to); any other version will never run again. Only folders named by a build
+// number are the updater's: anything else, and a link, is left alone. A removal that fails is
+// told and tried again after the next switch; it never undoes the switch.
+void removeOtherVersions(const Options &o)
+{
+    const QDir versions(o.root + QStringLiteral("/versions"));
+    const QFileInfoList entries = versions.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        bool numbered = false;
+        const int build = entry.fileName().toInt(&numbered);
+        if (!numbered || entry.fileName() != QString::number(build) || build == o.build || build == o.previous
+            || entry.isSymLink())
+            continue;
+        if (!QDir(entry.filePath()).removeRecursively())
+            std::fprintf(stderr, "velmora-updater: could not remove %s\n", qPrintable(entry.filePath()));
+    }
 }
 
 qint64 startBuild(const QString &root, int build, const QString &readySocket)
@@ -232,6 +256,9 @@ int main(int argc, char **argv)
     pauseStep(o);
 
     const int lock = takeLock(o.root);
+    // A runner that was stopped between its two steps left its new link: it names nothing.
+    if (lock >= 0)
+        ::unlink(QFile::encodeName(o.root + QStringLiteral("/current.next")).constData());
     // Nothing was switched: the build is recorded as failed and the old build comes back.
     const auto keep = [&o, lock] {
         writeNumber(o.root + QStringLiteral("/failed-build.txt"), o.build);
@@ -257,6 +284,8 @@ int main(int argc, char **argv)
     qint64 pid = 0;
     if (startAndConfirm(o, &pid)) {
         say("ready");
+        removeOtherVersions(o);
+        say("tidied");
         ::close(lock);
         return 0;
     }

@@ -66,11 +66,18 @@ QCoro::Task<void> UpdateDownloadClient::stream(QUrl url, Headers headers, HeadHa
     std::optional<TransportFailureKind> endedBy;
     std::exception_ptr handlerFailure;
     bool headSeen = false;
+    // A reply that already failed or finished ends by itself: aborting it would set its error
+    // a second time (which Qt reports as an internal problem).
     auto stopWith = [&endedBy, raw](TransportFailureKind kind) {
         if (!endedBy)
             endedBy = kind;
-        raw->abort();
+        if (!raw->isFinished() && raw->error() == QNetworkReply::NoError)
+            raw->abort();
     };
+    // An error status (a manifest not published yet is a 404) is read to its end, not aborted:
+    // its body is small and dropped. A body too long for an error page is cut.
+    constexpr qint64 kErrorBodyLimit = 64 * 1024;
+    qint64 errorBody = 0;
 
     QTimer connectTimer, idleTimer;
     connectTimer.setSingleShot(true);
@@ -91,7 +98,7 @@ QCoro::Task<void> UpdateDownloadClient::stream(QUrl url, Headers headers, HeadHa
         headSeen = true;
         const int code = status.toInt();
         if (code < 200 || code > 299) {
-            stopWith(TransportFailureKind::badResponse);
+            endedBy = TransportFailureKind::badResponse;
             return;
         }
         try {
@@ -111,6 +118,12 @@ QCoro::Task<void> UpdateDownloadClient::stream(QUrl url, Headers headers, HeadHa
         connectTimer.stop();
         idleTimer.start(_settings.idleTimeout);
         takeHead();
+        if (endedBy == TransportFailureKind::badResponse && !handlerFailure) {
+            errorBody += raw->readAll().size();
+            if (errorBody > kErrorBodyLimit)
+                stopWith(TransportFailureKind::badResponse);
+            return;
+        }
         if (endedBy || handlerFailure || !headSeen)
             return;
         const QByteArray chunk = raw->readAll();

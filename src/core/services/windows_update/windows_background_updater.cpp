@@ -9,8 +9,10 @@
 #include "core/services/windows_update/windows_update_folder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 
 #include <cstdio>
@@ -18,6 +20,8 @@
 
 namespace velmora {
 namespace {
+
+Q_LOGGING_CATEGORY(lcUpdates, "velmora.updates")
 
 constexpr qint64 kManifestByteLimit = 4 * 1'048'576 + 4; // 1 MiB characters of up to 4 UTF-8 bytes
 
@@ -34,6 +38,17 @@ std::optional<int> readBuildFile(const QString &path)
     bool ok = false;
     const int build = QString::fromUtf8(file.read(64)).trimmed().toInt(&ok);
     return ok ? std::optional<int>(build) : std::nullopt;
+}
+
+// Leftovers only cost disk space: a removal that fails is logged and tried again next time,
+// and never fails the check that found them.
+void removeLeftover(const QString &path, const QString &root)
+{
+    try {
+        removeUpdatePath(path, root);
+    } catch (...) {
+        qCWarning(lcUpdates).noquote() << "removing" << path << "failed:" << errorText(std::current_exception());
+    }
 }
 
 } // namespace
@@ -211,8 +226,13 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
         const int build = manifest.build();
 
         if (_stage != WindowsBackgroundUpdateStage::restarting && !_disposed) {
-            if (_failedBuild() == build)
+            // Whatever is downloaded of another build is of no use any more: the platform
+            // publishes one build at a time.
+            _removeOtherDownloads(build);
+            if (_failedBuild() == build) {
+                removeLeftover(_partFile(build), _root);
                 throw UpdateStateError(QStringLiteral("Published version previously failed to start"));
+            }
             if (build <= _currentBuild || (_preparedManifest && _preparedManifest->build() >= build)) {
                 _lastError.reset();
                 _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::idle);
@@ -262,6 +282,9 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                             } catch (...) {
                                 // Deleted at the start of the next attempt.
                             }
+                            // An archive whose content is refused is refused the same way
+                            // at every attempt: it is not kept.
+                            removeLeftover(archive, _root);
                             std::rethrow_exception(unpackFailure);
                         }
                     }
@@ -275,11 +298,18 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                     if (!pendingNew.commit())
                         throw AppError(QStringLiteral("Cannot write pending.json: %1").arg(pendingNew.errorString()));
 
+                    const std::optional<int> replaced =
+                        _preparedManifest ? std::optional<int>(_preparedManifest->build()) : std::nullopt;
                     _preparedManifest = manifest;
                     _lastError.reset();
                     _progress = 1;
                     _setStage(WindowsBackgroundUpdateStage::ready);
-                    QFile::remove(archive);
+                    removeLeftover(archive, _root);
+                    // The version this one replaces will never be started: the running
+                    // build and the one the host runs are kept whatever they are.
+                    if (replaced && *replaced != build && *replaced != _currentBuild
+                        && readBuildFile(_root + QStringLiteral("/active-build.txt")) != *replaced)
+                        removeLeftover(_versionDirectory(*replaced), _root);
                 }
             }
         }
@@ -303,7 +333,7 @@ QCoro::Task<QString> WindowsBackgroundUpdater::_download(WindowsUpdateManifest m
     const QString downloads = _root + QStringLiteral("/downloads");
     if (!QDir().mkpath(downloads))
         throw AppError(QStringLiteral("Cannot create %1").arg(downloads));
-    const QString partPath = downloads + QLatin1Char('/') + QString::number(manifest.build()) + QStringLiteral(".zip.part");
+    const QString partPath = _partFile(manifest.build());
     const qint64 size = manifest.size();
     const QFileInfo partInfo(partPath);
     if (partInfo.isSymLink())
@@ -515,6 +545,23 @@ void WindowsBackgroundUpdater::_readFailedUpdate(const QString &root, int curren
 int WindowsBackgroundUpdater::_failedBuild() const
 {
     return readBuildFile(_root + QStringLiteral("/failed-build.txt")).value_or(0);
+}
+
+QString WindowsBackgroundUpdater::_partFile(int build) const
+{
+    return _root + QStringLiteral("/downloads/") + QString::number(build) + QStringLiteral(".zip.part");
+}
+
+void WindowsBackgroundUpdater::_removeOtherDownloads(int build)
+{
+    const QString keep = QFileInfo(_partFile(build)).fileName();
+    QDirIterator parts(_root + QStringLiteral("/downloads"), {QStringLiteral("*.zip.part")},
+                       QDir::Files | QDir::Hidden | QDir::System);
+    while (parts.hasNext()) {
+        parts.next();
+        if (parts.fileName() != keep)
+            removeLeftover(parts.filePath(), _root);
+    }
 }
 
 QString WindowsBackgroundUpdater::_versionDirectory(int build) const

@@ -83,6 +83,8 @@ private:
     QCoro::Task<void> _check();
     QCoro::Task<QString> _download(WindowsUpdateManifest manifest);
     [[nodiscard]] int _failedBuild() const;
+    [[nodiscard]] QString _partFile(int build) const;
+    void _removeOtherDownloads(int build);
     [[nodiscard]] QString _versionDirectory(int build) const;
     void _setStage(WindowsBackgroundUpdateStage stage);
     void _notify();
