@@ -48,6 +48,21 @@ void forceBuild470(owner_sim::Simulator &sim, const QTemporaryDir &dir, bool wit
     AppConfig::setCurrent(config);
 }
 
+// The host channel of build 410 as the updater installed it in `root`.
+[[nodiscard]] std::function<std::unique_ptr<UpdaterChannel>()> installedIn(const QString &root)
+{
+    QDir().mkpath(root + QStringLiteral("/versions/410"));
+    QFile ini(root + QStringLiteral("/versions/410/owner-update.ini"));
+    if (ini.open(QIODevice::WriteOnly))
+        ini.write("Channel=standard\nBuild=410\n");
+    return [root] {
+        LinuxUpdaterChannel::Settings host;
+        host.updateRoot = root;
+        host.programFolder = root + QStringLiteral("/versions/410");
+        return std::unique_ptr<UpdaterChannel>(std::make_unique<LinuxUpdaterChannel>(host));
+    };
+}
+
 // The window with the root application over it, as start-up shows them; no store holder: the
 // forced update stops the program before any store.
 [[nodiscard]] bool showProgram(AppWindow &window, ServiceRegistry &registry)
@@ -101,22 +116,36 @@ private Q_SLOTS:
         qunsetenv(LinuxUpdaterChannel::kReadySocketVariable);
     }
 
-    // A build without the update key cannot trust any installer: the forced dialog says so
-    // before and after the tap, instead of "try again", and nothing is downloaded.
+    // A build without the update key cannot trust any installer or manifest: the forced dialog
+    // says so before and after the tap, instead of "try again", and nothing is downloaded,
+    // whether the program runs from an update root (the in-place road) or not.
+    void aForcedUpdateWithoutAnUpdateKeySaysWhy_data()
+    {
+        QTest::addColumn<bool>("fromUpdateRoot");
+        QTest::newRow("the installer road") << false;
+        QTest::newRow("from an update root") << true;
+    }
+
     void aForcedUpdateWithoutAnUpdateKeySaysWhy()
     {
+        QFETCH(bool, fromUpdateRoot);
         applyAppTheme(*qApp);
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
         QTemporaryDir dir;
         forceBuild470(sim, dir, false);
+        DependencyOptions options = test_support::preferencesIn(dir);
+        if (fromUpdateRoot)
+            options.updaterChannel = installedIn(dir.filePath(QStringLiteral("root")));
         ServiceRegistry registry;
-        QCoro::waitFor(initDependencies(registry, test_support::preferencesIn(dir)));
+        QCoro::waitFor(initDependencies(registry, options));
         {
             AppWindow window;
             QVERIFY(showProgram(window, registry));
 
             QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog")), 10000);
+            if (fromUpdateRoot)
+                QVERIFY(registry.get<WindowsBackgroundUpdater>().configured());
             auto *dialog = window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog"));
             auto *message = dialog->findChild<QLabel *>(QStringLiteral("update-dialog-message"));
             QVERIFY(message && message->isVisible());
@@ -128,10 +157,35 @@ private Q_SLOTS:
             QTRY_VERIFY(update->isEnabled());
             QCOMPARE(message->text(), update_texts::noUpdateKey);
             QVERIFY(!dialog->findChild<QProgressBar *>(QStringLiteral("update-dialog-progress"))->isVisible());
+            QVERIFY(!window.findChild<WindowsUpdateReadyDialog *>());
             QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
-            window.grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/updates_forced_no_key.png"));
+            window.grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/updates_forced_no_key%1.png")
+                                   .arg(fromUpdateRoot ? QStringLiteral("_in_place") : QString()));
         }
+        for (const owner_sim::LoggedRequest &request : sim.requestLog())
+            QVERIFY2(!request.path.endsWith(QLatin1String(".zip")), qPrintable(request.path));
         registry.reset();
+    }
+
+    // The in-place dialog itself, if it is ever shown without a key, says why and offers no
+    // retry that cannot succeed.
+    void theReadyDialogWithoutAKeyOffersNoRetry()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.filePath(QStringLiteral("root"));
+        std::unique_ptr<UpdaterChannel> channel = installedIn(root)();
+        WindowsBackgroundUpdater::Settings settings;
+        settings.manifestUrl = QUrl(QStringLiteral("https://127.0.0.1:9/owner-update.json"));
+        WindowsBackgroundUpdater updater(*channel, settings);
+        QCoro::waitFor(updater.initialize(410));
+        QVERIFY(updater.configured());
+        QCOMPARE(updater.stage(), WindowsBackgroundUpdateStage::error);
+        WindowsUpdateReadyDialog dialog(updater, 470);
+        dialog.QWidget::show();
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("windows-update-ready-text"))->text(), update_texts::noUpdateKey);
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("windows-update-ready-retry"))->isVisible());
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("windows-update-ready-restart"))->isVisible());
+        QVERIFY(!dialog.findChild<QProgressBar *>(QStringLiteral("windows-update-ready-progress"))->isVisible());
     }
 
     void aForcedUpdateTheHostCouldNotInstallTakesTheInstallerRoad_data()
@@ -151,24 +205,14 @@ private Q_SLOTS:
         forceBuild470(sim, dir, true);
         // This build as the updater installed it, and what its runner recorded last time.
         const QString root = dir.filePath(QStringLiteral("root"));
-        QVERIFY(QDir().mkpath(root + QStringLiteral("/versions/410")));
-        QFile ini(root + QStringLiteral("/versions/410/owner-update.ini"));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("Channel=standard\nBuild=410\n");
-        ini.close();
+        DependencyOptions options = test_support::preferencesIn(dir);
+        options.updaterChannel = installedIn(root);
         if (recordedFailed) {
             QFile failed(root + QStringLiteral("/failed-build.txt"));
             QVERIFY(failed.open(QIODevice::WriteOnly));
             failed.write("470\n");
         }
 
-        DependencyOptions options = test_support::preferencesIn(dir);
-        options.updaterChannel = [root] {
-            LinuxUpdaterChannel::Settings host;
-            host.updateRoot = root;
-            host.programFolder = root + QStringLiteral("/versions/410");
-            return std::unique_ptr<UpdaterChannel>(std::make_unique<LinuxUpdaterChannel>(host));
-        };
         ServiceRegistry registry;
         QCoro::waitFor(initDependencies(registry, options));
         {

@@ -3,6 +3,7 @@
 #include "core/config/app_config.h"
 #include "core/services/windows_update/update_errors.h"
 #include "core/services/windows_update/update_tools.h"
+#include "core/services/windows_update/windows_update_manifest.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -54,10 +55,7 @@ UpdateManager::UpdateManager(Settings settings)
 
 bool UpdateManager::hasUpdateKey() const
 {
-    // An Ed25519 public key is 32 bytes.
-    const auto decoded = QByteArray::fromBase64Encoding(_settings.publicKey.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    return decoded && decoded.decoded.size() == 32;
+    return isUpdatePublicKey(_settings.publicKey);
 }
 
 const QStringList &UpdateManager::installerArguments()

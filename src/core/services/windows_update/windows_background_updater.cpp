@@ -7,6 +7,7 @@
 #include "core/services/windows_update/update_root_lock.h"
 #include "core/services/windows_update/updater_channel.h"
 #include "core/services/windows_update/windows_update_folder.h"
+#include "core/services/windows_update/windows_update_manifest.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -84,6 +85,11 @@ WindowsBackgroundUpdater::WindowsBackgroundUpdater(UpdaterChannel &channel, Sett
 WindowsBackgroundUpdater::~WindowsBackgroundUpdater()
 {
     dispose();
+}
+
+bool WindowsBackgroundUpdater::hasUpdateKey() const
+{
+    return isUpdatePublicKey(_settings.publicKey);
 }
 
 bool WindowsBackgroundUpdater::hasOfferedVersion() const

@@ -56,6 +56,9 @@ public:
 
     // False once initialize() found the host's configuration missing or unusable.
     [[nodiscard]] bool configured() const { return !_unsupported; }
+    // Whether the settings hold an update key: without one every manifest is refused, so no
+    // check can ever prepare a version.
+    [[nodiscard]] bool hasUpdateKey() const;
     // Resumes once the host answered "configuration" (or the call failed, or the updater
     // was disposed): from then on configured() is the host's word, not the start value.
     // Asks the host itself when initialize() has not asked yet.

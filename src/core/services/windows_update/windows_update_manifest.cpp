@@ -217,6 +217,12 @@ WindowsUpdateManifest WindowsUpdateManifest::verifyNow(const QString &text, cons
     return manifest;
 }
 
+bool isUpdatePublicKey(const QString &base64)
+{
+    const auto decoded = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    return decoded && decoded.decoded.size() == 32;
+}
+
 void validateWindowsUpdatePath(const QString &path)
 {
     auto unsafe = [] { fail(QStringLiteral("Unsafe update path")); };

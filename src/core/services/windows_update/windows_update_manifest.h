@@ -13,6 +13,10 @@
 
 namespace velmora {
 
+// Whether a setting holds an update public key at all (32 bytes of Ed25519 in Base64).
+// Without one no manifest or installer is ever trusted, so no update can be installed.
+[[nodiscard]] bool isUpdatePublicKey(const QString &base64);
+
 // One file of an installed version: its length and SHA-256 (64 lower-case hex characters).
 struct WindowsUpdateFile {
     qint64 size = 0;

@@ -119,17 +119,19 @@ QCoro::Task<void> SplashScreen::_showForcedUpdate(QPointer<SplashScreen> self, q
     // A newer build that the host could not install in place would only come back to this
     // dialog after every restart: the installer road takes over.
     const bool inPlaceFailed = updater && updater->configured() && updater->failedUpdateBuild() > 0;
-    if (updater && updater->configured() && !inPlaceFailed) {
+    UpdateManager *manager = self->_deps.updateManager;
+    // Without the update key neither road can install anything: both say so alike.
+    const bool noUpdateKey = (manager && !manager->hasUpdateKey()) || (updater && updater->configured() && !updater->hasUpdateKey());
+    if (updater && updater->configured() && !inPlaceFailed && !noUpdateKey) {
         auto *dialog = new WindowsUpdateReadyDialog(*updater, int(latestVersion));
         dialog->setObjectName(QStringLiteral("forced-update-dialog"));
         WindowsUpdateReadyDialog::show(self, dialog);
         co_return;
     }
-    UpdateManager *manager = self->_deps.updateManager;
     auto action = [manager, updateUrl](UpdateDialog::Reporter report) { return runInstaller(manager, updateUrl, std::move(report)); };
     auto *dialog = new UpdateDialog(UpdateType::force, std::move(action));
     dialog->setObjectName(QStringLiteral("forced-update-dialog"));
-    if (manager && !manager->hasUpdateKey()) {
+    if (noUpdateKey) {
         // The dialog says why it cannot update, before and after a tap, instead of "try again".
         dialog->setNotice(update_texts::noUpdateKey);
         dialog->setFailureText(update_texts::noUpdateKey);

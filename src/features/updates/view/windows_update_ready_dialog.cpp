@@ -102,11 +102,15 @@ void WindowsUpdateReadyDialog::_refresh()
     const auto &prepared = _updater->preparedManifest();
     const bool available = prepared && (stage == Stage::ready || stage == Stage::restarting)
                            && prepared->build() >= _requiredBuild;
-    const bool notYetPublished = !available && (stage == Stage::idle || stage == Stage::ready);
-    const bool retry = stage == Stage::error || notYetPublished;
+    // Without the update key every check fails alike: a retry could never succeed.
+    const bool noKey = !available && !_updater->hasUpdateKey();
+    const bool notYetPublished = !available && !noKey && (stage == Stage::idle || stage == Stage::ready);
+    const bool retry = !noKey && (stage == Stage::error || notYetPublished);
 
     QString text;
-    if (_restartFailed)
+    if (noKey)
+        text = update_texts::noUpdateKey;
+    else if (_restartFailed)
         text = update_texts::restartFailed;
     else if (available)
         text = update_texts::versionReady;
@@ -118,7 +122,7 @@ void WindowsUpdateReadyDialog::_refresh()
         text = update_texts::preparingVersion;
     _text->setText(text);
 
-    const bool showBar = !available && !retry;
+    const bool showBar = !available && !retry && !noKey;
     _bar->setVisible(showBar);
     if (stage == Stage::downloading) {
         _bar->setRange(0, 1000);
