@@ -157,6 +157,30 @@ private Q_SLOTS:
         QVERIFY(!a.router().canPop());
     }
 
+    // Keys that reach the number while its code is being sent (a quick hand typing the code
+    // before the code screen took the keyboard) change nothing: the code screen and the
+    // verification name the number the code went to.
+    void theCodeScreenNamesTheNumberTheCodeWentTo()
+    {
+        App a;
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
+        phone->setFocus();
+        typeText(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTest::keyClick(phone, Qt::Key_A, Qt::ControlModifier);
+        typeText(phone, QStringLiteral("123456"));
+        QCOMPARE(phone->text(), QStringLiteral("123456"));
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        QCOMPARE(a.labelText(QStringLiteral("otp-phone")), QStringLiteral("09121234567"));
+        auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
+        typeText(code, QStringLiteral("123456"));
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        QVERIFY(Json::parse(a.requests("POST", kVerifyOtp).first().body.toStdString())
+                == Json({{"phone", "09121234567"}, {"code", "123456"}}));
+    }
+
     void wrongCodeStaysOnTheCodeScreen()
     {
         App a;

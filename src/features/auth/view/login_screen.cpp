@@ -48,8 +48,10 @@ LoginScreen::LoginScreen(AuthBloc &bloc, AppRouter &router, QWidget *parent)
 void LoginScreen::_submit()
 {
     // Nothing is checked here: an empty number goes to the server as it is.
-    if (_bloc)
-        _bloc->add(PhoneSubmitted{toLatinDigits(_phone->text())});
+    if (!_bloc)
+        return;
+    _sentTo = toLatinDigits(_phone->text());
+    _bloc->add(PhoneSubmitted{_sentTo});
 }
 
 void LoginScreen::_onState()
@@ -57,7 +59,9 @@ void LoginScreen::_onState()
     if (!_bloc)
         return;
     if (takeSignInState(this, _fab, _bloc->state(), _previous) && holds<OtpSentSuccess>(_previous) && _router)
-        _router->pushNamed(QStringLiteral("otp"), {}, toLatinDigits(_phone->text()));
+        // The number the code went to: keys typed into the field while it was being sent
+        // (a quick hand typing the code) do not change it.
+        _router->pushNamed(QStringLiteral("otp"), {}, _sentTo);
 }
 
 void LoginScreen::showEvent(QShowEvent *event)

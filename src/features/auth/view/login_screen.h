@@ -33,6 +33,7 @@ private:
     QPointer<AuthBloc> _bloc;
     QPointer<AppRouter> _router;
     QLineEdit *_phone;
+    QString _sentTo;
     AuthFab *_fab;
     FabPlacer *_placer;
     AuthState _previous;
