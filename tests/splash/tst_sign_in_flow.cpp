@@ -172,6 +172,8 @@ private Q_SLOTS:
         QTest::keyClick(phone, Qt::Key_A, Qt::ControlModifier);
         typeText(phone, QStringLiteral("123456"));
         QCOMPARE(phone->text(), QStringLiteral("123456"));
+        // Enter too, as after a code: the number being sent stays the one sent.
+        QTest::keyClick(phone, Qt::Key_Return);
         QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
         QCOMPARE(a.labelText(QStringLiteral("otp-phone")), QStringLiteral("09121234567"));
         auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
@@ -179,6 +181,7 @@ private Q_SLOTS:
         QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
         QVERIFY(Json::parse(a.requests("POST", kVerifyOtp).first().body.toStdString())
                 == Json({{"phone", "09121234567"}, {"code", "123456"}}));
+        QCOMPARE(a.requests("POST", kSendOtp).size(), 1);
     }
 
     void wrongCodeStaysOnTheCodeScreen()

@@ -48,7 +48,9 @@ LoginScreen::LoginScreen(AuthBloc &bloc, AppRouter &router, QWidget *parent)
 void LoginScreen::_submit()
 {
     // Nothing is checked here: an empty number goes to the server as it is.
-    if (!_bloc)
+    // A number is sent once at a time: the holder drops a second submit while one runs, and
+    // so does the number the code screen will name.
+    if (!_bloc || holds<AuthLoading>(_bloc->state()))
         return;
     _sentTo = toLatinDigits(_phone->text());
     _bloc->add(PhoneSubmitted{_sentTo});

@@ -133,6 +133,10 @@ void WindowsUpdateReadyDialog::_refresh()
     }
     _retry->setVisible(retry);
     _restartButton->setVisible(available);
+    // The one thing left to do is the restart: the keyboard goes to it when it is offered.
+    if (available && !_offered)
+        _restartButton->setFocus(Qt::OtherFocusReason);
+    _offered = available;
     _restartButton->setEnabled(!_restarting);
     _restartButton->setText(_restarting ? update_texts::restarting : update_texts::updateAndRestart);
 }

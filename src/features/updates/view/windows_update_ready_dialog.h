@@ -34,6 +34,7 @@ private:
     int _requiredBuild;
     bool _restarting = false;
     bool _restartFailed = false;
+    bool _offered = false;
 
     QLabel *_text = nullptr;
     QProgressBar *_bar = nullptr;
