@@ -340,7 +340,9 @@ private Q_SLOTS:
         QVERIFY(sink.started());
         QElapsedTimer placed;
         placed.start();
-        sim.placeOrder();
+        // Without a note, which the confirmation would first ask the owner to tick.
+        const qint64 orderId = sim.placeOrder(0, {{"description", nullptr}}).value("id", qint64(0));
+        QVERIFY(orderId > 0);
         QVERIFY2(QTest::qWaitFor([&] { return sink.sounded(); }, 30000), "the new order made no sound");
         qInfo("order placed to its sound in the sink: %lld ms", placed.elapsed());
         QVERIFY(mapsOf(newBuild).contains(QFile::encodeName(root + QStringLiteral("/versions/470/modules/libvelmora-audio.so"))));
@@ -350,16 +352,24 @@ private Q_SLOTS:
         const QDir printed(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
         const auto tickets = [&printed] { return printed.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(); };
         const qsizetype before = tickets();
+        const auto confirmed = [&sim, orderId] {
+            for (const owner_sim::LoggedRequest &request : sim.requestLog())
+                if (request.method == "PATCH" && request.path.endsWith(QStringLiteral("/orders/%1/status").arg(orderId)))
+                    return true;
+            return false;
+        };
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          typeInto(_display, newBuild, {QStringLiteral("<Escape>")});
                          clickIn(_display, newBuild, {96, 127});
                          QTest::qWait(500); // the details slide in; a click before that lands on the list
                          clickIn(_display, newBuild, {195, 663});
-                         return QTest::qWaitFor([&] { return tickets() > before; }, 10000);
+                         return QTest::qWaitFor(confirmed, 5000);
                      },
                      90000)
                      || (tellWhatHappened(sim, _display), false),
+                 "the new order was not confirmed");
+        QVERIFY2(QTest::qWaitFor([&] { return tickets() > before; }, 60000) || (tellWhatHappened(sim, _display), false),
                  "no ticket reached the kitchen queue");
         qInfo("the ticket printed, %lld ms after the order", placed.elapsed());
         // The dashboard draws its chart.
