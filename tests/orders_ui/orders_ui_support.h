@@ -15,12 +15,15 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <cmath>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -120,6 +123,16 @@ inline void click(QAbstractButton *button)
 
 inline void save(QWidget *w, const QString &name)
 {
+    // A picture for a person shows the page at rest: the fades and moves under way end first.
+    QList<QPointer<QAbstractAnimation>> animations;
+    for (QAbstractAnimation *a : w->window()->findChildren<QAbstractAnimation *>())
+        animations.append(a);
+    for (const QPointer<QAbstractAnimation> &running : std::as_const(animations))
+        if (running && running->state() == QAbstractAnimation::Running && running->loopCount() > 0
+            && running->duration() >= 0) {
+            QSignalSpy done(running.data(), &QAbstractAnimation::finished);
+            done.wait(2000);
+        }
     QTest::qWait(60);
     QApplication::processEvents();
     const QString dir = QStringLiteral(VELMORA_SCREENS_DIR);

@@ -11,8 +11,14 @@
 #include "core/utils/number_words.h"
 #include "core/di/service_registry.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/circular_progress.h"
+#include "ui/widgets/my_snack_bar.h"
+#include "ui/theme/app_colors.h"
 
+#include <QAbstractAnimation>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -312,6 +318,119 @@ private Q_SLOTS:
         QVERIFY(!f.form->customer());
         f.form->back();
         QCOMPARE(f.results, QList<bool>{false});
+    }
+
+    // Moving on a step cross-fades the content over 220 ms and moves the markers' fills over
+    // 180 ms: both animations exist with their durations, start from the old look and end on
+    // the new one (each waited for by its own finished signal).
+    void theStepsCrossFadeAndTheMarkersMove()
+    {
+        FormFixture f;
+        f.findCustomer(QStringLiteral("09124445566"));
+        QCOMPARE(f.form->selectedAddressId(), std::optional<qint64>(7003));
+        auto *marker = find(f.form, QStringLiteral("phone-order-step-2"));
+        QVERIFY(marker);
+        // Inside the circle, beside its icon.
+        const auto fill = [marker] { return QColor(marker->grab().toImage().pixel(5, marker->height() / 2)); };
+        auto settle = [&f](const char *name) {
+            auto *animation = find<QAbstractAnimation>(f.form, QString::fromLatin1(name));
+            if (animation && animation->state() == QAbstractAnimation::Running) {
+                QSignalSpy done(animation, &QAbstractAnimation::finished);
+                QVERIFY(done.wait(5000));
+            }
+        };
+        settle("phone-order-step-fade");
+        settle("phone-order-steps-animation");
+        QCOMPARE(fill().rgb(), QColor::fromRgba(0xFFF5F5F5).rgb());
+
+        f.next(); // synchronous: no frame of either animation has run yet
+        QCOMPARE(f.form->step(), 2);
+        auto *fade = find<QAbstractAnimation>(f.form, QStringLiteral("phone-order-step-fade"));
+        auto *markers = find<QAbstractAnimation>(f.form, QStringLiteral("phone-order-steps-animation"));
+        QVERIFY(fade);
+        QVERIFY(markers);
+        QCOMPARE(fade->duration(), 220);
+        QCOMPARE(markers->duration(), 180);
+        QCOMPARE(fade->state(), QAbstractAnimation::Running);
+        QCOMPARE(markers->state(), QAbstractAnimation::Running);
+        QCOMPARE(fill().rgb(), QColor::fromRgba(0xFFF5F5F5).rgb());
+        auto *order = find(f.form, QStringLiteral("phone-order-price"))->parentWidget();
+        while (order && order->parentWidget() && !order->parentWidget()->inherits("QStackedWidget"))
+            order = order->parentWidget();
+        QVERIFY(order && order->isVisible());
+        QVERIFY(order->graphicsEffect());
+        QVERIFY(find(f.form, QStringLiteral("phone-order-step-leaving")));
+        QSignalSpy markersDone(markers, &QAbstractAnimation::finished);
+        QSignalSpy fadeDone(fade, &QAbstractAnimation::finished);
+        QVERIFY(markersDone.count() == 1 || markersDone.wait(5000));
+        QCOMPARE(fill().rgb(), QColor::fromRgba(AppColors::brand).rgb());
+        QVERIFY(fadeDone.count() == 1 || fadeDone.wait(5000));
+        QCOMPARE(order->graphicsEffect(), nullptr);
+        QTRY_VERIFY(!find(f.form, QStringLiteral("phone-order-step-leaving")));
+        save(f.window.get(), QStringLiteral("phone-order-step-order-settled"));
+    }
+
+    // While a request runs the main button takes no press but keeps its brand colour, with a
+    // white ring beside a white "لطفاً صبر کنید".
+    void theBusyButtonShowsAWhiteRing()
+    {
+        FormFixture f;
+        auto *main = find<QPushButton>(f.form, QStringLiteral("phone-order-continue"));
+        const QImage idle = main->grab().toImage();
+        const QRgb brandAt = idle.pixel(main->width() / 2, 4);
+        QCOMPARE(QColor(brandAt).rgb(), QColor::fromRgba(AppColors::brand).rgb());
+        f.repo.hold(GatedPhoneRepository::Op::find);
+        f.type("phone-order-phone", QStringLiteral("09123456789"));
+        f.next();
+        QTRY_VERIFY(f.repo.isWaiting(GatedPhoneRepository::Op::find));
+        QVERIFY(!main->isEnabled());
+        auto *ring = main->findChild<CircularProgress *>();
+        QVERIFY(ring);
+        QVERIFY(ring->isVisible());
+        QCOMPARE(ring->colour(), QColor(Qt::white));
+        QLabel *wait = nullptr;
+        for (QLabel *l : main->findChildren<QLabel *>())
+            if (l->isVisible() && l->text() == P::kWait)
+                wait = l;
+        QVERIFY(wait);
+        // The ring stands beside the text, both inside the button.
+        const QRect ringAt(ring->mapTo(main, QPoint()), ring->size());
+        const QRect textAt(wait->mapTo(main, QPoint()), wait->size());
+        QVERIFY(main->rect().contains(ringAt) && main->rect().contains(textAt));
+        QVERIFY(!ringAt.intersects(textAt));
+        // Drawn: the brand fill as before, not a pale one, and white strokes on it.
+        const QImage busy = main->grab().toImage();
+        QCOMPARE(QColor(busy.pixel(main->width() / 2, 4)).rgb(), QColor::fromRgba(AppColors::brand).rgb());
+        int white = 0;
+        for (int y = 0; y < busy.height(); ++y)
+            for (int x = 0; x < busy.width(); ++x)
+                white += qGray(busy.pixel(x, y)) > 235 ? 1 : 0;
+        QVERIFY2(white > 40, qPrintable(QString::number(white)));
+        save(main, QStringLiteral("phone-order-busy-button"));
+        f.repo.release(GatedPhoneRepository::Op::find);
+        QTRY_COMPARE(f.form->step(), 1);
+        QVERIFY(main->isEnabled());
+        QVERIFY(!ring->isVisible());
+        QCOMPARE(main->text(), P::kConfirmAddress);
+    }
+
+    // A message stands above the main button, never over it.
+    void aMessageStandsAboveTheMainButton()
+    {
+        FormFixture f;
+        f.findCustomer(QStringLiteral("09123456789"));
+        QVERIFY(!f.form->selectedAddressId());
+        f.next();
+        QCOMPARE(snackText(f.form), P::kChooseAddress);
+        QWidget *bar = MySnackBar::current(f.form);
+        auto *main = find<QPushButton>(f.form, QStringLiteral("phone-order-continue"));
+        const QRect barAt(bar->mapTo(f.window.get(), QPoint()), bar->size());
+        const QRect mainAt(main->mapTo(f.window.get(), QPoint()), main->size());
+        QVERIFY2(!barAt.intersects(mainAt), qPrintable(QStringLiteral("bar %1,%2 %3x%4, button at %5")
+                                                           .arg(barAt.x()).arg(barAt.y()).arg(barAt.width()).arg(barAt.height())
+                                                           .arg(mainAt.y())));
+        QVERIFY(barAt.bottom() < mainAt.top());
+        save(f.window.get(), QStringLiteral("phone-order-message-above-button"));
     }
 
     // From the orders page: a created phone order shows the notice and the accepted tab.

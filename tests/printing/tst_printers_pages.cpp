@@ -257,6 +257,30 @@ private Q_SLOTS:
         QCOMPARE(stored[0].profile.paperSize, PaperSize::mm58);
     }
 
+    // The form's messages stand above its bottom bar, never over its two buttons.
+    void form_messageStandsAboveTheButtons()
+    {
+        _router->go(QStringLiteral("/printers"));
+        QTest::mouseClick(find<QPushButton>(page(), QStringLiteral("printers-add-fab")), Qt::LeftButton);
+        auto *form = qobject_cast<PrinterAddScreen *>(page());
+        QVERIFY(form);
+        auto *test = find<QPushButton>(form, QStringLiteral("printer-test-button"));
+        auto *save = find<QPushButton>(form, QStringLiteral("printer-save-button"));
+        QTest::mouseClick(test, Qt::LeftButton);
+        QCOMPARE(snackText(form), QStringLiteral("چاپگر را انتخاب کنید"));
+        QWidget *bar = MySnackBar::current(form);
+        QApplication::processEvents();
+        const QRect barAt(bar->mapTo(_window.get(), QPoint()), bar->size());
+        for (QPushButton *button : {test, save}) {
+            const QRect at(button->mapTo(_window.get(), QPoint()), button->size());
+            QVERIFY2(!barAt.intersects(at), qPrintable(button->objectName()));
+            QVERIFY(barAt.bottom() < at.top());
+        }
+        grab(QStringLiteral("printers-form-message"));
+        MySnackBar::hideCurrent(form);
+        _router->go(QStringLiteral("/printers"));
+    }
+
     // A test page is told like an order print: a queue that refuses jobs is named in the
     // failure text; one that takes the page says nothing.
     void form_testPrintFailureIsTold()

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -334,6 +335,42 @@ private Q_SLOTS:
         QVERIFY(g.screen->isDirty());
     }
 
+    // Down to "شنبه" alone by clicks on the chips; a click on it then is refused by the
+    // holder, and the chip shows that: still selected, drawn as before, the page changed.
+    void theLastDayChipStaysSelected()
+    {
+        FormFixture g;
+        const auto chip = [&g](qint64 day) -> QAbstractButton * {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QAbstractButton *shown = nullptr;
+            for (QAbstractButton *b : g.window->findChildren<QAbstractButton *>(QStringLiteral("product-day-%1").arg(day)))
+                if (b->isVisible())
+                    shown = b;
+            return shown;
+        };
+        for (qint64 day : {0, 1, 2, 3, 4, 5}) {
+            QVERIFY(chip(day));
+            click(chip(day));
+            QVERIFY(!chip(day)->isChecked());
+        }
+        QCOMPARE(g.cubit->state().days, QList<qint64>{6});
+        QAbstractButton *saturday = chip(6);
+        QVERIFY(saturday->isChecked());
+        const QPoint inside(6, saturday->height() / 2);
+        const QRgb selected = saturday->grab().toImage().pixel(inside);
+        QVERIFY(selected != chip(5)->grab().toImage().pixel(inside));
+        click(saturday);
+        QCoreApplication::processEvents();
+        QCOMPARE(g.cubit->state().days, QList<qint64>{6});
+        QVERIFY(g.screen->isDirty());
+        QCOMPARE(chip(6), saturday);
+        QVERIFY(saturday->isChecked());
+        QCOMPARE(saturday->grab().toImage().pixel(inside), selected);
+        for (qint64 day : {0, 1, 2, 3, 4, 5})
+            QVERIFY(!chip(day)->isChecked());
+        grab(g.window.get(), QStringLiteral("form-only-saturday"));
+    }
+
     void saveReturnsTheCategory()
     {
         FormFixture f(1001);
@@ -569,6 +606,67 @@ private Q_SLOTS:
         click(crop->findChild<QWidget *>(QStringLiteral("crop-back-button")));
         QTRY_VERIFY(!f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"))
                     || !f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"))->isVisible());
+        QCOMPARE(f.cubit->state().imagePath, std::nullopt);
+        QCOMPARE(QDir(f.files.path()).entryList(QStringList{QStringLiteral("product-*.jpg")}).size(), 0);
+    }
+
+    // After a failed confirm, back closes the crop page alone and returns nothing, whatever
+    // has the focus: the form under it asks nothing and keeps the owner's edits. The failure's
+    // message stands above the page's buttons.
+    void backFromTheCropScreenAfterAFailedConfirm_data()
+    {
+        QTest::addColumn<bool>("focusOnTheForm");
+        QTest::newRow("the focus where the failure left it") << false;
+        QTest::newRow("the focus on the form under the page") << true;
+    }
+    void backFromTheCropScreenAfterAFailedConfirm()
+    {
+        QFETCH(bool, focusOnTheForm);
+        FormFixture f(1001);
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        auto *name = f.find<QLineEdit>(QStringLiteral("product-name-field"));
+        click(name);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, QStringLiteral("X"));
+        const QString edited = name->text();
+        QVERIFY(f.screen->isDirty());
+        const QString path = f.files.filePath(QStringLiteral("broken.jpg"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture at all");
+        file.close();
+        f.nextPick = path;
+        click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
+        QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
+        QPointer<ProductImageCropScreen> crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
+        QTRY_VERIFY(crop->findChild<QLabel *>(QStringLiteral("crop-load-failed"))->isVisible());
+        auto *confirm = crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button"));
+        click(confirm);
+        QTRY_COMPARE(snackText(f.window.get()), QStringLiteral("برش تصویر انجام نشد؛ دوباره تلاش کنید"));
+        QTRY_VERIFY(!crop->isSaving());
+        QWidget *bar = MySnackBar::current(f.window.get());
+        for (const char *button : {"crop-confirm-button", "crop-rotate-left", "crop-rotate-right"}) {
+            auto *b = crop->findChild<QWidget *>(QString::fromLatin1(button));
+            QVERIFY2(!QRect(bar->mapTo(f.window.get(), QPoint()), bar->size())
+                          .intersects(QRect(b->mapTo(f.window.get(), QPoint()), b->size())),
+                     button);
+        }
+        grab(f.window.get(), QStringLiteral("crop-failed-message"));
+        if (focusOnTheForm)
+            f.screen->setFocus(Qt::OtherFocusReason);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!crop || !crop->isVisible());
+        QCOMPARE(f.surface(), nullptr);
+        // Nothing more comes of the key (20 ms is many turns of an idle loop).
+        QTest::qWait(20);
+        QCOMPARE(f.surface(), nullptr);
+        QCOMPARE(f.closes, 0);
+        QVERIFY(f.find<QWidget>(QStringLiteral("product-image-pick-button"))->isVisible());
+        QCOMPARE(name->text(), edited);
+        QVERIFY(f.screen->isDirty());
         QCOMPARE(f.cubit->state().imagePath, std::nullopt);
         QCOMPARE(QDir(f.files.path()).entryList(QStringList{QStringLiteral("product-*.jpg")}).size(), 0);
     }

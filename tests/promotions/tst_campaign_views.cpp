@@ -21,7 +21,12 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/modal_surface.h"
+#include "ui/theme/app_colors.h"
+#include "ui/theme/app_icons.h"
+#include "support/operation_gates.h"
+#include "features/promotions/domain/campaign_repository.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -31,8 +36,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -132,6 +142,67 @@ struct Routes {
         return table;
     }
 };
+
+// The real campaign repository with a gate: the list's and the open campaigns' answers can
+// be held.
+class GatedCampaignRepository final : public CampaignRepository {
+public:
+    enum class Op { list, opportunities };
+    explicit GatedCampaignRepository(CampaignRepository &real)
+        : _real(real)
+    {
+    }
+    void hold(Op op) { _gates.hold(op); }
+    void release(Op op) { _gates.release(op); }
+    [[nodiscard]] bool isWaiting(Op op) const { return _gates.isWaiting(op); }
+    [[nodiscard]] int calls(Op op) const { return _gates.calls(op); }
+
+    QCoro::Task<ApiResult<CampaignPage>> list(qint64 page) override { return _gates.pass(Op::list, _real.list(page)); }
+    QCoro::Task<ApiResult<CampaignOpportunities>> opportunities(qint64 page) override
+    {
+        return _gates.pass(Op::opportunities, _real.opportunities(page));
+    }
+    QCoro::Task<ApiResult<std::optional<CampaignAttention>>> attention() override { return _real.attention(); }
+    QCoro::Task<ApiResult<CampaignNotices>> notices(qint64 afterId) override { return _real.notices(afterId); }
+    QCoro::Task<ApiResult<CampaignDetail>> detail(qint64 id) override { return _real.detail(id); }
+    QCoro::Task<ApiResult<CampaignDetail>> viewed(qint64 id) override { return _real.viewed(id); }
+    QCoro::Task<ApiResult<CampaignDetail>> respond(qint64 id, qint64 itemId, Json body) override
+    {
+        return _real.respond(id, itemId, std::move(body));
+    }
+    QCoro::Task<ApiResult<CampaignDetail>> decline(qint64 id) override { return _real.decline(id); }
+    QCoro::Task<ApiResult<CampaignDetail>> addProduct(qint64 id, Json body) override
+    {
+        return _real.addProduct(id, std::move(body));
+    }
+    QCoro::Task<ApiResult<QList<ProductMinimalEntity>>> products(qint64 id) override { return _real.products(id); }
+    QCoro::Task<ApiResult<CampaignRequestProducts>> requestProducts(qint64 campaignId) override
+    {
+        return _real.requestProducts(campaignId);
+    }
+    QCoro::Task<ApiResult<CampaignDetail>> requestParticipation(qint64 campaignId, Json body) override
+    {
+        return _real.requestParticipation(campaignId, std::move(body));
+    }
+
+private:
+    CampaignRepository &_real;
+    test_support::OperationGates<Op> _gates;
+};
+
+// How many pixels of `image` are near `colour`.
+int pixelsNear(const QImage &image, QColor colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) + std::abs(c.blue() - colour.blue()) < 60
+                     ? 1
+                     : 0;
+        }
+    return n;
+}
 
 } // namespace
 
@@ -246,6 +317,174 @@ private Q_SLOTS:
             QCOMPARE(panels(), reloads);
         }
         QVERIFY(!cubit.state().loading);
+    }
+
+    // A pull shows the refresh ring over the page until both the list and the open campaigns
+    // have answered, and reloads each once.
+    void aPullShowsTheRingUntilBothAnswer()
+    {
+        CampaignFixture f;
+        GatedCampaignRepository gated(f.repository);
+        CampaignCubit cubit(gated, f.stores, std::nullopt, nullptr);
+        auto window = makeWindow(1280);
+        auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, {}));
+        QCoro::waitFor(cubit.load());
+        QTRY_VERIFY(tab->requestPanel() && !tab->requestPanel()->campaigns().isEmpty());
+        QApplication::processEvents();
+        auto *scroll = find<QAbstractScrollArea>(tab, QStringLiteral("campaign-invitations-scroll"));
+        auto *ring = find<CircularProgress>(tab, QStringLiteral("campaign-invitations-refreshing"));
+        QVERIFY(ring);
+        QVERIFY(!ring->isVisible());
+        const int lists = gated.calls(GatedCampaignRepository::Op::list);
+        const int panels = gated.calls(GatedCampaignRepository::Op::opportunities);
+        gated.hold(GatedCampaignRepository::Op::list);
+        gated.hold(GatedCampaignRepository::Op::opportunities);
+        velmora::test::wheelOver(scroll->viewport(), -3);
+        QTRY_VERIFY(gated.isWaiting(GatedCampaignRepository::Op::list));
+        QTRY_VERIFY(gated.isWaiting(GatedCampaignRepository::Op::opportunities));
+        QVERIFY(ring->isVisible());
+        QCOMPARE(ring->size(), QSize(24, 24));
+        QCOMPARE(ring->colour(), QColor::fromRgba(kCampaignBrand));
+        // Over the top of the page, in its middle; the list stays on screen.
+        const QRect view(scroll->viewport()->mapTo(tab, QPoint()), scroll->viewport()->size());
+        const QRect at(ring->mapTo(tab, QPoint()), ring->size());
+        QVERIFY(view.contains(at));
+        QVERIFY(at.top() - view.top() < 40);
+        QVERIFY(std::abs(at.center().x() - view.center().x()) <= 1);
+        QVERIFY(find<QWidget>(tab, QStringLiteral("campaign-invitation-grid"))->isVisible());
+        grab(window.get(), QStringLiteral("tab_refreshing"));
+        gated.release(GatedCampaignRepository::Op::list);
+        QTRY_VERIFY(!cubit.state().loading);
+        QVERIFY(ring->isVisible()); // the open campaigns have not answered yet
+        gated.release(GatedCampaignRepository::Op::opportunities);
+        QTRY_VERIFY(!ring->isVisible());
+        QCOMPARE(gated.calls(GatedCampaignRepository::Op::list), lists + 1);
+        QCOMPARE(gated.calls(GatedCampaignRepository::Op::opportunities), panels + 1);
+    }
+
+    // While the next page loads, "دعوت‌های بیشتر" is disabled and shows an 18 px ring in its
+    // place; the last page takes the button away.
+    void moreInvitationsShowsItsRing()
+    {
+        CampaignFixture f;
+        GatedCampaignRepository gated(f.repository);
+        CampaignCubit cubit(gated, f.stores, std::nullopt, nullptr);
+        auto window = makeWindow(1280);
+        auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, {}));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        auto *more = find<QPushButton>(tab, QStringLiteral("campaign-more-invitations"));
+        QVERIFY(more->isVisible());
+        auto *scroll = find<QAbstractScrollArea>(tab, QStringLiteral("campaign-invitations-scroll"));
+        static_cast<QScrollArea *>(scroll)->ensureWidgetVisible(more);
+        QApplication::processEvents();
+        const QSize size = more->size();
+        gated.hold(GatedCampaignRepository::Op::list);
+        QTest::mouseClick(more, Qt::LeftButton);
+        QTRY_VERIFY(gated.isWaiting(GatedCampaignRepository::Op::list));
+        QVERIFY(cubit.state().loadingMore);
+        QVERIFY(!more->isEnabled());
+        QCOMPARE(more->size(), size);
+        CircularProgress *ring = nullptr;
+        for (CircularProgress *r : more->findChildren<CircularProgress *>())
+            if (r->isVisible())
+                ring = r;
+        QVERIFY(ring);
+        QCOMPARE(ring->size(), QSize(18, 18));
+        QVERIFY((QRect(ring->mapTo(more, QPoint()), ring->size()).center() - more->rect().center()).manhattanLength() <= 2);
+        QApplication::processEvents();
+        QTest::qWait(100); // a few turns of the ring, for the picture
+        const QImage drawn = more->grab().toImage();
+        QVERIFY2(pixelsNear(drawn, ring->colour()) > 10, "no ring drawn");
+        drawn.save(screensDir + QStringLiteral("/campaign_more_button_loading.png"));
+        grab(window.get(), QStringLiteral("tab_more_loading"));
+        gated.release(GatedCampaignRepository::Op::list);
+        QTRY_VERIFY(!cubit.state().loadingMore);
+        QVERIFY(!more->isVisible());
+    }
+
+    // Each information pill has its own icon: the start a clock, the answer deadline an alarm,
+    // the daily run windows a time icon.
+    void eachPillHasItsOwnIcon()
+    {
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, std::nullopt, nullptr);
+        auto window = makeWindow(1280);
+        auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, {}));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        QWidget *card = find<QPushButton>(tab, QStringLiteral("campaign-open-12"))->parentWidget();
+        QHash<QString, QImage> icons; // by the pill's text prefix
+        for (QWidget *pill : card->findChildren<QWidget *>(QStringLiteral("promotion-info-pill"))) {
+            QImage icon;
+            QString text;
+            for (QLabel *label : pill->findChildren<QLabel *>()) {
+                if (!label->pixmap().isNull())
+                    icon = label->pixmap().toImage();
+                else
+                    text = label->text();
+            }
+            QVERIFY(!icon.isNull());
+            for (const QString &prefix : {campaign_texts::startPrefix, campaign_texts::deadlinePrefix, campaign_texts::windowsPrefix})
+                if (text.startsWith(prefix))
+                    icons.insert(prefix, icon);
+        }
+        QCOMPARE(icons.size(), 3);
+        const QImage start = icons.value(campaign_texts::startPrefix);
+        const QImage deadline = icons.value(campaign_texts::deadlinePrefix);
+        const QImage windows = icons.value(campaign_texts::windowsPrefix);
+        QVERIFY(start != deadline);
+        QVERIFY(start != windows);
+        QVERIFY(deadline != windows);
+        QCOMPARE(windows, AppIcons::pixmap(QStringLiteral("time"), QColor::fromRgba(AppColors::description), 16, 2.0).toImage());
+    }
+
+    // Submitting with the first invalid field out of view moves the form to it over 300 ms,
+    // easing out, to a tenth of the view's height from its top.
+    void proposalMovesToTheFirstInvalidField()
+    {
+        CampaignProposalOptions options;
+        options.minimumPercent = 10;
+        options.products = {{1001, QStringLiteral("پیتزا مخصوص"), 9990}};
+        CampaignProposalDialog form(options);
+        form.setLayoutDirection(Qt::RightToLeft);
+        form.resize(580, 420);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *scroll = form.findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        velmora::test::wheelOver(scroll->viewport(), 30);
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        QVERIFY(bar->maximum() > 200);
+        auto *picker = find<QWidget>(&form, QStringLiteral("campaign-product-picker"));
+        // What moves the bar, seen as it moves.
+        QPointer<QPropertyAnimation> move;
+        int duration = -1;
+        QEasingCurve::Type curve = QEasingCurve::Linear;
+        QVariant end;
+        QObject::connect(bar, &QScrollBar::valueChanged, &form, [&] {
+            if (end.isValid())
+                return;
+            move = form.findChild<QPropertyAnimation *>(QStringLiteral("campaign-proposal-scroll"));
+            if (move) {
+                duration = move->duration();
+                curve = move->easingCurve().type();
+                end = move->endValue();
+            }
+        });
+        QTest::mouseClick(find<QPushButton>(&form, QStringLiteral("campaign-submit-proposal")), Qt::LeftButton);
+        QTRY_VERIFY(picker->visibleRegion().boundingRect().height() == picker->height());
+        QVERIFY2(end.isValid(), "the bar jumped");
+        QCOMPARE(duration, 300);
+        QCOMPARE(curve, QEasingCurve::OutCubic);
+        if (move && move->state() == QAbstractAnimation::Running) {
+            QSignalSpy done(move.data(), &QAbstractAnimation::finished);
+            QVERIFY(done.wait(5000));
+        }
+        QCOMPARE(bar->value(), end.toInt());
+        const int y = picker->mapTo(scroll->widget(), QPoint()).y();
+        QCOMPARE(end.toInt(), std::max(0, y - scroll->viewport()->height() / 10));
+        QVERIFY(QRect(QPoint(), scroll->viewport()->size()).contains(picker->mapTo(scroll->viewport(), QPoint(0, 0))));
     }
 
     void emptyAndFailedLists()

@@ -4,7 +4,7 @@
 #include "core/async/fire_and_forget.h"
 #include "features/stores/domain/store_settings_validation.h"
 #include "features/stores/domain/texts.h"
-#include "features/stores/view/progress_button.h"
+#include "ui/widgets/progress_button.h"
 #include "features/stores/view/store_close_bottom_sheet.h"
 #include "features/stores/view/store_screen.h"
 #include "features/stores/view/store_status_action_button.h"

@@ -15,12 +15,15 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/progress_button.h"
 #include "ui/widgets/section_form_widget.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,6 +32,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -65,6 +69,13 @@ QString primarySheet()
         .arg(cssColour(AppColors::brand), cssColour(AppColors::onBrand), cssColour(AppColors::brand, 0.55));
 }
 
+QString mainButtonSheet()
+{
+    return QStringLiteral("QPushButton, QPushButton:disabled { background: %1; color: %2; border: none; border-radius: 14px;"
+                          " font-weight: 600; padding: 0 22px; }")
+        .arg(cssColour(AppColors::brand), cssColour(AppColors::onBrand));
+}
+
 QString outlineSheet()
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 12px; font-weight: 600; }"
@@ -72,10 +83,58 @@ QString outlineSheet()
         .arg(cssColour(AppColors::card), cssColour(AppColors::brand), cssColour(AppColors::disabledText));
 }
 
-// The three markers of the steps, joined by lines.
+// One step's marker: a filled circle with an icon in the middle. Its fill is painted, so
+// that a change of step can move it from one colour to the next.
+class PhoneOrderStepMarker final : public QWidget {
+public:
+    PhoneOrderStepMarker()
+    {
+        setFixedSize(38, 38);
+    }
+    void setFill(QColor fill)
+    {
+        _fill = fill;
+        update();
+    }
+    [[nodiscard]] QColor fill() const { return _fill; }
+    void setIcon(QPixmap icon)
+    {
+        _icon = std::move(icon);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(_fill);
+        p.drawEllipse(QRectF(rect()));
+        if (_icon.isNull())
+            return;
+        const QSizeF size = _icon.deviceIndependentSize();
+        p.drawPixmap(QPointF((width() - size.width()) / 2.0, (height() - size.height()) / 2.0), _icon);
+    }
+
+private:
+    QColor _fill;
+    QPixmap _icon;
+};
+
+QColor phoneOrderMix(QColor from, QColor to, qreal t)
+{
+    const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
+                            mix(from.alphaF(), to.alphaF()));
+}
+
+// The three markers of the steps, joined by lines. A change of step moves the markers'
+// fills over 180 ms; icons, labels and lines take their new look at once.
 class StepHeader final : public QWidget {
 public:
     StepHeader()
+        : _animation(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("phone-order-steps"));
         auto *row = new QHBoxLayout(this);
@@ -87,10 +146,8 @@ public:
             auto *c = new QVBoxLayout(marker);
             c->setContentsMargins(0, 0, 0, 0);
             c->setSpacing(4);
-            _circles[i] = new QLabel;
+            _circles[i] = new PhoneOrderStepMarker;
             _circles[i]->setObjectName(QStringLiteral("phone-order-step-") + QString::number(i));
-            _circles[i]->setFixedSize(38, 38);
-            _circles[i]->setAlignment(Qt::AlignCenter);
             c->addWidget(_circles[i], 0, Qt::AlignHCenter);
             _labels[i] = caption(labels[i], 12, QFont::Normal, AppColors::description);
             _labels[i]->setAlignment(Qt::AlignCenter);
@@ -103,17 +160,33 @@ public:
                 row->setAlignment(_lines[i], Qt::AlignVCenter);
             }
         }
+        _animation->setObjectName(QStringLiteral("phone-order-steps-animation"));
+        _animation->setDuration(180);
+        _animation->setStartValue(0.0);
+        _animation->setEndValue(1.0);
+        connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            for (int i = 0; i < 3; ++i)
+                _circles[i]->setFill(phoneOrderMix(_from[i], _to[i], value.toDouble()));
+        });
+        connect(_animation, &QVariantAnimation::finished, this, [this] {
+            for (int i = 0; i < 3; ++i)
+                _circles[i]->setFill(_to[i]);
+        });
     }
     void setStep(int step)
     {
         static const char *icons[3] = {"order/person", "location_on", "order/receipt"};
+        const bool animate = _step >= 0 && _step != step;
+        _step = step;
+        _animation->stop();
         for (int i = 0; i < 3; ++i) {
             const bool current = i == step;
             const bool done = i < step;
             const QRgb fill = current ? QRgb(AppColors::brand) : done ? AppColors::withOpacity(AppColors::brand, 0.14).rgba() : 0xFFF5F5F5;
-            _circles[i]->setStyleSheet(QStringLiteral("background: %1; border-radius: 19px;").arg(cssColour(fill)));
+            _from[i] = _circles[i]->fill().isValid() ? _circles[i]->fill() : QColor::fromRgba(fill);
+            _to[i] = QColor::fromRgba(fill);
             const QColor iconColour = current ? QColor(Qt::white) : done ? QColor::fromRgba(AppColors::brand) : QColor::fromRgba(AppColors::grey);
-            _circles[i]->setPixmap(AppIcons::pixmap(done ? QStringLiteral("check") : QString::fromLatin1(icons[i]), iconColour, 20, 2.0));
+            _circles[i]->setIcon(AppIcons::pixmap(done ? QStringLiteral("check") : QString::fromLatin1(icons[i]), iconColour, 20, 2.0));
             QFont f = _labels[i]->font();
             f.setWeight(current ? QFont::Bold : QFont::Normal);
             _labels[i]->setFont(f);
@@ -121,13 +194,49 @@ public:
                 cssColour(current ? QRgb(AppColors::textPrimary) : done ? AppColors::brand : AppColors::grey)));
             if (i < 2)
                 _lines[i]->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(i < step ? AppColors::brand : 0xFFE0E0E0)));
+            if (!animate)
+                _circles[i]->setFill(_to[i]);
         }
+        if (animate)
+            _animation->start();
     }
 
 private:
-    QLabel *_circles[3];
+    PhoneOrderStepMarker *_circles[3];
     QLabel *_labels[3];
     QWidget *_lines[2];
+    QColor _from[3];
+    QColor _to[3];
+    QVariantAnimation *_animation;
+    int _step = -1;
+};
+
+// The step that was shown, as it was drawn, fading out over the step that comes.
+class PhoneOrderStepFadeOut final : public QWidget {
+public:
+    PhoneOrderStepFadeOut(QPixmap picture, QWidget *parent)
+        : QWidget(parent)
+        , _picture(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setOpacity(qreal opacity)
+    {
+        _opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(_opacity);
+        p.drawPixmap(0, 0, _picture);
+    }
+
+private:
+    QPixmap _picture;
+    qreal _opacity = 1.0;
 };
 
 QWidget *stat(const QString &label, const QString &value, const QString &key)
@@ -415,25 +524,84 @@ void PhoneOrderFormScreen::_build()
     _steps->addWidget(order);
 
     // The main button floats over the bottom of the page.
-    _main = new QPushButton(this);
+    _main = new ProgressButton(QString(), QColor(Qt::white), 18, this);
     _main->setObjectName(QStringLiteral("phone-order-continue"));
     _main->setMinimumHeight(52);
     _main->setCursor(Qt::PointingHandCursor);
-    _main->setStyleSheet(primarySheet());
+    // Busy, it takes no presses but keeps its colours: the white ring and text say why.
+    _main->setStyleSheet(mainButtonSheet());
+    _main->setBusyText(PhoneOrderT::kWait);
+    MySnackBar::keepClear(_main);
     connect(_main, &QPushButton::clicked, this, &PhoneOrderFormScreen::continueStep);
     _refresh();
 }
 
 void PhoneOrderFormScreen::_setStep(int step)
 {
+    const bool changed = step != _steps->currentIndex();
     _step = step;
-    _steps->setCurrentIndex(step);
+    if (changed)
+        _crossFadeTo(step);
+    else
+        _steps->setCurrentIndex(step);
     static_cast<StepHeader *>(_header)->setStep(step);
     if (step == 0)
         _phone->lineEdit()->setFocus();
     if (step == 1)
         _rebuildAddresses();
     _refresh();
+}
+
+void PhoneOrderFormScreen::_crossFadeTo(int step)
+{
+    // A fade still running ends where it was going before the next one starts.
+    if (_fade)
+        _fade->stop();
+    QWidget *leaving = _steps->currentWidget();
+    const bool shown = _steps->isVisible() && leaving;
+    PhoneOrderStepFadeOut *old = nullptr;
+    if (shown) {
+        old = new PhoneOrderStepFadeOut(leaving->grab(), _steps);
+        old->setObjectName(QStringLiteral("phone-order-step-leaving"));
+        old->setGeometry(leaving->geometry());
+    }
+    _steps->setCurrentIndex(step);
+    if (!shown)
+        return;
+    QWidget *coming = _steps->currentWidget();
+    auto *effect = new QGraphicsOpacityEffect(coming);
+    effect->setOpacity(0.0);
+    coming->setGraphicsEffect(effect);
+    old->show();
+    old->raise();
+    auto *fade = new QVariantAnimation(this);
+    fade->setObjectName(QStringLiteral("phone-order-step-fade"));
+    fade->setDuration(220);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QPointer<QGraphicsOpacityEffect> fadeIn(effect);
+    QPointer<PhoneOrderStepFadeOut> fadeOut(old);
+    connect(fade, &QVariantAnimation::valueChanged, this, [fadeIn, fadeOut](const QVariant &value) {
+        if (fadeIn)
+            fadeIn->setOpacity(value.toDouble());
+        if (fadeOut)
+            fadeOut->setOpacity(1.0 - value.toDouble());
+    });
+    // Stopped or finished, the step stands as drawn without the effect, and the old one goes.
+    connect(fade, &QAbstractAnimation::stateChanged, this, [fade, coming, fadeIn, fadeOut](QAbstractAnimation::State now) {
+        if (now != QAbstractAnimation::Stopped)
+            return;
+        fade->setObjectName(QString());
+        if (fadeIn && coming->graphicsEffect() == fadeIn)
+            coming->setGraphicsEffect(nullptr);
+        if (fadeOut) {
+            fadeOut->hide();
+            fadeOut->deleteLater();
+        }
+        fade->deleteLater();
+    });
+    _fade = fade;
+    fade->start();
 }
 
 void PhoneOrderFormScreen::_setBusy(bool busy)
@@ -446,13 +614,14 @@ void PhoneOrderFormScreen::_setBusy(bool busy)
 void PhoneOrderFormScreen::_refresh()
 {
     _progress->setVisible(_busy);
+    _main->setBusy(_busy);
     _main->setEnabled(!_busy);
     static const QString labels[3] = {PhoneOrderT::kCheckNumber, PhoneOrderT::kConfirmAddress, PhoneOrderT::kPlaceOrder};
-    _main->setText(_busy ? PhoneOrderT::kWait : labels[_step]);
-    _main->setIcon(_busy       ? QIcon()
-                   : _step == 2 ? AppIcons::icon(QStringLiteral("check"), QColor(Qt::white))
-                                : QIcon(AppIcons::readingPixmap(QStringLiteral("arrow_forward"), QColor(Qt::white), 16,
-                                                                devicePixelRatioF(), layoutDirection())));
+    _main->setLabel(labels[_step]);
+    if (!_busy)
+        _main->setIcon(_step == 2 ? AppIcons::icon(QStringLiteral("check"), QColor(Qt::white))
+                                  : QIcon(AppIcons::readingPixmap(QStringLiteral("arrow_forward"), QColor(Qt::white), 16,
+                                                                  devicePixelRatioF(), layoutDirection())));
     _addAddressButton->setEnabled(!_busy);
     _main->adjustSize();
     _main->resize(std::max(_main->sizeHint().width(), 180), 52);

@@ -16,10 +16,12 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
+class QVariantAnimation;
 
 namespace velmora {
 
 class AppTextField;
+class ProgressButton;
 class PhoneOrderRepository;
 
 // Records an order the store took by telephone, in three steps: the customer (looked up
@@ -55,6 +57,7 @@ protected:
 private:
     void _build();
     void _setStep(int step);
+    void _crossFadeTo(int step);
     void _setBusy(bool busy);
     void _refresh();
     void _rebuildAddresses();
@@ -88,7 +91,8 @@ private:
     AppTextField *_minutes = nullptr;
     AppTextField *_receipt = nullptr;
     QPlainTextEdit *_note = nullptr;
-    QPushButton *_main = nullptr;
+    ProgressButton *_main = nullptr;
+    QPointer<QVariantAnimation> _fade;
     QPushButton *_backButton = nullptr;
 };
 

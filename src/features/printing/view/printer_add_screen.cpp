@@ -194,6 +194,8 @@ PrinterAddScreen::PrinterAddScreen(PrintersCubit &cubit, AppRouter &router, std:
 
     // The bottom bar.
     auto *barHolder = new QWidget;
+    barHolder->setObjectName(QStringLiteral("printer-form-actions"));
+    MySnackBar::keepClear(barHolder);
     auto *barCentre = new QHBoxLayout(barHolder);
     barCentre->setContentsMargins(16, 16, 16, 16);
     auto *buttons = new QWidget;

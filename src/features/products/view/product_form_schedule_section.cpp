@@ -24,6 +24,20 @@ namespace velmora {
 namespace ProductsT = products_view_texts;
 using products_view::textLabel;
 
+namespace {
+
+// A day chip shows the holder's days and nothing else: a click asks the holder and leaves
+// the chip as it is, so a refused change (the last day) keeps the chip selected.
+class ProductDayChipButton final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+} // namespace
+
 QWidget *ProductFormScreen::_buildSchedule()
 {
     auto *content = new QWidget;
@@ -57,7 +71,7 @@ void ProductFormScreen::_renderDays(const ProductFormState &s)
     static_cast<FlowBox *>(_daysBox)->clear();
     const QList<qint64> selected = s.normalizedDays();
     for (const ProductDayChip &chip : productDayChips()) {
-        auto *button = new QPushButton(chip.label);
+        auto *button = new ProductDayChipButton(chip.label);
         button->setObjectName(QStringLiteral("product-day-%1").arg(chip.day));
         button->setCheckable(true);
         button->setChecked(selected.contains(chip.day));

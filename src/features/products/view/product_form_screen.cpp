@@ -6,6 +6,7 @@
 #include "core/utils/digits.h"
 #include "features/products/bloc/product_form_cubit.h"
 #include "features/products/view/product_form_parts.h"
+#include "features/products/view/product_image_crop_screen.h"
 #include "features/products/view/product_widget.h"
 #include "features/products/view/texts.h"
 #include "features/products/view/view_support.h"
@@ -473,6 +474,11 @@ QCoro::Task<bool> ProductFormScreen::requestLeave(std::any value)
 void ProductFormScreen::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+        // While the crop page stands over the form, back is that page's: it closes alone.
+        if (auto *crop = qobject_cast<ProductImageCropScreen *>(_pages->currentWidget())) {
+            crop->back();
+            return;
+        }
         fireAndForget(ignoring(requestLeave()), QStringLiteral("products.form.leave"));
         return;
     }

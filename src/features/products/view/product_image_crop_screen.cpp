@@ -16,6 +16,7 @@
 
 #include <QCoro/QCoroFuture>
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -152,6 +153,13 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     });
     body->addWidget(_imageStack, 1);
 
+    // The turns and the confirm stay clear of snack bars: a failed confirm says so above them.
+    auto *actions = new QWidget;
+    actions->setObjectName(QStringLiteral("crop-actions"));
+    MySnackBar::keepClear(actions);
+    auto *actionsColumn = new QVBoxLayout(actions);
+    actionsColumn->setContentsMargins(0, 0, 0, 0);
+    actionsColumn->setSpacing(12);
     auto *turns = new QHBoxLayout;
     turns->setSpacing(24);
     turns->addStretch(1);
@@ -163,7 +171,7 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     turns->addWidget(_right);
     turns->addWidget(_left);
     turns->addStretch(1);
-    body->addLayout(turns);
+    actionsColumn->addLayout(turns);
 
     _confirm = new QPushButton(ProductsT::kCropConfirm);
     _confirm->setObjectName(QStringLiteral("crop-confirm-button"));
@@ -176,7 +184,8 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     _spinner = new CircularProgress(18, 2.5, QColor::fromRgba(AppColors::brand), _confirm);
     _spinner->hide();
     connect(_confirm, &QPushButton::clicked, this, [this] { save(); });
-    body->addWidget(_confirm);
+    actionsColumn->addWidget(_confirm);
+    body->addWidget(actions);
     column->addLayout(body, 1);
 }
 
@@ -238,6 +247,13 @@ QCoro::Task<void> ProductImageCropScreen::_save()
 void ProductImageCropScreen::_setSaving(bool saving)
 {
     _isSaving = saving;
+    // A disabled button hands the focus on along the window's chain, out of this page and
+    // into the form under it, where Esc would leave the form. The page keeps it instead.
+    if (saving) {
+        QWidget *focus = QApplication::focusWidget();
+        if (focus == _confirm || focus == _left || focus == _right)
+            setFocus(Qt::OtherFocusReason);
+    }
     _left->setEnabled(!saving);
     _right->setEnabled(!saving);
     _confirm->setEnabled(!saving);

@@ -13,11 +13,14 @@
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/progress_button.h"
 #include "ui/widgets/pull_to_refresh.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -112,8 +115,9 @@ CampaignInvitationsTab::CampaignInvitationsTab(CampaignCubit &cubit, std::functi
     _grid = new PromotionCardGrid;
     _grid->setObjectName(QStringLiteral("campaign-invitation-grid"));
     il->addWidget(_grid);
-    _more = new QPushButton(moreInvitations);
+    _more = new ProgressButton(moreInvitations, QColor::fromRgba(kCampaignBrand), 18);
     _more->setObjectName(QStringLiteral("campaign-more-invitations"));
+    _more->ring()->setObjectName(QStringLiteral("campaign-more-invitations-progress"));
     campaignOutlinedStyle(_more, kCampaignBrand);
     connect(_more, &QPushButton::clicked, this, [this] {
         if (_cubit)
@@ -124,6 +128,7 @@ CampaignInvitationsTab::CampaignInvitationsTab(CampaignCubit &cubit, std::functi
     _columns << inbox;
     QScrollArea *inboxPage = pageWith(inbox, QStringLiteral("campaign-invitations-scroll"));
     connect(new PullToRefresh(inboxPage), &PullToRefresh::triggered, this, &CampaignInvitationsTab::_reload);
+    _addRefreshIndicator(inboxPage, QStringLiteral("campaign-invitations-refreshing"));
     _pages->addWidget(inboxPage);
 
     // Open campaigns page.
@@ -134,6 +139,7 @@ CampaignInvitationsTab::CampaignInvitationsTab(CampaignCubit &cubit, std::functi
     _columns << active;
     QScrollArea *activePage = pageWith(active, QStringLiteral("campaign-active-scroll"));
     connect(new PullToRefresh(activePage), &PullToRefresh::triggered, this, &CampaignInvitationsTab::_reload);
+    _addRefreshIndicator(activePage, QStringLiteral("campaign-active-refreshing"));
     _pages->addWidget(activePage);
 
     connect(&cubit, &CubitBase::changed, this, &CampaignInvitationsTab::_render);
@@ -157,10 +163,66 @@ void CampaignInvitationsTab::keyPressEvent(QKeyEvent *event)
 
 void CampaignInvitationsTab::_reload()
 {
-    if (_cubit)
-        fireAndForget(_cubit->load(), QStringLiteral("campaigns.list-pull"));
-    if (_panel)
-        fireAndForget(_panel->reload(), QStringLiteral("campaigns.request-panel-pull"));
+    if (_refreshing || !_cubit)
+        return;
+    fireAndForget(_runReload(QPointer<CampaignInvitationsTab>(this)), QStringLiteral("campaigns.list-pull"));
+}
+
+QCoro::Task<void> CampaignInvitationsTab::_runReload(QPointer<CampaignInvitationsTab> self)
+{
+    // Both start now and the indicator stays until both have answered.
+    QCoro::Task<void> list = self->_cubit->load();
+    std::optional<QCoro::Task<void>> panel;
+    if (self->_panel)
+        panel.emplace(self->_panel->reload());
+    self->_setRefreshing(true);
+    co_await std::move(list);
+    if (panel)
+        co_await std::move(*panel);
+    if (self)
+        self->_setRefreshing(false);
+}
+
+void CampaignInvitationsTab::_addRefreshIndicator(QScrollArea *page, const QString &name)
+{
+    auto *ring = new CircularProgress(24, 3.0, QColor::fromRgba(kCampaignBrand), page);
+    ring->setObjectName(name);
+    ring->hide();
+    page->installEventFilter(this);
+    _refreshIndicators.append(ring);
+}
+
+void CampaignInvitationsTab::_placeRefreshIndicators()
+{
+    for (CircularProgress *ring : std::as_const(_refreshIndicators)) {
+        auto *page = static_cast<QScrollArea *>(ring->parentWidget());
+        const QRect view = page->viewport()->geometry();
+        ring->move(view.x() + (view.width() - ring->width()) / 2, view.y() + 12);
+        if (ring->isVisible())
+            ring->raise();
+    }
+}
+
+void CampaignInvitationsTab::_setRefreshing(bool refreshing)
+{
+    _refreshing = refreshing;
+    _placeRefreshIndicators();
+    for (CircularProgress *ring : std::as_const(_refreshIndicators)) {
+        ring->setVisible(refreshing);
+        if (refreshing)
+            ring->raise();
+    }
+}
+
+bool CampaignInvitationsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)
+        for (CircularProgress *ring : std::as_const(_refreshIndicators))
+            if (ring->parent() == watched) {
+                _placeRefreshIndicators();
+                break;
+            }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CampaignInvitationsTab::_applyWidth()
@@ -202,7 +264,7 @@ void CampaignInvitationsTab::_render()
     _empty->setVisible(s.list.isEmpty() && !s.loading && !s.loadingMore && !s.error);
     _more->setVisible(s.page < s.lastPage);
     _more->setEnabled(!s.loadingMore);
-    _more->setText(s.loadingMore ? QString() : moreInvitations);
+    _more->setBusy(s.loadingMore);
     _renderCards();
 }
 
@@ -245,7 +307,7 @@ void CampaignInvitationsTab::_renderCards()
         bl->addWidget(promotionInfoPill(QStringLiteral("schedule"), startPrefix + start), 0, Qt::AlignLeading);
         bl->addWidget(promotionInfoPill(QStringLiteral("alarm"), deadlinePrefix + deadline), 0, Qt::AlignLeading);
         if (!invitation.dailyWindows.isEmpty())
-            bl->addWidget(promotionInfoPill(QStringLiteral("schedule"),
+            bl->addWidget(promotionInfoPill(QStringLiteral("time"),
                                             windowsPrefix + campaignWindows(invitation.dailyWindows)),
                           0, Qt::AlignLeading);
         auto *open = new QPushButton(AppIcons::icon(QStringLiteral("visibility"), QColor(Qt::white)),

@@ -7,17 +7,22 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <optional>
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace velmora {
 
 class AppTabSwitcher;
+class CircularProgress;
+class ProgressButton;
 
 
 class PromotionCardGrid;
@@ -37,10 +42,15 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The pull's and F5's reload: the list, and the open campaigns' panel when there is one.
     void _reload();
+    static QCoro::Task<void> _runReload(QPointer<CampaignInvitationsTab> self);
+    void _addRefreshIndicator(QScrollArea *page, const QString &name);
+    void _placeRefreshIndicators();
+    void _setRefreshing(bool refreshing);
     void _render();
     void _renderCards();
     void _applyWidth();
@@ -58,7 +68,9 @@ private:
     QLabel *_errorText = nullptr;
     QWidget *_empty = nullptr;
     PromotionCardGrid *_grid = nullptr;
-    QPushButton *_more = nullptr;
+    ProgressButton *_more = nullptr;
+    QList<CircularProgress *> _refreshIndicators;
+    bool _refreshing = false;
     QVBoxLayout *_panelSlot = nullptr;
     QPointer<CampaignRequestDialog> _panel;
 };

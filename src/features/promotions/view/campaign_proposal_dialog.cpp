@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -383,7 +384,25 @@ std::optional<Json> CampaignProposalDialog::submit()
                 first = w;
         if (first) {
             const int y = first->mapTo(self->_scroll->widget(), QPoint()).y();
-            self->_scroll->verticalScrollBar()->setValue(std::max(0, y - self->_scroll->viewport()->height() / 10));
+            QScrollBar *bar = self->_scroll->verticalScrollBar();
+            const int target = std::clamp(y - self->_scroll->viewport()->height() / 10, bar->minimum(), bar->maximum());
+            // The form moves to the field, so that the owner sees where it went.
+            if (auto *running = self->findChild<QPropertyAnimation *>(QStringLiteral("campaign-proposal-scroll")))
+                running->stop();
+            auto *move = new QPropertyAnimation(bar, "value", self);
+            move->setObjectName(QStringLiteral("campaign-proposal-scroll"));
+            move->setDuration(300);
+            move->setEasingCurve(QEasingCurve::OutCubic);
+            move->setStartValue(bar->value());
+            move->setEndValue(target);
+            // Stopped or at its end, it goes; the name is free for the next one at once.
+            QObject::connect(move, &QAbstractAnimation::stateChanged, move, [move](QAbstractAnimation::State now) {
+                if (now == QAbstractAnimation::Stopped) {
+                    move->setObjectName(QString());
+                    move->deleteLater();
+                }
+            });
+            move->start();
         }
     });
     return std::nullopt;

@@ -4,7 +4,7 @@
 #include "core/utils/jalali.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/domain/texts.h"
-#include "features/stores/view/progress_button.h"
+#include "ui/widgets/progress_button.h"
 #include "features/stores/view/store_icons.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"

@@ -5,7 +5,7 @@
 #include "core/utils/digits.h"
 #include "features/stores/bloc/store_schedule_cubit.h"
 #include "features/stores/domain/store_schedule_texts.h"
-#include "features/stores/view/progress_button.h"
+#include "ui/widgets/progress_button.h"
 #include "features/stores/view/store_schedule_controls.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"

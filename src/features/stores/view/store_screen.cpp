@@ -6,7 +6,7 @@
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/domain/store_settings_validation.h"
 #include "features/stores/domain/texts.h"
-#include "features/stores/view/progress_button.h"
+#include "ui/widgets/progress_button.h"
 #include "features/stores/view/store_icons.h"
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/toggle_switch.h"
