@@ -1,7 +1,7 @@
 #include "product_test_support.h"
 
 #include "features/products/bloc/products_cubit.h"
-#include "manual_timer.h"
+#include "support/manual_timer.h"
 #include "support/task_outcome.h"
 
 using namespace products_test;
