@@ -1,6 +1,9 @@
 // A day at the counter: the whole program, as start-up builds it (registry, holders, views,
 // realtime client, banner window, sounds, printers), against the simulator on a compressed
-// clock, with the owner's part played through the program's own controls.
+// clock, with the owner's part played through the program's own controls. The day runs on
+// its own clock, real time less what a busy machine withheld from the program (see
+// DayClock), so that load stretches the day rather than failing it; a stalled event loop
+// still fails it.
 //
 // The simulator runs on a thread of its own in this process, so that its work neither
 // delays the program's event loop nor counts in the program's CPU time; the program talks
@@ -22,8 +25,8 @@
 //
 // Run it beside a sound server and a print server of its own:
 //   sh tests/support/pulse-run.sh sh tests/printing/cups-run.sh build/bench/bench_day [options]
-// Options: --hours H (12)  --hour-seconds S (real seconds per simulated hour, 25)
-//          --orders-per-hour N (14)  --outage-seconds S (30, real)  --seed N (1)
+// Options: --hours H (12)  --hour-seconds S (seconds of the day's clock per simulated hour, 25)
+//          --orders-per-hour N (14)  --outage-seconds S (30, on the day's clock)  --seed N (1)
 // Exit code 0 when every check holds, 1 when one fails, 2 when the run could not start, 77
 // (skipped) without the private servers outside CI.
 
@@ -81,6 +84,8 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -88,6 +93,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <thread>
 #include <vector>
 
 using namespace velmora;
@@ -100,22 +106,188 @@ namespace {
 
 QElapsedTimer g_clock;
 
+// Real time since the start, for what is measured: latencies, CPU time, the day's length.
 qint64 nowNs()
 {
     return g_clock.nsecsElapsed();
 }
 
-// Runs the event loop as the program does until the condition holds or ms pass (checked
-// every pollMs, so that the owner's waiting costs the program next to nothing).
-bool waitFor(const std::function<bool()> &condition, int ms, int pollMs = 10)
+// How long a thread of this process has waited, runnable, for a CPU (ns), or 0 where the
+// kernel keeps no such figure.
+qint64 runQueueNs(const QString &tid)
 {
-    return waitUntilIdle(condition, ms, pollMs);
+    QFile stat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toLongLong();
 }
 
+// The day's own clock: real time less the time the program's thread or the simulator's
+// waited for a CPU that other work of the machine held (the larger of the two). The day's
+// events and every wait of the owner run on it, so that a busy machine stretches the day
+// instead of crowding its events and failing the owner's waits; a program that hangs or
+// spins still uses up the waits, as the clock then runs on. Safe from any thread.
+class DayClock {
+public:
+    void start(const QString &simulatorTid)
+    {
+        const std::lock_guard<std::mutex> lock(_mutex);
+        _tids = {QString::number(getpid()), simulatorTid};
+        _base.clear();
+        for (const QString &tid : std::as_const(_tids))
+            _base.push_back(runQueueNs(tid));
+        _waitedNs = 0;
+        _sampledAtNs = ::nowNs();
+    }
+    [[nodiscard]] qint64 nowNs() const
+    {
+        const std::lock_guard<std::mutex> lock(_mutex);
+        const qint64 real = ::nowNs();
+        // Read the kernel's figures at most every 5 ms: the clock is asked many times a turn.
+        if (!_tids.isEmpty() && real - _sampledAtNs >= 5000000) {
+            _sampledAtNs = real;
+            qint64 waited = 0;
+            for (int i = 0; i < _tids.size(); ++i)
+                waited = std::max(waited, runQueueNs(_tids[i]) - _base[size_t(i)]);
+            _waitedNs = std::max(_waitedNs, waited);
+        }
+        return real - _waitedNs;
+    }
+    // Real time the machine's other work took from the day so far.
+    [[nodiscard]] qint64 waitedNs() const
+    {
+        (void)nowNs();
+        const std::lock_guard<std::mutex> lock(_mutex);
+        return _waitedNs;
+    }
+
+private:
+    mutable std::mutex _mutex;
+    QStringList _tids;
+    std::vector<qint64> _base;
+    mutable qint64 _waitedNs = 0;
+    mutable qint64 _sampledAtNs = 0;
+};
+
+DayClock g_day;
+
+qint64 dayNs()
+{
+    return g_day.nowNs();
+}
+
+// Runs the event loop as the program does until the condition holds or ms of the day's
+// clock pass (checked every pollMs, so that the owner's waiting costs the program next to
+// nothing).
+bool waitFor(const std::function<bool()> &condition, int ms, int pollMs = 10)
+{
+    if (condition())
+        return true;
+    const qint64 until = dayNs() + qint64(ms) * 1000000;
+    QEventLoop loop;
+    QTimer poll;
+    bool met = false;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition()) {
+            met = true;
+            loop.quit();
+        } else if (dayNs() > until) {
+            loop.quit();
+        }
+    });
+    poll.start(pollMs);
+    loop.exec();
+    return met;
+}
+
+// The owner does nothing for ms of the day's clock: one timer, set again for what is left
+// when the machine's load stretched the wait.
 void idle(int ms)
 {
-    waitFor([] { return false; }, ms, std::max(1, ms));
+    const qint64 until = dayNs() + qint64(ms) * 1000000;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        const qint64 left = until - dayNs();
+        if (left <= 0)
+            loop.quit();
+        else
+            timer.start(int(std::max<qint64>(1, left / 1000000)));
+    });
+    timer.start(std::max(1, ms));
+    loop.exec();
 }
+
+// The day's events, each at its moment of the day's clock, in order.
+class DaySchedule {
+public:
+    DaySchedule()
+    {
+        _tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_tick, &QTimer::timeout, [this] { _runDue(); });
+        _tick.start(10);
+    }
+    void at(qint64 dayNsWhen, std::function<void()> event) { _events.emplace(dayNsWhen, std::move(event)); }
+    void after(qint64 ms, std::function<void()> event) { at(dayNs() + ms * 1000000, std::move(event)); }
+
+private:
+    void _runDue()
+    {
+        // An event may add others (the outage places its orders): take one at a time.
+        while (!_events.empty() && _events.begin()->first <= dayNs()) {
+            std::function<void()> event = std::move(_events.begin()->second);
+            _events.erase(_events.begin());
+            event();
+        }
+    }
+    std::multimap<qint64, std::function<void()>> _events;
+    QTimer _tick;
+};
+
+// Fails the run when the program's event loop has not turned for `limitMs` of the day's
+// clock: a hang that no wait of the owner would notice (one inside a call that never
+// returns to the loop) still ends the day, with its reason, well before the test's limit.
+class StallDetector {
+public:
+    explicit StallDetector(int limitMs)
+        : _limitNs(qint64(limitMs) * 1000000)
+    {
+        _lastTurnNs = dayNs();
+        _thread = std::thread([this] {
+            std::unique_lock<std::mutex> lock(_mutex);
+            while (!_stop) {
+                _wake.wait_for(lock, std::chrono::milliseconds(500));
+                const qint64 quiet = dayNs() - _lastTurnNs.load();
+                if (!_stop && quiet > _limitNs) {
+                    std::fprintf(stderr, "bench_day: stalled: the program's event loop has not turned for %.1f s of the day's clock\n",
+                                 double(quiet) / 1e9);
+                    std::fflush(stderr);
+                    std::_Exit(1);
+                }
+            }
+        });
+    }
+    ~StallDetector()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_all();
+        _thread.join();
+    }
+    // Called from the event loop at each turn it takes.
+    void turned() { _lastTurnNs = dayNs(); }
+
+private:
+    const qint64 _limitNs;
+    std::atomic<qint64> _lastTurnNs{0};
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    bool _stop = false;
+    std::thread _thread;
+};
 
 // ---- what the program logs -----------------------------------------------------------------
 
@@ -220,6 +392,7 @@ struct Placed {
     bool delivered = false;  // the simulator published its event to a subscribed socket
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
+    double placedSimSeconds = 0; // on the day's clock
     Plan plan = Plan::confirm;
     bool listed = false;
     bool decided = false;
@@ -690,7 +863,10 @@ private:
         if (!waitFor([&] {
                 ModalSurface *s = _p.topSurface();
                 live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
-                return live && live->shell() && live->findChild<QPushButton *>(QStringLiteral("confirm-order-button"));
+                // The body is built over a few turns: the owner reads it whole (its note to
+                // tick among it) before acting.
+                return live && live->shell() && live->shell()->isBodyComplete()
+                       && live->findChild<QPushButton *>(QStringLiteral("confirm-order-button"));
             }, 10000)) {
             order.problem = QStringLiteral("the details did not open with their actions");
             closeSurfaces();
@@ -714,10 +890,10 @@ private:
                 click(chips.at(std::uniform_int_distribution<int>(0, int(chips.size()) - 1)(_random)));
             const qint64 clickedAt = nowNs();
             click(live->findChild<QPushButton *>(QStringLiteral("confirm-order-button")));
-            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
+            if (!waitFor([&] { return _p.surfaces() == 0 || refused(order, clickedAt); }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
                 if (order.problem.isEmpty())
-                    order.problem = QStringLiteral("the confirmation did not close the details");
+                    order.problem = QStringLiteral("the confirmation did not close the details") + stillShown(live);
                 closeSurfaces();
                 return false;
             }
@@ -746,7 +922,7 @@ private:
             click(reason);
             const qint64 clickedAt = nowNs();
             click(sheet->content()->findChild<QPushButton *>(QStringLiteral("reject-sheet-submit")));
-            if (!waitFor([this] { return _p.surfaces() == 0; }, 15000) || !accepted(order, clickedAt)) {
+            if (!waitFor([&] { return _p.surfaces() == 0 || refused(order, clickedAt); }, 15000) || !accepted(order, clickedAt)) {
                 lookAtSnacks();
                 if (order.problem.isEmpty())
                     order.problem = QStringLiteral("the rejection did not close the details");
@@ -756,6 +932,27 @@ private:
         }
         order.decided = true;
         return true;
+    }
+
+    // The status change sent since then came back refused or not at all (a fault under way):
+    // the details stay open with the failure, and the owner tries again later.
+    bool refused(const Placed &order, qint64 since) const
+    {
+        const QString path = QStringLiteral("/orders/%1/status").arg(order.id);
+        for (auto it = _day.answers.rbegin(); it != _day.answers.rend() && it->atNs >= since; ++it)
+            if (it->method == "PATCH" && it->path.endsWith(path))
+                return it->status != 200;
+        return false;
+    }
+
+    // What the details still show when they did not close, for the problem's text.
+    static QString stillShown(const QPointer<LiveOrderBuilder> &live)
+    {
+        if (!live || !live->shell())
+            return {};
+        if (live->shell()->showsDescriptionError())
+            return QStringLiteral(" (they ask for the note to be ticked)");
+        return QStringLiteral(" (they still show the order)");
     }
 
     // The platform took the status change sent since then (the details also close when the
@@ -844,11 +1041,11 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     parser.addOption({QStringLiteral("hours"), QStringLiteral("Simulated hours of the day, at least 2."), QStringLiteral("H"),
                         QStringLiteral("12")});
-    parser.addOption({QStringLiteral("hour-seconds"), QStringLiteral("Real seconds per simulated hour."), QStringLiteral("S"),
+    parser.addOption({QStringLiteral("hour-seconds"), QStringLiteral("Seconds of the day's clock per simulated hour."), QStringLiteral("S"),
                       QStringLiteral("25")});
     parser.addOption({QStringLiteral("orders-per-hour"), QStringLiteral("Mean orders per simulated hour."), QStringLiteral("N"),
                       QStringLiteral("14")});
-    parser.addOption({QStringLiteral("outage-seconds"), QStringLiteral("Real seconds the platform is unreachable."), QStringLiteral("S"),
+    parser.addOption({QStringLiteral("outage-seconds"), QStringLiteral("Seconds of the day's clock the platform is unreachable."), QStringLiteral("S"),
                       QStringLiteral("30")});
     parser.addOption({QStringLiteral("seed"), QStringLiteral("Seed of the day's random choices."), QStringLiteral("N"), QStringLiteral("1")});
     parser.process(app);
@@ -880,6 +1077,7 @@ int main(int argc, char **argv)
         QString tid;
         sim.run([&tid](owner_sim::Simulator *&) { tid = QString::number(gettid()); });
         simThreads.insert(tid);
+        g_day.start(tid);
     }
     const QString token = sim.get<QString>([](owner_sim::Simulator &s) { return s.signIn(); });
     const QString otp = sim.get<QString>([](owner_sim::Simulator &s) { return s.otpCode(); });
@@ -981,9 +1179,11 @@ int main(int argc, char **argv)
     std::vector<Hold> holds;
     std::set<QString> queuedOrders;
     qint64 lastLookNs = nowNs();
+    StallDetector stall(30000);
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
     QObject::connect(&watch, &QTimer::timeout, [&] {
+        stall.turned();
         if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
             queuedOrders.insert(orderKey(job->order.source, job->order.id));
         const qint64 now = nowNs();
@@ -1017,7 +1217,12 @@ int main(int argc, char **argv)
         sectionRounds.push_back(h * 3600);
 
     const qint64 dayStart = nowNs();
-    auto simNow = [&] { return double(nowNs() - dayStart) / 1e9 * speed; };
+    const qint64 dayClockStart = dayNs();
+    const qint64 waitedBefore = g_day.waitedNs();
+    // Simulated seconds since the day began, on the day's clock.
+    auto simNow = [&] { return double(dayNs() - dayClockStart) / 1e9 * speed; };
+    // The moment of the day's clock a simulated second of the day falls on.
+    auto dayAt = [&](double simSeconds) { return dayClockStart + realMs(simSeconds) * 1000000; };
     std::vector<size_t> waiting; // orders placed, not yet decided by the owner
 
     auto place = [&](const Arrival &a) {
@@ -1053,39 +1258,38 @@ int main(int argc, char **argv)
         o.id = QString::number(placed["id"].get<qint64>());
         o.key = QStringLiteral("%1:%2:%3").arg(a.store).arg(a.source, o.id);
         o.placedNs = at;
+        o.placedSimSeconds = simNow();
         o.delivered = delivered;
         placedAt[o.key] = at;
         day.orders.push_back(o);
         waiting.push_back(day.orders.size() - 1);
     };
 
-    QObject events;
+    DaySchedule events;
     for (const Arrival &a : arrivals)
-        QTimer::singleShot(std::chrono::milliseconds(realMs(a.simSeconds)), &events, [&place, a] { place(a); });
+        events.at(dayAt(a.simSeconds), [&place, a] { place(a); });
     for (const auto &[at, code] : closes)
-        QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day, code = code] {
+        events.at(dayAt(at), [&sim, &day, code = code] {
             day.socketFault = QStringLiteral("close %1").arg(code);
             day.socketFaultUntilNs = nowNs() + 4000000000LL;
             day.faultStartsNs.push_back(nowNs());
             sim.run([code](owner_sim::Simulator *&s) { s->closeAllSockets(code, QStringLiteral("bench")); });
         });
     for (double at : drops)
-        QTimer::singleShot(std::chrono::milliseconds(realMs(at)), &events, [&sim, &day] {
+        events.at(dayAt(at), [&sim, &day] {
             day.socketFault = QStringLiteral("TCP drop");
             day.socketFaultUntilNs = nowNs() + 4000000000LL;
             day.faultStartsNs.push_back(nowNs());
             sim.run([](owner_sim::Simulator *&s) { s->dropAllSockets(); });
         });
-    QTimer::singleShot(std::chrono::milliseconds(realMs(refuseFrom)), &events,
-                       [] { runTool(QStringLiteral("cupsreject"), {QStringLiteral("Closed")}); });
-    QTimer::singleShot(std::chrono::milliseconds(realMs(refuseUntil)), &events,
-                       [] { runTool(QStringLiteral("cupsaccept"), {QStringLiteral("Closed")}); });
-    QTimer::singleShot(std::chrono::milliseconds(realMs(expireAt)), &events, [&sim, &day] {
+    events.at(dayAt(refuseFrom), [] { runTool(QStringLiteral("cupsreject"), {QStringLiteral("Closed")}); });
+    events.at(dayAt(refuseUntil), [] { runTool(QStringLiteral("cupsaccept"), {QStringLiteral("Closed")}); });
+    events.at(dayAt(expireAt), [&sim, &day] {
         day.tokenExpiredNs = nowNs();
         sim.run([](owner_sim::Simulator *&s) { s->expireToken(); });
     });
     bool outageOver = false;
-    QTimer::singleShot(std::chrono::milliseconds(realMs(outageAt)), &events, [&, outageSeconds] {
+    events.at(dayAt(outageAt), [&, outageSeconds] {
         day.outage = true;
         day.faultStartsNs.push_back(nowNs());
         sim.stop();
@@ -1093,9 +1297,9 @@ int main(int argc, char **argv)
         for (int i = 1; i <= 3; ++i) {
             Arrival a;
             a.store = i == 2 ? 102 : 101;
-            QTimer::singleShot(outageSeconds * 1000 * i / 4, &events, [&place, a] { place(a); });
+            events.after(qint64(outageSeconds) * 1000 * i / 4, [&place, a] { place(a); });
         }
-        QTimer::singleShot(outageSeconds * 1000, &events, [&] {
+        events.after(qint64(outageSeconds) * 1000, [&] {
             if (!sim.restart())
                 std::fprintf(stderr, "bench_day: the simulator did not come back on its port\n");
             day.outage = false;
@@ -1104,8 +1308,8 @@ int main(int argc, char **argv)
     });
 
     // ---- the owner's day -------------------------------------------------------------------
-    const qint64 firstHourEnd = dayStart + realMs(3600) * 1000000;
-    const qint64 dayEnd = dayStart + realMs(daySeconds) * 1000000;
+    const qint64 firstHourEnd = dayAt(3600);
+    const qint64 dayEnd = dayAt(daySeconds);
     const double cpuStart = programCpuMs(simThreads);
     const double runQueueStart = mainThreadRunQueueMs();
     size_t nextRound = 0;
@@ -1136,15 +1340,22 @@ int main(int argc, char **argv)
             Placed &o = day.orders[*it];
             if (!active || o.store != *active)
                 continue;
-            auto [slot, fresh] = actAt.try_emplace(*it, double(o.placedNs - dayStart) / 1e9 * speed + thinking(random));
+            auto [slot, fresh] = actAt.try_emplace(*it, o.placedSimSeconds + thinking(random));
             if (!closing && simNow() < slot->second)
                 continue;
             const size_t index = *it;
             waiting.erase(it);
-            // A failed try is tried again later, three times at most (the page may have been
-            // reloading after a fault); the problem of the last try stays.
-            if (!owner.decide(day.orders[index]) && ++attempts[index] < 3) {
-                waiting.push_back(index);
+            // A failed try is tried again a simulated minute later, three times at most (the
+            // page may have been reloading after a fault); a try the platform's outage or the
+            // ended session refused does not count, as the owner tries again once it is back.
+            // The problem of the last try stays.
+            const bool faultBefore = !day.fault().isEmpty();
+            if (!owner.decide(day.orders[index])) {
+                const bool underFault = faultBefore || !day.fault().isEmpty();
+                if (underFault || ++attempts[index] < 3) {
+                    waiting.push_back(index);
+                    actAt[index] = simNow() + 60;
+                }
                 idle(300);
             }
             return;
@@ -1159,7 +1370,7 @@ int main(int argc, char **argv)
     std::vector<double> hourlyHeapMiB;
     std::vector<double> hourlySimKiB; // the platform's data as JSON text
     std::vector<int> hourlyQueue; // print jobs waiting in the program's queue
-    while (nowNs() < dayEnd) {
+    while (dayNs() < dayEnd) {
         ownerStep(false);
         if (int(simNow() / 3600) > drainedHours) {
             ++drainedHours;
@@ -1175,7 +1386,7 @@ int main(int argc, char **argv)
             hourlySimKiB.push_back(double(sim.get<Json>([](owner_sim::Simulator &s) { return s.state(); }).dump().size()) / 1024.0);
             hourlyQueue.push_back(int(sl.get<PrintQueue>().size()));
         }
-        if (!day.rssFirstHourMiB && nowNs() >= firstHourEnd)
+        if (!day.rssFirstHourMiB && dayNs() >= firstHourEnd)
             day.rssFirstHourMiB = residentMiBNow();
     }
     // Closing time: the owner decides what is left, in both stores.
@@ -1183,8 +1394,8 @@ int main(int argc, char **argv)
     for (int store : {int(p.activeStore().value_or(102)), p.activeStore() == 101 ? 102 : 101}) {
         if (p.activeStore() != store)
             owner.switchStore(store);
-        const qint64 until = nowNs() + 60LL * 1000000000LL;
-        while (nowNs() < until && std::any_of(waiting.begin(), waiting.end(), [&](size_t i) { return day.orders[i].store == store; }))
+        const qint64 until = dayNs() + 60LL * 1000000000LL;
+        while (dayNs() < until && std::any_of(waiting.begin(), waiting.end(), [&](size_t i) { return day.orders[i].store == store; }))
             ownerStep(true);
     }
     const double cpuMs = programCpuMs(simThreads) - cpuStart;
@@ -1325,9 +1536,12 @@ int main(int argc, char **argv)
     const int unhandled = logLinesWith(QStringLiteral("error report"));
     const int outageOrders = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.during == QLatin1String("outage"); }));
 
-    std::printf("\nA day at the counter: %.0f simulated hours, %.0f real s per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
+    std::printf("\nA day at the counter: %.0f simulated hours, %.0f s of its clock per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
                 speed, seed, double(nowNs() - dayStart) / 1e9);
     std::printf("machine load: %s", qPrintable(runTool(QStringLiteral("uptime"), {})));
+    std::printf("the day's clock ran %.1f s; the machine's other work held the program's or the simulator's thread from a CPU "
+                "for %.1f s more, which stretched the day\n",
+                double(dayNs() - dayClockStart) / 1e9, double(g_day.waitedNs() - waitedBefore) / 1e9);
     std::printf("the program's thread waited %.0f ms for a CPU while runnable (%.2f%% of the day)\n", runQueueMs,
                 100.0 * runQueueMs / dayRealMs);
     std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);

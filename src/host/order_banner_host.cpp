@@ -21,9 +21,9 @@ OrderBannerHost::OrderBannerHost(OrderBannerHostOptions options, QObject *parent
 {
     if (!_options.screen)
         _options.screen = [] { return QGuiApplication::primaryScreen(); };
-    _warningTimer.setSingleShot(true);
-    _warningTimer.setInterval(_options.warningAfter);
-    connect(&_warningTimer, &QTimer::timeout, this, &OrderBannerHost::_onWaited);
+    _warningTimer = _options.warningTimer ? _options.warningTimer() : nullptr;
+    if (!_warningTimer)
+        _warningTimer = std::make_unique<QtDebounceTimer>();
 }
 
 OrderBannerHost::~OrderBannerHost() = default;
@@ -82,13 +82,13 @@ void OrderBannerHost::_show(const TextMap &arguments)
     }
     // A replaced banner is not dismissed: the program dropped its order already.
     _orderId = orderId;
-    _warningTimer.start();
+    _warningTimer->restart(_options.warningAfter, [this] { _onWaited(); });
     Q_EMIT bannerShown(orderId);
 }
 
 void OrderBannerHost::_hide()
 {
-    _warningTimer.stop();
+    _warningTimer->cancel();
     _orderId.reset();
     if (_window)
         _window->hide();

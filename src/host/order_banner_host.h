@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/services/order_banner/order_banner_channel.h"
-
-#include <QTimer>
+#include "core/utils/debounce_timer.h"
 
 #include <chrono>
 #include <functional>
@@ -18,6 +17,8 @@ class OrderBannerWindow;
 struct OrderBannerHostOptions {
     // A banner left unclicked this long sends "warning", once.
     std::chrono::milliseconds warningAfter{20000};
+    // Makes the wait for the warning; none = a QTimer (tests fire their own).
+    std::function<std::unique_ptr<DebounceTimer>()> warningTimer;
     // The screen whose corner holds the banner; by default the primary screen.
     std::function<QScreen *()> screen;
     // Distance from the screen's work-area edges.
@@ -60,7 +61,7 @@ private:
     mutable std::unique_ptr<OrderBannerWindow> _window;
     CallHandler _handler;
     std::optional<QString> _orderId;
-    QTimer _warningTimer;
+    std::unique_ptr<DebounceTimer> _warningTimer;
 };
 
 // The host the `order_banner` setting names: "window" (the default) or "none", a host

@@ -8,6 +8,7 @@
 #include "ui/theme/app_theme.h"
 
 #include "alerts_test_support.h"
+#include "support/manual_timer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,10 +27,12 @@ const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
 struct Host {
     QStringList calls; // "<method> <orderId>" of every call the host made
     std::shared_ptr<Completion> warningGate; // the program's answer to "warning" waits for it
+    // The wait for the warning, which the test fires by hand (unless its options bring a timer).
+    std::shared_ptr<ManualTimer::Record> wait = std::make_shared<ManualTimer::Record>();
     std::unique_ptr<OrderBannerHost> host;
 
     explicit Host(OrderBannerHostOptions options = quick())
-        : host(std::make_unique<OrderBannerHost>(std::move(options)))
+        : host(std::make_unique<OrderBannerHost>(withManualWait(std::move(options), wait)))
     {
         host->setMethodCallHandler([this](QString method, QVariant arguments) {
             calls << method + QLatin1Char(' ') + arguments.toMap().value(QStringLiteral("orderId")).toString();
@@ -42,6 +45,19 @@ struct Host {
     {
         OrderBannerHostOptions o;
         o.warningAfter = 80ms;
+        return o;
+    }
+    // Options whose wait is a real QTimer.
+    static OrderBannerHostOptions onTheRealTimer()
+    {
+        OrderBannerHostOptions o = quick();
+        o.warningTimer = [] { return std::unique_ptr<DebounceTimer>(std::make_unique<QtDebounceTimer>()); };
+        return o;
+    }
+    static OrderBannerHostOptions withManualWait(OrderBannerHostOptions o, std::shared_ptr<ManualTimer::Record> wait)
+    {
+        if (!o.warningTimer)
+            o.warningTimer = [wait] { return std::unique_ptr<DebounceTimer>(std::make_unique<ManualTimer>(wait)); };
         return o;
     }
     std::optional<QString> show(const QString &id, const QString &title = QStringLiteral("ولمورا"),
@@ -136,7 +152,8 @@ private Q_SLOTS:
         QTest::mouseClick(h.part<QToolButton>(QStringLiteral("order-banner-close")), Qt::LeftButton);
         QTRY_COMPARE(h.calls, (QStringList{"clicked A", "dismissed B"}));
         QVERIFY(!h.window().isVisible());
-        QTest::qWait(150); // no warning for a banner that is gone
+        // No warning for a banner that is gone: its wait ended with it.
+        QVERIFY(!fire(h.wait));
         QCOMPARE(h.calls.size(), 2);
     }
 
@@ -160,15 +177,34 @@ private Q_SLOTS:
     {
         Host h;
         QVERIFY(!h.show(QStringLiteral("A")));
+        QCOMPARE(h.wait->restarts, 1);
+        QCOMPARE(h.wait->interval, 80ms);
+        QVERIFY(h.calls.isEmpty());
+        QVERIFY(fire(h.wait));
         QTRY_COMPARE(h.calls, QStringList{"warning A"});
-        QTest::qWait(200);
-        QCOMPARE(h.calls, QStringList{"warning A"});
+        QVERIFY(!fire(h.wait)); // once
         QVERIFY(h.window().isVisible());
 
         QVERIFY(!h.show(QStringLiteral("B")));
         QCOMPARE(h.text(QStringLiteral("order-banner-title")), QStringLiteral("ولمورا"));
         QCOMPARE(h.host->shownOrderId(), QStringLiteral("B"));
+        QCOMPARE(h.wait->restarts, 2);
+        QVERIFY(fire(h.wait));
         QTRY_COMPARE(h.calls, (QStringList{"warning A", "warning B"}));
+    }
+
+    // The banner waits 20 s by default, and on the real timer the warning comes by itself.
+    void theWaitAndItsTimer()
+    {
+        {
+            Host h(OrderBannerHostOptions{});
+            QVERIFY(!h.show(QStringLiteral("A")));
+            QCOMPARE(h.wait->interval, 20000ms);
+        }
+        Host h(Host::onTheRealTimer());
+        QVERIFY(!h.show(QStringLiteral("A")));
+        QTRY_COMPARE(h.calls, QStringList{"warning A"});
+        QCOMPARE(h.wait->restarts, 0);
     }
 
     // The program answers a warning only when the sound ends; clicks reach it meanwhile.
@@ -177,6 +213,7 @@ private Q_SLOTS:
         Host h;
         h.warningGate = std::make_shared<Completion>();
         QVERIFY(!h.show(QStringLiteral("A")));
+        QVERIFY(fire(h.wait));
         QTRY_COMPARE(h.calls, QStringList{"warning A"});
         QTest::mouseClick(h.part(QStringLiteral("order-banner-title")), Qt::LeftButton);
         QTRY_COMPARE(h.calls, (QStringList{"warning A", "clicked A"}));
@@ -192,7 +229,7 @@ private Q_SLOTS:
         QVERIFY(error && error->contains(QStringLiteral("screen")));
         QVERIFY(!h.window().isVisible());
         QVERIFY(!h.host->shownOrderId());
-        QTest::qWait(150);
+        QVERIFY(!fire(h.wait)); // no wait started for a banner never shown
         QVERIFY(h.calls.isEmpty());
     }
 

@@ -252,13 +252,16 @@ private Q_SLOTS:
         QTimer::singleShot(50ms, &token, &CancelToken::cancel);
         QCOMPARE(*kindOf(f.api->get(QStringLiteral("v4/products"), {}, {}, &token)), TransportFailureKind::cancel);
 
-        // A per-request limit overrides the client's.
+        // A per-request limit overrides the client's, here a minute long, so that only a
+        // machine stalled for half of it could make the short one look missed.
+        Fixture slow({1000ms, std::nullopt, 60s});
+        slow.server.answer.never = true;
         RequestOptions quick;
         quick.receiveTimeout = 50ms;
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(*kindOf(f.api->patch(QStringLiteral("v4/stores/1/switch"), {}, quick)), TransportFailureKind::receiveTimeout);
-        QVERIFY(clock.elapsed() < 140);
+        QCOMPARE(*kindOf(slow.api->patch(QStringLiteral("v4/stores/1/switch"), {}, quick)), TransportFailureKind::receiveTimeout);
+        QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // The simulator closes the connection once the request has arrived, on a connection kept alive

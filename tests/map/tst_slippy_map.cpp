@@ -27,13 +27,14 @@ struct Fixture {
     std::unique_ptr<TileProvider> provider;
     std::unique_ptr<SlippyMapWidget> map;
 
-    explicit Fixture(qint64 cacheBytes = TileProvider::kDefaultCacheBytes, int retryAfterMs = 50, QSize size = {512, 384})
+    explicit Fixture(qint64 cacheBytes = TileProvider::kDefaultCacheBytes, int retryAfterMs = 50, QSize size = {512, 384},
+                     ElapsedSource elapsed = steadyElapsed())
     {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
         provider = std::make_unique<TileProvider>(
             TileSource{sim.baseUrl().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png"), QStringLiteral("app.velmora.test")},
-            cacheBytes, retryAfterMs);
+            cacheBytes, retryAfterMs, std::move(elapsed));
         map = std::make_unique<SlippyMapWidget>(provider.get());
         map->resize(size);
         map->setCamera({kTehran, 14});
@@ -144,7 +145,9 @@ private Q_SLOTS:
     // A failed tile is not asked for again at once, only after the pause.
     void pausesAfterAFailure()
     {
-        Fixture f(TileProvider::kDefaultCacheBytes, 300, QSize(200, 200));
+        // The pause on a clock the test moves.
+        auto ms = std::make_shared<qint64>(0);
+        Fixture f(TileProvider::kDefaultCacheBytes, 300, QSize(200, 200), [ms] { return *ms; });
         QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), 5000);
         const TileKey tile{15, 100, 200};
         owner_sim::ScriptedAnswer broken;
@@ -154,10 +157,12 @@ private Q_SLOTS:
         QSignalSpy failed(f.provider.get(), &TileProvider::tileFailed);
         f.provider->request(tile);
         QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+        *ms += 299;
         f.provider->request(tile);
+        // A request sent would reach the simulator within a few turns of the loop; 50 ms is many.
         QTest::qWait(50);
         QCOMPARE(f.tileRequests().size(), 1);
-        QTest::qWait(300);
+        *ms += 1;
         QSignalSpy loaded(f.provider.get(), &TileProvider::tileLoaded);
         f.provider->request(tile);
         QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 3000);

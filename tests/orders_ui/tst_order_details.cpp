@@ -319,7 +319,13 @@ private Q_SLOTS:
         click(button(live, "confirm-order-button"));
         QTRY_VERIFY(surface && surface->isClosing());
         QCOMPARE(f.cubit->state().acceptedOrders->first().id, QStringLiteral("48301"));
-        QTest::qWait(20); // the new status has reached the surface, which still slides away
+        // The new status has reached the surface, which still slides away: a build it asked
+        // for runs at the loop's next turn, before the marker set here (a turn, not a time, so
+        // that a slow machine cannot let the slide end first).
+        bool turned = false;
+        QTimer::singleShot(0, f.window.get(), [&turned] { turned = true; });
+        while (!turned)
+            QCoreApplication::processEvents();
         QVERIFY(alive);
         QCOMPARE(scroll->widget(), body.data());
         QCOMPARE(live->buildCount(), builds);

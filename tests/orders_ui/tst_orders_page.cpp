@@ -1,4 +1,5 @@
 #include "orders_ui_support.h"
+#include "support/pull_clock.h"
 
 #include "core/services/realtime/realtime_ui_events.h"
 #include "features/orders/view/order_list_view.h"
@@ -506,15 +507,17 @@ private Q_SLOTS:
         QTest::keyClick(f.pendingList(), Qt::Key_F5);
         QTRY_COMPARE(f.pendingGets(), before + 1);
         QTRY_VERIFY(!f.pendingList()->findChild<QWidget *>(QStringLiteral("orders-refresh-indicator"))->isVisible());
+        // One long pull: its rest on the test's clock, which does not move, so that the wheel
+        // turned on once the reload ended is still that pull.
         QWidget *viewport = f.pendingList()->viewport();
-        for (int i = 0; i < 10; ++i) {
-            const QPointF at(viewport->width() / 2.0, 40);
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
-            QTest::qWait(30);
-        }
+        test_support::PullClock wheel(f.pendingList());
+        QCOMPARE(wheel.adopt(f.pendingList()), 1);
+        test_support::turnWheel(viewport, 3);
         QTRY_COMPARE(f.pendingGets(), before + 2);
+        QTRY_VERIFY(!f.pendingList()->findChild<QWidget *>(QStringLiteral("orders-refresh-indicator"))->isVisible());
+        test_support::turnWheel(viewport, 7);
+        // A reload a notch asked for would be sent within a turn of the loop of the last notch;
+        // 100 ms is many turns.
         QTest::qWait(100);
         QCOMPARE(f.pendingGets(), before + 2);
     }

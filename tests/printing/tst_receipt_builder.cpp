@@ -360,6 +360,33 @@ private Q_SLOTS:
             }
     }
 
+    // An option's row prints its own price times its own quantity: a line of 3 with an option
+    // of 2 gives the option 2 × its price, neither 3 × nor 6 ×, in either template.
+    void optionAmountIsItsOwn_data()
+    {
+        QTest::addColumn<int>("tmpl");
+        QTest::newRow("full") << int(PrintTemplate::full);
+        QTest::newRow("compact") << int(PrintTemplate::compact);
+    }
+    void optionAmountIsItsOwn()
+    {
+        QFETCH(int, tmpl);
+        const OrderSummary o = order({{"products", {line("جوجه", 90000, 3, std::nullopt, Json::array({option("ماست", 2, 4750)}))}},
+                                      {"extras", Json::array()},
+                                      {"total_price", 310000}});
+        const ReceiptDocument doc = _builder.render(o, PaperSize::mm80, PrintTemplate(tmpl));
+        const QList<Line> ls = lines(save(doc.pdf, QStringLiteral("option-own-%1").arg(tmpl)));
+        const QString text = allText(ls);
+        const Line *row = nullptr;
+        for (const Line &l : ls)
+            if (l.text.contains(squeezed(QStringLiteral("ماست"))))
+                row = &l;
+        QVERIFY2(row, qPrintable(text));
+        QVERIFY2(row->text.contains(QStringLiteral("9,500")), qPrintable(row->text));
+        QVERIFY2(!has(ls, QStringLiteral("14,250")) && !has(ls, QStringLiteral("28,500")), qPrintable(text));
+        QVERIFY2(has(ls, QStringLiteral("270,000")), qPrintable(text)); // the line itself: 90,000 × 3
+    }
+
     void platformDelivery_noCustomerNoCash_data()
     {
         QTest::addColumn<int>("tmpl");

@@ -147,8 +147,15 @@ private Q_SLOTS:
     QTRY_VERIFY(pending->done);
     QVERIFY(pending->value->isSuccess); // the caller still gets the answer
     QCOMPARE(pending->value->data->size(), 1);
-    QTest::qWait(50);
-    QCOMPARE(f.prefs.contains(QStringLiteral("categories")), !versionMoves);
+    // The answer goes to the cache in the background: waited for when it must come; when it
+    // must not, a write started with the answer would have landed within a few turns of the
+    // loop, and 50 ms is many.
+    if (versionMoves) {
+      QTest::qWait(50);
+      QVERIFY(!f.prefs.contains(QStringLiteral("categories")));
+    } else {
+      QTRY_VERIFY(f.prefs.contains(QStringLiteral("categories")));
+    }
     QVERIFY(QCoro::waitFor(f.repo->getCategories()).isSuccess);
     QCOMPARE(f.calls("GET", QStringLiteral("categories")).size(),
              versionMoves ? 2 : 1);

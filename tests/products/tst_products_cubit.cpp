@@ -1,7 +1,7 @@
 #include "product_test_support.h"
 
 #include "features/products/bloc/products_cubit.h"
-#include "manual_timer.h"
+#include "support/manual_timer.h"
 #include "support/task_outcome.h"
 
 using namespace products_test;
@@ -197,6 +197,27 @@ private Q_SLOTS:
         days << QString::fromUtf8(part.data);
     QCOMPARE(days, sent);
     QCOMPARE(f.simProduct(1001)["price"].get<qint64>(), qint64(400000));
+  }
+
+  // A price change resends the product whole: its availability goes back as it
+  // is, so an inactive product stays inactive on the platform.
+  void priceChangeKeepsAvailability_data() {
+    QTest::addColumn<bool>("active");
+    QTest::newRow("inactive") << false;
+    QTest::newRow("active") << true;
+  }
+  void priceChangeKeepsAvailability() {
+    QFETCH(bool, active);
+    CubitFixture f;
+    QVERIFY(f.sim.updateProduct(1001, Json{{"is_active", active}}));
+    f.open();
+    QCOMPARE(f.listed(1001).isActive, active);
+    QVERIFY(QCoro::waitFor(f.cubit->updatePrice(1001, 400000)));
+    QCOMPARE(f.calls("POST", QStringLiteral("products/1001")).size(), 1);
+    const Json onPlatform = f.simProduct(1001);
+    QCOMPARE(onPlatform["price"].get<qint64>(), qint64(400000));
+    QCOMPARE(onPlatform["is_active"].get<bool>(), active);
+    QCOMPARE(f.listed(1001).isActive, active);
   }
 
   void priceUnchangedAndRefused() {

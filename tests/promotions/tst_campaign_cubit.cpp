@@ -156,6 +156,9 @@ private Q_SLOTS:
         CampaignFixture f;
         CampaignCubit cubit(f.repository, f.stores, invitation, nullptr);
         QCoro::waitFor(cubit.load());
+        // The mark may go out after the load: waited for; then no second one comes (a request
+        // started with the first would arrive within a few turns of the loop; 50 ms is many).
+        QTRY_COMPARE(f.calls("POST", QStringLiteral("/%1/viewed").arg(invitation)).size(), viewedPosts);
         QTest::qWait(50);
         QCOMPARE(f.calls("POST", QStringLiteral("/%1/viewed").arg(invitation)).size(), viewedPosts);
         QCOMPARE(cubit.state().error.value_or(QString()), error);

@@ -15,6 +15,7 @@
 #include "features/promotions/view/campaign_proposal_dialog.h"
 #include "features/promotions/view/campaign_request_dialog.h"
 #include "features/promotions/view/campaign_widgets.h"
+#include "support/pull_clock.h"
 #include "support/task_outcome.h"
 #include "ui/kit_test_support.h"
 #include "ui/router/app_router.h"
@@ -289,29 +290,30 @@ private Q_SLOTS:
         f.sim.clearRequestLog();
         const auto lists = [&f] { return f.calls("GET").size(); };
         const auto panels = [&f] { return f.calls("GET", QStringLiteral("/opportunities")).size(); };
+        // Both reloads ended: the list's and the panel's.
+        const auto settled = [&cubit, tab] { return !cubit.state().loading && tab->requestPanel() && !tab->requestPanel()->isLoading(); };
         QTest::keyClick(tab, Qt::Key_F5);
         QTRY_COMPARE(lists(), 1);
         QTRY_COMPARE(panels(), 1);
-        const auto pull = [](QWidget *viewport, int notches) {
-            for (int i = 0; i < notches; ++i) {
-                const QPointF at(viewport->width() / 2.0, 40);
-                QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                                  Qt::NoScrollPhase, false);
-                QApplication::sendEvent(viewport, &wheel);
-                QTest::qWait(30);
-            }
-        };
+        QTRY_VERIFY(settled());
+        test_support::PullClock wheel(tab);
         int reloads = 1;
         for (const char *name : {"campaign-invitations-scroll", "campaign-active-scroll"}) {
             auto *scroll = find<QAbstractScrollArea>(tab, QString::fromLatin1(name));
             tab->switcher()->setCurrentIndex(scroll->objectName() == QLatin1String("campaign-active-scroll") ? 1 : 0);
             QApplication::processEvents();
             QVERIFY(scroll->isVisible());
-            QTest::qWait(450);
-            pull(scroll->viewport(), 12);
+            // The wheel rested since the last pull; then one long pull: three notches reload,
+            // and the wheel turned on for nine more once the reloads ended is still that pull.
+            wheel.rest();
+            test_support::turnWheel(scroll->viewport(), 3);
             ++reloads;
             QTRY_COMPARE(lists(), reloads);
             QTRY_COMPARE(panels(), reloads);
+            QTRY_VERIFY(settled());
+            test_support::turnWheel(scroll->viewport(), 9);
+            // A reload a notch asked for would be sent within a turn of the loop of the wheel's
+            // last notch; 100 ms is many turns.
             QTest::qWait(100);
             QCOMPARE(lists(), reloads);
             QCOMPARE(panels(), reloads);

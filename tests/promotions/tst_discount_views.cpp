@@ -24,6 +24,7 @@
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/data/stores_repository_impl.h"
 #include "support/calendar_pick.h"
+#include "support/pull_clock.h"
 #include "support/task_outcome.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
@@ -279,31 +280,37 @@ private Q_SLOTS:
         auto *scroll = find<QWidget>(tab, QStringLiteral("product-discounts-scroll"));
         QWidget *viewport = scroll->findChild<QWidget *>(QStringLiteral("qt_scrollarea_viewport"));
         QVERIFY(viewport);
-        const auto pull = [viewport](int notches) {
-            for (int i = 0; i < notches; ++i) {
-                QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                                  Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(viewport, &wheel);
-                QTest::qWait(30); // a wheel turned on for half a second: the reloads have time to end
-            }
+        test_support::PullClock wheel(tab);
+        QCOMPARE(wheel.adopt(scroll), 1);
+        const auto pull = [viewport](int notches) { test_support::turnWheel(viewport, notches, QPointF(50, 50)); };
+        // A reload a pull asks for is sent within a turn of the loop of the wheel's last notch:
+        // 100 ms later none is still to come.
+        const auto noMoreThan = [&f](int n) {
+            QTest::qWait(100);
+            return f.requests("GET", kActive).size() == n;
         };
-        // One long pull is one reload, however many notches it turns past the top.
-        pull(15);
+        // One long pull is one reload, however many notches it turns past the top: the wheel
+        // turned on once the reload ended is still the same pull.
+        pull(3);
+        QTRY_COMPARE(f.requests("GET", kActive).size(), 2);
         QTRY_COMPARE(tab->cubit().state().status, DiscountsStatus::success);
-        QTest::qWait(100);
-        QCOMPARE(f.requests("GET", kActive).size(), 2);
+        pull(12);
+        QVERIFY(noMoreThan(2));
         // The wheel rested: the next pull reloads again.
-        QTest::qWait(450);
+        wheel.rest();
         pull(2);
         QTRY_COMPARE(f.requests("GET", kActive).size(), 3);
-        // Turned downward in between, the wheel starts a new pull at once.
+        QTRY_COMPARE(tab->cubit().state().status, DiscountsStatus::success);
+        // Turned downward in between, the wheel starts a new pull at once, with no rest.
+        pull(2);
+        QVERIFY(noMoreThan(3));
         QWheelEvent down(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
                          Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &down);
         pull(2);
         QTRY_COMPARE(f.requests("GET", kActive).size(), 4);
-        QTest::qWait(100);
-        QCOMPARE(f.requests("GET", kActive).size(), 4);
+        QTRY_COMPARE(tab->cubit().state().status, DiscountsStatus::success);
+        QVERIFY(noMoreThan(4));
     }
 
     void deletionSpinsOnlyItsOwnItem()

@@ -16,6 +16,7 @@
 #include "features/promotions/view/store_promotions_tab.h"
 #include "core/async/fire_and_forget.h"
 #include "core/utils/digits.h"
+#include "support/pull_clock.h"
 #include "support/task_outcome.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
@@ -376,15 +377,16 @@ private Q_SLOTS:
         QTest::keyClick(tab, Qt::Key_F5);
         QTRY_COMPARE(f.requests("GET", kPromotionsPath).size(), 2);
         QTRY_COMPARE(f.cubit.state().status, StorePromotionStatus::success);
-        // A long pull with the wheel: one reload.
-        for (int i = 0; i < 10; ++i) {
-            const QPointF at(200, 40);
-            QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                              Qt::NoScrollPhase, false);
-            QApplication::sendEvent(viewport, &wheel);
-            QTest::qWait(30);
-        }
+        // A long pull with the wheel: one reload, and the wheel turned on once it ended is still
+        // that pull (its rest on the test's clock, which does not move).
+        test_support::PullClock wheel(tab);
+        QCOMPARE(wheel.adopt(scroll), 1);
+        test_support::turnWheel(viewport, 3, QPointF(200, 40));
         QTRY_COMPARE(f.requests("GET", kPromotionsPath).size(), 3);
+        QTRY_COMPARE(f.cubit.state().status, StorePromotionStatus::success);
+        test_support::turnWheel(viewport, 7, QPointF(200, 40));
+        // A reload a notch asked for would be sent within a turn of the loop of the last notch;
+        // 100 ms is many turns.
         QTest::qWait(100);
         QCOMPARE(f.requests("GET", kPromotionsPath).size(), 3);
     }

@@ -467,9 +467,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, leaveBetween);
         owner_sim::Options options = quietSimulator();
-        options.latencyMs = 200;
+        // Slow answers, so that the socket goes while its signature is surely still on its way,
+        // however slow the machine; not lost ones.
+        options.latencyMs = 600;
         WebSocketSettings settings = fastSettings();
-        settings.authTryTimeout = 3s; // slow answers, not lost ones
+        settings.authTryTimeout = 5s;
         Realtime rt(options, settings);
         rt.delay = [](qint64) { return 100ms; };
         QVERIFY(rt.connect());
@@ -488,8 +490,7 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != first; }));
         const QString second = *rt.socket->socketId();
         QVERIFY(waitUntil([&] { return rt.authRequests(kStore101, second) >= 1; }));
-        QTest::qWait(50); // the answer is still 150 ms away
-        rt.sim.dropAllSockets();
+        rt.sim.dropAllSockets(); // the answer is still 600 ms away
         QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != second; }));
         const QString third = *rt.socket->socketId();
         QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));

@@ -5,7 +5,6 @@
 #include "features/settlements/data/settlement_repository_impl.h"
 #include "features/settlements/domain/texts.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 
 using namespace reports_test;
@@ -111,10 +110,9 @@ private Q_SLOTS:
         };
         fireAndForget(first(f.cubit, firstDone), QStringLiteral("test.first"));
         QCOMPARE(f.cubit.state().historyStatus, StateStatus::loading);
-        QElapsedTimer clock;
-        clock.start();
+        // It returns before the slow page has come back, however slow the machine.
         f.run(f.cubit.fetchHistory(true));
-        QVERIFY(clock.elapsed() < 200);
+        QVERIFY(!firstDone);
         QTRY_VERIFY(firstDone);
         QCOMPARE(f.requests("GET", kSettlementPath).size(), 1);
     }

@@ -199,16 +199,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("payable");
         QTest::addColumn<bool>("success");
-        QTest::newRow("whole") << QByteArray("-350000") << true;
-        QTest::newRow("real 12.5") << QByteArray("12.5") << false;
-        QTest::newRow("real 12.0") << QByteArray("12.0") << false;
-        QTest::newRow("text 12") << QByteArray(R"("12")") << false;
-        QTest::newRow("null counts 0") << QByteArray("null") << true;
+        QTest::addColumn<qint64>("payableRead");
+        QTest::newRow("whole") << QByteArray("-350000") << true << qint64(-350000);
+        QTest::newRow("real 12.5") << QByteArray("12.5") << false << qint64(0);
+        QTest::newRow("real 12.0") << QByteArray("12.0") << false << qint64(0);
+        QTest::newRow("text 12") << QByteArray(R"("12")") << false << qint64(0);
+        QTest::newRow("null counts 0") << QByteArray("null") << true << qint64(0);
     }
     void summaryIsStrict()
     {
         QFETCH(QByteArray, payable);
         QFETCH(bool, success);
+        QFETCH(qint64, payableRead);
         ReportsFixture f;
         SettlementRepositoryImpl repo(*f.api);
         f.answerNext("GET", kSummaryPath, 200, summaryBody(payable));
@@ -220,8 +222,15 @@ private Q_SLOTS:
             QVERIFY(!r.data);
             return;
         }
+        // Every field from its own key of the body, each value distinct, so that a field read
+        // from its neighbour's key shows.
         QCOMPARE(r.data->grossSales, qint64(1000));
+        QCOMPARE(r.data->orderCount, qint64(3));
+        QCOMPARE(r.data->deliveryByStore, qint64(10));
+        QCOMPARE(r.data->collectedByStore, qint64(200));
+        QCOMPARE(r.data->discountByStore, qint64(5));
         QCOMPARE(r.data->autoCoupon, qint64(7));
+        QCOMPARE(r.data->payableAmount, payableRead);
     }
 
     void summaryWithoutCouponReadsZero()

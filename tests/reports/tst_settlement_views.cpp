@@ -181,6 +181,44 @@ private Q_SLOTS:
             grabTo(f.window.get(), QStringLiteral("settlement-balance-result"));
     }
 
+    // Each of the six tiles under the balance carries its own label, its own figure (without
+    // sign) and its unit, every figure distinct so that two tiles swapped show.
+    void balanceTilesShowTheirOwnFigures()
+    {
+        ViewFixture f;
+        auto *page = openList(f);
+        f.answerNext("GET", kSummaryPath, 200,
+                     R"({"status": 1, "settlement": {"gross_sales": 1250000, "order_count": 12, "delivery_by_store": 50000,
+                     "collected_by_store": 300000, "discount_by_store": 20000, "auto_coupon": -7000, "payable_amount": 880000}})");
+        page->cubit().setFromDate(QDateTime(QDate(2024, 3, 20), QTime(0, 0)));
+        page->cubit().setToDate(QDateTime(QDate(2024, 3, 25), QTime(0, 0)));
+        press(f.find<QPushButton>(QStringLiteral("calculate-current-balance")));
+        QTRY_COMPARE(page->cubit().state().stateStatus, StateStatus::success);
+        const struct {
+            const char16_t *label;
+            const char16_t *value;
+            const char16_t *unit;
+        } tiles[] = {
+            {u"مجموع فروش", u"1,250,000", u"تومان"},
+            {u"دریافت‌شده توسط شما", u"300,000", u"تومان"},
+            {u"تعداد سفارش‌ها", u"12", u"عدد"},
+            {u"ارسال فروشگاه", u"50,000", u"تومان"},
+            {u"تخفیف سهم فروشگاه", u"20,000", u"تومان"},
+            {u"تخفیف خودکار", u"7,000", u"تومان"},
+        };
+        for (int i = 0; i < 6; ++i) {
+            auto *tile = f.find<QWidget>(QStringLiteral("balance-metric-%1").arg(i));
+            QVERIFY(tile && tile->isVisible());
+            const auto shown = [tile](const char *name) {
+                auto *label = tile->findChild<QLabel *>(QString::fromLatin1(name));
+                return label && label->isVisible() ? label->text() : QStringLiteral("<none>");
+            };
+            QCOMPARE(shown("balance-metric-label"), QString::fromUtf16(tiles[i].label));
+            QCOMPARE(shown("balance-metric-value"), QString::fromUtf16(tiles[i].value));
+            QCOMPARE(shown("balance-metric-unit"), QString::fromUtf16(tiles[i].unit));
+        }
+    }
+
     // The date buttons stand side by side from 390 of the card's content, the tiles three a
     // row from 480.
     void responsiveWidths()

@@ -163,8 +163,14 @@ private Q_SLOTS:
         if (signIn)
             a.router().go(location);
         QTRY_VERIFY(a.find(page) && a.find(page)->isVisible());
-        // Loaded and faded in.
-        QTest::qWait(600);
+        // Faded in: the section's fade drops its effect when it ends.
+        const auto fading = [&a, &part] {
+            for (QWidget *w = a.find(part); w; w = w->parentWidget())
+                if (w->graphicsEffect())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(a.find(part) && !fading(), 5000);
         a.save(QStringLiteral("theme_dark_") + page);
         QVERIFY(a.find(part));
         const int lightness = meanLightness(a.find(part));

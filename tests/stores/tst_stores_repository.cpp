@@ -159,14 +159,16 @@ private Q_SLOTS:
     void switchTimesOut()
     {
         SimFixture f;
-        f.answerNext("PATCH", QStringLiteral("stores/102/switch"), 200, R"({"status": 1, "active_store_id": 102})", 1500);
+        // The answer comes long after the switch's limit, so that only a machine stalled for
+        // seconds could make the limit look missed.
+        f.answerNext("PATCH", QStringLiteral("stores/102/switch"), 200, R"({"status": 1, "active_store_id": 102})", 20000);
         StoresRepositoryImpl repo(*f.api, 200ms);
         QElapsedTimer clock;
         clock.start();
         const auto r = QCoro::waitFor(repo.switchStore(kSecondStore));
         QVERIFY(!r.isSuccess);
         QCOMPARE(r.message, std::optional<QString>(texts::kTimeout));
-        QVERIFY2(clock.elapsed() < 1200, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
     void closeBodiesAndAnswers()

@@ -1,5 +1,6 @@
 #include "core/platform/preference_store.h"
 #include "core/services/window/desktop_window_state_controller.h"
+#include "support/manual_timer.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -43,6 +44,9 @@ public:
     QStringList calls;
     int stateQueries = 0;
     int boundsReads = 0;
+    // When the bounds were last read (a save reads them), on the test's stopwatch.
+    QElapsedTimer *stopwatch = nullptr;
+    qint64 lastReadMs = -1;
 
     QCoro::Task<void> ensureInitialized() override { co_return; }
     std::optional<DisplayInfo> primaryDisplay() const override
@@ -59,7 +63,10 @@ public:
     }
     QRectF bounds() const override
     {
-        ++const_cast<FakeWindowControl *>(this)->boundsReads;
+        auto *self = const_cast<FakeWindowControl *>(this);
+        ++self->boundsReads;
+        if (stopwatch)
+            self->lastReadMs = stopwatch->elapsed();
         return rect;
     }
     void setBounds(const QRectF &b) override
@@ -127,9 +134,11 @@ private:
                       _prefs->getDouble(window_prefs::kHeight).value_or(-1));
     }
     // A controller that already restored and tracks events, as after start-up.
-    std::unique_ptr<DesktopWindowStateController> tracking(std::chrono::milliseconds delay = 20ms)
+    std::unique_ptr<DesktopWindowStateController> tracking(std::chrono::milliseconds delay = 20ms,
+                                                           std::shared_ptr<ManualTimer::Record> timer = nullptr)
     {
-        auto c = std::make_unique<DesktopWindowStateController>(*_window, *_prefs, delay);
+        auto c = std::make_unique<DesktopWindowStateController>(*_window, *_prefs, delay, true, nullptr,
+                                                                timer ? std::make_unique<ManualTimer>(timer) : nullptr);
         c->restore();
         _window->calls.clear();
         _window->stateQueries = 0;
@@ -350,34 +359,42 @@ private Q_SLOTS:
 
     void dragSavesOnceAfterTheLastEvent()
     {
-        // Events keep coming for longer than the delay; each one must push the save back.
+        // Events keep coming for longer than the delay; each one must push the save back. The
+        // wait is the test's own, fired by hand, so that no machine is too slow for a drag.
         constexpr auto delay = 150ms;
-        auto c = tracking(delay);
+        auto timer = std::make_shared<ManualTimer::Record>();
+        auto c = tracking(delay, timer);
         for (int i = 0; i < 8; ++i) {
             _window->rect.translate(5, 3);
             c->onWindowMove();
-            QTest::qWait(30);
+            QCOMPARE(timer->restarts, i + 1);
+            QCOMPARE(timer->interval, delay);
+            QVERIFY(c->hasPendingSave());
         }
         QCOMPARE(_window->boundsReads, 0);
-        QVERIFY(c->hasPendingSave());
-        QTRY_COMPARE_WITH_TIMEOUT(_window->boundsReads, 1, 2000);
-        QTest::qWait(2 * delay.count());
+        QVERIFY(fire(timer));
         QCOMPARE(_window->boundsReads, 1);
         QCOMPARE(savedBounds(), _window->rect);
+        QVERIFY(!c->hasPendingSave());
+        QVERIFY(!fire(timer));
+        QCOMPARE(_window->boundsReads, 1);
     }
 
+    // On the real timer: the save comes 350 ms after the last event, no sooner than a coarse
+    // timer's 5 % early (332.5 ms), measured at the moment the save reads the bounds.
     void defaultDelayIs350ms()
     {
         auto c = std::make_unique<DesktopWindowStateController>(*_window, *_prefs);
         c->restore();
         _window->boundsReads = 0;
         QElapsedTimer clock;
+        _window->stopwatch = &clock;
         clock.start();
         c->onWindowMoved();
-        QTest::qWait(250);
-        QCOMPARE(_window->boundsReads, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(_window->boundsReads, 1, 2000);
-        QVERIFY(clock.elapsed() >= 345);
+        QVERIFY(c->hasPendingSave());
+        QTRY_COMPARE_WITH_TIMEOUT(_window->boundsReads, 1, 5000);
+        _window->stopwatch = nullptr;
+        QVERIFY2(_window->lastReadMs >= 332, qPrintable(QString::number(_window->lastReadMs)));
     }
 
     void maximiseKeepsTheNormalBounds()

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
 
 namespace velmora {
 
@@ -12,6 +14,17 @@ using Clock = std::function<QDateTime()>;
 [[nodiscard]] inline Clock systemClock()
 {
     return [] { return QDateTime::currentDateTime(); };
+}
+
+// Monotonic milliseconds, for rules that measure a span rather than read the time of day;
+// tests move their own.
+using ElapsedSource = std::function<qint64()>;
+
+[[nodiscard]] inline ElapsedSource steadyElapsed()
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return timer->elapsed(); };
 }
 
 } // namespace velmora

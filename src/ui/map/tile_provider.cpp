@@ -14,14 +14,14 @@ TileSource TileSource::fromConfig()
     return {config.tileUrl, config.tileUserAgent};
 }
 
-TileProvider::TileProvider(TileSource source, qint64 cacheBytes, int retryAfterMs, QObject *parent)
+TileProvider::TileProvider(TileSource source, qint64 cacheBytes, int retryAfterMs, ElapsedSource elapsed, QObject *parent)
     : QObject(parent)
     , _source(std::move(source))
     , _retryAfterMs(retryAfterMs)
     , _network(std::make_unique<QNetworkAccessManager>())
+    , _elapsed(std::move(elapsed))
 {
     _cache.setMaxCost(qsizetype(std::max<qint64>(1, cacheBytes / 1024)));
-    _clock.start();
 }
 
 TileProvider::~TileProvider()
@@ -66,7 +66,7 @@ void TileProvider::request(const TileKey &tile)
     if (_cache.contains(key) || _running.contains(key) || _queuedKeys.contains(key))
         return;
     if (auto failed = _failedAt.constFind(key); failed != _failedAt.constEnd()) {
-        if (_clock.elapsed() - *failed < _retryAfterMs)
+        if (_elapsed() - *failed < _retryAfterMs)
             return;
         _failedAt.erase(failed);
     }
@@ -114,7 +114,7 @@ void TileProvider::_finished(QNetworkReply *reply, TileKey tile)
     if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
         image.loadFromData(reply->readAll());
     if (image.isNull()) {
-        _failedAt.insert(tile.packed(), _clock.elapsed());
+        _failedAt.insert(tile.packed(), _elapsed());
         Q_EMIT tileFailed(tile);
     } else {
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);

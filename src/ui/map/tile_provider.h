@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/utils/clock.h"
 #include "ui/map/web_mercator.h"
 
 #include <QCache>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -40,8 +40,9 @@ public:
     static constexpr int kMaxConcurrent = 6;
     static constexpr int kRetryAfterMs = 15000;
 
+    // `elapsed`: the clock the pause after a failure is measured on.
     explicit TileProvider(TileSource source, qint64 cacheBytes = kDefaultCacheBytes, int retryAfterMs = kRetryAfterMs,
-                          QObject *parent = nullptr);
+                          ElapsedSource elapsed = steadyElapsed(), QObject *parent = nullptr);
     ~TileProvider() override;
 
     // The provider the maps of this run share, over the configured tile service.
@@ -80,8 +81,8 @@ private:
     std::deque<TileKey> _queue;             // newest first
     QSet<quint64> _queuedKeys;
     QHash<quint64, QNetworkReply *> _running;
-    QHash<quint64, qint64> _failedAt; // ms of _clock
-    QElapsedTimer _clock;
+    QHash<quint64, qint64> _failedAt; // ms of _elapsed
+    ElapsedSource _elapsed;
 };
 
 } // namespace velmora

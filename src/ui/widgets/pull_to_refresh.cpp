@@ -11,12 +11,20 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area)
 {
 }
 
-PullToRefresh::PullToRefresh(QAbstractScrollArea *area, Options options)
+PullToRefresh::PullToRefresh(QAbstractScrollArea *area, Options options, ElapsedSource elapsed)
     : QObject(area)
     , _area(area)
     , _options(options)
+    , _elapsed(std::move(elapsed))
 {
     area->viewport()->installEventFilter(this);
+}
+
+void PullToRefresh::setElapsedSource(ElapsedSource elapsed)
+{
+    _elapsed = std::move(elapsed);
+    // A time read on the old clock means nothing on the new one: the next turn starts a pull.
+    _lastWheelMs.reset();
 }
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
@@ -24,8 +32,9 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
     if (watched != _area->viewport() || event->type() != QEvent::Wheel)
         return QObject::eventFilter(watched, event);
     const auto *wheel = static_cast<QWheelEvent *>(event);
-    const bool resting = !_sinceWheel.isValid() || _sinceWheel.elapsed() >= _options.rest.count();
-    _sinceWheel.restart();
+    const qint64 now = _elapsed();
+    const bool resting = !_lastWheelMs || now - *_lastWheelMs >= _options.rest.count();
+    _lastWheelMs = now;
     const int dy = wheel->angleDelta().y();
     if (dy <= 0 || _area->verticalScrollBar()->value() > _area->verticalScrollBar()->minimum()) {
         _pulled = 0;
@@ -46,7 +55,7 @@ bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
         Q_EMIT triggered();
         // A reload that rebuilds the page runs inside the signal: the rest counts from its end,
         // so the wheel still turning meanwhile is the same pull, not a new one.
-        _sinceWheel.restart();
+        _lastWheelMs = _elapsed();
     }
     return true;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "core/utils/clock.h"
+
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 
 class QAbstractScrollArea;
 
@@ -23,7 +25,12 @@ public:
     };
 
     explicit PullToRefresh(QAbstractScrollArea *area);
-    PullToRefresh(QAbstractScrollArea *area, Options options);
+    PullToRefresh(QAbstractScrollArea *area, Options options, ElapsedSource elapsed = steadyElapsed());
+
+    [[nodiscard]] const Options &options() const { return _options; }
+    // The clock the wheel's rest is measured on. A page makes its pulls itself; a test of the
+    // page moves the clock of each.
+    void setElapsedSource(ElapsedSource elapsed);
 
 Q_SIGNALS:
     void triggered();
@@ -34,7 +41,8 @@ protected:
 private:
     QAbstractScrollArea *_area;
     Options _options;
-    QElapsedTimer _sinceWheel;
+    ElapsedSource _elapsed;
+    std::optional<qint64> _lastWheelMs;
     int _pulled = 0;
     bool _spent = false;
 };

@@ -59,15 +59,14 @@ QRectF normalizeDesktopWindowBounds(const QRectF &bounds, const QList<QRectF> &d
 
 DesktopWindowStateController::DesktopWindowStateController(WindowControl &window, PreferenceStore &preferences,
                                                            std::chrono::milliseconds saveDelay, bool restoring,
-                                                           QObject *parent)
+                                                           QObject *parent, std::unique_ptr<DebounceTimer> saveTimer)
     : QObject(parent)
     , _window(window)
     , _preferences(preferences)
+    , _saveDelay(saveDelay)
+    , _saveTimer(saveTimer ? std::move(saveTimer) : std::make_unique<QtDebounceTimer>())
     , _restoring(restoring)
 {
-    _saveTimer.setSingleShot(true);
-    _saveTimer.setInterval(saveDelay);
-    connect(&_saveTimer, &QTimer::timeout, this, &DesktopWindowStateController::_saveBounds);
 }
 
 void DesktopWindowStateController::restore()
@@ -141,7 +140,8 @@ void DesktopWindowStateController::_scheduleSave()
 {
     if (_restoring)
         return;
-    _saveTimer.start(); // restarts a pending one: the save follows the last event of a burst
+    // Restarts a pending one: the save follows the last event of a burst.
+    _saveTimer->restart(_saveDelay, [this] { _saveBounds(); });
 }
 
 void DesktopWindowStateController::_saveBounds()

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "core/services/window/window_control.h"
+#include "core/utils/debounce_timer.h"
 
 #include <QList>
 #include <QObject>
 #include <QRectF>
-#include <QTimer>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -38,16 +39,18 @@ class DesktopWindowStateController final : public QObject, public WindowListener
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(DesktopWindowStateController)
 public:
+    // `saveTimer`: the wait before a save; none = a QTimer (tests fire their own).
     DesktopWindowStateController(WindowControl &window, PreferenceStore &preferences,
                                  std::chrono::milliseconds saveDelay = std::chrono::milliseconds(350),
-                                 bool restoring = true, QObject *parent = nullptr);
+                                 bool restoring = true, QObject *parent = nullptr,
+                                 std::unique_ptr<DebounceTimer> saveTimer = nullptr);
 
     // Applies the saved bounds (or the default size, centred) fitted onto a present display,
     // then the maximised state. Failures of the window control or the store reach the caller.
     void restore();
 
     [[nodiscard]] bool isRestoring() const { return _restoring; }
-    [[nodiscard]] bool hasPendingSave() const { return _saveTimer.isActive(); }
+    [[nodiscard]] bool hasPendingSave() const { return _saveTimer->isActive(); }
 
     void onWindowMove() override { _scheduleSave(); }
     void onWindowMoved() override { _scheduleSave(); }
@@ -64,7 +67,8 @@ private:
 
     WindowControl &_window;
     PreferenceStore &_preferences;
-    QTimer _saveTimer;
+    std::chrono::milliseconds _saveDelay;
+    std::unique_ptr<DebounceTimer> _saveTimer;
     bool _restoring;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/bloc/close_aware_cubit.h"
-#include "features/products/bloc/debounce_timer.h"
+#include "core/utils/debounce_timer.h"
 #include "features/products/bloc/products_state.h"
 
 #include <QCoro/QCoroTask>

@@ -3,22 +3,11 @@
 #include "core/utils/clock.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 
 #include <functional>
 #include <optional>
 
 namespace velmora {
-
-// Monotonic milliseconds; tests move their own.
-using ElapsedSource = std::function<qint64()>;
-
-[[nodiscard]] inline ElapsedSource steadyElapsed()
-{
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    return [timer] { return timer->elapsed(); };
-}
 
 // The server's clock: its last reported time plus what a stopwatch measured since; the
 // device clock in UTC until a first answer arrives.

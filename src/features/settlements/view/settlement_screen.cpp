@@ -329,12 +329,15 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
         tileColumn->setSpacing(4);
         tileColumn->addWidget(iconLabel(icon, QColor::fromRgba(AppColors::brand), 20));
         auto *name = text(label, 12, 500, QColor::fromRgba(AppColors::description));
+        name->setObjectName(QStringLiteral("balance-metric-label"));
         name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tileColumn->addWidget(name);
         auto *value = text(QStringLiteral("0"), 15, 700, QColor::fromRgba(AppColors::textPrimary));
         value->setObjectName(QStringLiteral("balance-metric-value"));
         tileColumn->addWidget(value);
-        tileColumn->addWidget(text(index == 2 ? SettlementT::kCount : SettlementT::kToman, 11, 400, QColor::fromRgba(AppColors::description)));
+        auto *unit = text(index == 2 ? SettlementT::kCount : SettlementT::kToman, 11, 400, QColor::fromRgba(AppColors::description));
+        unit->setObjectName(QStringLiteral("balance-metric-unit"));
+        tileColumn->addWidget(unit);
         _tileWidgets.append(tile);
         _tileValues.append(value);
         ++index;

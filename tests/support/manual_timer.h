@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/products/bloc/debounce_timer.h"
+#include "core/utils/debounce_timer.h"
 
 // A debounce timer the test fires by hand; it remembers how often it was
 // restarted.
