@@ -38,8 +38,18 @@ QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, dou
 QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list()
 {
     const cups::PrinterList list = co_await QtConcurrent::run([] { return cups::listPrinters(); });
+    if (list.noServer) {
+        // A computer without a running print server has no printers; said once until a
+        // server answers again, not at every visit of the printers pages.
+        if (!_noServerTold && _options.console)
+            _options.console->i(QStringLiteral("No print server is running; no printers to list (") + list.error
+                                + QLatin1Char(')'));
+        _noServerTold = true;
+        co_return {};
+    }
     if (!list.error.isEmpty())
         throw AppError(list.error);
+    _noServerTold = false;
     QList<InstalledPrinter> out;
     for (const QString &name : list.names)
         out.append(InstalledPrinter{name});

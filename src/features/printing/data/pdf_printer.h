@@ -60,6 +60,7 @@ private:
 
     Options _options;
     int _lastJobId = 0;
+    bool _noServerTold = false;
 };
 
 } // namespace velmora
