@@ -2,6 +2,7 @@
 
 #include "support/test_zone.h"
 
+#include <QLocale>
 #include <QTest>
 
 #include <array>
@@ -177,6 +178,10 @@ private Q_SLOTS:
             QCOMPARE(daysInJalaliMonth(leap + 1, 12), 29);
             QCOMPARE(jalaliCalendar().daysInYear(leap), 366);
         }
+        // The month calendar control names the months from the calendar: Persian names still.
+        const QLocale persian(QLocale::Persian, QLocale::Iran);
+        QCOMPARE(jalaliCalendar().monthName(persian, 1, 1436), jalaliMonthName(1));
+        QCOMPARE(jalaliCalendar().standaloneMonthName(persian, 12, 1436), jalaliMonthName(12));
     }
 
     // Every day from 1900 to 2150 against the equinox reference, both ways, and as the month
