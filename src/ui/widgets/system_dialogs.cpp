@@ -10,12 +10,12 @@
 #include <QListView>
 #include <QLocale>
 #include <QPointer>
-#include <QVariant>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTimer>
 #include <QTreeView>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -53,7 +53,10 @@ protected:
     }
 
 private:
-    QTreeView *fileTree() const { return _dialog ? _dialog->findChild<QTreeView *>(QLatin1String(kQtFileDialogTree)) : nullptr; }
+    QTreeView *fileTree() const
+    {
+        return _dialog ? _dialog->findChild<QTreeView *>(QLatin1String(kQtFileDialogTree)) : nullptr;
+    }
 
     // The column widths the file list's texts need; the files load after the dialog shows,
     // so this runs again as they come, and columns only ever grow.
