@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -110,6 +111,36 @@ private Q_SLOTS:
     void cleanup() { sl.reset(); }
 
     // The chosen minutes start at the order's own when it is one of the choices.
+    // Every amount of the details in one form, the Latin digits grouped with ",": the extras'
+    // amounts too.
+    void everyAmountInOneForm()
+    {
+        DetailsFixture f;
+        OrderSummary order = f.pending(QStringLiteral("48301"));
+        order.extras = {OrderExtra{QStringLiteral("نوشابه"), 12000, 2}, OrderExtra{QStringLiteral("سس"), 5000, 1}};
+        LiveOrderBuilder *live = f.openWith(order, OrderDetailsOptions{});
+        QVERIFY(live && live->shell());
+        QStringList amounts;
+        for (QLabel *label : live->findChildren<QLabel *>(QStringLiteral("order-extra-amount")))
+            amounts << label->text();
+        QCOMPARE(amounts, (QStringList{QStringLiteral("24,000"), QStringLiteral("5,000")}));
+        // No amount of the details is written in Persian or Arabic digits (the customer's own
+        // texts, such as the address, are shown as sent).
+        static const QRegularExpression amount(QStringLiteral("^[0-9\u06F0-\u06F9\u0660-\u0669,\u066C\u060C]{4,}( تومان)?$"));
+        int seen = 0;
+        for (QLabel *label : live->findChildren<QLabel *>()) {
+            const QString text = label->text();
+            if (!amount.match(text).hasMatch())
+                continue;
+            ++seen;
+            const bool other = std::any_of(text.begin(), text.end(), [](QChar c) {
+                return (c >= u'\u06F0' && c <= u'\u06F9') || (c >= u'\u0660' && c <= u'\u066C') || c == u'\u060C';
+            });
+            QVERIFY2(!other, qPrintable(label->objectName() + QStringLiteral(": ") + text));
+        }
+        QVERIFY(seen >= 3); // the total, the lines and the extras
+    }
+
     void minutesStartFromTheOrder_data()
     {
         QTest::addColumn<int>("deliveryTime");

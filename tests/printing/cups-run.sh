@@ -8,7 +8,20 @@
 # when the server does not start, the command runs alone and its checks decide (a skip
 # outside CI).
 #   sh cups-run.sh CMD...
+# With --stopped, no server runs: CUPS_SERVER names a socket in a temporary directory that
+# nobody listens on, as on a computer whose print server is stopped, and
+# VELMORA_TEST_CUPS_STOPPED=1 is exported.
+#   sh cups-run.sh --stopped CMD...
 set -u
+if [ "${1:-}" = "--stopped" ]; then
+  shift
+  stopped="$(mktemp -d)"
+  trap 'rm -rf "$stopped"' EXIT
+  export CUPS_SERVER="$stopped/cups.sock"
+  export VELMORA_TEST_CUPS_STOPPED=1
+  "$@"
+  exit $?
+fi
 cupsd=/usr/sbin/cupsd
 ppd=lsb/usr/cups-pdf/CUPS-PDF_opt.ppd
 if [ ! -x "$cupsd" ] || ! command -v lpadmin >/dev/null 2>&1 || [ ! -e /usr/lib/cups/backend/cups-pdf ]; then

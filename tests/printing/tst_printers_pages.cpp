@@ -32,7 +32,10 @@
 
 #include <owner_sim/simulator.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
@@ -436,6 +439,79 @@ private Q_SLOTS:
         QTest::qWait(500);
         for (const QString &f : files)
             QFile::remove(out.filePath(f));
+    }
+
+    // The system print dialog opens whole with the program's font and direction, and printing
+    // to a file proposes the document's name in Documents (else the home folder), never the
+    // working directory; the file printed goes there.
+    void printDialog_fitsAndPrintsToDocuments_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("Documents exists") << true;
+        QTest::newRow("no Documents") << false;
+    }
+    void printDialog_fitsAndPrintsToDocuments()
+    {
+        QFETCH(bool, documents);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(folder.startsWith(QDir::homePath() + QLatin1Char('/')));
+        QDir(folder).removeRecursively();
+        if (documents)
+            QVERIFY(QDir().mkpath(folder));
+        const QString expected = (documents ? folder : QDir::homePath()) + QStringLiteral("/receipt.pdf");
+        QFile::remove(expected);
+        QTemporaryDir work; // the working directory, as a version folder would be
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+
+        PrinterInterface &bridge = _registry.get<PrinterInterface>();
+        const QByteArray pdf = _registry.get<ReceiptBuilder>().render(OrderSummary{}, PaperSize::mm80, PrintTemplate::full).pdf;
+        auto done = std::make_shared<bool>(false);
+        fireAndForget(
+            [](PrinterInterface *b, QByteArray bytes, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+                co_await b->printPdf(bytes); // the receipt's own document name
+                *flag = true;
+            }(&bridge, pdf, done),
+            QStringLiteral("test.print-dialog-file"));
+        QPrintDialog *dialog = nullptr;
+        QVERIFY(QTest::qWaitFor([&dialog] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }, 5000));
+        QApplication::processEvents();
+        QVERIFY2(dialog->width() >= dialog->sizeHint().width() && dialog->height() >= dialog->sizeHint().height(),
+                 qPrintable(QStringLiteral("%1x%2 < %3x%4")
+                                .arg(dialog->width())
+                                .arg(dialog->height())
+                                .arg(dialog->sizeHint().width())
+                                .arg(dialog->sizeHint().height())));
+        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+            if (!button->isVisibleTo(dialog))
+                continue;
+            const QRect at(button->mapTo(dialog, QPoint(0, 0)), button->size());
+            QVERIFY2(dialog->rect().contains(at), qPrintable(button->text() + QStringLiteral(" stands outside")));
+        }
+        QDir().mkpath(screensDir);
+        QVERIFY(dialog->grab().save(screensDir + QStringLiteral("/print-dialog.png")));
+
+        auto *file = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(file);
+        QCOMPARE(file->text(), expected);
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        QVERIFY(printers);
+        printers->setCurrentIndex(printers->count() - 1); // "Print to File (PDF)"
+        QVERIFY(file->isEnabled());
+        QCOMPARE(file->text(), expected);
+        dialog->accept();
+        QVERIFY(QTest::qWaitFor([done] { return *done; }, 10000));
+        QVERIFY(QDir::setCurrent(previous));
+        QFile written(expected);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.readAll(), pdf);
+        QVERIFY(QDir(work.path()).isEmpty());
+        written.remove();
     }
 
     // The order views' printing: a printer that failed is named to the owner, the others

@@ -6,6 +6,7 @@
 #include "features/products/view/addon_bottom_sheet.h"
 #include "features/products/view/product_form_screen.h"
 #include "features/products/view/product_image_crop_screen.h"
+#include "features/products/view/product_widget.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/crop_control.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -563,8 +564,10 @@ private Q_SLOTS:
         QCOMPARE(added.max, qint64(1));
         QVERIFY(added.isActive);
         QTRY_VERIFY(f.screen->isDirty());
+        // Written as the product's card and details write an amount: one form of money.
         QTRY_COMPARE(f.find<QLabel>(QStringLiteral("form-addon-price-%1").arg(added.id))->text(),
-                     QStringLiteral("۱۲۰۰۰ تومان"));
+                     QStringLiteral("12,000 تومان"));
+        QCOMPARE(productPriceText(12000), QStringLiteral("12,000 تومان"));
     }
 
     // A file no decoder reads shows the failure text in the picture's place, readable on

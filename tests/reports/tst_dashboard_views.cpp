@@ -405,6 +405,43 @@ private Q_SLOTS:
         QCOMPARE(f.find<QLabel>(QStringLiteral("analytics-title"))->text(), DT::kAnalytics);
     }
 
+    // Every product name of the ranking starts at the right edge of its right-to-left row,
+    // Latin and mixed ones too.
+    void rankingNamesStartAtTheRight()
+    {
+        ViewFixture f;
+        const QStringList names = {QStringLiteral("Pizza Margherita"), QStringLiteral("Burger برگر ویژه"),
+                                   QStringLiteral("پیتزا مخصوص")};
+        Json products = Json::array();
+        for (const QString &name : names)
+            products.push_back({{"name", name.toStdString()}, {"sales_count", 12}, {"revenue", 150000}});
+        f.sim.setDashboard({{"top_products", {{"days", 7}, {"products", products}}}});
+        QVERIFY(openDashboard(f));
+        const QList<QLabel *> labels = f.window->findChildren<QLabel *>(QStringLiteral("top-product-name"));
+        QCOMPARE(labels.size(), names.size());
+        for (QLabel *label : labels) {
+            QVERIFY(label->isVisible());
+            QCOMPARE(label->layoutDirection(), Qt::RightToLeft);
+            // The columns where the name is drawn: its dark letters on the light row.
+            const QImage image = label->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            int left = image.width();
+            int right = -1;
+            for (int x = 0; x < image.width(); ++x)
+                for (int y = 0; y < image.height(); ++y) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.alpha() > 128 && c.lightness() < 140) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            const QString what = label->text() + QStringLiteral(": ink from %1 to %2 of %3").arg(left).arg(right).arg(image.width());
+            QVERIFY2(right >= 0, qPrintable(what));
+            const int rightEdge = int(image.width() / image.devicePixelRatio());
+            QVERIFY2(right >= image.width() - 4, qPrintable(what));
+            QVERIFY2(left > rightEdge / 2, qPrintable(what)); // the name is short: its left half is empty
+        }
+    }
+
     void emptyRanking()
     {
         ViewFixture f;

@@ -2,6 +2,7 @@
 // screen, the code screen, the splash's decisions and the root application's reactions.
 
 #include "support/whole_app.h"
+#include "support/phone_paste_cases.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/session/auth_session.h"
 #include "features/auth/view/otp_screen.h"
@@ -10,6 +11,7 @@
 #include "ui/widgets/modal_surface.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -182,6 +184,29 @@ private Q_SLOTS:
         QVERIFY(Json::parse(a.requests("POST", kVerifyOtp).first().body.toStdString())
                 == Json({{"phone", "09121234567"}, {"code", "123456"}}));
         QCOMPARE(a.requests("POST", kSendOtp).size(), 1);
+    }
+
+    // A number pasted into the sign-in field is cleaned as in the other phone fields, and one
+    // still too long is refused whole: what the field shows is what is sent.
+    void pastedNumberIsSentAsShown_data() { addPhonePasteRows(); }
+    void pastedNumberIsSentAsShown()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        App a;
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
+        QVERIFY(phone);
+        QTRY_VERIFY(phone->hasFocus());
+        typeText(phone, typed);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(phone, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(phone->text(), shown);
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTRY_COMPARE(a.requests("POST", kSendOtp).size(), 1);
+        QVERIFY(Json::parse(a.requests("POST", kSendOtp).last().body.toStdString()) == Json({{"phone", shown.toStdString()}}));
     }
 
     void wrongCodeStaysOnTheCodeScreen()

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -608,6 +610,53 @@ private Q_SLOTS:
         velmora::test::pasteInto(emergency, typed + pasted);
         // (Every number the phone field refuses in the table is this twelve-digit one.)
         QCOMPARE(emergency->text(), shown.size() == 11 ? shown : QStringLiteral("091234567890"));
+    }
+
+    // Persian and mixed addresses start at the right edge of the field, loaded or typed; the
+    // field reads right to left like the page.
+    void addressStartsAtTheRightEdge_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("Persian") << QStringLiteral("تهران، خیابان ولیعصر، پلاک ۱۲");
+        QTest::newRow("starting with a number") << QStringLiteral("12 خیابان ولیعصر");
+        QTest::newRow("starting with Latin") << QStringLiteral("Valiasr St. خیابان ولیعصر");
+    }
+    void addressStartsAtTheRightEdge()
+    {
+        QFETCH(QString, address);
+        CubitFixture f;
+        f.load();
+        const ShownStoreScreen view(f.cubit);
+        QPlainTextEdit *edit = view.screen->addressEdit();
+        // How far the first line's text stays from the right end of its line, the text area's
+        // whole width: the rightmost cursor place, alignment included.
+        const auto gapOnTheRight = [edit] {
+            QApplication::processEvents();
+            const QTextLine line = edit->document()->firstBlock().layout()->lineAt(0);
+            if (!line.isValid() || line.width() < edit->viewport()->width() / 2)
+                return qreal(1e6);
+            qreal rightmost = -1e6;
+            for (int i = line.textStart(); i <= line.textStart() + line.textLength(); ++i)
+                rightmost = std::max(rightmost, line.cursorToX(i));
+            return line.x() + line.width() - rightmost;
+        };
+        // A bidirectional line may end on a blank or a mark: a few pixels; text laid out from the
+        // left ends hundreds of pixels short of the right end.
+        const qreal near = 12;
+        edit->setPlainText(address);
+        QVERIFY2(gapOnTheRight() < near, qPrintable(QString::number(gapOnTheRight())));
+        // Typed into the emptied field, key by key.
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->toPlainText(), QString());
+        // The cursor of the empty field waits at the right edge.
+        QVERIFY2(edit->cursorRect().right() > edit->viewport()->width() - 12,
+                 qPrintable(QStringLiteral("%1 of %2").arg(edit->cursorRect().right()).arg(edit->viewport()->width())));
+        velmora::test::typeText(edit, address);
+        QCOMPARE(edit->toPlainText(), address);
+        QVERIFY2(gapOnTheRight() < near, qPrintable(QString::number(gapOnTheRight())));
+        save(view.window.get(), QStringLiteral("store-address-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void fieldsCheckedOnlyWhenSaving()

@@ -21,6 +21,11 @@ inline void addPhonePasteRows()
     QTest::newRow("Persian digits, dashes") << QString() << QStringLiteral("۰۹۱۲-۳۴۵-۶۷۸۹") << mobile;
     QTest::newRow("Arabic digits, brackets, dots") << QString() << QStringLiteral("(٠٩١٢) ٣٤٥.٦٧٨٩") << mobile;
     QTest::newRow("direction marks") << QString() << QStringLiteral("\u200F0912 345 6789\u200E") << mobile;
+    QTest::newRow("0098 with blanks") << QString() << QStringLiteral("0098 912 345 6789") << mobile;
+    QTest::newRow("ten digits without the 0") << QString() << QStringLiteral("9123456789") << mobile;
+    QTest::newRow("zero-width non-joiner at the end") << QString() << QStringLiteral("09123456789\u200C") << mobile;
+    QTest::newRow("byte order mark and isolates")
+        << QString() << QStringLiteral("\uFEFF\u20680912 345 6789\u2069") << mobile;
     QTest::newRow("after typed digits") << QStringLiteral("0912") << QStringLiteral("345 6789") << mobile;
     QTest::newRow("twelve digits refused") << QString() << QStringLiteral("091234567890") << QString();
     QTest::newRow("+98 and eleven digits refused") << QString() << QStringLiteral("+98 912 345 67890") << QString();

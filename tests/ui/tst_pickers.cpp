@@ -1,5 +1,6 @@
 #include "kit_test_support.h"
 
+#include "core/utils/jalali.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/clock_time_picker.h"
 #include "ui/widgets/jalali_calendar_widget.h"
@@ -122,7 +123,13 @@ private Q_SLOTS:
     void calendarIsJalaliSaturdayFirstFridayRed()
     {
         JalaliCalendarWidget calendar;
-        QCOMPARE(calendar.calendar().name(), QStringLiteral("Jalali"));
+        // The program's Jalali calendar, the one its dates are written in: Esfand 1436 has 30
+        // days there (Qt's own Jalali cycle gives them to 1437).
+        QCOMPARE(calendar.calendar().name(), jalaliCalendar().name());
+        QVERIFY(calendar.calendar().isSolar());
+        QCOMPARE(calendar.calendar().daysInMonth(12, 1436), 30);
+        QCOMPARE(calendar.calendar().daysInMonth(12, 1437), 29);
+        QCOMPARE(calendar.calendar().partsFromDate(QDate(2058, 3, 20)).day, 30);
         QCOMPARE(calendar.firstDayOfWeek(), Qt::Saturday);
         QCOMPARE(calendar.verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
         QCOMPARE(calendar.layoutDirection(), Qt::RightToLeft);

@@ -163,12 +163,11 @@ bool isPhoneSeparator(QChar c)
     case u')':
     case u'[':
     case u']':
-    case u'\u061C': // Arabic letter mark
-    case u'\u200E': // left-to-right mark
-    case u'\u200F': // right-to-left mark
         return true;
     default:
-        return c.isSpace() || (c >= u'\u202A' && c <= u'\u202E') || (c >= u'\u2066' && c <= u'\u2069');
+        // Format characters (direction marks and isolates, zero-width joiners and non-joiners,
+        // the byte order mark, soft hyphens) are invisible in the copied text.
+        return c.isSpace() || c.category() == QChar::Other_Format;
     }
 }
 
@@ -190,6 +189,10 @@ QString normalisedPhoneNumber(const QString &text)
     for (const QLatin1String code : {QLatin1String("+98"), QLatin1String("0098"), QLatin1String("98")})
         if (out.startsWith(code) && out.size() > code.size() && out[code.size()] == u'9')
             return QLatin1Char('0') + out.mid(code.size());
+    // A mobile number copied without its leading 0.
+    static const QRegularExpression withoutZero(QStringLiteral("^9[0-9]{9}$"));
+    if (withoutZero.match(out).hasMatch())
+        return QLatin1Char('0') + out;
     return out;
 }
 

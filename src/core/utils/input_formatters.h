@@ -83,8 +83,10 @@ public:
 };
 
 // A phone number as it is often copied, made the digits a phone field takes: Persian and Arabic
-// digits become Latin; blanks, dashes, dots, brackets and direction marks go; a leading +98,
-// 0098 or 98 before a mobile number's 9 becomes its 0 ("+98 912 345 6789" is "09123456789").
+// digits become Latin; blanks, dashes, dots, brackets and every format character (direction
+// marks, zero-width non-joiners) go; a leading +98, 0098 or 98 before a mobile number's 9
+// becomes its 0 ("+98 912 345 6789" is "09123456789"), and so does a missing 0 before a
+// ten-digit mobile number ("9123456789").
 [[nodiscard]] QString normalisedPhoneNumber(const QString &text);
 
 // The first formatter of a phone field. A paste (more than one character put in at once) is

@@ -9,8 +9,8 @@
 
 namespace velmora {
 
-// One day of the Jalali (Persian solar) calendar. The conversion is Qt's Jalali calendar,
-// the same one the month calendar control shows, so the two never disagree.
+// One day of the Jalali (Persian solar) calendar, the one Iran publishes. The conversion is
+// `jalaliCalendar()`, the same one the month calendar control shows, so the two never disagree.
 struct JalaliDate {
     int year = 0;
     int month = 0; // 1..12

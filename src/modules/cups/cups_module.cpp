@@ -28,6 +28,8 @@ PrinterList listQueues()
         if (cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND)
             return out;
         out.error = lastError("listing printers failed");
+        // libcups's answer when it could not reach any server.
+        out.noServer = cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
         return out;
     }
     if (ippGetStatusCode(response.get()) == IPP_STATUS_ERROR_NOT_FOUND)

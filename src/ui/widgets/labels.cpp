@@ -4,6 +4,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -16,6 +17,13 @@ QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap
     label->setWordWrap(wrap);
     AppTextStyles::apply(label, style);
     return label;
+}
+
+void alignToLineStart(QLabel *label)
+{
+    const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+    label->setAlignment(vertical | Qt::AlignAbsolute | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)

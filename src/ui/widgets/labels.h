@@ -17,6 +17,12 @@ struct AppTextStyle;
 // A label for server, customer or product text: always plain text, never rich text.
 [[nodiscard]] QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap = true);
 
+// Starts the label's text at the start of its line in the program's direction (the right edge,
+// right to left), whatever the text's own first letter: a plain-text QLabel follows the
+// direction of its text, so a product name in Latin letters would stand at the far left of a
+// right-to-left row. The vertical alignment is kept.
+void alignToLineStart(QLabel *label);
+
 // A plain-text label at a pixel size and weight in a fixed colour (a style sheet colour, so
 // that a parent's style sheet does not override it).
 [[nodiscard]] QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour,

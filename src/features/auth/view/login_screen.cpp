@@ -32,8 +32,9 @@ LoginScreen::LoginScreen(AuthBloc &bloc, AppRouter &router, QWidget *parent)
                      login_texts::phonePrompt, AppTextStyles::title);
     column->addSpacing(20);
 
-    column->addWidget(makeDigitField(login_texts::phoneLabel, 250, 60, 11, QStringLiteral("login-phone"), &_phone), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(makeDigitField(login_texts::phoneLabel, 250, 60, 11, QStringLiteral("login-phone"), &_phone,
+                                     DigitFieldKind::phoneNumber),
+                      0, Qt::AlignHCenter);
     _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly | Qt::ImhNoPredictiveText);
     column->addStretch(1);
 

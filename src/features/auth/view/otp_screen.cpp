@@ -97,7 +97,8 @@ OtpScreen::OtpScreen(QString phone, AuthBloc &bloc, AppRouter &router, QWidget *
     column->addSpacing(12);
     column->addWidget(phoneChip(_phone), 0, Qt::AlignHCenter);
     column->addSpacing(20);
-    column->addWidget(makeDigitField(login_texts::codeLabel, 180, 60, kCodeLength, QStringLiteral("otp-code"), &_code),
+    column->addWidget(makeDigitField(login_texts::codeLabel, 180, 60, kCodeLength, QStringLiteral("otp-code"), &_code,
+                                     DigitFieldKind::code),
                       0, Qt::AlignHCenter);
     // The desktop has no one-time-code autofill; the hint still tells input methods what
     // the field takes.

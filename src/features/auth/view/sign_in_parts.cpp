@@ -15,7 +15,7 @@
 namespace velmora {
 
 QWidget *makeDigitField(const QString &label, int width, int height, int maxLength, const QString &objectName,
-                        QLineEdit **edit)
+                        QLineEdit **edit, DigitFieldKind kind)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -38,10 +38,15 @@ QWidget *makeDigitField(const QString &label, int width, int height, int maxLeng
     font.setPixelSize(18);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
     field->setFont(font);
-    field->setValidator(new InputFormatterChain({new EnglishDigitInputFormatter,
-                                                 new DigitsOnlyInputFormatter(DigitsOnlyInputFormatter::Accept::latinDigits),
-                                                 new LengthLimitingInputFormatter(maxLength)},
-                                                field));
+    QList<InputFormatter *> formatters;
+    // A pasted number is cleaned as in every phone field of the program, and refused whole
+    // when it is still too long: cut, it would be someone else's number.
+    if (kind == DigitFieldKind::phoneNumber)
+        formatters << new PhoneNumberPasteFormatter(maxLength);
+    formatters << new EnglishDigitInputFormatter
+               << new DigitsOnlyInputFormatter(DigitsOnlyInputFormatter::Accept::latinDigits)
+               << new LengthLimitingInputFormatter(maxLength);
+    field->setValidator(new InputFormatterChain(formatters, field));
     column->addWidget(field);
     box->setFixedWidth(width);
     *edit = field;

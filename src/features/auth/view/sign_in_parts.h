@@ -26,10 +26,13 @@ void addSignInHeading(QVBoxLayout *column, const QString &prefix, const QString 
 // shows in a bar. What a success leads to is the screen's own.
 [[nodiscard]] bool takeSignInState(QWidget *screen, AuthFab *fab, const AuthState &state, AuthState &taken);
 
+enum class DigitFieldKind { phoneNumber, code };
+
 // The number and code fields share one look: a fixed box with the label above, Latin
-// digits only, centred and read left to right.
+// digits only, centred and read left to right. A phone number field also cleans a pasted
+// number as the program's other phone fields do.
 [[nodiscard]] QWidget *makeDigitField(const QString &label, int width, int height, int maxLength,
-                                      const QString &objectName, QLineEdit **edit);
+                                      const QString &objectName, QLineEdit **edit, DigitFieldKind kind);
 
 // Gives `field` the keyboard focus once its screen is on screen: a screen shown by the
 // router finds the focus wherever the previous one left it, or nowhere, when the widget

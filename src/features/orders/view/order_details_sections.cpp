@@ -440,8 +440,8 @@ QWidget *orderExtras(const QList<OrderExtra> &extras)
         if (extra.price != 0) {
             auto *sub = new QHBoxLayout;
             sub->setSpacing(6);
-            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity, DigitSet::persian), 12, QFont::Normal,
-                                       AppColors::description);
+            // In the Latin digits of every other amount of the details.
+            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity), 12, QFont::Normal, AppColors::description);
             amount->setObjectName(QStringLiteral("order-extra-amount"));
             sub->addWidget(amount);
             sub->addWidget(new LableWidget(OrdersT::kToman));

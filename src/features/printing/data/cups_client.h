@@ -15,6 +15,9 @@ namespace velmora::cups {
 struct PrinterList {
     QStringList names;
     QString error; // empty: the list is the server's answer
+    // No print server answers (none runs, or its socket is gone): an ordinary state of a
+    // computer without printers, not a failure. The list is then empty and `error` says why.
+    bool noServer = false;
 };
 
 struct JobResult {

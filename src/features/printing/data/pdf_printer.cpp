@@ -19,10 +19,10 @@ PdfPrinter::PdfPrinter(Options options)
 {
 }
 
-void PdfPrinter::_logError(const QString &message, const QString &error)
+void PdfPrinter::_logError(ConsoleLogger *console, const QString &message, const QString &error)
 {
-    if (_options.console)
-        _options.console->e(message, error);
+    if (console)
+        console->e(message, error);
 }
 
 QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, double pageHeightPoints)
@@ -35,11 +35,20 @@ QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, dou
     return "Custom." + QByteArray::number(w) + "x" + QByteArray::number(h) + "mm";
 }
 
-QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list()
+QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list(std::shared_ptr<bool> told, ConsoleLogger *console)
 {
     const cups::PrinterList list = co_await QtConcurrent::run([] { return cups::listPrinters(); });
+    if (list.noServer) {
+        // A computer without a running print server has no printers; said once until a
+        // server answers again, not at every visit of the printers pages.
+        if (!*told && console)
+            console->i(QStringLiteral("No print server is running; no printers to list (") + list.error + QLatin1Char(')'));
+        *told = true;
+        co_return {};
+    }
     if (!list.error.isEmpty())
         throw AppError(list.error);
+    *told = false;
     QList<InstalledPrinter> out;
     for (const QString &name : list.names)
         out.append(InstalledPrinter{name});
@@ -49,12 +58,13 @@ QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list()
 QCoro::Task<QList<InstalledPrinter>> PdfPrinter::listPrinters()
 {
     std::exception_ptr failure;
+    ConsoleLogger *console = _options.console;
     try {
-        co_return co_await _list();
+        co_return co_await _list(_noServerTold, console);
     } catch (...) {
         failure = std::current_exception();
     }
-    _logError(QStringLiteral("Listing printers failed"), describeException(failure).text);
+    _logError(console, QStringLiteral("Listing printers failed"), describeException(failure).text);
     std::rethrow_exception(failure);
 }
 
@@ -72,10 +82,13 @@ QCoro::Task<int> PdfPrinter::_send(QByteArray pdf, QString printer, QString titl
 QCoro::Task<void> PdfPrinter::directPrintPdf(QByteArray pdf, PaperSize paperSize, QString connectionName,
                                              PrintRotation rotation, bool usePrinterSettings)
 {
-    // The registry keeps the bridge for the life of the process, so `this` outlives
-    // every suspension here.
+    // Nothing of `this` is touched after the first wait: a caller's time limit may have given up
+    // on this print, and the bridge may be gone by the time the print server answers.
+    ConsoleLogger *console = _options.console;
+    const QString jobTitle = _options.jobTitle;
+    const std::shared_ptr<int> lastJobId = _lastJobId;
     try {
-        const QList<InstalledPrinter> printers = co_await _list();
+        const QList<InstalledPrinter> printers = co_await _list(_noServerTold, console);
         if (printers.isEmpty())
             throw AppError(QStringLiteral("No printers found"));
         // Another printer than the one configured would put a kitchen ticket on the
@@ -87,9 +100,9 @@ QCoro::Task<void> PdfPrinter::directPrintPdf(QByteArray pdf, PaperSize paperSize
         QList<QPair<QByteArray, QByteArray>> options;
         if (!usePrinterSettings)
             options.append({"media", mediaFor(paperSize, rotation, cups::firstPageHeightPoints(pdf))});
-        _lastJobId = co_await _send(pdf, connectionName, _options.jobTitle, options);
+        *lastJobId = co_await _send(pdf, connectionName, jobTitle, options);
     } catch (const std::exception &) {
-        _logError(QStringLiteral("Direct print failed"), describeException(std::current_exception()).text);
+        _logError(console, QStringLiteral("Direct print failed"), describeException(std::current_exception()).text);
         throw;
     }
 }
@@ -105,6 +118,7 @@ QCoro::Task<int> PdfPrinter::printRaw(QByteArray pdf, QString printerName, QStri
 
 QCoro::Task<void> PdfPrinter::printPdf(QByteArray pdf, QString documentName)
 {
+    ConsoleLogger *console = _options.console;
     try {
         if (!_options.dialog)
             throw AppError(QStringLiteral("no print dialog available"));
@@ -117,9 +131,12 @@ QCoro::Task<void> PdfPrinter::printPdf(QByteArray pdf, QString documentName)
                 throw AppError(QStringLiteral("writing the PDF file failed: ") + file.errorString());
             co_return;
         }
-        co_await printRaw(pdf, choice->printerName, documentName, std::max(1, choice->copies));
+        QList<QPair<QByteArray, QByteArray>> options;
+        if (choice->copies > 1)
+            options.append({"copies", QByteArray::number(choice->copies)});
+        co_await _send(pdf, choice->printerName, documentName, options);
     } catch (const std::exception &) {
-        _logError(QStringLiteral("Printing through the dialog failed"), describeException(std::current_exception()).text);
+        _logError(console, QStringLiteral("Printing through the dialog failed"), describeException(std::current_exception()).text);
         throw;
     }
 }

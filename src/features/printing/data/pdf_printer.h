@@ -3,6 +3,7 @@
 #include "features/printing/domain/printer_interface.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -49,17 +50,21 @@ public:
     [[nodiscard]] static QByteArray mediaFor(PaperSize paperSize, PrintRotation rotation, double pageHeightPoints);
 
     // The id of the last job a direct print sent, for tests that look for its output.
-    [[nodiscard]] int lastJobId() const { return _lastJobId; }
+    [[nodiscard]] int lastJobId() const { return *_lastJobId; }
 
 private:
     // The system's queues, asked anew each time: a printer installed or removed while the
     // program runs is seen at once.
-    QCoro::Task<QList<InstalledPrinter>> _list();
-    QCoro::Task<int> _send(QByteArray pdf, QString printer, QString title, QList<QPair<QByteArray, QByteArray>> options);
-    void _logError(const QString &message, const QString &error);
+    // Static, and given what they need: the bridge may be gone before they end.
+    static QCoro::Task<QList<InstalledPrinter>> _list(std::shared_ptr<bool> noServerTold, ConsoleLogger *console);
+    static QCoro::Task<int> _send(QByteArray pdf, QString printer, QString title,
+                                  QList<QPair<QByteArray, QByteArray>> options);
+    static void _logError(ConsoleLogger *console, const QString &message, const QString &error);
 
     Options _options;
-    int _lastJobId = 0;
+    std::shared_ptr<int> _lastJobId = std::make_shared<int>(0);
+    // The log has said that no print server runs (shared with listings still under way).
+    std::shared_ptr<bool> _noServerTold = std::make_shared<bool>(false);
 };
 
 } // namespace velmora

@@ -2,15 +2,39 @@
 
 #include "core/async/completion.h"
 #include "core/platform/program_module.h"
+#include "core/platform/user_folders.h"
 #include "features/printing/view/print_dialog_module.h"
+#include "ui/widgets/system_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <memory>
 
 namespace velmora {
+
+namespace {
+
+// Printing to a file proposes the document's name in the user's Documents (else the home
+// folder), as the program's other file dialogs do; Qt's dialog would propose the working
+// directory, for a build the updater started its own version folder.
+void proposeOutputFile(QDialog *dialog, const QString &documentName)
+{
+    // The file name field of Qt's print dialog (its form's object name).
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!field)
+        return;
+    QString base = QFileInfo(documentName).completeBaseName();
+    if (base.isEmpty())
+        base = QStringLiteral("print");
+    field->setText(QDir(userFolder(QStandardPaths::DocumentsLocation)).filePath(base + QStringLiteral(".pdf")));
+}
+
+} // namespace
 
 QCoro::Task<std::optional<PrintDialogChoice>> showSystemPrintDialog(QString documentName)
 {
@@ -21,6 +45,8 @@ QCoro::Task<std::optional<PrintDialogChoice>> showSystemPrintDialog(QString docu
     dialog->setObjectName(QStringLiteral("system-print-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(documentName);
+    proposeOutputFile(dialog, documentName);
+    fitSystemDialog(dialog);
     // A dialog that goes away with its window counts as cancelled: the print queue waits
     // for this answer and must not wait forever.
     auto done = std::make_shared<Completion>();

@@ -19,9 +19,9 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/system_dialogs.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -97,8 +97,8 @@ QCoro::Task<void> ignoring(QCoro::Task<bool> task)
 QCoro::Task<std::optional<QString>> pickWithDialog(QWidget *context)
 {
     // The platform's open-file dialog, limited to pictures; the file is used unchanged.
-    const QString path = QFileDialog::getOpenFileName(context, ProductsT::kPickImage,
-                                                      userFolder(QStandardPaths::PicturesLocation), ProductsT::kImageFilter);
+    const QString path = askOpenFileName(context, ProductsT::kPickImage, userFolder(QStandardPaths::PicturesLocation),
+                                         ProductsT::kImageFilter);
     if (path.isEmpty())
         co_return std::nullopt;
     co_return path;

@@ -15,10 +15,10 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/system_dialogs.h"
 
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QHBoxLayout>
@@ -40,8 +40,8 @@ namespace {
 std::optional<QString> askSavePath(QWidget *context, QString suggestedName)
 {
     const QString folder = userFolder(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(context, SettlementT::kSharePdf, QDir(folder).filePath(suggestedName),
-                                                      QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        askSaveFileName(context, SettlementT::kSharePdf, QDir(folder).filePath(suggestedName), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return std::nullopt;
     return path;

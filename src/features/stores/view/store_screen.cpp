@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -161,6 +163,18 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
         _address->setObjectName(QStringLiteral("store-address-edit"));
         AppDecorations::apply(_address, AppDecorations::input);
         _address->setTabChangesFocus(true);
+        // Read right to left like the page, whatever the first letter typed: a Persian or mixed
+        // address starts at the right edge, and so does the cursor of the empty field. (The
+        // document would otherwise judge each line by its first letter, and an empty one by the
+        // field's direction when it was made, before it joined the page.)
+        _address->setLayoutDirection(Qt::RightToLeft);
+        {
+            QTextOption option = _address->document()->defaultTextOption();
+            option.setTextDirection(Qt::RightToLeft);
+            // The plain text layout does not turn a leading alignment to the right by itself.
+            option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+            _address->document()->setDefaultTextOption(option);
+        }
         _address->setPlainText(store.address);
         // Two to four lines: it grows with the text and scrolls beyond four.
         const int line = _address->fontMetrics().lineSpacing();

@@ -54,6 +54,7 @@ QWidget *productRow(int rank, const DashboardProductEntity &p)
     column->setSpacing(2);
     auto *name = plainTextLabel(p.name, AppTextStyles::label, false);
     name->setObjectName(QStringLiteral("top-product-name"));
+    alignToLineStart(name);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(name);
     auto *revenue = text(formatGrouped(p.revenue) + DashboardT::kRevenueSuffix, 12, 400, QColor::fromRgba(AppColors::description));

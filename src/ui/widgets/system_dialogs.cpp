@@ -1,0 +1,240 @@
+#include "ui/widgets/system_dialogs.h"
+
+#include <QAbstractItemModel>
+#include <QDateTime>
+#include <QDialog>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLayout>
+#include <QListView>
+#include <QLocale>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QTreeView>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace velmora {
+namespace {
+
+// Names of the parts of Qt's file dialog (its form's object names).
+constexpr auto kQtFileDialogTree = "treeView";
+constexpr auto kQtFileDialogPlaces = "sidebar";
+constexpr auto kQtFileDialogSplitter = "splitter";
+
+// The file list's columns: name, size, kind and date changed.
+constexpr int kFileDetailLastColumn = 3;
+
+class DialogFitter final : public QObject {
+public:
+    explicit DialogFitter(QDialog *dialog)
+        : QObject(dialog)
+        , _dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+        _columns.setSingleShot(true);
+        _columns.setInterval(0);
+        connect(&_columns, &QTimer::timeout, this, [this] { widenColumns(); });
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == _dialog && event->type() == QEvent::Show && !_fitted) {
+            _fitted = true;
+            fit();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView *fileTree() const
+    {
+        return _dialog ? _dialog->findChild<QTreeView *>(QLatin1String(kQtFileDialogTree)) : nullptr;
+    }
+
+    // The column widths the file list's texts need; the files load after the dialog shows,
+    // so this runs again as they come, and columns only ever grow.
+    void widenColumns()
+    {
+        QTreeView *tree = fileTree();
+        if (!tree || !tree->model())
+            return;
+        QHeaderView *header = tree->header();
+        for (int column = 0; column <= kFileDetailLastColumn && column < header->count(); ++column) {
+            const auto *view = static_cast<const QAbstractItemView *>(tree);
+            const int need = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+            if (header->sectionSize(column) < need)
+                header->resizeSection(column, need);
+        }
+        if (!_fitted || !_dialog)
+            return;
+        // Columns that grew with the files widen the dialog as far as the screen allows.
+        const int missing = header->length() + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width()
+            - tree->width();
+        if (missing <= 0)
+            return;
+        QSize size(_dialog->width() + missing, _dialog->height());
+        if (const QScreen *screen = _dialog->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        _dialog->resize(size);
+        if (QLayout *layout = _dialog->layout())
+            layout->activate();
+        narrowNames();
+    }
+
+    // On a screen too narrow for all of it, the names' column gives up its spare room first.
+    void narrowNames()
+    {
+        QTreeView *tree = fileTree();
+        if (!tree)
+            return;
+        QHeaderView *header = tree->header();
+        const int missing = header->length() + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width()
+            - tree->width();
+        if (missing <= 0 || header->count() == 0)
+            return;
+        const auto *view = static_cast<const QAbstractItemView *>(tree);
+        const int least = std::max(view->sizeHintForColumn(0), header->sectionSizeHint(0));
+        const int names = header->sectionSize(0);
+        if (names > least)
+            header->resizeSection(0, std::max(least, names - missing));
+    }
+
+    void followFiles()
+    {
+        QTreeView *tree = fileTree();
+        if (!tree || !tree->model() || _following)
+            return;
+        _following = true;
+        QAbstractItemModel *model = tree->model();
+        const auto later = [this] { _columns.start(); };
+        connect(model, &QAbstractItemModel::rowsInserted, this, later);
+        connect(model, &QAbstractItemModel::dataChanged, this, later);
+        connect(model, &QAbstractItemModel::layoutChanged, this, later);
+        connect(model, &QAbstractItemModel::modelReset, this, later);
+    }
+
+    struct FileDialogNeeds {
+        int tree = 0;   // the file list: its columns, frame and scroll bar
+        int places = 0; // the places list beside it: its longest name
+    };
+
+    FileDialogNeeds fileDialogNeeds()
+    {
+        FileDialogNeeds needs;
+        QTreeView *tree = fileTree();
+        if (!tree)
+            return needs;
+        QHeaderView *header = tree->header();
+        // A date as the list writes it, for the column's width before any file is listed.
+        const QString sampleDate =
+            QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(22, 22, 22)), QLocale::ShortFormat);
+        const int dateWidth = tree->fontMetrics().horizontalAdvance(sampleDate) + 24;
+        if (header->count() > kFileDetailLastColumn && header->sectionSize(kFileDetailLastColumn) < dateWidth)
+            header->resizeSection(kFileDetailLastColumn, dateWidth);
+        widenColumns();
+        followFiles();
+        needs.tree = header->length() + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
+        if (auto *places = _dialog->findChild<QListView *>(QLatin1String(kQtFileDialogPlaces)))
+            needs.places = places->sizeHintForColumn(0) + 2 * places->frameWidth() + 8;
+        return needs;
+    }
+
+    // Gives the places list and the file list of the splitter at least what they need.
+    void shareSplitter(const FileDialogNeeds &needs)
+    {
+        auto *splitter = _dialog->findChild<QSplitter *>(QLatin1String(kQtFileDialogSplitter));
+        auto *places = _dialog->findChild<QListView *>(QLatin1String(kQtFileDialogPlaces));
+        if (!splitter || !places || splitter->count() != 2)
+            return;
+        const int placesIndex = splitter->indexOf(places);
+        if (placesIndex < 0)
+            return;
+        QList<int> sizes = splitter->sizes();
+        const int total = sizes[0] + sizes[1];
+        const int placesSize = std::min(std::max(sizes[placesIndex], needs.places), std::max(0, total - needs.tree));
+        sizes[placesIndex] = std::max(placesSize, std::min(needs.places, total / 3));
+        sizes[1 - placesIndex] = total - sizes[placesIndex];
+        splitter->setSizes(sizes);
+    }
+
+    void fit()
+    {
+        if (!_dialog)
+            return;
+        // The program's style sheet and font reach the dialog's parts when they are polished.
+        _dialog->ensurePolished();
+        for (QWidget *child : _dialog->findChildren<QWidget *>())
+            child->ensurePolished();
+        if (QLayout *layout = _dialog->layout())
+            layout->activate();
+        QSize size = _dialog->size().expandedTo(_dialog->sizeHint()).expandedTo(_dialog->minimumSizeHint());
+        const bool files = qobject_cast<QFileDialog *>(_dialog) && fileTree();
+        FileDialogNeeds needs;
+        if (files) {
+            needs = fileDialogNeeds();
+            auto *splitter = _dialog->findChild<QSplitter *>(QLatin1String(kQtFileDialogSplitter));
+            const int splitterWidth = splitter ? splitter->width() : 0;
+            const int splitterNeed = needs.tree + needs.places + (splitter ? splitter->handleWidth() : 0);
+            size.rwidth() += std::max(0, splitterNeed - splitterWidth);
+        }
+        if (const QScreen *screen = _dialog->screen())
+            size = size.boundedTo(screen->availableGeometry().size());
+        if (size != _dialog->size())
+            _dialog->resize(size);
+        if (files) {
+            if (QLayout *layout = _dialog->layout())
+                layout->activate();
+            shareSplitter(needs);
+            if (QLayout *layout = _dialog->layout())
+                layout->activate();
+            narrowNames();
+        }
+    }
+
+    QPointer<QDialog> _dialog;
+    QTimer _columns;
+    bool _fitted = false;
+    bool _following = false;
+};
+
+QString runFileDialog(QFileDialog &dialog)
+{
+    fitSystemDialog(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+} // namespace
+
+void fitSystemDialog(QDialog *dialog)
+{
+    static const char *const fitted = "velmoraFitted";
+    if (!dialog || dialog->property(fitted).toBool())
+        return;
+    dialog->setProperty(fitted, true);
+    new DialogFitter(dialog);
+}
+
+QString askOpenFileName(QWidget *parent, const QString &title, const QString &folder, const QString &filter)
+{
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(dialog);
+}
+
+QString askSaveFileName(QWidget *parent, const QString &title, const QString &proposed, const QString &filter)
+{
+    QFileDialog dialog(parent, title, proposed, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return runFileDialog(dialog);
+}
+
+} // namespace velmora

@@ -1,0 +1,153 @@
+// The printers pages on a computer whose print server is stopped (cups-run.sh --stopped): an
+// ordinary state, not a failure. The pages show that there is no printer, the log says so once
+// at info level, and nothing is reported to the platform.
+
+#include "support/app_fixture.h"
+
+#include "app/app_routes.h"
+#include "app/dependencies.h"
+#include "core/di/service_registry.h"
+#include "core/platform/secure_store.h"
+#include "core/session/auth_session.h"
+#include "core/session/token_storage.h"
+#include "core/session/user.h"
+#include "features/printing/bloc/printers_cubit.h"
+#include "features/printing/view/printer_add_screen.h"
+#include "features/printing/view/printers_screen.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/modal_surface.h"
+#include "wait_or_throw.h"
+
+#include <owner_sim/simulator.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace velmora;
+
+namespace {
+
+// Every line the process logs from start() on (Qt Test installs its own handler as it starts,
+// so this one is installed by the test itself); each still reaches Qt Test's output.
+struct LogLines {
+    static inline QtMessageHandler previous = nullptr;
+    static inline QStringList lines;
+
+    static void start() { previous = qInstallMessageHandler(&LogLines::record); }
+    static void stop() { qInstallMessageHandler(previous); }
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        const char *level = type == QtInfoMsg ? "info" : type == QtDebugMsg ? "debug" : type == QtWarningMsg ? "warning" : "error";
+        lines.append(QString::fromLatin1(level) + QStringLiteral(": ") + text);
+        if (previous)
+            previous(type, context, text);
+    }
+    [[nodiscard]] static QStringList with(const QString &part)
+    {
+        QStringList out;
+        for (const QString &line : lines)
+            if (line.contains(part))
+                out.append(line);
+        return out;
+    }
+};
+
+} // namespace
+
+class TestPrintersNoServer : public QObject {
+    Q_OBJECT
+
+    owner_sim::Simulator _sim;
+    QTemporaryDir _dir;
+    ServiceRegistry &_registry = sl;
+    std::unique_ptr<AppRouter> _router;
+    std::unique_ptr<QWidget> _window;
+
+    PrintersCubit &cubit() { return _registry.get<PrintersCubit>(); }
+    QWidget *page() const { return _router->currentPage(); }
+
+    [[nodiscard]] int reportsSent() const
+    {
+        int n = 0;
+        for (const auto &r : _sim.requestLog())
+            n += r.path == QLatin1String("/api/owner/v4/log") ? 1 : 0;
+        return n;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(qEnvironmentVariable("VELMORA_TEST_CUPS_STOPPED"), QStringLiteral("1"));
+        LogLines::start();
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+        QVERIFY(_sim.start(0) != 0);
+        test_support::useSimulatorConfig(_sim, _dir);
+        printing_test::waitOrThrow(initDependencies(_registry, test_support::preferencesIn(_dir)));
+        // Signed in, so that a report would reach the simulator's log.
+        auto &secure = dynamic_cast<MemorySecureStore &>(_registry.get<SecureStore>());
+        secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = _sim.signIn();
+        auto &session = _registry.get<AuthSession>();
+        session.setHasToken(true);
+        auto user = std::make_shared<User>();
+        user->role = QStringLiteral("owner");
+        session.setUser(user);
+        _router = std::make_unique<AppRouter>(session, appRoutes(_registry, AppRouteHolders{}), AppRouterOptions{{}, false});
+        _window = std::make_unique<QWidget>();
+        _window->setLayoutDirection(Qt::RightToLeft);
+        auto *layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(_router->view());
+        _window->resize(1000, 760);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        _window.reset();
+        _router.reset();
+        LogLines::stop();
+    }
+
+    void noPrintServerIsNoPrinter()
+    {
+        const QString told = QStringLiteral("No print server is running");
+        _router->go(QStringLiteral("/printers"));
+        QVERIFY(qobject_cast<PrintersScreen *>(page()));
+        // The first listing ends with the one info line.
+        QTRY_COMPARE(LogLines::with(told).size(), 1);
+        QVERIFY(LogLines::with(told).first().startsWith(QStringLiteral("info: ")));
+
+        // More visits of both pages, each listing the printers again.
+        for (int visit = 0; visit < 3; ++visit) {
+            QTest::mouseClick(page()->findChild<QPushButton *>(QStringLiteral("printers-add-fab")), Qt::LeftButton);
+            auto *form = qobject_cast<PrinterAddScreen *>(page());
+            QVERIFY(form);
+            auto *note = form->findChild<QLabel *>(QStringLiteral("printer-none-note"));
+            QVERIFY(note && note->isVisibleTo(form));
+            QCOMPARE(form->findChild<QComboBox *>(QStringLiteral("printer-connection-dropdown"))->count(), 0);
+            QVERIFY(_router->pop());
+            _router->go(QStringLiteral("/printers"));
+        }
+        printing_test::waitOrThrow(cubit().loadInstalledPrinters());
+        // Must not happen: a report or an error line. A listing against a socket nobody listens
+        // on ends within a millisecond, a report reaches the simulator within a few; one second
+        // leaves a wide margin.
+        QTest::qWait(1000);
+        QCOMPARE(LogLines::with(told).size(), 1);
+        QCOMPARE(LogLines::with(QStringLiteral("Listing")), QStringList());
+        QCOMPARE(reportsSent(), 0);
+        QVERIFY(cubit().state().installedPrinters.isEmpty());
+        QVERIFY(!cubit().state().loadError);
+        QVERIFY(qobject_cast<PrintersScreen *>(page()));
+        QVERIFY(page()->findChild<QWidget *>(QStringLiteral("printers-empty")));
+    }
+};
+
+QTEST_MAIN(TestPrintersNoServer)
+#include "tst_printers_no_server.moc"
