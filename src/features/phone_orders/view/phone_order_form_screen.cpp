@@ -10,6 +10,7 @@
 #include "features/phone_orders/view/phone_order_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/labels.h"
