@@ -52,9 +52,9 @@ class TestOrdersFilterApp : public QObject {
             const QPointer<QWidget> before = MySnackBar::current(page);
             QVERIFY(before);
             QTest::mouseClick(submit, Qt::LeftButton);
-            QApplication::processEvents();
-            // A new bar for the new press replaced the one shown.
-            QVERIFY(!before || !before->isVisible());
+            // A new bar for the new press replaces the one shown (which goes as it goes, on its
+            // own time).
+            QTRY_VERIFY(!before || !before->isVisible());
             QCOMPARE(shownBar(page), order_texts::kFromMissing);
         }
         QCOMPARE(a.router().location(), QStringLiteral("/orders/filter"));

@@ -25,6 +25,8 @@
 
 #include <QFileInfo>
 #include <QPrintDialog>
+
+#include "print_dialog_wait.h"
 #include <QPushButton>
 
 using namespace orders_ui_test;
@@ -166,12 +168,7 @@ private Q_SLOTS:
         QVERIFY(pdf);
         pdf->click();
         QPrintDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&dialog] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, 5000));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("receipt.pdf"));
         dialog->reject();
         QTRY_VERIFY_WITH_TIMEOUT(!p.service.isProcessing(), 5000);

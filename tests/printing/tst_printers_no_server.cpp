@@ -3,6 +3,7 @@
 // at info level, and nothing is reported to the platform.
 
 #include "support/app_fixture.h"
+#include "support/route_window.h"
 
 #include "app/app_routes.h"
 #include "app/dependencies.h"
@@ -97,13 +98,8 @@ private Q_SLOTS:
         user->role = QStringLiteral("owner");
         session.setUser(user);
         _router = std::make_unique<AppRouter>(session, appRoutes(_registry, AppRouteHolders{}), AppRouterOptions{{}, false});
-        _window = std::make_unique<QWidget>();
+        _window = test_support::showInWindow(_router->view(), QSize(1000, 760));
         _window->setLayoutDirection(Qt::RightToLeft);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(_router->view());
-        _window->resize(1000, 760);
-        _window->show();
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     }
 

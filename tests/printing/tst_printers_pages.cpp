@@ -4,6 +4,7 @@
 // screens/.
 
 #include "support/app_fixture.h"
+#include "support/route_window.h"
 
 #include "app/app_routes.h"
 #include "app/dependencies.h"
@@ -40,6 +41,8 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPrintDialog>
+
+#include "print_dialog_wait.h"
 #include <QProcess>
 #include <QPrinter>
 #include <QDir>
@@ -119,13 +122,8 @@ private Q_SLOTS:
         user->role = QStringLiteral("owner");
         _session->setUser(user);
         _router = std::make_unique<AppRouter>(*_session, appRoutes(_registry, AppRouteHolders{}), AppRouterOptions{{}, false});
-        _window = std::make_unique<QWidget>();
+        _window = test_support::showInWindow(_router->view(), QSize(1000, 760));
         _window->setLayoutDirection(Qt::RightToLeft);
-        auto *layout = new QVBoxLayout(_window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(_router->view());
-        _window->resize(1000, 760);
-        _window->show();
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
     }
 
@@ -413,12 +411,7 @@ private Q_SLOTS:
                 }(&bridge, pdf, title, done),
                 QStringLiteral("test.print-dialog"));
             QPrintDialog *dialog = nullptr;
-            QVERIFY(QTest::qWaitFor([&dialog] {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-                        dialog = d;
-                return dialog != nullptr;
-            }, 5000));
+            QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, 5000));
             QCOMPARE(dialog->windowTitle(), title);
             if (print) {
                 QCOMPARE(dialog->printer()->printerName(), QStringLiteral("Kitchen"));
@@ -474,12 +467,7 @@ private Q_SLOTS:
             }(&bridge, pdf, done),
             QStringLiteral("test.print-dialog-file"));
         QPrintDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&dialog] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-                    dialog = d;
-            return dialog != nullptr;
-        }, 5000));
+        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, 5000));
         QApplication::processEvents();
         QVERIFY2(dialog->width() >= dialog->sizeHint().width() && dialog->height() >= dialog->sizeHint().height(),
                  qPrintable(QStringLiteral("%1x%2 < %3x%4")

@@ -496,9 +496,8 @@ private Q_SLOTS:
         employee.role = QStringLiteral("employee");
         a.app->holders().profile->setUser(employee);
         a.app->openNotification(QStringLiteral(R"({"type":"timed_discount_campaign","invitation_id":3,"store_id":101})"));
-        QTest::qWait(20);
+        QTRY_VERIFY(!a.app->pendingPayload());
         QCOMPARE(opened.size(), 1);
-        QVERIFY(!a.app->pendingPayload());
     }
 
     // Pictures of the three screens, narrow and wide, for a person to look at.

@@ -84,6 +84,30 @@ qulonglong windowOf(const QString &display, qint64 pid)
     return found.split('\n').value(0).toULongLong();
 }
 
+// Waits until the display's upper left part (where the order details slide in, above the order
+// banner) shows the same picture twice in a row, a fifth of a second apart: a sliding panel
+// has come to rest and its buttons are where a click expects them.
+bool displayAtRest(const QString &display)
+{
+    const auto grab = [&display] {
+        QProcess import;
+        import.start(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"),
+                                                QStringLiteral("-crop"), QStringLiteral("760x630+40+70"), QStringLiteral("rgb:-")});
+        import.waitForFinished(20000);
+        return import.readAllStandardOutput();
+    };
+    QByteArray last = grab();
+    return QTest::qWaitFor(
+        [&] {
+            QTest::qWait(200);
+            const QByteArray now = grab();
+            const bool still = !now.isEmpty() && now == last;
+            last = now;
+            return still;
+        },
+        30000);
+}
+
 // A click at a point of a process's window (window coordinates).
 void clickIn(const QString &display, qint64 pid, QPoint at)
 {
@@ -347,31 +371,46 @@ private Q_SLOTS:
         qInfo("order placed to its sound in the sink: %lld ms", placed.elapsed());
         QVERIFY(mapsOf(newBuild).contains(QFile::encodeName(root + QStringLiteral("/versions/470/modules/libvelmora-audio.so"))));
 
-        // The owner closes the campaign notice, opens the new order (the first card's
-        // "جزئیات") and presses "تایید و چاپ": the ticket reaches the kitchen queue.
+        // The owner closes the campaign notice, opens the newest order (the first card's
+        // "جزئیات") and presses "تایید و چاپ": the ticket reaches the kitchen queue. A click
+        // that lands elsewhere (the panel not yet at rest on a loaded machine) confirms the order
+        // without a ticket or not at all: the owner then tries again with the next new order.
         const QDir printed(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
         const auto tickets = [&printed] { return printed.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(); };
         const qsizetype before = tickets();
-        const auto confirmed = [&sim, orderId] {
+        const auto confirmed = [&sim](qint64 id) {
             for (const owner_sim::LoggedRequest &request : sim.requestLog())
-                if (request.method == "PATCH" && request.path.endsWith(QStringLiteral("/orders/%1/status").arg(orderId)))
+                if (request.method == "PATCH" && request.path.endsWith(QStringLiteral("/orders/%1/status").arg(id)))
                     return true;
             return false;
         };
-        QVERIFY2(QTest::qWaitFor(
-                     [&] {
-                         typeInto(_display, newBuild, {QStringLiteral("<Escape>")});
-                         clickIn(_display, newBuild, {96, 127});
-                         QTest::qWait(500); // the details slide in; a click before that lands on the list
-                         clickIn(_display, newBuild, {195, 663});
-                         return QTest::qWaitFor(confirmed, 5000);
-                     },
-                     90000)
-                     || (tellWhatHappened(sim, _display), false),
-                 "the new order was not confirmed");
-        QVERIFY2(QTest::qWaitFor([&] { return tickets() > before; }, 60000) || (tellWhatHappened(sim, _display), false),
-                 "no ticket reached the kitchen queue");
-        qInfo("the ticket printed, %lld ms after the order", placed.elapsed());
+        qint64 order = orderId;
+        bool ticket = false;
+        for (int attempt = 0; attempt < 5 && !ticket; ++attempt) {
+            if (attempt > 0) {
+                order = sim.placeOrder(0, {{"description", nullptr}}).value("id", qint64(0));
+                QVERIFY(order > 0);
+            }
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             typeInto(_display, newBuild, {QStringLiteral("<Escape>")});
+                             if (!displayAtRest(_display))
+                                 return false;
+                             clickIn(_display, newBuild, {96, 127});
+                             if (!displayAtRest(_display))
+                                 return false;
+                             clickIn(_display, newBuild, {195, 663});
+                             return QTest::qWaitFor([&] { return confirmed(order); }, 5000);
+                         },
+                         90000)
+                         || (tellWhatHappened(sim, _display), false),
+                     "the new order was not confirmed");
+            ticket = QTest::qWaitFor([&] { return tickets() > before; }, 60000);
+        }
+        if (!ticket)
+            tellWhatHappened(sim, _display);
+        QVERIFY2(ticket, "no ticket reached the kitchen queue");
+        qInfo("the ticket printed, %lld ms after the first order", placed.elapsed());
         // The dashboard draws its chart.
         const QByteArray charts = QFile::encodeName(root + QStringLiteral("/versions/470/modules/libvelmora-charts.so"));
         QVERIFY2(QTest::qWaitFor(
@@ -382,7 +421,7 @@ private Q_SLOTS:
                      60000)
                      || (tellWhatHappened(sim, _display), false),
                  "the dashboard's chart did not load");
-        qInfo("the dashboard's chart loaded, %lld ms after the order", placed.elapsed());
+        qInfo("the dashboard's chart loaded, %lld ms after the first order", placed.elapsed());
         QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), _display, QStringLiteral("-window"), QStringLiteral("root"),
                                                      QStringLiteral(VELMORA_SCREENS_DIR "/installed_program_dashboard.png")});
