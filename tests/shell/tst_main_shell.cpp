@@ -281,6 +281,61 @@ private Q_SLOTS:
         QTRY_COMPARE(shell->isWide(), !wide);
     }
 
+    // Another page changes only which tile is selected: the rest of the shell's content stays
+    // as it is, and a campaign pass that leaves the count as it was changes nothing.
+    void anotherPageKeepsTheShellContent_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("expanded sidebar") << 1300 << "desktop-navigation-content";
+        QTest::newRow("compact sidebar") << 900 << "desktop-navigation-content";
+        QTest::newRow("drawer") << 700 << "mobile-navigation-content";
+    }
+    void anotherPageKeepsTheShellContent()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, content);
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        MainShell *shell = f.open(width);
+        QVERIFY(shell);
+        const QString list = width >= 900 ? QStringLiteral("desktop-navigation-items") : QStringLiteral("mobile-navigation-items");
+        const QStringList names = f.tileNames(list);
+        QPointer<QWidget> shown = f.window->findChild<QWidget *>(content);
+        QVERIFY(shown);
+        QPointer<QWidget> card = shown->findChild<QWidget *>(QStringLiteral("store-identity-card"));
+        QVERIFY(card);
+        auto selected = [&] {
+            QStringList on;
+            for (QPushButton *b : shown->findChildren<QPushButton *>())
+                if (b->objectName().startsWith(QLatin1String("navigation-")) && b->property("selected").toBool())
+                    on << b->objectName();
+            return on;
+        };
+        QCOMPARE(selected(), QStringList{QStringLiteral("navigation-orders")});
+        for (const QString &route : {QStringLiteral("comments"), QStringLiteral("support"), QStringLiteral("orders")}) {
+            if (!shell->isWide())
+                QTest::mouseClick(f.window->findChild<QToolButton *>(QStringLiteral("mobile-menu-button")), Qt::LeftButton);
+            auto *tile = shown->findChild<QPushButton *>(QStringLiteral("navigation-") + route);
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton);
+            QTRY_COMPARE(f.router->location(), QStringLiteral("/") + route);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(shown);
+            QVERIFY(card);
+            QCOMPARE(f.window->findChild<QWidget *>(content), shown.data());
+            QCOMPARE(selected(), QStringList{QStringLiteral("navigation-") + route});
+            // In their order, each shown once.
+            QCOMPARE(f.tileNames(list), names);
+        }
+        f.campaigns.set(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown);
+        // Another count is shown.
+        f.campaigns.set(4);
+        QTRY_VERIFY(!shown);
+        QCOMPARE(f.window->findChildren<QLabel *>(QStringLiteral("campaign-menu-count")).size(), 1);
+    }
+
     void sectionsForOrdersOnly()
     {
         ShellFixture f(makeUser(QStringLiteral("employee"), {QStringLiteral("orders")}));

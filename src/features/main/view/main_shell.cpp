@@ -129,7 +129,7 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
         _updateEntry = new MainShellUpdateEntry(std::move(updates), this);
         connect(_updateEntry, &MainShellUpdateEntry::changed, this, &MainShell::_rebuild);
     }
-    connect(&_router, &AppRouter::locationChanged, this, &MainShell::_rebuild);
+    connect(&_router, &AppRouter::locationChanged, this, &MainShell::_followLocation);
     // The contents are built with the theme's colours: another theme builds them again.
     connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, &MainShell::_rebuild);
 
@@ -238,7 +238,9 @@ void MainShell::_onStoreState()
 
 void MainShell::_campaignChanged()
 {
-    _rebuild();
+    // The monitor tells of every pass; only another count changes what the shell shows.
+    if (_badgeCount() != _shownBadgeCount || (!_sidebarContent && !_drawerContent))
+        _rebuild();
     // Later prompts open only once the start-up sequence has run its own.
     if (!_entryDone || !_deps.entrySteps.showCampaignInvitation)
         return;
@@ -251,6 +253,7 @@ void MainShell::_campaignChanged()
 
 void MainShell::_rebuild()
 {
+    _shownBadgeCount = _badgeCount();
     if (_wide) {
         discard(_appBarContent);
         discard(_drawerContent);
@@ -270,6 +273,37 @@ void MainShell::_rebuild()
         _drawerContent->show();
     }
 }
+// Another page changes which tile is selected, nothing else the shell shows: only the tiles
+// that gain or lose the selection are built again, in their places.
+void MainShell::_followLocation()
+{
+    const QList<MainNavigationItem> items = MainNavigation::available(_profile ? _profile->user() : nullptr);
+    const int current = MainNavigation::currentIndex(_router.location(), items);
+    for (QWidget *content : {_sidebarContent.data(), _drawerContent.data()}) {
+        if (!content)
+            continue;
+        for (int i = 0; i < items.size(); ++i) {
+            auto *tile = content->findChild<QPushButton *>(QStringLiteral("navigation-") + items[i].routeName);
+            QLayout *layout = tile && tile->parentWidget() ? tile->parentWidget()->layout() : nullptr;
+            if (!layout) {
+                _rebuild();
+                return;
+            }
+            const bool selected = i == current;
+            if (tile->property("selected").toBool() == selected)
+                continue;
+            QWidget *fresh = _buildTile(items[i], selected, tile->property("expanded").toBool(),
+                                        tile->property("fromDrawer").toBool());
+            delete layout->replaceWidget(tile, fresh);
+            fresh->stackUnder(tile); // in the tile's place among its siblings too
+            if (!tile->isHidden())
+                fresh->show();
+            QPointer<QWidget> old(tile);
+            discard(old);
+        }
+    }
+}
+
 void MainShell::_layoutDrawer()
 {
     _drawerLayer->setGeometry(rect());

@@ -108,6 +108,7 @@ private:
     void _applyWidth(bool animate);
     void _setSidebarWidth(int width);
     void _rebuild();
+    void _followLocation();
     [[nodiscard]] QWidget *_buildSidebarContent(bool expanded);
     [[nodiscard]] QWidget *_buildAppBarContent();
     [[nodiscard]] QWidget *_buildDrawerContent();
@@ -151,6 +152,7 @@ private:
     bool _entryStarted = false;
     bool _entryDone = false;
     bool _profileLoading = false;
+    int _shownBadgeCount = 0;
     QString _version;
 };
 

@@ -88,6 +88,8 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
     tap->setFixedHeight(52);
     tap->setCheckable(false);
     tap->setProperty("selected", selected);
+    tap->setProperty("expanded", expanded);
+    tap->setProperty("fromDrawer", fromDrawer);
     tap->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     tap->setAccessibleName(item.label);
     if (!expanded)
