@@ -5,6 +5,7 @@
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "features/main/domain/main_navigation.h"
+#include "features/main/domain/texts.h"
 #include "features/main/view/main_shell.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/profile/data/profile_repository_impl.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -334,6 +336,27 @@ private Q_SLOTS:
         f.campaigns.set(4);
         QTRY_VERIFY(!shown);
         QCOMPARE(f.window->findChildren<QLabel *>(QStringLiteral("campaign-menu-count")).size(), 1);
+    }
+
+    // The store holder changes with every load and status check; the shell's content is built
+    // again only when what it shows of the store changes.
+    void aStoreReloadThatChangesNothingKeepsTheShellContent()
+    {
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        QVERIFY(f.open(1300));
+        QPointer<QWidget> shown = f.window->findChild<QWidget *>(QStringLiteral("desktop-navigation-content"));
+        QVERIFY(shown);
+        QSignalSpy changes(f.activeStore.get(), &CubitBase::changed);
+        QVERIFY(QCoro::waitFor(loadStores(*f.activeStore)));
+        QVERIFY(changes.count() > 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown);
+        // Closing the store shows: the card says so.
+        QVERIFY(QCoro::waitFor(f.activeStore->closeStoreToday()).isSuccess);
+        QTRY_VERIFY(!shown);
+        auto *status = f.window->findChild<QLabel *>(QStringLiteral("store-identity-status"));
+        QVERIFY(status);
+        QCOMPARE(status->text(), main_texts::storeClosed);
     }
 
     void sectionsForOrdersOnly()

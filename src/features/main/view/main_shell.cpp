@@ -226,12 +226,27 @@ int MainShell::_badgeCount() const
     return _campaigns ? qMax(0, _campaigns->unseenInvitationCount()) : 0;
 }
 
+QString MainShell::_storeLook() const
+{
+    if (!_activeStore)
+        return {};
+    const ActiveStoreState &s = _activeStore->state();
+    QStringList parts{QString::number(s.stores.size() > 1), QString::number(s.isSwitchLoading),
+                      QString::number(s.isUpdatingStoreStatus)};
+    if (s.active)
+        parts << QString::number(s.active->id) << s.active->name << s.active->logo.value_or(QStringLiteral("-"))
+              << QString::number(s.active->isClosed());
+    return parts.join(QChar(0x1F));
+}
+
 void MainShell::_onStoreState()
 {
     if (!_activeStore)
         return;
     const std::optional<QString> error = _activeStore->state().error;
-    _rebuild();
+    // The holder changes often (loads, status checks); the shell shows only a few of its fields.
+    if (_storeLook() != _shownStoreLook || (!_sidebarContent && !_drawerContent && !_appBarContent))
+        _rebuild();
     if (!_wide && error && !error->isEmpty())
         MySnackBar(this).show(*error);
 }
@@ -239,7 +254,7 @@ void MainShell::_onStoreState()
 void MainShell::_campaignChanged()
 {
     // The monitor tells of every pass; only another count changes what the shell shows.
-    if (_badgeCount() != _shownBadgeCount || (!_sidebarContent && !_drawerContent))
+    if (_badgeCount() != _shownBadgeCount || (!_sidebarContent && !_drawerContent && !_appBarContent))
         _rebuild();
     // Later prompts open only once the start-up sequence has run its own.
     if (!_entryDone || !_deps.entrySteps.showCampaignInvitation)
@@ -254,6 +269,7 @@ void MainShell::_campaignChanged()
 void MainShell::_rebuild()
 {
     _shownBadgeCount = _badgeCount();
+    _shownStoreLook = _storeLook();
     if (_wide) {
         discard(_appBarContent);
         discard(_drawerContent);

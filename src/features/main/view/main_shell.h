@@ -122,6 +122,8 @@ private:
     [[nodiscard]] bool _canOrders() const;
     void _layoutDrawer();
     void _onStoreState();
+    // What the shell shows of the store holder's state, to tell whether a change shows.
+    [[nodiscard]] QString _storeLook() const;
     void _campaignChanged();
 
     static QCoro::Task<void> _runEntry(QPointer<MainShell> self);
@@ -153,6 +155,7 @@ private:
     bool _entryDone = false;
     bool _profileLoading = false;
     int _shownBadgeCount = 0;
+    QString _shownStoreLook;
     QString _version;
 };
 
