@@ -359,6 +359,47 @@ private Q_SLOTS:
         QCOMPARE(status->text(), main_texts::storeClosed);
     }
 
+    // A new shell builds its content once, for the size it is shown at, and the version that
+    // arrives later replaces only its line.
+    void aNewShellBuildsItsContentOnce_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("built");
+        QTest::newRow("expanded sidebar") << 1300 << QStringList{"desktop-navigation-content"};
+        QTest::newRow("compact sidebar") << 900 << QStringList{"desktop-navigation-content"};
+        QTest::newRow("app bar and drawer") << 700 << QStringList{"main-app-bar-content", "mobile-navigation-content"};
+    }
+    void aNewShellBuildsItsContentOnce()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, built);
+        struct Builds : QObject {
+            QStringList names;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::ChildAdded)
+                    if (QObject *child = static_cast<QChildEvent *>(event)->child();
+                        child->objectName().endsWith(QLatin1String("navigation-content"))
+                        || child->objectName() == QLatin1String("main-app-bar-content"))
+                        names << child->objectName();
+                return false;
+            }
+        } builds;
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        qApp->installEventFilter(&builds);
+        MainShell *shell = f.open(width);
+        qApp->removeEventFilter(&builds);
+        QVERIFY(shell && shell->isEntryDone());
+        builds.names.sort();
+        QCOMPARE(builds.names, built);
+        QCOMPARE(shell->versionText(), QStringLiteral("1.4.2"));
+        if (width < 900)
+            shell->openDrawer();
+        auto *line = f.window->findChild<QLabel *>(QStringLiteral("version-line"));
+        QVERIFY(line && line->isVisible());
+        checkVersionLine(line, width == 900 ? QStringLiteral("1.4.2") : QStringLiteral("نسخه 1.4.2  •  velmora.app"));
+    }
+
     void sectionsForOrdersOnly()
     {
         ShellFixture f(makeUser(QStringLiteral("employee"), {QStringLiteral("orders")}));

@@ -132,8 +132,8 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     connect(&_router, &AppRouter::locationChanged, this, &MainShell::_followLocation);
     // The contents are built with the theme's colours: another theme builds them again.
     connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, &MainShell::_rebuild);
-
-    _applyWidth(false);
+    // The content is first built at the shell's first size: built for the size a new widget
+    // has, it was the narrow form, thrown away at once for the window's.
 }
 
 MainShell::~MainShell()
@@ -161,6 +161,8 @@ void MainShell::resizeEvent(QResizeEvent *event)
 void MainShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!_formKnown)
+        _applyWidth(false);
     if (_entryStarted)
         return;
     _entryStarted = true;
@@ -188,8 +190,7 @@ void MainShell::_applyWidth(bool animate)
     }
     if (formChanged || !animate) {
         _sidebarAnimation->stop();
-        _setSidebarWidth(target);
-        if (formChanged)
+        if (!_setSidebarWidth(target) && formChanged)
             _rebuild();
         return;
     }
@@ -204,15 +205,18 @@ void MainShell::_applyWidth(bool animate)
     _sidebarAnimation->start();
 }
 
-void MainShell::_setSidebarWidth(int width)
+bool MainShell::_setSidebarWidth(int width)
 {
     _sidebar->setFixedWidth(width);
     const bool expanded = width >= kContentExpandedFrom;
     if (expanded != _expanded || !_sidebarContent) {
         _expanded = expanded;
-        if (_wide)
+        if (_wide) {
             _rebuild();
+            return true;
+        }
     }
+    return false;
 }
 
 bool MainShell::_canOrders() const
@@ -268,6 +272,8 @@ void MainShell::_campaignChanged()
 
 void MainShell::_rebuild()
 {
+    if (!_formKnown)
+        return;
     _shownBadgeCount = _badgeCount();
     _shownStoreLook = _storeLook();
     if (_wide) {
@@ -317,6 +323,24 @@ void MainShell::_followLocation()
             QPointer<QWidget> old(tile);
             discard(old);
         }
+    }
+}
+
+// The version arrives after the content was built: only its line is built again.
+void MainShell::_showVersion()
+{
+    for (QWidget *content : {_sidebarContent.data(), _drawerContent.data()}) {
+        auto *line = content ? content->findChild<QLabel *>(QStringLiteral("version-line")) : nullptr;
+        QLayout *layout = line && line->parentWidget() ? line->parentWidget()->layout() : nullptr;
+        if (!layout)
+            continue;
+        QWidget *fresh = _buildVersionLine(line->property("longForm").toBool());
+        delete layout->replaceWidget(line, fresh);
+        fresh->stackUnder(line);
+        if (!line->isHidden())
+            fresh->show();
+        QPointer<QWidget> old(line);
+        discard(old);
     }
 }
 
@@ -415,7 +439,7 @@ QCoro::Task<void> MainShell::_ensureProfile(QPointer<MainShell> self)
         if (!self)
             co_return;
         self->_version = version;
-        self->_rebuild();
+        self->_showVersion();
     }
     if (self->_profileLoading)
         co_return;

@@ -106,9 +106,11 @@ protected:
 
 private:
     void _applyWidth(bool animate);
-    void _setSidebarWidth(int width);
+    // True when it built the content again.
+    bool _setSidebarWidth(int width);
     void _rebuild();
     void _followLocation();
+    void _showVersion();
     [[nodiscard]] QWidget *_buildSidebarContent(bool expanded);
     [[nodiscard]] QWidget *_buildAppBarContent();
     [[nodiscard]] QWidget *_buildDrawerContent();

@@ -248,6 +248,7 @@ QWidget *MainShell::_buildVersionLine(bool longForm)
                                      : version);
     auto *line = new shell_ui::ElidedLabel(text, 11, 400, AppColors::description);
     line->setObjectName(QStringLiteral("version-line"));
+    line->setProperty("longForm", longForm);
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignCenter);
     line->setToolTip(text);
