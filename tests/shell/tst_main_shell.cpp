@@ -338,25 +338,44 @@ private Q_SLOTS:
         QCOMPARE(f.window->findChildren<QLabel *>(QStringLiteral("campaign-menu-count")).size(), 1);
     }
 
-    // The store holder changes with every load and status check; the shell's content is built
-    // again only when what it shows of the store changes.
-    void aStoreReloadThatChangesNothingKeepsTheShellContent()
+    // The store holder changes with every load and status check; what the shell shows of the
+    // store is built again only when it changes, and then only the store's cards.
+    void aStoreChangeBuildsOnlyTheStoreCards_data()
     {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("expanded sidebar") << 1300 << "desktop-navigation-content";
+        QTest::newRow("drawer") << 700 << "mobile-navigation-content";
+    }
+    void aStoreChangeBuildsOnlyTheStoreCards()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, content);
         ShellFixture f(makeUser(QStringLiteral("owner"), {}));
-        QVERIFY(f.open(1300));
-        QPointer<QWidget> shown = f.window->findChild<QWidget *>(QStringLiteral("desktop-navigation-content"));
+        QVERIFY(f.open(width));
+        QPointer<QWidget> shown = f.window->findChild<QWidget *>(content);
         QVERIFY(shown);
+        QPointer<QWidget> card = shown->findChild<QWidget *>(QStringLiteral("store-identity-card"));
+        QPointer<QWidget> tile = shown->findChild<QWidget *>(QStringLiteral("navigation-orders"));
+        QVERIFY(card && tile);
         QSignalSpy changes(f.activeStore.get(), &CubitBase::changed);
         QVERIFY(QCoro::waitFor(loadStores(*f.activeStore)));
         QVERIFY(changes.count() > 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(shown);
-        // Closing the store shows: the card says so.
+        QVERIFY(shown && card && tile);
+        // Closing the store shows on its card, in the card's place; the rest stays.
         QVERIFY(QCoro::waitFor(f.activeStore->closeStoreToday()).isSuccess);
-        QTRY_VERIFY(!shown);
-        auto *status = f.window->findChild<QLabel *>(QStringLiteral("store-identity-status"));
+        QTRY_VERIFY(!card);
+        QVERIFY(shown && tile);
+        QCOMPARE(f.window->findChild<QWidget *>(content), shown.data());
+        auto *fresh = shown->findChild<QWidget *>(QStringLiteral("store-identity-card"));
+        QVERIFY(fresh);
+        QCOMPARE(fresh->parentWidget()->layout()->indexOf(fresh), 0);
+        auto *status = fresh->findChild<QLabel *>(QStringLiteral("store-identity-status"));
         QVERIFY(status);
         QCOMPARE(status->text(), main_texts::storeClosed);
+        if (width == 1300)
+            QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("store-status-value"))->text(), main_texts::statusClosed);
     }
 
     // A new shell builds its content once, for the size it is shown at, and the version that

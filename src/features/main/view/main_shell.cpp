@@ -248,9 +248,12 @@ void MainShell::_onStoreState()
     if (!_activeStore)
         return;
     const std::optional<QString> error = _activeStore->state().error;
-    // The holder changes often (loads, status checks); the shell shows only a few of its fields.
-    if (_storeLook() != _shownStoreLook || (!_sidebarContent && !_drawerContent && !_appBarContent))
+    // The holder changes often (loads, status checks); the shell shows only a few of its fields,
+    // on its store cards and the app bar.
+    if (!_sidebarContent && !_drawerContent && !_appBarContent)
         _rebuild();
+    else if (_storeLook() != _shownStoreLook)
+        _showStore();
     if (!_wide && error && !error->isEmpty())
         MySnackBar(this).show(*error);
 }
@@ -326,6 +329,44 @@ void MainShell::_followLocation()
     }
 }
 
+// Replaces `old`, in its place among its siblings and in its layout, with `fresh`.
+void MainShell::_replace(QWidget *old, QWidget *fresh)
+{
+    QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr;
+    if (!layout) {
+        delete fresh;
+        return;
+    }
+    delete layout->replaceWidget(old, fresh);
+    fresh->stackUnder(old);
+    if (!old->isHidden())
+        fresh->show();
+    QPointer<QWidget> gone(old);
+    discard(gone);
+}
+
+// Another store, a store opened or closed, a switch under way: only the parts that show the
+// store are built again.
+void MainShell::_showStore()
+{
+    _shownStoreLook = _storeLook();
+    if (_sidebarContent) {
+        if (auto *card = _sidebarContent->findChild<QWidget *>(QStringLiteral("store-identity-card")))
+            _replace(card, _buildIdentityCard(!_expanded, false));
+        if (auto *status = _sidebarContent->findChild<QWidget *>(QStringLiteral("store-status-card")))
+            _replace(status, _buildStatusCard());
+    }
+    if (_drawerContent)
+        if (auto *card = _drawerContent->findChild<QWidget *>(QStringLiteral("store-identity-card")))
+            _replace(card, _buildIdentityCard(false, true));
+    if (_appBarContent) {
+        discard(_appBarContent);
+        _appBarContent = _buildAppBarContent();
+        _appBar->layout()->addWidget(_appBarContent);
+        _appBarContent->show();
+    }
+}
+
 // The version arrives after the content was built: only its line is built again.
 void MainShell::_showVersion()
 {
@@ -334,13 +375,7 @@ void MainShell::_showVersion()
         QLayout *layout = line && line->parentWidget() ? line->parentWidget()->layout() : nullptr;
         if (!layout)
             continue;
-        QWidget *fresh = _buildVersionLine(line->property("longForm").toBool());
-        delete layout->replaceWidget(line, fresh);
-        fresh->stackUnder(line);
-        if (!line->isHidden())
-            fresh->show();
-        QPointer<QWidget> old(line);
-        discard(old);
+        _replace(line, _buildVersionLine(line->property("longForm").toBool()));
     }
 }
 

@@ -111,6 +111,8 @@ private:
     void _rebuild();
     void _followLocation();
     void _showVersion();
+    void _showStore();
+    void _replace(QWidget *old, QWidget *fresh);
     [[nodiscard]] QWidget *_buildSidebarContent(bool expanded);
     [[nodiscard]] QWidget *_buildAppBarContent();
     [[nodiscard]] QWidget *_buildDrawerContent();
