@@ -332,6 +332,35 @@ private Q_SLOTS:
             QVERIFY2(find(live, QString::fromLatin1(part)), part);
     }
 
+    // Each part of the details goes where it belongs before it is filled, so the style sheet
+    // is applied to each widget about once while the details open. Parts built apart and
+    // moved in were styled again at every move, several times per widget.
+    void theDetailsAreStyledInPlace()
+    {
+        struct StyleChanges : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::StyleChange)
+                    ++count;
+                return false;
+            }
+        } changes;
+        DetailsFixture f;
+        qApp->installEventFilter(&changes);
+        fireAndForget(openOrderDetails(f.window.get(), *f.cubit, f.pending(QStringLiteral("48302")), OrderFilterType::today),
+                      QStringLiteral("test.details"));
+        ModalSurface *surface = topSurface(f.window.get());
+        QVERIFY(surface);
+        auto *live = qobject_cast<LiveOrderBuilder *>(surface->content());
+        QVERIFY(live && live->shell());
+        QTRY_VERIFY(live->shell()->isBodyComplete());
+        qApp->removeEventFilter(&changes);
+        const int widgets = int(surface->findChildren<QWidget *>().size()) + 1;
+        qInfo("%d style changes for %d widgets", changes.count, widgets);
+        QVERIFY2(changes.count < 2 * widgets, qPrintable(QStringLiteral("%1 style changes for %2 widgets").arg(changes.count).arg(widgets)));
+    }
+
     // A confirmation that succeeds closes the details without building them again for the
     // order's new status: that build held the window just as a new order could arrive.
     void aConfirmationClosesWithoutBuildingAgain()

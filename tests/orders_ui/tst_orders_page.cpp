@@ -103,6 +103,36 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(card, QStringLiteral("new-order-badge"))->isVisible(), !seen);
     }
 
+    // A card is built for every row that comes into view, inside the shown, styled list: each
+    // of its widgets goes where it belongs before it is filled, so the style sheet is applied
+    // to it about once. Built apart and moved in, every move styled the moved part again,
+    // nearly three times per widget.
+    void aCardIsStyledInPlace()
+    {
+        struct StyleChanges : QObject {
+            int count = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::StyleChange)
+                    ++count;
+                return false;
+            }
+        } changes;
+        auto window = makeWindow(1300, 300);
+        auto *list = new QWidget;
+        place(window.get(), list);
+        qApp->installEventFilter(&changes);
+        auto *card = new OrderWidget(list);
+        qApp->removeEventFilter(&changes);
+        card->setOrder(sampleOrder(), 1, OrderFilterType::today, false);
+        card->setGeometry(0, 0, 1200, 110);
+        card->show();
+        const int widgets = int(card->findChildren<QWidget *>().size()) + 1;
+        QVERIFY2(changes.count < 2 * widgets, qPrintable(QStringLiteral("%1 style changes for %2 widgets").arg(changes.count).arg(widgets)));
+        QVERIFY(find<QLabel>(card, QStringLiteral("order-customer-name"))->isVisible());
+        QVERIFY(card->detailsButton()->isVisible());
+    }
+
     // The wide form from 1000 px (its button narrower below 1100); the narrow one steps
     // its amount box at 420 and 360, and grows it rather than cut an amount.
     void cardWidths_data()

@@ -5,6 +5,7 @@
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "features/main/domain/main_navigation.h"
+#include "features/main/domain/texts.h"
 #include "features/main/view/main_shell.h"
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/profile/data/profile_repository_impl.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -279,6 +281,142 @@ private Q_SLOTS:
         // Growing past 900 and shrinking below it switch the form in place.
         f.window->resize(wide ? 640 : 1400, 760);
         QTRY_COMPARE(shell->isWide(), !wide);
+    }
+
+    // Another page changes only which tile is selected: the rest of the shell's content stays
+    // as it is, and a campaign pass that leaves the count as it was changes nothing.
+    void anotherPageKeepsTheShellContent_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("expanded sidebar") << 1300 << "desktop-navigation-content";
+        QTest::newRow("compact sidebar") << 900 << "desktop-navigation-content";
+        QTest::newRow("drawer") << 700 << "mobile-navigation-content";
+    }
+    void anotherPageKeepsTheShellContent()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, content);
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        MainShell *shell = f.open(width);
+        QVERIFY(shell);
+        const QString list = width >= 900 ? QStringLiteral("desktop-navigation-items") : QStringLiteral("mobile-navigation-items");
+        const QStringList names = f.tileNames(list);
+        QPointer<QWidget> shown = f.window->findChild<QWidget *>(content);
+        QVERIFY(shown);
+        QPointer<QWidget> card = shown->findChild<QWidget *>(QStringLiteral("store-identity-card"));
+        QVERIFY(card);
+        auto selected = [&] {
+            QStringList on;
+            for (QPushButton *b : shown->findChildren<QPushButton *>())
+                if (b->objectName().startsWith(QLatin1String("navigation-")) && b->property("selected").toBool())
+                    on << b->objectName();
+            return on;
+        };
+        QCOMPARE(selected(), QStringList{QStringLiteral("navigation-orders")});
+        for (const QString &route : {QStringLiteral("comments"), QStringLiteral("support"), QStringLiteral("orders")}) {
+            if (!shell->isWide())
+                QTest::mouseClick(f.window->findChild<QToolButton *>(QStringLiteral("mobile-menu-button")), Qt::LeftButton);
+            auto *tile = shown->findChild<QPushButton *>(QStringLiteral("navigation-") + route);
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton);
+            QTRY_COMPARE(f.router->location(), QStringLiteral("/") + route);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(shown);
+            QVERIFY(card);
+            QCOMPARE(f.window->findChild<QWidget *>(content), shown.data());
+            QCOMPARE(selected(), QStringList{QStringLiteral("navigation-") + route});
+            // In their order, each shown once.
+            QCOMPARE(f.tileNames(list), names);
+        }
+        f.campaigns.set(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown);
+        // Another count is shown.
+        f.campaigns.set(4);
+        QTRY_VERIFY(!shown);
+        QCOMPARE(f.window->findChildren<QLabel *>(QStringLiteral("campaign-menu-count")).size(), 1);
+    }
+
+    // The store holder changes with every load and status check; what the shell shows of the
+    // store is built again only when it changes, and then only the store's cards.
+    void aStoreChangeBuildsOnlyTheStoreCards_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("expanded sidebar") << 1300 << "desktop-navigation-content";
+        QTest::newRow("drawer") << 700 << "mobile-navigation-content";
+    }
+    void aStoreChangeBuildsOnlyTheStoreCards()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, content);
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        QVERIFY(f.open(width));
+        QPointer<QWidget> shown = f.window->findChild<QWidget *>(content);
+        QVERIFY(shown);
+        QPointer<QWidget> card = shown->findChild<QWidget *>(QStringLiteral("store-identity-card"));
+        QPointer<QWidget> tile = shown->findChild<QWidget *>(QStringLiteral("navigation-orders"));
+        QVERIFY(card && tile);
+        QSignalSpy changes(f.activeStore.get(), &CubitBase::changed);
+        QVERIFY(QCoro::waitFor(loadStores(*f.activeStore)));
+        QVERIFY(changes.count() > 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown && card && tile);
+        // Closing the store shows on its card, in the card's place; the rest stays.
+        QVERIFY(QCoro::waitFor(f.activeStore->closeStoreToday()).isSuccess);
+        QTRY_VERIFY(!card);
+        QVERIFY(shown && tile);
+        QCOMPARE(f.window->findChild<QWidget *>(content), shown.data());
+        auto *fresh = shown->findChild<QWidget *>(QStringLiteral("store-identity-card"));
+        QVERIFY(fresh);
+        QCOMPARE(fresh->parentWidget()->layout()->indexOf(fresh), 0);
+        auto *status = fresh->findChild<QLabel *>(QStringLiteral("store-identity-status"));
+        QVERIFY(status);
+        QCOMPARE(status->text(), main_texts::storeClosed);
+        if (width == 1300)
+            QCOMPARE(shown->findChild<QLabel *>(QStringLiteral("store-status-value"))->text(), main_texts::statusClosed);
+    }
+
+    // A new shell builds its content once, for the size it is shown at, and the version that
+    // arrives later replaces only its line.
+    void aNewShellBuildsItsContentOnce_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("built");
+        QTest::newRow("expanded sidebar") << 1300 << QStringList{"desktop-navigation-content"};
+        QTest::newRow("compact sidebar") << 900 << QStringList{"desktop-navigation-content"};
+        QTest::newRow("app bar and drawer") << 700 << QStringList{"main-app-bar-content", "mobile-navigation-content"};
+    }
+    void aNewShellBuildsItsContentOnce()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, built);
+        struct Builds : QObject {
+            QStringList names;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::ChildAdded)
+                    if (QObject *child = static_cast<QChildEvent *>(event)->child();
+                        child->objectName().endsWith(QLatin1String("navigation-content"))
+                        || child->objectName() == QLatin1String("main-app-bar-content"))
+                        names << child->objectName();
+                return false;
+            }
+        } builds;
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        qApp->installEventFilter(&builds);
+        MainShell *shell = f.open(width);
+        qApp->removeEventFilter(&builds);
+        QVERIFY(shell && shell->isEntryDone());
+        builds.names.sort();
+        QCOMPARE(builds.names, built);
+        QCOMPARE(shell->versionText(), QStringLiteral("1.4.2"));
+        if (width < 900)
+            shell->openDrawer();
+        auto *line = f.window->findChild<QLabel *>(QStringLiteral("version-line"));
+        QVERIFY(line && line->isVisible());
+        checkVersionLine(line, width == 900 ? QStringLiteral("1.4.2") : QStringLiteral("نسخه 1.4.2  •  velmora.app"));
     }
 
     void sectionsForOrdersOnly()

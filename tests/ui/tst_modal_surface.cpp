@@ -203,6 +203,53 @@ private Q_SLOTS:
         QVERIFY(!closed || !closed->isVisible());
     }
 
+    // With a backdrop picture, what the surface covers is not painted again while the panel
+    // comes in: the surface paints the picture, frame after frame. Once the panel is in, the
+    // window under it is painted live again.
+    void aBackdropPictureSparesTheWindowItsRepaints()
+    {
+        ModalSurface::setAnimationsEnabled(true);
+        const auto restore = qScopeGuard([] { ModalSurface::setAnimationsEnabled(false); });
+        auto window = test::makeWindow(1000, 700);
+        auto *layout = new QVBoxLayout(window.get());
+        auto *under = new QPushButton(QStringLiteral("under"));
+        layout->addWidget(under);
+        QApplication::processEvents();
+        QPointer<ModalSurface> surface;
+        struct Paints : QObject {
+            QPointer<ModalSurface> *surface = nullptr;
+            QWidget *under = nullptr;
+            int underWhileCovered = 0;
+            int underAfter = 0;
+            int surfaceWhileCovering = 0;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() != QEvent::Paint || !*surface || !(*surface)->isVisible())
+                    return false;
+                const bool covering = (*surface)->testAttribute(Qt::WA_OpaquePaintEvent);
+                if (watched == under)
+                    ++(covering ? underWhileCovered : underAfter);
+                else if (watched == surface->data() && covering)
+                    ++surfaceWhileCovering;
+                return false;
+            }
+        } paints;
+        paints.surface = &surface;
+        paints.under = under;
+        under->installEventFilter(&paints);
+        ModalOptions options;
+        options.openDurationMs = 300;
+        options.backdropPicture = true;
+        surface = ModalSurface::open(window.get(), content(), options);
+        surface->installEventFilter(&paints);
+        QVERIFY(surface->testAttribute(Qt::WA_OpaquePaintEvent));
+        QTRY_VERIFY(!surface->testAttribute(Qt::WA_OpaquePaintEvent));
+        QVERIFY2(paints.surfaceWhileCovering > 0, "the slide painted no frame");
+        QCOMPARE(paints.underWhileCovered, 0);
+        QTRY_VERIFY(paints.underAfter > 0);
+        surface->done();
+    }
+
     void windowGoingAwayDismisses()
     {
         auto window = test::makeWindow();

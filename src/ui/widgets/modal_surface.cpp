@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -162,6 +163,11 @@ ModalSurface *ModalSurface::open(QWidget *context, QWidget *content, ModalOption
     auto reveal = [surface] {
         if (surface->isClosing())
             return;
+        if (surface->_options.backdropPicture && animationsOn && surface->_window) {
+            // Taken while the surface is still hidden: the window as it stands under it.
+            surface->_backdrop = surface->_window->grab(surface->geometry());
+            surface->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        }
         surface->show();
         surface->raise();
         surface->focusFirst();
@@ -344,6 +350,7 @@ void ModalSurface::startAnimation(double to)
         });
         connect(_animation, &QVariantAnimation::finished, this, [this] {
             _panel->setGraphicsEffect(nullptr);
+            dropBackdrop();
             if (_closing) {
                 hide();
                 deleteLater();
@@ -363,11 +370,29 @@ void ModalSurface::startAnimation(double to)
     _animation->start();
 }
 
+void ModalSurface::dropBackdrop()
+{
+    if (_backdrop.isNull())
+        return;
+    _backdrop = QPixmap();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
+}
+
+void ModalSurface::resizeEvent(QResizeEvent *event)
+{
+    // A picture of the window at another size would be wrong.
+    if (!_backdrop.isNull() && _backdrop.deviceIndependentSize().toSize() != event->size())
+        dropBackdrop();
+    QWidget::resizeEvent(event);
+}
+
 void ModalSurface::done(const QVariant &result)
 {
     if (_closing)
         return;
     _closing = true;
+    dropBackdrop();
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (_previousFocus && _previousFocus->isVisible())
         _previousFocus->setFocus(Qt::OtherFocusReason);
@@ -489,6 +514,8 @@ bool ModalSurface::eventFilter(QObject *watched, QEvent *event)
 void ModalSurface::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    if (!_backdrop.isNull())
+        p.drawPixmap(0, 0, _backdrop);
     p.fillRect(rect(), AppColors::withOpacity(AppColors::dropShadow, _options.barrierOpacity * _progress));
     // A soft shadow under the panel.
     p.setRenderHint(QPainter::Antialiasing);

@@ -3,6 +3,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QVariant>
+#include <QPixmap>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -51,6 +52,12 @@ struct ModalOptions {
     // build and its first layout are then two shorter holds of the window instead of one
     // (what arrives meanwhile, a new order's alert, is not kept waiting behind both).
     bool showAfterATurn = false;
+
+    // While the panel comes in, the surface paints a picture of the window it covers, taken
+    // as it opens, instead of the window painting everything under it again at every frame
+    // of the slide (the barrier darkens over it). The window shows live again once the panel
+    // is in.
+    bool backdropPicture = false;
 
     // Snack bars shown from inside the panel appear inside it.
     bool hostsSnackBars = false;
@@ -104,6 +111,7 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -118,6 +126,7 @@ private:
     [[nodiscard]] QRect animatedGeometry(double progress) const;
     void relayout();
     void startAnimation(double to);
+    void dropBackdrop();
     void focusFirst();
     [[nodiscard]] bool isTopmost() const;
 
@@ -131,6 +140,7 @@ private:
     QVariantAnimation *_animation = nullptr;
     double _progress = 0.0;
     bool _closing = false;
+    QPixmap _backdrop;
     QPointer<QWidget> _previousFocus;
     bool _pressedOnBarrier = false;
     int _dragStartY = -1;

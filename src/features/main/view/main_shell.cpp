@@ -129,11 +129,11 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
         _updateEntry = new MainShellUpdateEntry(std::move(updates), this);
         connect(_updateEntry, &MainShellUpdateEntry::changed, this, &MainShell::_rebuild);
     }
-    connect(&_router, &AppRouter::locationChanged, this, &MainShell::_rebuild);
+    connect(&_router, &AppRouter::locationChanged, this, &MainShell::_followLocation);
     // The contents are built with the theme's colours: another theme builds them again.
     connect(&ThemeNotifier::instance(), &ThemeNotifier::changed, this, &MainShell::_rebuild);
-
-    _applyWidth(false);
+    // The content is first built at the shell's first size: built for the size a new widget
+    // has, it was the narrow form, thrown away at once for the window's.
 }
 
 MainShell::~MainShell()
@@ -161,6 +161,8 @@ void MainShell::resizeEvent(QResizeEvent *event)
 void MainShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!_formKnown)
+        _applyWidth(false);
     if (_entryStarted)
         return;
     _entryStarted = true;
@@ -188,8 +190,7 @@ void MainShell::_applyWidth(bool animate)
     }
     if (formChanged || !animate) {
         _sidebarAnimation->stop();
-        _setSidebarWidth(target);
-        if (formChanged)
+        if (!_setSidebarWidth(target) && formChanged)
             _rebuild();
         return;
     }
@@ -204,15 +205,18 @@ void MainShell::_applyWidth(bool animate)
     _sidebarAnimation->start();
 }
 
-void MainShell::_setSidebarWidth(int width)
+bool MainShell::_setSidebarWidth(int width)
 {
     _sidebar->setFixedWidth(width);
     const bool expanded = width >= kContentExpandedFrom;
     if (expanded != _expanded || !_sidebarContent) {
         _expanded = expanded;
-        if (_wide)
+        if (_wide) {
             _rebuild();
+            return true;
+        }
     }
+    return false;
 }
 
 bool MainShell::_canOrders() const
@@ -226,19 +230,39 @@ int MainShell::_badgeCount() const
     return _campaigns ? qMax(0, _campaigns->unseenInvitationCount()) : 0;
 }
 
+QString MainShell::_storeLook() const
+{
+    if (!_activeStore)
+        return {};
+    const ActiveStoreState &s = _activeStore->state();
+    QStringList parts{QString::number(s.stores.size() > 1), QString::number(s.isSwitchLoading),
+                      QString::number(s.isUpdatingStoreStatus)};
+    if (s.active)
+        parts << QString::number(s.active->id) << s.active->name << s.active->logo.value_or(QStringLiteral("-"))
+              << QString::number(s.active->isClosed());
+    return parts.join(QChar(0x1F));
+}
+
 void MainShell::_onStoreState()
 {
     if (!_activeStore)
         return;
     const std::optional<QString> error = _activeStore->state().error;
-    _rebuild();
+    // The holder changes often (loads, status checks); the shell shows only a few of its fields,
+    // on its store cards and the app bar.
+    if (!_sidebarContent && !_drawerContent && !_appBarContent)
+        _rebuild();
+    else if (_storeLook() != _shownStoreLook)
+        _showStore();
     if (!_wide && error && !error->isEmpty())
         MySnackBar(this).show(*error);
 }
 
 void MainShell::_campaignChanged()
 {
-    _rebuild();
+    // The monitor tells of every pass; only another count changes what the shell shows.
+    if (_badgeCount() != _shownBadgeCount || (!_sidebarContent && !_drawerContent && !_appBarContent))
+        _rebuild();
     // Later prompts open only once the start-up sequence has run its own.
     if (!_entryDone || !_deps.entrySteps.showCampaignInvitation)
         return;
@@ -251,6 +275,10 @@ void MainShell::_campaignChanged()
 
 void MainShell::_rebuild()
 {
+    if (!_formKnown)
+        return;
+    _shownBadgeCount = _badgeCount();
+    _shownStoreLook = _storeLook();
     if (_wide) {
         discard(_appBarContent);
         discard(_drawerContent);
@@ -270,6 +298,87 @@ void MainShell::_rebuild()
         _drawerContent->show();
     }
 }
+// Another page changes which tile is selected, nothing else the shell shows: only the tiles
+// that gain or lose the selection are built again, in their places.
+void MainShell::_followLocation()
+{
+    const QList<MainNavigationItem> items = MainNavigation::available(_profile ? _profile->user() : nullptr);
+    const int current = MainNavigation::currentIndex(_router.location(), items);
+    for (QWidget *content : {_sidebarContent.data(), _drawerContent.data()}) {
+        if (!content)
+            continue;
+        for (int i = 0; i < items.size(); ++i) {
+            auto *tile = content->findChild<QPushButton *>(QStringLiteral("navigation-") + items[i].routeName);
+            QLayout *layout = tile && tile->parentWidget() ? tile->parentWidget()->layout() : nullptr;
+            if (!layout) {
+                _rebuild();
+                return;
+            }
+            const bool selected = i == current;
+            if (tile->property("selected").toBool() == selected)
+                continue;
+            QWidget *fresh = _buildTile(items[i], selected, tile->property("expanded").toBool(),
+                                        tile->property("fromDrawer").toBool());
+            delete layout->replaceWidget(tile, fresh);
+            fresh->stackUnder(tile); // in the tile's place among its siblings too
+            if (!tile->isHidden())
+                fresh->show();
+            QPointer<QWidget> old(tile);
+            discard(old);
+        }
+    }
+}
+
+// Replaces `old`, in its place among its siblings and in its layout, with `fresh`.
+void MainShell::_replace(QWidget *old, QWidget *fresh)
+{
+    QLayout *layout = old->parentWidget() ? old->parentWidget()->layout() : nullptr;
+    if (!layout) {
+        delete fresh;
+        return;
+    }
+    delete layout->replaceWidget(old, fresh);
+    fresh->stackUnder(old);
+    if (!old->isHidden())
+        fresh->show();
+    QPointer<QWidget> gone(old);
+    discard(gone);
+}
+
+// Another store, a store opened or closed, a switch under way: only the parts that show the
+// store are built again.
+void MainShell::_showStore()
+{
+    _shownStoreLook = _storeLook();
+    if (_sidebarContent) {
+        if (auto *card = _sidebarContent->findChild<QWidget *>(QStringLiteral("store-identity-card")))
+            _replace(card, _buildIdentityCard(!_expanded, false));
+        if (auto *status = _sidebarContent->findChild<QWidget *>(QStringLiteral("store-status-card")))
+            _replace(status, _buildStatusCard());
+    }
+    if (_drawerContent)
+        if (auto *card = _drawerContent->findChild<QWidget *>(QStringLiteral("store-identity-card")))
+            _replace(card, _buildIdentityCard(false, true));
+    if (_appBarContent) {
+        discard(_appBarContent);
+        _appBarContent = _buildAppBarContent();
+        _appBar->layout()->addWidget(_appBarContent);
+        _appBarContent->show();
+    }
+}
+
+// The version arrives after the content was built: only its line is built again.
+void MainShell::_showVersion()
+{
+    for (QWidget *content : {_sidebarContent.data(), _drawerContent.data()}) {
+        auto *line = content ? content->findChild<QLabel *>(QStringLiteral("version-line")) : nullptr;
+        QLayout *layout = line && line->parentWidget() ? line->parentWidget()->layout() : nullptr;
+        if (!layout)
+            continue;
+        _replace(line, _buildVersionLine(line->property("longForm").toBool()));
+    }
+}
+
 void MainShell::_layoutDrawer()
 {
     _drawerLayer->setGeometry(rect());
@@ -365,7 +474,7 @@ QCoro::Task<void> MainShell::_ensureProfile(QPointer<MainShell> self)
         if (!self)
             co_return;
         self->_version = version;
-        self->_rebuild();
+        self->_showVersion();
     }
     if (self->_profileLoading)
         co_return;

@@ -106,8 +106,13 @@ protected:
 
 private:
     void _applyWidth(bool animate);
-    void _setSidebarWidth(int width);
+    // True when it built the content again.
+    bool _setSidebarWidth(int width);
     void _rebuild();
+    void _followLocation();
+    void _showVersion();
+    void _showStore();
+    void _replace(QWidget *old, QWidget *fresh);
     [[nodiscard]] QWidget *_buildSidebarContent(bool expanded);
     [[nodiscard]] QWidget *_buildAppBarContent();
     [[nodiscard]] QWidget *_buildDrawerContent();
@@ -121,6 +126,8 @@ private:
     [[nodiscard]] bool _canOrders() const;
     void _layoutDrawer();
     void _onStoreState();
+    // What the shell shows of the store holder's state, to tell whether a change shows.
+    [[nodiscard]] QString _storeLook() const;
     void _campaignChanged();
 
     static QCoro::Task<void> _runEntry(QPointer<MainShell> self);
@@ -151,6 +158,8 @@ private:
     bool _entryStarted = false;
     bool _entryDone = false;
     bool _profileLoading = false;
+    int _shownBadgeCount = 0;
+    QString _shownStoreLook;
     QString _version;
 };
 

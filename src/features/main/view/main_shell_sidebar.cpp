@@ -88,6 +88,8 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
     tap->setFixedHeight(52);
     tap->setCheckable(false);
     tap->setProperty("selected", selected);
+    tap->setProperty("expanded", expanded);
+    tap->setProperty("fromDrawer", fromDrawer);
     tap->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     tap->setAccessibleName(item.label);
     if (!expanded)
@@ -246,6 +248,7 @@ QWidget *MainShell::_buildVersionLine(bool longForm)
                                      : version);
     auto *line = new shell_ui::ElidedLabel(text, 11, 400, AppColors::description);
     line->setObjectName(QStringLiteral("version-line"));
+    line->setProperty("longForm", longForm);
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignCenter);
     line->setToolTip(text);

@@ -82,39 +82,11 @@ QPixmap placeholderPixmap(const QString &icon, int size)
     return pm;
 }
 
-// A tile of the delivery and payment grid.
-QWidget *metaTile(const QString &key, const QString &icon, const QString &title, const QString &value, QRgb accent)
-{
-    QFrame *tile = frame(key.isEmpty() ? anonymous("order-meta-tile-") : key, AppColors::labelFill, AppColors::border, 12);
-    tile->setMinimumHeight(86);
-    auto *column = new QVBoxLayout(tile);
-    column->setContentsMargins(10, 10, 10, 10);
-    column->setSpacing(8);
-    auto *top = new QHBoxLayout;
-    top->setSpacing(8);
-    top->addWidget(orderIconTile(icon, accent, 28, 16));
-    top->addWidget(orderText(title, 11, QFont::Normal, AppColors::description), 1);
-    column->addLayout(top);
-    auto *bottom = new QHBoxLayout;
-    bottom->setSpacing(8);
-    auto *bar = new QWidget;
-    bar->setFixedSize(3, 18);
-    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColour(accent)));
-    bottom->addWidget(bar);
-    QLabel *text = orderText(value, 13, QFont::Medium, AppColors::textPrimary, true);
-    text->setObjectName(tile->objectName() + QStringLiteral("-value"));
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    bottom->addWidget(text, 1);
-    column->addLayout(bottom);
-    return tile;
-}
-
 // Two columns from 270 px, one below.
 class MetaGrid final : public QWidget {
 public:
-    explicit MetaGrid(QList<QWidget *> tiles)
-        : _tiles(std::move(tiles))
-        , _grid(new QGridLayout(this))
+    MetaGrid()
+        : _grid(new QGridLayout(this))
     {
         setObjectName(QStringLiteral("order-meta-grid"));
         _grid->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +94,13 @@ public:
         place(1);
     }
     [[nodiscard]] int columns() const { return _columns; }
+    // Takes its place at once, before it is filled.
+    void append(QWidget *tile)
+    {
+        const int i = int(_tiles.size());
+        _tiles.append(tile);
+        _grid->addWidget(tile, i / _columns, i % _columns);
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -150,7 +129,34 @@ private:
     int _columns = 0;
 };
 
-QWidget *copyableValue(const QString &key, const QString &label, const QString &icon, const QString &value,
+// A tile of the delivery and payment grid.
+void metaTile(MetaGrid *grid, const QString &key, const QString &icon, const QString &title, const QString &value, QRgb accent)
+{
+    QFrame *tile = frame(key.isEmpty() ? anonymous("order-meta-tile-") : key, AppColors::labelFill, AppColors::border, 12);
+    tile->setMinimumHeight(86);
+    grid->append(tile);
+    auto *column = new QVBoxLayout(tile);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    column->addLayout(top);
+    top->addWidget(orderIconTile(icon, accent, 28, 16));
+    top->addWidget(orderText(title, 11, QFont::Normal, AppColors::description), 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    column->addLayout(bottom);
+    auto *bar = new QWidget;
+    bar->setFixedSize(3, 18);
+    bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 1px;").arg(cssColour(accent)));
+    bottom->addWidget(bar);
+    QLabel *text = orderText(value, 13, QFont::Medium, AppColors::textPrimary, true);
+    text->setObjectName(tile->objectName() + QStringLiteral("-value"));
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bottom->addWidget(text, 1);
+}
+
+void copyableValue(QBoxLayout *into, const QString &key, const QString &label, const QString &icon, const QString &value,
                        const QString &copied, bool larger, bool leftToRight, bool highlighted)
 {
     QFrame *box = frame(key, highlighted ? AppColors::brand : AppColors::surface,
@@ -158,12 +164,14 @@ QWidget *copyableValue(const QString &key, const QString &label, const QString &
     box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
                            .arg(key, highlighted ? cssColour(AppColors::brand, 0.06) : cssColour(AppColors::labelFill),
                                 highlighted ? cssColour(AppColors::brand, 0.18) : cssColour(AppColors::border)));
+    into->addWidget(box);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
     row->addWidget(orderIconTile(icon, highlighted ? AppColors::brand : AppColors::grey, 32, 18));
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
+    row->addLayout(column, 1);
     column->addWidget(orderText(label, 11, QFont::Normal, AppColors::description));
     QLabel *text = orderText(value, larger ? 14 : 13, larger ? QFont::DemiBold : QFont::Medium, AppColors::textPrimary, true);
     text->setObjectName(key + QStringLiteral("-value"));
@@ -173,7 +181,6 @@ QWidget *copyableValue(const QString &key, const QString &label, const QString &
         text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     column->addWidget(text);
-    row->addLayout(column, 1);
     auto *copy = new QToolButton;
     copy->setObjectName(key + QStringLiteral("-button"));
     copy->setToolTip(OrdersT::kCopy);
@@ -192,38 +199,37 @@ QWidget *copyableValue(const QString &key, const QString &label, const QString &
         MySnackBar(guard).show(copied, options);
     });
     row->addWidget(copy);
-    return box;
 }
 
 } // namespace
 
-QWidget *detailsSection(const QString &title, const QString &icon, QWidget *body, const QString &objectName)
+QVBoxLayout *detailsSection(QBoxLayout *into, const QString &title, const QString &icon, const QString &objectName)
 {
     QFrame *box = frame(objectName.isEmpty() ? anonymous("order-section-") : objectName, AppColors::card, AppColors::border, 16);
+    into->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
+    column->addLayout(head);
     auto *iconBox = new QLabel;
     iconBox->setFixedSize(20, 20);
     iconBox->setPixmap(AppIcons::pixmap(icon, QColor::fromRgba(AppColors::brand), 20, 2.0));
     head->addWidget(iconBox);
     QLabel *heading = orderText(title, 14, QFont::DemiBold, AppColors::textPrimary, true);
     head->addWidget(heading, 1);
-    column->addLayout(head);
-    if (body)
-        column->addWidget(body);
-    return box;
+    return column;
 }
 
-QWidget *noticeCard(const QString &icon, const QString &title, const QString &message)
+void noticeCard(QBoxLayout *into, const QString &icon, const QString &title, const QString &message)
 {
     const QString name = anonymous("order-notice-");
     auto *box = new QFrame;
     box->setObjectName(name);
     box->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
                            .arg(name, cssColour(AppColors::brand, 0.06), cssColour(AppColors::brand, 0.16)));
+    into->addWidget(box);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -233,6 +239,7 @@ QWidget *noticeCard(const QString &icon, const QString &title, const QString &me
     row->addWidget(iconBox, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
+    row->addLayout(column, 1);
     QLabel *heading = orderText(title, 13, QFont::DemiBold, AppColors::textPrimary, true);
     heading->setObjectName(QStringLiteral("notice-title"));
     column->addWidget(heading);
@@ -241,15 +248,20 @@ QWidget *noticeCard(const QString &icon, const QString &title, const QString &me
         text->setObjectName(QStringLiteral("notice-message"));
         column->addWidget(text);
     }
-    row->addLayout(column, 1);
-    return box;
 }
 
-QWidget *orderMeta(const OrderSummary &order)
+void orderMeta(QBoxLayout *into, const OrderSummary &order)
 {
     const bool pickup = order.deliveryMethod == DeliveryMethod::inPersonPickup;
     const bool byPlatform = order.isDeliveryByPlatform && !pickup;
-    QList<QWidget *> tiles;
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("order-meta"));
+    into->addWidget(box);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto *grid = new MetaGrid;
+    column->addWidget(grid);
     QString method;
     switch (order.deliveryMethod) {
     case DeliveryMethod::delivery:
@@ -265,17 +277,17 @@ QWidget *orderMeta(const OrderSummary &order)
         method = OrdersT::kUnknownMethod;
         break;
     }
-    tiles << metaTile(QStringLiteral("order-meta-delivery-type"), QStringLiteral("order/truck"), OrdersT::kDeliveryType, method,
+    metaTile(grid, QStringLiteral("order-meta-delivery-type"), QStringLiteral("order/truck"), OrdersT::kDeliveryType, method,
                       OrderPalette::tileBlue);
     if (!pickup)
-        tiles << metaTile(QStringLiteral("order-meta-delivery-owner"),
+        metaTile(grid, QStringLiteral("order-meta-delivery-owner"),
                           byPlatform ? QStringLiteral("order/hub") : QStringLiteral("storefront"), OrdersT::kDeliveredBy,
                           byPlatform ? OrdersT::kPlatform : OrdersT::kStore, OrderPalette::tileIndigo);
     if (order.totalDiscount >= 1)
-        tiles << metaTile(QStringLiteral("order-meta-discount"), QStringLiteral("order/sell"), OrdersT::kDiscount,
+        metaTile(grid, QStringLiteral("order-meta-discount"), QStringLiteral("order/sell"), OrdersT::kDiscount,
                           formatToman(order.totalDiscount), OrderPalette::tileAmber);
     if (!byPlatform && !pickup)
-        tiles << metaTile(QStringLiteral("order-meta-delivery-fee"), QStringLiteral("order/scooter"), OrdersT::kDeliveryFee,
+        metaTile(grid, QStringLiteral("order-meta-delivery-fee"), QStringLiteral("order/scooter"), OrdersT::kDeliveryFee,
                           order.deliveryPrice == 0 ? OrdersT::kFree : formatToman(order.deliveryPrice), OrderPalette::tileGreen);
     if (!byPlatform) {
         QString payment = OrdersT::kUnknown;
@@ -283,20 +295,15 @@ QWidget *orderMeta(const OrderSummary &order)
             payment = OrdersT::kOnline;
         else if (order.paymentMethod == PaymentMethod::cod)
             payment = OrdersT::kCashOnDelivery;
-        tiles << metaTile(QStringLiteral("order-meta-payment"), QStringLiteral("order/wallet"), OrdersT::kPaymentStatus, payment,
+        metaTile(grid, QStringLiteral("order-meta-payment"), QStringLiteral("order/wallet"), OrdersT::kPaymentStatus, payment,
                           order.paymentMethod == PaymentMethod::cod ? OrderPalette::tileAmber : OrderPalette::freeGreen);
     }
-    auto *box = new QWidget;
-    box->setObjectName(QStringLiteral("order-meta"));
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    column->addWidget(new MetaGrid(tiles));
     if (order.description && !order.description->trimmed().isEmpty()) {
         auto *note = new QFrame;
         note->setObjectName(QStringLiteral("order-meta-note"));
         note->setStyleSheet(QStringLiteral("QFrame#order-meta-note { background: %1; border: 1px solid %2; border-radius: 12px; }")
                                 .arg(cssColour(OrderPalette::noteFill), cssColour(OrderPalette::noteBorder)));
+        column->addWidget(note);
         auto *row = new QHBoxLayout(note);
         row->setContentsMargins(10, 10, 10, 10);
         row->setSpacing(8);
@@ -307,35 +314,36 @@ QWidget *orderMeta(const OrderSummary &order)
         QLabel *text = orderText(*order.description, 13, QFont::Normal, AppColors::textPrimary, true);
         text->setObjectName(QStringLiteral("order-meta-note-text"));
         row->addWidget(text, 1);
-        column->addWidget(note);
     }
-    return box;
 }
 
-QWidget *orderProducts(const QList<OrderProduct> &products)
+void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("order-products"));
+    into->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     if (products.isEmpty()) {
         QFrame *empty = frame(QStringLiteral("order-products-empty"), AppColors::labelFill, AppColors::border, 12);
+        column->addWidget(empty);
         auto *l = new QVBoxLayout(empty);
         l->setContentsMargins(12, 16, 12, 16);
         QLabel *text = orderText(OrdersT::kNoProducts, 12, QFont::Normal, AppColors::description);
         text->setAlignment(Qt::AlignCenter);
         l->addWidget(text);
-        column->addWidget(empty);
-        return box;
+        return;
     }
     for (const OrderProduct &product : products) {
         QFrame *tile = frame(QStringLiteral("modern-order-product-") + product.id, AppColors::labelFill, AppColors::border, 14);
+        column->addWidget(tile);
         auto *tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(10, 10, 10, 10);
         tileColumn->setSpacing(8);
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
+        tileColumn->addLayout(row);
         auto *image = new NetworkImage(placeholderPixmap(QStringLiteral("menu"), 58), placeholderPixmap(QStringLiteral("menu"), 58));
         image->setObjectName(QStringLiteral("order-product-image"));
         image->setFixedSize(58, 58);
@@ -344,6 +352,7 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
         row->addWidget(image, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
+        row->addLayout(texts, 1);
         QLabel *name = orderText(product.name, 13, QFont::Bold, AppColors::textPrimary, true);
         name->setObjectName(QStringLiteral("order-product-name"));
         texts->addWidget(name);
@@ -354,6 +363,7 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
         }
         auto *price = new QHBoxLayout;
         price->setSpacing(6);
+        texts->addLayout(price);
         if (product.price != 0) {
             if (product.discount > 0) {
                 QLabel *old = orderText(formatGrouped(product.price + product.discount), 11, QFont::Normal, AppColors::description);
@@ -373,17 +383,15 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
             price->addWidget(free);
         }
         price->addStretch(1);
-        texts->addLayout(price);
-        row->addLayout(texts, 1);
         QLabel *quantity = orderText(QString::number(product.count) + QLatin1Char(' ') + product.unit, 12, QFont::Bold, AppColors::brand);
         quantity->setObjectName(QStringLiteral("order-product-quantity"));
         quantity->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 3px 10px;")
                                     .arg(cssColour(AppColors::brand, 0.10)));
         row->addWidget(quantity, 0, Qt::AlignTop);
-        tileColumn->addLayout(row);
         if (!product.details.isEmpty()) {
             QFrame *options = frame(anonymous("order-product-options-"), AppColors::card, AppColors::border, 10);
             options->setProperty("role", QStringLiteral("order-product-options"));
+            tileColumn->addWidget(options);
             auto *optionColumn = new QVBoxLayout(options);
             optionColumn->setContentsMargins(10, 4, 10, 4);
             optionColumn->setSpacing(0);
@@ -391,6 +399,7 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
                 const OrderProductDetails &option = product.details[i];
                 auto *line = new QWidget;
                 line->setProperty("role", QStringLiteral("order-product-option"));
+                optionColumn->addWidget(line);
                 auto *optionRow = new QHBoxLayout(line);
                 optionRow->setContentsMargins(0, 6, 0, 6);
                 optionRow->setSpacing(8);
@@ -400,7 +409,6 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
                 if (option.price > 0)
                     optionRow->addWidget(orderText(formatGrouped(option.price) + QLatin1Char(' ') + OrdersT::kToman, 11,
                                                    QFont::Normal, AppColors::description));
-                optionColumn->addWidget(line);
                 if (i + 1 < product.details.size()) {
                     auto *rule = new QWidget;
                     rule->setProperty("role", QStringLiteral("order-product-option-divider"));
@@ -409,18 +417,16 @@ QWidget *orderProducts(const QList<OrderProduct> &products)
                     optionColumn->addWidget(rule);
                 }
             }
-            tileColumn->addWidget(options);
         }
-        column->addWidget(tile);
     }
-    return box;
 }
 
-QWidget *orderExtras(const QList<OrderExtra> &extras)
+void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras)
 {
     if (extras.isEmpty())
-        return nullptr;
+        return;
     QFrame *box = frame(QStringLiteral("order-extras"), AppColors::card, AppColors::border, 12);
+    into->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 4, 12, 4);
     column->setSpacing(0);
@@ -428,31 +434,31 @@ QWidget *orderExtras(const QList<OrderExtra> &extras)
         const OrderExtra &extra = extras[i];
         auto *line = new QWidget;
         line->setProperty("role", QStringLiteral("order-extra"));
+        column->addWidget(line);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 8, 0, 8);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
+        row->addLayout(texts, 1);
         auto *title = new QHBoxLayout;
         title->setSpacing(6);
+        texts->addLayout(title);
         title->addWidget(orderText(OrdersT::kExtraItem, 11, QFont::Normal, AppColors::description));
         title->addWidget(orderText(extra.name, 13, QFont::Medium, AppColors::textPrimary), 1);
-        texts->addLayout(title);
         if (extra.price != 0) {
             auto *sub = new QHBoxLayout;
             sub->setSpacing(6);
+            texts->addLayout(sub);
             // In the Latin digits of every other amount of the details.
             QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity), 12, QFont::Normal, AppColors::description);
             amount->setObjectName(QStringLiteral("order-extra-amount"));
             sub->addWidget(amount);
             sub->addWidget(new LableWidget(OrdersT::kToman));
             sub->addStretch(1);
-            texts->addLayout(sub);
         }
-        row->addLayout(texts, 1);
         QLabel *quantity = orderText(QString::number(extra.quantity), 16, QFont::DemiBold, AppColors::textPrimary);
         quantity->setObjectName(QStringLiteral("order-extra-quantity"));
         row->addWidget(quantity);
-        column->addWidget(line);
         if (i + 1 < extras.size()) {
             auto *rule = new QWidget;
             rule->setFixedHeight(1);
@@ -460,25 +466,24 @@ QWidget *orderExtras(const QList<OrderExtra> &extras)
             column->addWidget(rule);
         }
     }
-    return box;
 }
 
-QWidget *customerDetails(const OrderSummary &order)
+void customerDetails(QBoxLayout *into, const OrderSummary &order)
 {
     auto *box = new QWidget;
+    into->addWidget(box);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(copyableValue(QStringLiteral("copy-customer-name"), OrdersT::kCustomerName, QStringLiteral("order/person"),
-                                    order.customer.name, OrdersT::kNameCopied, false, false, true));
+    copyableValue(column, QStringLiteral("copy-customer-name"), OrdersT::kCustomerName, QStringLiteral("order/person"),
+                  order.customer.name, OrdersT::kNameCopied, false, false, true);
     const bool storeDelivers = !order.isDeliveryByPlatform && order.deliveryMethod != DeliveryMethod::inPersonPickup;
     if (storeDelivers && !order.customer.phone.trimmed().isEmpty())
-        column->addWidget(copyableValue(QStringLiteral("copy-customer-phone"), OrdersT::kCustomerPhone, QStringLiteral("order/phone"),
-                                        order.customer.phone, OrdersT::kPhoneCopied, true, true, false));
+        copyableValue(column, QStringLiteral("copy-customer-phone"), OrdersT::kCustomerPhone, QStringLiteral("order/phone"),
+                      order.customer.phone, OrdersT::kPhoneCopied, true, true, false);
     if (!order.address.text.trimmed().isEmpty())
-        column->addWidget(copyableValue(QStringLiteral("copy-customer-address"), OrdersT::kCustomerAddress,
-                                        QStringLiteral("location_on"), order.address.text, OrdersT::kAddressCopied, true, false, false));
-    return box;
+        copyableValue(column, QStringLiteral("copy-customer-address"), OrdersT::kCustomerAddress, QStringLiteral("location_on"),
+                      order.address.text, OrdersT::kAddressCopied, true, false, false);
 }
 
 QString autoCouponText(const OrderAutoCoupon &coupon)

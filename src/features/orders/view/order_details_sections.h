@@ -24,19 +24,22 @@ private:
     QBoxLayout *_box;
 };
 
+// Each part below is put into `into` first and filled there: with the program's style sheet,
+// a finished part moved into the shown details styles all of it again.
+
 // The delivery and payment tiles and the customer's note.
-[[nodiscard]] QWidget *orderMeta(const OrderSummary &order);
+void orderMeta(QBoxLayout *into, const OrderSummary &order);
 // The order's lines, or the notice that none is recorded.
-[[nodiscard]] QWidget *orderProducts(const QList<OrderProduct> &products);
-// The extra items; nothing (a null widget) when there are none.
-[[nodiscard]] QWidget *orderExtras(const QList<OrderExtra> &extras);
-// A white rounded section with a brand icon and a title above its body.
-[[nodiscard]] QWidget *detailsSection(const QString &title, const QString &icon, QWidget *body,
-                                      const QString &objectName = {});
+void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products);
+// The extra items; nothing when there are none.
+void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras);
+// A white rounded section with a brand icon and a title; its body goes into the column returned.
+[[nodiscard]] QVBoxLayout *detailsSection(QBoxLayout *into, const QString &title, const QString &icon,
+                                          const QString &objectName = {});
 // A brand-tinted notice: icon, title and, when not empty, a message.
-[[nodiscard]] QWidget *noticeCard(const QString &icon, const QString &title, const QString &message);
+void noticeCard(QBoxLayout *into, const QString &icon, const QString &title, const QString &message);
 // The customer block: name, phone (store delivery only) and address, each copyable.
-[[nodiscard]] QWidget *customerDetails(const OrderSummary &order);
+void customerDetails(QBoxLayout *into, const OrderSummary &order);
 // The coupon and offer notices' texts.
 [[nodiscard]] QString autoCouponText(const OrderAutoCoupon &coupon);
 [[nodiscard]] QString promotionText(const OrderPromotion &promotion);

@@ -66,25 +66,28 @@ struct DetailsCard {
     QLabel *subtitle;
 };
 
-DetailsCard detailsCard(const QString &name, const QString &icon, const QString &title, const QString &subtitle)
+// Put into `into` first, then filled there, as every part of the details.
+DetailsCard detailsCard(QBoxLayout *into, int stretch, const QString &name, const QString &icon, const QString &title,
+                        const QString &subtitle)
 {
     auto *frame = new QFrame;
     frame->setObjectName(name);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
                              .arg(name, cssColour(AppColors::card), cssColour(AppColors::border)));
+    into->addWidget(frame, stretch);
     auto *column = new QVBoxLayout(frame);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
+    column->addLayout(head);
     head->addWidget(orderIconTile(icon, AppColors::brand, 36, 20));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
+    head->addLayout(titles, 1);
     titles->addWidget(orderText(title, 14, QFont::DemiBold, AppColors::textPrimary));
     QLabel *line = orderText(subtitle, 11, QFont::Normal, AppColors::description);
     titles->addWidget(line);
-    head->addLayout(titles, 1);
-    column->addLayout(head);
     return {frame, column, head, line};
 }
 
@@ -114,14 +117,15 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     headColumn->setSpacing(12);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
+    headColumn->addLayout(top);
     top->addWidget(orderIconTile(QStringLiteral("order/receipt"), AppColors::brand, 40, 22));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
+    top->addLayout(titles, 1);
     titles->addWidget(orderText(OrdersT::kDetailsTitle, 16, QFont::Bold, AppColors::textPrimary));
     _label = orderText(QString(), 12, QFont::Normal, AppColors::description);
     _label->setObjectName(QStringLiteral("order-details-label"));
     titles->addWidget(_label);
-    top->addLayout(titles, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("order-details-close"));
     close->setToolTip(OrdersT::kClose);
@@ -132,13 +136,14 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     close->setFixedSize(40, 40);
     connect(close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });
     top->addWidget(close, 0, Qt::AlignTop);
-    headColumn->addLayout(top);
     auto *values = new QHBoxLayout;
     values->setSpacing(8);
+    headColumn->addLayout(values);
     auto headerValue = [values](const QString &caption, const QString &key) {
         auto *tile = new QFrame;
         tile->setObjectName(key + QStringLiteral("-tile"));
         tile->setStyleSheet(QStringLiteral("QFrame#%1-tile { background: %2; border-radius: 12px; }").arg(key, cssColour(AppColors::surface)));
+        values->addWidget(tile, 1);
         auto *c = new QVBoxLayout(tile);
         c->setContentsMargins(10, 8, 10, 8);
         c->setSpacing(2);
@@ -147,13 +152,11 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
         value->setObjectName(key);
         value->setMinimumWidth(10);
         c->addWidget(value);
-        values->addWidget(tile, 1);
         return value;
     };
     _amount = headerValue(OrdersT::kOrderAmount, QStringLiteral("order-details-amount"));
     _items = headerValue(OrdersT::kItemsCount, QStringLiteral("order-details-items"));
     _placed = headerValue(OrdersT::kPlacedAt, QStringLiteral("order-details-placed-at"));
-    headColumn->addLayout(values);
 
     _scroll = new QScrollArea;
     _scroll->setObjectName(QStringLiteral("order-details-body"));
@@ -326,15 +329,14 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
     parts.emplace_back([this, split] {
         const QString items = QString::number(_order.computedItemsCount());
         const DetailsCard products = detailsCard(
-            QStringLiteral("modern-order-products-card"), QStringLiteral("order/shopping_bag"), OrdersT::kOrderItems,
+            split->box(), 11, QStringLiteral("modern-order-products-card"), QStringLiteral("order/shopping_bag"), OrdersT::kOrderItems,
             items + OrdersT::kItemsIn + QString::number(_order.products.size()) + OrdersT::kRowsSuffix);
-        split->box()->addWidget(products.frame, 11);
         products.subtitle->setObjectName(QStringLiteral("order-products-count-line"));
         QLabel *pill = orderText(items + OrdersT::kItemsSuffix, 12, QFont::DemiBold, AppColors::brand);
         pill->setObjectName(QStringLiteral("order-products-count-pill"));
         pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px;").arg(cssColour(AppColors::brand, 0.10)));
         products.head->addWidget(pill);
-        products.column->addWidget(orderProducts(_order.products));
+        orderProducts(products.column, _order.products);
         products.column->addStretch(1);
     });
 
@@ -344,22 +346,21 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
         auto *iColumn = new QVBoxLayout(infoColumn);
         iColumn->setContentsMargins(0, 0, 0, 0);
         iColumn->setSpacing(14);
-        const DetailsCard info = detailsCard(QStringLiteral("modern-order-information-card"), QStringLiteral("order/person"),
+        const DetailsCard info = detailsCard(iColumn, 0, QStringLiteral("modern-order-information-card"), QStringLiteral("order/person"),
                                              OrdersT::kInfoTitle, OrdersT::kInfoSubtitle);
-        iColumn->addWidget(info.frame);
         QVBoxLayout *infoBox = info.column;
-        infoBox->addWidget(customerDetails(_order));
+        customerDetails(infoBox, _order);
         auto *sectionTitle = new QHBoxLayout;
         sectionTitle->setSpacing(8);
+        infoBox->addLayout(sectionTitle);
         auto *bar = new QWidget;
         bar->setFixedSize(4, 16);
         bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(cssColour(AppColors::brand)));
         sectionTitle->addWidget(bar);
         sectionTitle->addWidget(orderText(OrdersT::kShippingAndPayment, 13, QFont::DemiBold, AppColors::textPrimary), 1);
-        infoBox->addLayout(sectionTitle);
-        infoBox->addWidget(orderMeta(_order));
+        orderMeta(infoBox, _order);
         if (_order.deliveryMethod == DeliveryMethod::preOrder)
-            iColumn->addWidget(noticeCard(QStringLiteral("schedule"), OrdersT::kPreOrderTime, _order.scheduledAtLabel.value_or(OrdersT::kUnknown)));
+            noticeCard(iColumn, QStringLiteral("schedule"), OrdersT::kPreOrderTime, _order.scheduledAtLabel.value_or(OrdersT::kUnknown));
         iColumn->addStretch(1);
     });
 
@@ -371,7 +372,8 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
                                    : QStringLiteral("seller-preparation-time"));
         prepBox->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
                                    .arg(prepBox->objectName(), cssColour(AppColors::brand, 0.05)));
-        column->addWidget(detailsSection(OrdersT::kPreparationSection, QStringLiteral("order/timer"), prepBox, QStringLiteral("order-preparation-card")));
+        detailsSection(column, OrdersT::kPreparationSection, QStringLiteral("order/timer"), QStringLiteral("order-preparation-card"))
+            ->addWidget(prepBox);
         auto *prepRow = new QHBoxLayout(prepBox);
         prepRow->setContentsMargins(12, 10, 12, 10);
         prepRow->setSpacing(12);
@@ -387,6 +389,7 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
             prepRow->addWidget(avatar);
             auto *courier = new QVBoxLayout;
             courier->setSpacing(2);
+            prepRow->addLayout(courier, 1);
             if (_order.courier && !_order.courier->name.trimmed().isEmpty()) {
                 courier->addWidget(orderText(OrdersT::kPlatformCourier, 11, QFont::Normal, AppColors::description));
                 QLabel *name = orderText(_order.courier->name, 14, QFont::Bold, AppColors::textPrimary);
@@ -404,7 +407,6 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
                 none->setObjectName(QStringLiteral("courier-not-assigned"));
                 courier->addWidget(none);
             }
-            prepRow->addLayout(courier, 1);
         } else {
             prepRow->addWidget(orderIconTile(QStringLiteral("storefront"), AppColors::brand, 40, 22));
             QLabel *text = orderText(OrdersT::kStoreChosenTime, 13, QFont::Medium, AppColors::textPrimary, true);
@@ -418,24 +420,26 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
     });
 
     parts.emplace_back([this, column] {
-        if (QWidget *extras = orderExtras(_order.extras))
-            column->addWidget(detailsSection(OrdersT::kExtras, QStringLiteral("add"), extras, QStringLiteral("order-extras-section")));
+        if (!_order.extras.isEmpty())
+            orderExtras(detailsSection(column, OrdersT::kExtras, QStringLiteral("add"), QStringLiteral("order-extras-section")), _order.extras);
 
         if (_order.autoCoupons)
             for (const OrderAutoCoupon &coupon : *_order.autoCoupons)
-                column->addWidget(noticeCard(QStringLiteral("order/sell"), coupon.title, autoCouponText(coupon)));
+                noticeCard(column, QStringLiteral("order/sell"), coupon.title, autoCouponText(coupon));
         for (const OrderPromotion &promotion : _order.promotions)
-            column->addWidget(noticeCard(QStringLiteral("order/gift"), promotion.name, promotionText(promotion)));
+            noticeCard(column, QStringLiteral("order/gift"), promotion.name, promotionText(promotion));
 
         if (_options.showActions && canAct() && _order.description && !_order.description->trimmed().isEmpty()) {
             _noteBox = new QFrame;
             _noteBox->setObjectName(QStringLiteral("description-acknowledgement-card"));
-            column->addWidget(detailsSection(OrdersT::kNoteSection, QStringLiteral("order/note"), _noteBox, QStringLiteral("order-note-section")));
+            detailsSection(column, OrdersT::kNoteSection, QStringLiteral("order/note"), QStringLiteral("order-note-section"))
+                ->addWidget(_noteBox);
             auto *noteColumn = new QVBoxLayout(_noteBox);
             noteColumn->setContentsMargins(12, 10, 12, 10);
             noteColumn->setSpacing(6);
             auto *noteRow = new QHBoxLayout;
             noteRow->setSpacing(10);
+            noteColumn->addLayout(noteRow);
             _noteCheck = new QCheckBox;
             _noteCheck->setObjectName(QStringLiteral("description-acknowledgement-check"));
             _noteCheck->setChecked(_descriptionRead);
@@ -443,12 +447,11 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
             noteRow->addWidget(_noteCheck, 0, Qt::AlignTop);
             auto *noteTexts = new QVBoxLayout;
             noteTexts->setSpacing(2);
+            noteRow->addLayout(noteTexts, 1);
             QLabel *note = orderText(*_order.description, 13, QFont::Medium, AppColors::textPrimary, true);
             note->setObjectName(QStringLiteral("description-acknowledgement-text"));
             noteTexts->addWidget(note);
             noteTexts->addWidget(orderText(OrdersT::kNoteRead, 11, QFont::Normal, AppColors::description));
-            noteRow->addLayout(noteTexts, 1);
-            noteColumn->addLayout(noteRow);
             _noteWarning = orderText(OrdersT::kNoteWarning, 12, QFont::DemiBold, AppColors::brand, true);
             _noteWarning->setObjectName(QStringLiteral("description-validation-message"));
             noteColumn->addWidget(_noteWarning);

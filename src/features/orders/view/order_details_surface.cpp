@@ -170,6 +170,7 @@ QCoro::Task<void> showOrderDetailsSurface(QWidget *context, OrdersCubit &cubit, 
     modal.openDurationMs = 260;
     modal.hostsSnackBars = true;
     modal.showAfterATurn = true;
+    modal.backdropPicture = true;
     modal.objectName = QStringLiteral("order-details-surface");
     ModalSurface *surface = ModalSurface::open(context, content, modal);
     if (!surface)

@@ -149,27 +149,30 @@ QLabel *badge(const QString &text, QRgb colour, QRgb fill, double fillOpacity)
     return label;
 }
 
-QWidget *cardDivider()
+// Each part goes into its row before it is filled: with the program's style sheet, a widget
+// moved into a shown card styles its whole subtree again, and a card is built for every row
+// that comes into view.
+void addCardDivider(QBoxLayout *row, QWidget *parent)
 {
-    auto *line = new QWidget;
+    auto *box = new QWidget(parent);
+    row->addWidget(box);
+    auto *inner = new QHBoxLayout(box);
+    inner->setContentsMargins(10, 0, 10, 0);
+    auto *line = new QWidget(box);
     line->setFixedSize(1, 38);
     line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(OrderPalette::seenBorder)));
-    auto *box = new QWidget;
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 0, 10, 0);
-    row->addWidget(line);
-    return box;
+    inner->addWidget(line);
 }
 
-QWidget *fact(const QString &caption, QLabel *value)
+void addFact(QBoxLayout *row, QWidget *parent, const QString &caption, QLabel *value)
 {
-    auto *box = new QWidget;
+    auto *box = new QWidget(parent);
+    row->addWidget(box, 1);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
     column->addWidget(orderText(caption, 11, QFont::Normal, AppColors::description));
     column->addWidget(value);
-    return box;
 }
 
 } // namespace
@@ -183,13 +186,15 @@ OrderWidget::OrderWidget(QWidget *parent)
     stack->setSpacing(0);
 
     // Wide form.
-    _wideBox = new QWidget;
+    _wideBox = new QWidget(this);
+    stack->addWidget(_wideBox);
     _wideRow = new QHBoxLayout(_wideBox);
     _wideRow->setContentsMargins(0, 0, 0, 0);
     _wideRow->setSpacing(0);
-    auto *identity = new OrderIdentityBox;
+    auto *identity = new OrderIdentityBox(_wideBox);
     identity->setObjectName(QStringLiteral("order-identity"));
     identity->setMaximumWidth(OrderIdentityBox::kPreferredWidth);
+    _wideRow->addWidget(identity);
     auto *idRow = new QHBoxLayout(identity);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(10);
@@ -197,10 +202,12 @@ OrderWidget::OrderWidget(QWidget *parent)
     idRow->addWidget(_wideBubble);
     auto *idColumn = new QVBoxLayout;
     idColumn->setSpacing(4);
+    idRow->addLayout(idColumn, 1);
     _wideName = elided(14, QFont::DemiBold, AppColors::textPrimary);
     _wideName->setObjectName(QStringLiteral("order-customer-name"));
     idColumn->addWidget(_wideName);
-    _secondLine = new QWidget;
+    _secondLine = new QWidget(identity);
+    idColumn->addWidget(_secondLine);
     auto *second = new QHBoxLayout(_secondLine);
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(6);
@@ -214,10 +221,7 @@ OrderWidget::OrderWidget(QWidget *parent)
     _newBadge->setObjectName(QStringLiteral("new-order-badge"));
     second->addWidget(_newBadge);
     second->addStretch(1);
-    idColumn->addWidget(_secondLine);
-    idRow->addLayout(idColumn, 1);
-    _wideRow->addWidget(identity);
-    _wideRow->addWidget(cardDivider());
+    addCardDivider(_wideRow, _wideBox);
     // The amount and the times are never cut; the delivery text only when it is a long
     // courier's name, not one of the fixed texts.
     static constexpr int kWhole = QWIDGETSIZE_MAX;
@@ -229,18 +233,19 @@ OrderWidget::OrderWidget(QWidget *parent)
     _preparationFact->setObjectName(QStringLiteral("order-preparation"));
     _placedFact = elided(13, QFont::Medium, AppColors::textPrimary, kWhole);
     _placedFact->setObjectName(QStringLiteral("order-placed-at"));
-    _wideRow->addWidget(fact(OrdersT::kAmount, _amountFact), 1);
-    _wideRow->addWidget(cardDivider());
-    _wideRow->addWidget(fact(OrdersT::kDelivery, _deliveryFact), 1);
-    _wideRow->addWidget(cardDivider());
-    _wideRow->addWidget(fact(OrdersT::kPreparation, _preparationFact), 1);
-    _wideRow->addWidget(cardDivider());
-    _wideRow->addWidget(fact(OrdersT::kPlacedAt, _placedFact), 1);
+    addFact(_wideRow, _wideBox, OrdersT::kAmount, _amountFact);
+    addCardDivider(_wideRow, _wideBox);
+    addFact(_wideRow, _wideBox, OrdersT::kDelivery, _deliveryFact);
+    addCardDivider(_wideRow, _wideBox);
+    addFact(_wideRow, _wideBox, OrdersT::kPreparation, _preparationFact);
+    addCardDivider(_wideRow, _wideBox);
+    addFact(_wideRow, _wideBox, OrdersT::kPlacedAt, _placedFact);
     _wideRow->addSpacing(10);
     // The status badge: its icon and label in the status colour on a tint of it.
-    _statusBadge = new QFrame;
+    _statusBadge = new QFrame(_wideBox);
     _statusBadge->setObjectName(QStringLiteral("order-status-pill"));
     _statusBadge->setFixedHeight(32);
+    _wideRow->addWidget(_statusBadge, 0, Qt::AlignVCenter);
     auto *badgeRow = new QHBoxLayout(_statusBadge);
     badgeRow->setContentsMargins(10, 0, 12, 0);
     badgeRow->setSpacing(6);
@@ -251,17 +256,17 @@ OrderWidget::OrderWidget(QWidget *parent)
     _status->setObjectName(QStringLiteral("order-status-badge"));
     _status->setTextFormat(Qt::PlainText);
     badgeRow->addWidget(_status);
-    _wideRow->addWidget(_statusBadge, 0, Qt::AlignVCenter);
     _wideRow->addSpacing(12);
-    stack->addWidget(_wideBox);
 
     // Narrow form.
-    _narrowBox = new QWidget;
+    _narrowBox = new QWidget(this);
+    stack->addWidget(_narrowBox);
     _narrowRow = new QHBoxLayout(_narrowBox);
     _narrowRow->setContentsMargins(0, 0, 0, 0);
     _narrowRow->setSpacing(10);
-    auto *mobile = new QWidget;
+    auto *mobile = new QWidget(_narrowBox);
     mobile->setObjectName(QStringLiteral("mobile-order-identity"));
+    _narrowRow->addWidget(mobile, 1);
     auto *mRow = new QHBoxLayout(mobile);
     mRow->setContentsMargins(0, 0, 0, 0);
     mRow->setSpacing(10);
@@ -269,8 +274,10 @@ OrderWidget::OrderWidget(QWidget *parent)
     mRow->addWidget(_narrowBubble);
     auto *mColumn = new QVBoxLayout;
     mColumn->setSpacing(3);
+    mRow->addLayout(mColumn, 1);
     auto *firstLine = new QHBoxLayout;
     firstLine->setSpacing(6);
+    mColumn->addLayout(firstLine);
     _narrowName = elided(13, QFont::DemiBold, AppColors::textPrimary);
     _narrowName->setObjectName(QStringLiteral("mobile-order-name"));
     firstLine->addWidget(_narrowName);
@@ -278,17 +285,13 @@ OrderWidget::OrderWidget(QWidget *parent)
     _narrowReceipt->setObjectName(QStringLiteral("mobile-order-receipt"));
     firstLine->addWidget(_narrowReceipt);
     firstLine->addStretch(1);
-    mColumn->addLayout(firstLine);
     _narrowDelivery = elided(11, QFont::Normal, AppColors::description);
     _narrowDelivery->setObjectName(QStringLiteral("mobile-order-delivery"));
     mColumn->addWidget(_narrowDelivery);
-    mRow->addLayout(mColumn, 1);
-    _narrowRow->addWidget(mobile, 1);
     _narrowAmount = orderText(QString(), 12, QFont::Bold, AppColors::textPrimary);
     _narrowAmount->setObjectName(QStringLiteral("mobile-order-amount"));
     _narrowAmount->setAlignment(Qt::AlignCenter);
     _narrowRow->addWidget(_narrowAmount);
-    stack->addWidget(_narrowBox);
 
     _details = new QPushButton(OrdersT::kDetails);
     _details->setObjectName(QStringLiteral("order-details-button"));

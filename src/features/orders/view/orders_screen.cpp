@@ -208,19 +208,25 @@ void OrdersScreen::_refreshTabs()
 {
     if (!_cubit)
         return;
+    // The holder changes many times per order; a style sheet set again, even the same one,
+    // styles its widget anew, so only what changed is set.
+    const auto restyle = [](QWidget *w, const QString &sheet) {
+        if (w->styleSheet() != sheet)
+            w->setStyleSheet(sheet);
+    };
     const OrdersState &s = _cubit->state();
     const int counts[2] = {s.pendingCount(), s.acceptedCount()};
     for (int i = 0; i < 2; ++i) {
         const bool selected = i == _tab;
-        _tabButtons[i]->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: 14px; }")
-                                          .arg(selected ? cssColour(AppColors::brand) : QStringLiteral("transparent")));
+        restyle(_tabButtons[i], QStringLiteral("QPushButton { background: %1; border: none; border-radius: 14px; }")
+                                    .arg(selected ? cssColour(AppColors::brand) : QStringLiteral("transparent")));
         if (auto *title = _tabButtons[i]->findChild<QLabel *>(_tabButtons[i]->objectName() + QStringLiteral("-title")))
-            title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColour(selected ? QRgb(AppColors::onBrand) : OrderPalette::tabIdleText)));
+            restyle(title, QStringLiteral("color: %1;").arg(cssColour(selected ? QRgb(AppColors::onBrand) : OrderPalette::tabIdleText)));
         _tabCounts[i]->setVisible(counts[i] > 0);
         _tabCounts[i]->setText(QString::number(counts[i]));
-        _tabCounts[i]->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 1px 7px;")
-                                         .arg(selected ? cssColour(AppColors::card) : cssColour(kTabAccents[i]),
-                                              selected ? cssColour(kTabAccents[i]) : cssColour(AppColors::onBrand)));
+        restyle(_tabCounts[i], QStringLiteral("background: %1; color: %2; border-radius: 10px; padding: 1px 7px;")
+                                   .arg(selected ? cssColour(AppColors::card) : cssColour(kTabAccents[i]),
+                                        selected ? cssColour(kTabAccents[i]) : cssColour(AppColors::onBrand)));
     }
 }
 

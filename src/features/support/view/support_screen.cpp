@@ -385,7 +385,7 @@ void SupportScreen::_renderList()
     const int area = _area->width() > 0 ? _area->width() : width() - 32;
     _columns = (_wide && area >= kWideFrom) ? 2 : 1;
     for (int i = 0; i < _items.size(); ++i)
-        _grid->addWidget(_ticketCard(_items[i]), i / _columns, i % _columns, Qt::AlignTop);
+        _ticketCard(_items[i], i / _columns, i % _columns);
     for (int c = 0; c < 2; ++c)
         _grid->setColumnStretch(c, c < _columns ? 1 : 0);
 }
@@ -422,7 +422,10 @@ void SupportScreen::_relayout()
         _renderList();
 }
 
-QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
+// Each card goes into the grid before it is filled, each row into the card before its
+// texts: with the program's style sheet, a finished card moved into the shown page styles all
+// of it again.
+void SupportScreen::_ticketCard(const OwnerFeedback &t, int row, int columnIndex)
 {
     const qint64 id = t.id;
     const QColor colour = statusColour(t.status);
@@ -433,24 +436,26 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
         return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
             .arg(name, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
     });
+    _grid->addWidget(card, row, columnIndex, Qt::AlignTop);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 10);
     column->setSpacing(10);
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
+    column->addLayout(head);
     head->addWidget(iconLabel(t.status == OwnerFeedbackStatus::resolved ? QStringLiteral("check_circle") : QStringLiteral("nav_comment"),
                               colour, 24),
                     0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
+    head->addLayout(titles, 1);
     titles->addWidget(textLabel(SupportT::kTicketPrefix + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
     // Left to right, in Latin digits: 1403/05/09 - 14:30.
     auto *created = textLabel(QChar(0x2066) + formatJalali(t.createdAt, u"yyyy/MM/dd - HH:mm") + QChar(0x2069), 12, 400,
                               QColor::fromRgba(AppColors::description));
     created->setObjectName(QStringLiteral("support-ticket-date"));
     titles->addWidget(created, 0, Qt::AlignLeading);
-    head->addLayout(titles, 1);
     auto *chip = textLabel(owner_feedback_status::label(t.status), 12, 700, colour);
     chip->setObjectName(QStringLiteral("support-ticket-status"));
     QColor tint = colour;
@@ -458,7 +463,6 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 4px 12px; }")
                             .arg(argbHex(colour), argbHex(tint)));
     head->addWidget(chip, 0, Qt::AlignTop);
-    column->addLayout(head);
 
     auto *message = plainTextLabel(t.message, AppTextStyles::body, true);
     message->setObjectName(QStringLiteral("support-ticket-message"));
@@ -476,16 +480,16 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
         box->setObjectName(QStringLiteral("support-ticket-reply"));
         box->setStyleSheet(QStringLiteral("QFrame#support-ticket-reply { background: %1; border-radius: 12px; }")
                                .arg(argbHex(AppColors::withOpacity(0xFF2E9B62, 0.08))));
+        column->addWidget(box);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(12, 10, 12, 10);
         boxColumn->setSpacing(4);
         auto *boxHead = new QHBoxLayout;
         boxHead->setSpacing(6);
+        boxColumn->addLayout(boxHead);
         boxHead->addWidget(iconLabel(QStringLiteral("nav_support"), QColor(0x2E, 0x9B, 0x62), 16));
         boxHead->addWidget(textLabel(SupportT::kSupportReply, 12, 700, QColor(0x2E, 0x9B, 0x62)), 1);
-        boxColumn->addLayout(boxHead);
         boxColumn->addWidget(plainTextLabel(t.reply->body, AppTextStyles::body, true));
-        column->addWidget(box);
     }
     if (t.actions.any()) {
         auto *divider = new QFrame;
@@ -496,6 +500,7 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
         column->addWidget(divider);
         auto *actions = new QHBoxLayout;
         actions->setSpacing(4);
+        column->addLayout(actions);
         if (t.actions.canEdit) {
             auto *b = textButton(QStringLiteral("edit-support-%1").arg(id), QStringLiteral("edit"), SupportT::kEdit,
                                  QColor::fromRgba(AppColors::label));
@@ -515,9 +520,7 @@ QWidget *SupportScreen::_ticketCard(const OwnerFeedback &t)
             actions->addWidget(b);
         }
         actions->addStretch(1);
-        column->addLayout(actions);
     }
-    return card;
 }
 
 QCoro::Task<void> SupportScreen::compose(std::optional<OwnerFeedback> ticket)

@@ -62,7 +62,7 @@ private:
     void _renderList();
     void _relayout();
     void _removeTicket(qint64 id);
-    [[nodiscard]] QWidget *_ticketCard(const OwnerFeedback &t);
+    void _ticketCard(const OwnerFeedback &t, int row, int column);
     [[nodiscard]] QWidget *_emptyState(const QString &objectName, const QString &icon, const QString &title,
                                        const QString &message, const QString &button);
 
