@@ -175,6 +175,10 @@ void tellWhatHappened(const owner_sim::Simulator &sim, const QString &display)
 {
     for (const owner_sim::LoggedRequest &request : sim.requestLog())
         qInfo("request %s %s", qPrintable(request.path), request.body.constData());
+    QProcess jobs;
+    jobs.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o")});
+    jobs.waitForFinished(10000);
+    qInfo("print jobs: %s", jobs.readAllStandardOutput().constData());
     QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
     QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"),
                                                  QStringLiteral(VELMORA_SCREENS_DIR "/installed_program_failure.png")});
@@ -406,6 +410,8 @@ private Q_SLOTS:
                          || (tellWhatHappened(sim, _display), false),
                      "the new order was not confirmed");
             ticket = QTest::qWaitFor([&] { return tickets() > before; }, 60000);
+            if (!ticket)
+                tellWhatHappened(sim, _display);
         }
         if (!ticket)
             tellWhatHappened(sim, _display);
