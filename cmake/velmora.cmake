@@ -204,6 +204,9 @@ function(_velmora_finish_test_group)
     # The test's includes come first, at global scope, so that inside its namespace they are
     # already seen; only the test's own code and its moc output land in the namespace.
     file(STRINGS "${src}" include_lines REGEX "^#include ")
+    # Read at configure time: a test that gains an include configures again, or its group
+    # would compile without it.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${src}")
     list(FILTER include_lines EXCLUDE REGEX "\\.moc\"")
     list(JOIN include_lines "\n" hoisted)
     get_filename_component(base "${src}" NAME_WE)
