@@ -29,6 +29,18 @@
 
 namespace orders_ui_test {
 
+// Counts the style changes of every widget while it is installed on the application: a part
+// built apart and moved into a styled window is styled again at each move.
+struct StyleChanges : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+};
+
 using namespace orders_test;
 using namespace velmora;
 

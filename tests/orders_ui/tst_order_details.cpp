@@ -337,15 +337,7 @@ private Q_SLOTS:
     // moved in were styled again at every move, several times per widget.
     void theDetailsAreStyledInPlace()
     {
-        struct StyleChanges : QObject {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::StyleChange)
-                    ++count;
-                return false;
-            }
-        } changes;
+        orders_ui_test::StyleChanges changes;
         DetailsFixture f;
         qApp->installEventFilter(&changes);
         fireAndForget(openOrderDetails(f.window.get(), *f.cubit, f.pending(QStringLiteral("48302")), OrderFilterType::today),

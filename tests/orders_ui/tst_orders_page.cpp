@@ -109,15 +109,7 @@ private Q_SLOTS:
     // nearly three times per widget.
     void aCardIsStyledInPlace()
     {
-        struct StyleChanges : QObject {
-            int count = 0;
-            bool eventFilter(QObject *, QEvent *event) override
-            {
-                if (event->type() == QEvent::StyleChange)
-                    ++count;
-                return false;
-            }
-        } changes;
+        orders_ui_test::StyleChanges changes;
         auto window = makeWindow(1300, 300);
         auto *list = new QWidget;
         place(window.get(), list);
