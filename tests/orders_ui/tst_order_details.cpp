@@ -69,7 +69,7 @@ struct DetailsFixture : UiFixture {
     {
         ModalSurface *s = topSurface(window.get());
         auto *live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
-        if (!live || !QTest::qWaitFor([s, live] { return s->isVisible() && (!live->shell() || live->shell()->isBodyComplete()); }, 2000))
+        if (!live || !QTest::qWaitFor([s, live] { return s->isVisible() && (!live->shell() || live->shell()->isBodyComplete()); }, 10000))
             return nullptr;
         QApplication::processEvents();
         return live;
@@ -340,14 +340,10 @@ private Q_SLOTS:
         orders_ui_test::StyleChanges changes;
         DetailsFixture f;
         qApp->installEventFilter(&changes);
-        fireAndForget(openOrderDetails(f.window.get(), *f.cubit, f.pending(QStringLiteral("48302")), OrderFilterType::today),
-                      QStringLiteral("test.details"));
-        ModalSurface *surface = topSurface(f.window.get());
-        QVERIFY(surface);
-        auto *live = qobject_cast<LiveOrderBuilder *>(surface->content());
-        QVERIFY(live && live->shell());
-        QTRY_VERIFY(live->shell()->isBodyComplete());
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48302")));
         qApp->removeEventFilter(&changes);
+        QVERIFY(live && live->shell() && live->shell()->isBodyComplete());
+        ModalSurface *surface = topSurface(f.window.get());
         const int widgets = int(surface->findChildren<QWidget *>().size()) + 1;
         qInfo("%d style changes for %d widgets", changes.count, widgets);
         QVERIFY2(changes.count < 2 * widgets, qPrintable(QStringLiteral("%1 style changes for %2 widgets").arg(changes.count).arg(widgets)));

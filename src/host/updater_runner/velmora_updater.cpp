@@ -249,7 +249,6 @@ int main(int argc, char **argv)
         return 64;
     }
     const QString newFolder = o.root + QStringLiteral("/versions/") + QString::number(o.build);
-    const QString oldFolder = o.root + QStringLiteral("/versions/") + QString::number(o.previous);
 
     endProcess(o.waitPid, o.exitTimeoutMs);
     say("exited");
@@ -300,6 +299,5 @@ int main(int argc, char **argv)
     startBuild(o.root, o.previous, QString());
     say("restarted");
     ::close(lock);
-    Q_UNUSED(oldFolder);
     return 1;
 }
