@@ -112,6 +112,29 @@ qint64 nowNs()
     return g_clock.nsecsElapsed();
 }
 
+// The bench's own work on the program's thread (asking the print server, reading and
+// emptying the simulator's log, measuring memory): the watch for long holds leaves it out,
+// as the program does none of it.
+qint64 g_benchOwnNs = 0;
+class BenchOwnWork {
+public:
+    BenchOwnWork()
+        : _start(_depth++ == 0 ? nowNs() : -1)
+    {
+    }
+    ~BenchOwnWork()
+    {
+        if (--_depth == 0)
+            g_benchOwnNs += nowNs() - _start;
+    }
+    BenchOwnWork(const BenchOwnWork &) = delete;
+    BenchOwnWork &operator=(const BenchOwnWork &) = delete;
+
+private:
+    static inline int _depth = 0;
+    const qint64 _start;
+};
+
 // How long a thread of this process has waited, runnable, for a CPU (ns), or 0 where the
 // kernel keeps no such figure.
 qint64 runQueueNs(const QString &tid)
@@ -347,6 +370,7 @@ public:
     // Runs f on the simulator's thread and waits for it.
     void run(const std::function<void(owner_sim::Simulator *&)> &f)
     {
+        const BenchOwnWork own;
         QMetaObject::invokeMethod(&_context, [this, &f] { f(_sim); }, Qt::BlockingQueuedConnection);
     }
     template <typename R>
@@ -502,6 +526,7 @@ double mainThreadRunQueueMs()
 
 QString runTool(const QString &program, const QStringList &arguments)
 {
+    const BenchOwnWork own;
     QProcess p;
     p.start(program, arguments);
     if (!p.waitForFinished(10000))
@@ -1113,6 +1138,7 @@ int main(int argc, char **argv)
     const std::set<int> kitchenBeforeIds = jobs[QStringLiteral("Kitchen")];
     const std::set<int> counterBeforeIds = jobs[QStringLiteral("Closed")];
     auto drainSimLog = [&sim, &day, &jobs] {
+        const BenchOwnWork own;
         collectJobs(jobs);
         QList<owner_sim::LoggedRequest> requests;
         sim.run([&requests](owner_sim::Simulator *&s) {
@@ -1164,6 +1190,10 @@ int main(int argc, char **argv)
         default: method = reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
         }
         day.answers.push_back({method, reply->url().path(), status, nowNs()});
+        // What follows an ended session (the program signs out and shows the sign-in) is no
+        // tap of the owner's.
+        if (status == 401)
+            g_lastTap = QStringLiteral("answer-401");
     });
 
     Owner owner(p, day, random);
@@ -1179,6 +1209,7 @@ int main(int argc, char **argv)
     std::vector<Hold> holds;
     std::set<QString> queuedOrders;
     qint64 lastLookNs = nowNs();
+    qint64 ownAtLastLook = g_benchOwnNs;
     StallDetector stall(30000);
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
@@ -1187,10 +1218,11 @@ int main(int argc, char **argv)
         if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
             queuedOrders.insert(orderKey(job->order.source, job->order.id));
         const qint64 now = nowNs();
-        const double late = double(now - lastLookNs) / 1e6 - 2;
+        const double late = double(now - lastLookNs - (g_benchOwnNs - ownAtLastLook)) / 1e6 - 2;
         if (late > 30)
             holds.push_back({lastLookNs + 2000000, late, g_lastTap});
         lastLookNs = now;
+        ownAtLastLook = g_benchOwnNs;
     });
     watch.start(2);
 
@@ -1373,6 +1405,7 @@ int main(int argc, char **argv)
     while (dayNs() < dayEnd) {
         ownerStep(false);
         if (int(simNow() / 3600) > drainedHours) {
+            const BenchOwnWork own;
             ++drainedHours;
             drainSimLog();
             hourlyMiB.push_back(residentMiBNow());
@@ -1630,7 +1663,8 @@ int main(int argc, char **argv)
             ++count;
             longest = std::max(longest, h.ms);
         }
-        std::printf("event loop held over 30 ms: %d times;", int(holds.size()));
+        std::printf("event loop held over 30 ms (the bench's own %.1f s on its thread left out): %d times;", double(g_benchOwnNs) / 1e9,
+                    int(holds.size()));
         for (const auto &[tap, counts] : byTap)
             std::printf(" after %s %d (longest %.0f ms);", qPrintable(tap.isEmpty() ? QStringLiteral("no tap") : tap), counts.first, counts.second);
         std::printf("\n");

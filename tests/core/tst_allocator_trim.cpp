@@ -3,6 +3,8 @@
 // set once a beat has passed.
 #include "core/platform/allocator_trim.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTest>
 
@@ -52,6 +54,74 @@ private Q_SLOTS:
         velmora::AllocatorTrim trim(std::chrono::milliseconds(50));
         QTRY_VERIFY2_WITH_TIMEOUT(residentMiB() < before - 40,
                                   qPrintable(QStringLiteral("%1 -> %2 MiB").arg(before).arg(residentMiB())), 2000);
+    }
+
+    // A trim that falls due while the owner works waits for a second without a tap or a key
+    // (a minute at most); the clock is the test's.
+    void aDueTrimWaitsForAMomentWithoutInput()
+    {
+        auto ms = std::make_shared<qint64>(0);
+        int trims = 0;
+        velmora::AllocatorTrim::Options options;
+        options.elapsed = [ms] { return *ms; };
+        options.trim = [&trims] { ++trims; };
+        velmora::AllocatorTrim trim(std::chrono::hours(1), options);
+        QObject target;
+        const auto input = [&target](QEvent::Type type) {
+            QEvent event(type);
+            QCoreApplication::sendEvent(&target, &event);
+        };
+
+        trim.beat();
+        QCOMPARE(trims, 1); // no input yet
+
+        *ms = 10000;
+        input(QEvent::MouseButtonPress);
+        *ms = 10400;
+        trim.beat();
+        QCOMPARE(trims, 1); // 400 ms after a tap
+        *ms = 11000;
+        trim.beat();
+        QCOMPARE(trims, 2);
+
+        // Keys without a rest: the trim waits a minute from when it fell due, no longer.
+        for (qint64 t = 20000; t < 80000; t += 500) {
+            *ms = t;
+            input(QEvent::KeyPress);
+            trim.beat();
+        }
+        QCOMPARE(trims, 2);
+        *ms = 80000;
+        input(QEvent::Wheel);
+        trim.beat();
+        QCOMPARE(trims, 3);
+
+        // What is no input (painting, timers) does not hold it back.
+        *ms = 90000;
+        input(QEvent::Paint);
+        input(QEvent::Timer);
+        trim.beat();
+        QCOMPARE(trims, 4);
+    }
+
+    // A trim held back runs once the rest is over, without waiting for the next beat.
+    void aHeldBackTrimRunsWhenTheRestIsOver()
+    {
+        auto ms = std::make_shared<qint64>(0);
+        int trims = 0;
+        velmora::AllocatorTrim::Options options;
+        options.quiet = std::chrono::milliseconds(50);
+        options.elapsed = [ms] { return *ms; };
+        options.trim = [&trims] { ++trims; };
+        velmora::AllocatorTrim trim(std::chrono::hours(1), options);
+        QObject target;
+        QEvent press(QEvent::MouseButtonPress);
+        QCoreApplication::sendEvent(&target, &press);
+        *ms = 10;
+        trim.beat();
+        QCOMPARE(trims, 0);
+        *ms = 100;
+        QTRY_COMPARE(trims, 1);
     }
 };
 

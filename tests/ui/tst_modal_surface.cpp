@@ -3,6 +3,7 @@
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -247,6 +248,49 @@ private Q_SLOTS:
         QVERIFY2(paints.surfaceWhileCovering > 0, "the slide painted no frame");
         QCOMPARE(paints.underWhileCovered, 0);
         QTRY_VERIFY(paints.underAfter > 0);
+        surface->done();
+    }
+
+    // The picture the panel slides over is the window as it stands, a change made just before
+    // the tap included, and taking it paints nothing of the window again.
+    void theBackdropIsTheWindowAsItStands()
+    {
+        ModalSurface::setAnimationsEnabled(true);
+        const auto restore = qScopeGuard([] { ModalSurface::setAnimationsEnabled(false); });
+        auto window = test::makeWindow(1000, 700);
+        auto *layout = new QVBoxLayout(window.get());
+        auto *still = new QPushButton(QStringLiteral("still"));
+        auto *changed = new QLabel(QStringLiteral("before"));
+        changed->setAutoFillBackground(true);
+        layout->addWidget(still);
+        layout->addWidget(changed);
+        QApplication::processEvents();
+        QTRY_VERIFY(still->isVisible() && changed->isVisible());
+        QApplication::processEvents();
+
+        changed->setText(QStringLiteral("after"));
+        QPalette red = changed->palette();
+        red.setColor(QPalette::Window, Qt::red);
+        changed->setPalette(red);
+        const QImage expected = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } stillPaints;
+        still->installEventFilter(&stillPaints);
+        ModalOptions options;
+        options.openDurationMs = 300;
+        options.backdropPicture = true;
+        QPointer<ModalSurface> surface = ModalSurface::open(window.get(), content(), options);
+        QVERIFY(!surface->backdrop().isNull());
+        QCOMPARE(stillPaints.paints, 0);
+        const QImage picture = surface->backdrop().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(picture.size(), expected.size());
+        QVERIFY2(picture == expected, "the picture differs from the window as it stands");
         surface->done();
     }
 

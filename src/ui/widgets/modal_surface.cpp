@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
@@ -152,6 +153,32 @@ void ModalSurface::setAnimationsEnabled(bool enabled)
     animationsOn = enabled;
 }
 
+namespace {
+
+// The window as it stands on the screen: what its backing store last showed, with its pending
+// repaints done first. Painting the whole window again into a picture costs a busy window
+// tens of milliseconds at the tap; this is a copy. A store that holds no picture of its own
+// (a GPU window) is painted.
+QPixmap pictureOfWindow(QWidget *window, const QRect &rect)
+{
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    QBackingStore *store = window->backingStore();
+    auto *image = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
+    if (image && !image->isNull() && window->isVisible()) {
+        const qreal ratio = image->devicePixelRatio();
+        const QRect device((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize());
+        if (QRect(QPoint(0, 0), image->size()).contains(device)
+            && image->size() == (QSizeF(window->size()) * ratio).toSize()) {
+            QImage part = image->copy(device);
+            part.setDevicePixelRatio(ratio);
+            return QPixmap::fromImage(std::move(part));
+        }
+    }
+    return window->grab(rect);
+}
+
+} // namespace
+
 ModalSurface *ModalSurface::open(QWidget *context, QWidget *content, ModalOptions options)
 {
     if (!context || !content) {
@@ -165,7 +192,7 @@ ModalSurface *ModalSurface::open(QWidget *context, QWidget *content, ModalOption
             return;
         if (surface->_options.backdropPicture && animationsOn && surface->_window) {
             // Taken while the surface is still hidden: the window as it stands under it.
-            surface->_backdrop = surface->_window->grab(surface->geometry());
+            surface->_backdrop = pictureOfWindow(surface->_window, surface->geometry());
             surface->setAttribute(Qt::WA_OpaquePaintEvent, true);
         }
         surface->show();

@@ -91,6 +91,8 @@ public:
 
     [[nodiscard]] QWidget *content() const { return _content; }
     [[nodiscard]] QWidget *panel() const { return _panel; }
+    // The picture of the window the panel slides over (none once it is in).
+    [[nodiscard]] const QPixmap &backdrop() const { return _backdrop; }
     [[nodiscard]] const ModalOptions &options() const { return _options; }
     // The form in use now: dialog, bottomSheet or sidePanel.
     [[nodiscard]] ModalForm currentForm() const { return _form; }
