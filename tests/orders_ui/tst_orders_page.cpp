@@ -593,8 +593,17 @@ private Q_SLOTS:
     void aStoreSwitchEmptiesAndReloads()
     {
         PageFixture f;
+        // More orders than a screen shows, in both stores.
+        QString newestOfTheOther;
+        for (int i = 0; i < 10; ++i) {
+            f.sim.placeOrder(int(kOwnStore));
+            newestOfTheOther = QString::number(f.sim.placeOrder(int(kPlatformStore))["id"].get<qint64>());
+        }
         f.openLoaded();
         QVERIFY(!f.pendingList()->cards().isEmpty());
+        // The cards of the first store fill the screen again with the other store's orders:
+        // none is made anew while one of them is still there to be filled.
+        const QList<OrderWidget *> before = f.pendingList()->findChildren<OrderWidget *>();
         const Store other = *f.stores.state().findStoreById(kPlatformStore);
         f.repo.hold(GatedOrderRepository::Op::pending);
         fireAndForget(switchTo(f.stores, other), QStringLiteral("test.switch"));
@@ -603,7 +612,10 @@ private Q_SLOTS:
         f.repo.release(GatedOrderRepository::Op::pending);
         QTRY_VERIFY(!f.cubit->state().pendingOrders->isEmpty());
         QTRY_VERIFY(!f.pendingList()->cards().isEmpty());
-        QCOMPARE(f.pendingList()->cards().first()->order().id, QStringLiteral("52110"));
+        QCOMPARE(f.pendingList()->cards().first()->order().id, newestOfTheOther);
+        const auto shown = f.pendingList()->cards();
+        const int made = int(std::count_if(shown.begin(), shown.end(), [&before](OrderWidget *card) { return !before.contains(card); }));
+        QCOMPARE(made, std::max(0, int(shown.size()) - int(before.size())));
     }
 };
 

@@ -288,7 +288,7 @@ private Q_SLOTS:
         QPointer<ModalSurface> surface = ModalSurface::open(window.get(), content(), options);
         QVERIFY(!surface->backdrop().isNull());
         QCOMPARE(stillPaints.paints, 0);
-        const QImage picture = surface->backdrop().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage picture = surface->backdrop().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(picture.size(), expected.size());
         QVERIFY2(picture == expected, "the picture differs from the window as it stands");
         surface->done();

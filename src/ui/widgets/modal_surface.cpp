@@ -18,6 +18,7 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmora {
 
@@ -157,10 +158,12 @@ namespace {
 
 // The window as it stands on the screen: what its backing store last showed, with its pending
 // repaints done first. Painting the whole window again into a picture costs a busy window
-// tens of milliseconds at the tap; this is a copy. A store that holds no picture of its own
-// (a GPU window) is painted.
-QPixmap pictureOfWindow(QWidget *window, const QRect &rect)
+// tens of milliseconds at the tap; this is a copy, into memory kept from the last picture (a
+// fresh window-sized block costs a page fault per page). A store that holds no picture of its
+// own (a GPU window) is painted.
+QImage pictureOfWindow(QWidget *window, const QRect &rect)
 {
+    static QImage kept;
     QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
     QBackingStore *store = window->backingStore();
     auto *image = store ? dynamic_cast<QImage *>(store->paintDevice()) : nullptr;
@@ -169,12 +172,18 @@ QPixmap pictureOfWindow(QWidget *window, const QRect &rect)
         const QRect device((QPointF(rect.topLeft()) * ratio).toPoint(), (QSizeF(rect.size()) * ratio).toSize());
         if (QRect(QPoint(0, 0), image->size()).contains(device)
             && image->size() == (QSizeF(window->size()) * ratio).toSize()) {
-            QImage part = image->copy(device);
-            part.setDevicePixelRatio(ratio);
-            return QPixmap::fromImage(std::move(part));
+            // Still shown by an earlier surface, or of another size: a new block.
+            if (kept.size() != device.size() || kept.format() != image->format() || !kept.isDetached())
+                kept = QImage(device.size(), image->format());
+            const int rowBytes = device.width() * image->depth() / 8;
+            const int left = device.left() * image->depth() / 8;
+            for (int y = 0; y < device.height(); ++y)
+                std::memcpy(kept.scanLine(y), image->constScanLine(device.top() + y) + left, size_t(rowBytes));
+            kept.setDevicePixelRatio(ratio);
+            return kept;
         }
     }
-    return window->grab(rect);
+    return window->grab(rect).toImage();
 }
 
 } // namespace
@@ -401,7 +410,7 @@ void ModalSurface::dropBackdrop()
 {
     if (_backdrop.isNull())
         return;
-    _backdrop = QPixmap();
+    _backdrop = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     update();
 }
@@ -542,7 +551,7 @@ void ModalSurface::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     if (!_backdrop.isNull())
-        p.drawPixmap(0, 0, _backdrop);
+        p.drawImage(0, 0, _backdrop);
     p.fillRect(rect(), AppColors::withOpacity(AppColors::dropShadow, _options.barrierOpacity * _progress));
     // A soft shadow under the panel.
     p.setRenderHint(QPainter::Antialiasing);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QImage>
 #include <QPointer>
 #include <QVariant>
 #include <QPixmap>
@@ -92,7 +93,7 @@ public:
     [[nodiscard]] QWidget *content() const { return _content; }
     [[nodiscard]] QWidget *panel() const { return _panel; }
     // The picture of the window the panel slides over (none once it is in).
-    [[nodiscard]] const QPixmap &backdrop() const { return _backdrop; }
+    [[nodiscard]] const QImage &backdrop() const { return _backdrop; }
     [[nodiscard]] const ModalOptions &options() const { return _options; }
     // The form in use now: dialog, bottomSheet or sidePanel.
     [[nodiscard]] ModalForm currentForm() const { return _form; }
@@ -142,7 +143,7 @@ private:
     QVariantAnimation *_animation = nullptr;
     double _progress = 0.0;
     bool _closing = false;
-    QPixmap _backdrop;
+    QImage _backdrop;
     QPointer<QWidget> _previousFocus;
     bool _pressedOnBarrier = false;
     int _dragStartY = -1;

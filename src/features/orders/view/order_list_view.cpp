@@ -207,8 +207,11 @@ void OrderListView::_updateRange()
         if (card->isHidden())
             card->show();
     }
-    // Spares beyond a screenful are not worth keeping.
-    while (_spare.size() > 2 * kMarginRows + 2)
+    // Spares beyond a screenful are not worth keeping; a screenful is: a list emptied by a store
+    // switch fills the same screen with the other store's orders, and a card made anew (with
+    // its styling on first show) costs several times one filled again.
+    const int screenful = viewH / std::max(1, rowH) + 2 + 2 * kMarginRows;
+    while (_spare.size() > screenful)
         delete _spare.takeLast();
 
     if (_trailingShown) {
