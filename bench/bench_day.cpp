@@ -478,6 +478,27 @@ double heapInUseMiB()
     return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
+// The resident set's anonymous and file-backed parts, in MiB (/proc/self/status): pages of
+// the libraries and fonts in use count in the second.
+std::pair<double, double> residentAnonFileMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return {0, 0};
+    double anon = 0;
+    double file = 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "RssAnon:")
+            anon = fields[1].toDouble() / 1024.0;
+        else if (fields[0] == "RssFile:" || fields[0] == "RssShmem:")
+            file += fields[1].toDouble() / 1024.0;
+    }
+    return {anon, file};
+}
+
 double residentMiBNow()
 {
     const std::optional<qint64> kib = residentKiB();
@@ -1398,6 +1419,7 @@ int main(int argc, char **argv)
     int drainedHours = 0;
     std::vector<double> hourlyMiB;
     std::vector<double> hourlyTrimmedMiB;
+    std::vector<std::pair<double, double>> hourlyAnonFileMiB;
     std::vector<qint64> arenasFirstHour;
     std::vector<double> hourlyHeapMiB;
     std::vector<double> hourlySimKiB; // the platform's data as JSON text
@@ -1413,6 +1435,7 @@ int main(int argc, char **argv)
             // every 10 simulated minutes: the hour's figure without the phase of that beat.
             malloc_trim(0);
             hourlyTrimmedMiB.push_back(residentMiBNow());
+            hourlyAnonFileMiB.push_back(residentAnonFileMiB());
             if (drainedHours == 1)
                 arenasFirstHour = arenaKiB();
             hourlyHeapMiB.push_back(heapInUseMiB());
@@ -1603,6 +1626,13 @@ int main(int argc, char **argv)
         std::printf(" %.1f", mib);
     if (hourlyTrimmedMiB.size() > 1)
         std::printf(" (%+.1f MiB from the first hour to the last)", hourlyTrimmedMiB.back() - hourlyTrimmedMiB.front());
+    std::printf("\n");
+    std::printf("  of which anonymous / the libraries' and fonts' file pages (MiB):");
+    for (const auto &[anon, file] : hourlyAnonFileMiB)
+        std::printf(" %.1f/%.1f", anon, file);
+    if (hourlyAnonFileMiB.size() > 1)
+        std::printf(" (%+.1f / %+.1f MiB)", hourlyAnonFileMiB.back().first - hourlyAnonFileMiB.front().first,
+                    hourlyAnonFileMiB.back().second - hourlyAnonFileMiB.front().second);
     std::printf("\n");
     malloc_trim(0);
     std::printf("at the end: heap in use %.1f MiB; resident %.1f MiB once the allocator has returned its free memory (malloc_trim)\n",
