@@ -117,6 +117,25 @@ private Q_SLOTS:
         QTRY_COMPARE(f.historyPages(), QList<int>{1});
     }
 
+    // A refused press tells why once: a reload of today's lists behind the page (a new order
+    // comes) does not bring the message back.
+    void aRefusedPressIsToldOnce()
+    {
+        HistoryFixture f;
+        f.router->go(QStringLiteral("/orders/filter"));
+        auto *page = qobject_cast<OrderFilterScreen *>(f.router->currentPage());
+        QVERIFY(page);
+        click(find<QPushButton>(page, QStringLiteral("orders-filter-submit")));
+        QCOMPARE(snackText(page), order_texts::kFromMissing);
+        MySnackBar::hideCurrent(page);
+        QVERIFY(snackText(page).isEmpty());
+        f.loadToday();
+        QApplication::processEvents();
+        QVERIFY2(snackText(page).isEmpty(), qPrintable(snackText(page)));
+        click(find<QPushButton>(page, QStringLiteral("orders-filter-submit")));
+        QCOMPARE(snackText(page), order_texts::kFromMissing);
+    }
+
     // Days picked on the calendars: the range runs from the first day's local midnight to
     // the last second of the last day, in local time.
     void pickedDaysAreWholeLocalDays_data()

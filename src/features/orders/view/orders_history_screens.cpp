@@ -167,15 +167,19 @@ void OrderFilterScreen::_follow()
     for (int i = 0; i < _chips.size(); ++i)
         _chips[i]->setChecked(statuses[i] == s.orderStatus);
     _submit->setEnabled(s.stateStatus != StateStatus::loading);
-    if (s.uiMessage && isVisible())
+    if (s.uiMessage && isVisible() && (_checking || s.uiMessage != _lastMessage))
         MySnackBar(this).show(*s.uiMessage);
+    _lastMessage = s.uiMessage;
 }
 
 void OrderFilterScreen::submit()
 {
     if (!_cubit || _cubit->state().stateStatus == StateStatus::loading)
         return;
-    if (!_cubit->validateFilters())
+    _checking = true;
+    const bool valid = _cubit->validateFilters();
+    _checking = false;
+    if (!valid)
         return;
     _cubit->setFilters(OrderFilterType::history);
     _router.pushNamed(QStringLiteral("orders-result"));

@@ -20,8 +20,8 @@ class OrdersCubit;
 class PersianDatePickerButton;
 
 // The history filter: a date range and a status, kept in the shared orders holder; its
-// button checks the range and opens the results. Every state that carries a message
-// shows it, so a refused range is told again on each press.
+// button checks the range and opens the results. A refused range is told on each press; any
+// other message once, when a state brings it (the states after it carry it on).
 class OrderFilterScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +39,8 @@ private:
     PersianDatePickerButton *_to;
     QList<QPushButton *> _chips;
     QPushButton *_submit;
+    std::optional<QString> _lastMessage;
+    bool _checking = false;
 };
 
 // The orders of the history filter, page by page: the next page loads when the list is
