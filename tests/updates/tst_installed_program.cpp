@@ -379,9 +379,17 @@ private Q_SLOTS:
         // "جزئیات") and presses "تایید و چاپ": the ticket reaches the kitchen queue. A click
         // that lands elsewhere (the panel not yet at rest on a loaded machine) confirms the order
         // without a ticket or not at all: the owner then tries again with the next new order.
+        // cups-pdf names a file after the job's title and number, which start again with each
+        // print server: a ticket may write over a file an earlier run left, so it is told by its
+        // time.
         const QDir printed(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
-        const auto tickets = [&printed] { return printed.entryList({QStringLiteral("*.pdf")}, QDir::Files).size(); };
-        const qsizetype before = tickets();
+        const QDateTime since = QDateTime::currentDateTime().addMSecs(-1);
+        const auto tickets = [&printed, since] {
+            qsizetype n = 0;
+            for (const QFileInfo &f : printed.entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+                n += f.lastModified() >= since && f.size() > 0;
+            return n;
+        };
         const auto confirmed = [&sim](qint64 id) {
             for (const owner_sim::LoggedRequest &request : sim.requestLog())
                 if (request.method == "PATCH" && request.path.endsWith(QStringLiteral("/orders/%1/status").arg(id)))
@@ -409,7 +417,7 @@ private Q_SLOTS:
                          90000)
                          || (tellWhatHappened(sim, _display), false),
                      "the new order was not confirmed");
-            ticket = QTest::qWaitFor([&] { return tickets() > before; }, 60000);
+            ticket = QTest::qWaitFor([&] { return tickets() > 0; }, 60000);
             if (!ticket)
                 tellWhatHappened(sim, _display);
         }
