@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPointer>
 #include <QVariant>
-#include <QPixmap>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
