@@ -1,6 +1,7 @@
 #include "comments_test_support.h"
 
 #include "support/route_window.h"
+#include "ui/kit_test_support.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "features/comments/bloc/comment_cubit.h"
@@ -293,6 +294,20 @@ private Q_SLOTS:
         auto *confirm = f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm"));
         QVERIFY(confirm);
         QCOMPARE(confirm->text(), QStringLiteral("حذف پاسخ"));
+        // Its head shows the delete icon in red on the dialog's white.
+        auto *icon = f.find<QLabel>(QStringLiteral("confirm-dialog-icon"));
+        QVERIFY(icon);
+        grabTo(f.window.get(), QStringLiteral("comments-delete-reply-dialog"));
+        const QImage drawn = velmora::test::grabbedPart(icon);
+        const QColor ground = velmora::test::commonColour(drawn, drawn.rect());
+        int red = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = QColor::fromRgb(drawn.pixel(x, y));
+                red += c.red() > 180 && c.green() < 120 && c.blue() < 120;
+            }
+        QVERIFY2(red >= 15 && velmora::test::inkPixels(drawn, drawn.rect(), ground) >= 15,
+                 qPrintable(QStringLiteral("%1 red pixels on %2").arg(red).arg(ground.name())));
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_COMPARE(f.requests("DELETE", replyPath(703)).size(), 1);
         QTRY_VERIFY(f.find<QPushButton>(QStringLiteral("reply-comment-703")));

@@ -41,8 +41,18 @@ private Q_SLOTS:
         QTest::newRow("status missing, name missing") << QByteArray(R"({"id": 1})") << true << "" << "" << false << none;
         QTest::newRow("name and phone null") << QByteArray(R"({"id": 1, "name": null, "phone": null})") << true << "" << ""
                                              << false << none;
-        QTest::newRow("phone a number") << QByteArray(R"({"id": 1, "phone": 9121234567})") << true << "" << "9121234567"
+        // A mobile number sent as a JSON number lost its leading 0: read as a paste of it.
+        QTest::newRow("phone a number") << QByteArray(R"({"id": 1, "phone": 9121234567})") << true << "" << "09121234567"
                                         << false << none;
+        QTest::newRow("phone a number, +98 form") << QByteArray(R"({"id": 1, "phone": 989121234567})") << true << ""
+                                                  << "09121234567" << false << none;
+        QTest::newRow("phone a number, no mobile") << QByteArray(R"({"id": 1, "phone": 2188776655})") << true << ""
+                                                   << "2188776655" << false << none;
+        // A text is the platform's own: not touched.
+        QTest::newRow("phone a text without its 0") << QByteArray(R"({"id": 1, "phone": "9121234567"})") << true << ""
+                                                    << "9121234567" << false << none;
+        QTest::newRow("phone a text +98") << QByteArray(R"({"id": 1, "phone": "+989121234567"})") << true << ""
+                                          << "+989121234567" << false << none;
         QTest::newRow("duplicate keys kept once, first seen first")
             << QByteArray(R"({"id": 1, "permissions": ["orders", "orders", "comments"]})") << true << "" << "" << false
             << QStringList{"orders", "comments"};
@@ -125,7 +135,8 @@ private Q_SLOTS:
         QCOMPARE(result.data->size(), 3);
         const QList<Employee> &list = *result.data;
         QCOMPARE(list[0].id, qint64(501));
-        QCOMPARE(list[0].phone, QStringLiteral("9121110001"));
+        // Sent as the number 9121110001: read with the 0 it lost, as a paste of it would be.
+        QCOMPARE(list[0].phone, QStringLiteral("09121110001"));
         QVERIFY(list[0].isActive);
         QCOMPARE(list[1].id, qint64(502));
         QVERIFY(!list[1].isActive);

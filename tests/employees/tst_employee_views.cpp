@@ -207,8 +207,8 @@ private Q_SLOTS:
         QCOMPARE(chips, QStringList{QStringLiteral("نظرات")});
         QCOMPARE(f.find<QWidget>(QStringLiteral("employee-card-502"))->findChild<QLabel *>(QStringLiteral("employee-status-text"))->text(),
                  QStringLiteral("غیرفعال"));
-        // A number stored as a number shows its digits.
-        QCOMPARE(first->findChild<QLabel *>(QStringLiteral("employee-phone"))->text(), QStringLiteral("9121110001"));
+        // A number sent as a JSON number shows with the 0 it lost.
+        QCOMPARE(first->findChild<QLabel *>(QStringLiteral("employee-phone"))->text(), QStringLiteral("09121110001"));
         grabTo(f.window.get(), QStringLiteral("employees-wide"));
 
         f.window->resize(700, 860);
@@ -406,6 +406,34 @@ private Q_SLOTS:
         const auto puts = f.requests("PUT", employeePath(503));
         QCOMPARE(puts.size(), 1);
         QCOMPARE(puts[0].body, QByteArray(R"({"name":"امید فراهانی","phone":"09121110003","status":true,"permissions":["reports"]})"));
+    }
+
+    // The seed's 501 comes with its phone as a JSON number (9121110001): the form shows it
+    // as a paste would give it and saves it without a correction; a digit typed after the
+    // whole number is refused, one typed after the last digit was taken out is not.
+    void numberSentAsANumberIsSaved()
+    {
+        ViewFixture f(1000);
+        QVERIFY(f.open());
+        auto *menuButton = f.find<QToolButton>(QStringLiteral("employee-menu-501"));
+        QVERIFY(menuButton);
+        menuButton->menu()->findChild<QAction *>(QStringLiteral("employee-edit-501"))->trigger();
+        QTRY_VERIFY(f.form());
+        QLineEdit *phone = f.phoneInput();
+        QCOMPARE(phone->text(), QStringLiteral("09121110001"));
+        phone->setFocus();
+        phone->end(false);
+        typeText(phone, QStringLiteral("5"));
+        QCOMPARE(phone->text(), QStringLiteral("09121110001"));
+        QTest::keyClick(phone, Qt::Key_Backspace);
+        typeText(phone, QStringLiteral("۱"));
+        QCOMPARE(phone->text(), QStringLiteral("09121110001"));
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("employee-form-save")), Qt::LeftButton);
+        QCOMPARE(f.fieldError(QStringLiteral("employee-phone-field")), QString());
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/employees"));
+        const auto puts = f.requests("PUT", employeePath(501));
+        QCOMPARE(puts.size(), 1);
+        QVERIFY2(puts[0].body.contains(R"("phone":"09121110001")"), puts[0].body.constData());
     }
 
     // A number stored as "+98..." shows unchanged and must be corrected before saving;

@@ -110,27 +110,31 @@ private Q_SLOTS:
     }
     void cleanup() { sl.reset(); }
 
-    // The chosen minutes start at the order's own when it is one of the choices.
-    // Every amount of the details in one form, the Latin digits grouped with ",": the extras'
-    // amounts too.
-    void everyAmountInOneForm()
+    // An extra's amount is price times quantity as fa_IR writes a number (Persian digits,
+    // U+066C between the groups) beside the "تومان" chip; every other amount of the details
+    // keeps the Latin digits grouped with ",".
+    void extrasInTheirOwnFormTheRestLatin()
     {
         DetailsFixture f;
         OrderSummary order = f.pending(QStringLiteral("48301"));
-        order.extras = {OrderExtra{QStringLiteral("نوشابه"), 12000, 2}, OrderExtra{QStringLiteral("سس"), 5000, 1}};
+        order.extras = {OrderExtra{QStringLiteral("نوشابه"), 12000, 2}, OrderExtra{QStringLiteral("سس"), 5000, 1},
+                        OrderExtra{QStringLiteral("نان"), 0, 3}};
         LiveOrderBuilder *live = f.openWith(order, OrderDetailsOptions{});
         QVERIFY(live && live->shell());
         QStringList amounts;
-        for (QLabel *label : live->findChildren<QLabel *>(QStringLiteral("order-extra-amount")))
+        QList<QLabel *> extraAmounts = live->findChildren<QLabel *>(QStringLiteral("order-extra-amount"));
+        for (QLabel *label : extraAmounts)
             amounts << label->text();
-        QCOMPARE(amounts, (QStringList{QStringLiteral("24,000"), QStringLiteral("5,000")}));
-        // No amount of the details is written in Persian or Arabic digits (the customer's own
-        // texts, such as the address, are shown as sent).
+        QCOMPARE(amounts, (QStringList{QStringLiteral("۲۴٬۰۰۰"), QStringLiteral("۵٬۰۰۰")}));
+        QStringList quantities;
+        for (QLabel *label : live->findChildren<QLabel *>(QStringLiteral("order-extra-quantity")))
+            quantities << label->text();
+        QCOMPARE(quantities, (QStringList{QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("3")}));
         static const QRegularExpression amount(QStringLiteral("^[0-9\u06F0-\u06F9\u0660-\u0669,\u066C\u060C]{4,}( تومان)?$"));
         int seen = 0;
         for (QLabel *label : live->findChildren<QLabel *>()) {
             const QString text = label->text();
-            if (!amount.match(text).hasMatch())
+            if (extraAmounts.contains(label) || !amount.match(text).hasMatch())
                 continue;
             ++seen;
             const bool other = std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -138,9 +142,10 @@ private Q_SLOTS:
             });
             QVERIFY2(!other, qPrintable(label->objectName() + QStringLiteral(": ") + text));
         }
-        QVERIFY(seen >= 3); // the total, the lines and the extras
+        QVERIFY(seen >= 2); // the total and the lines
     }
 
+    // The chosen minutes start at the order's own when it is one of the choices.
     void minutesStartFromTheOrder_data()
     {
         QTest::addColumn<int>("deliveryTime");

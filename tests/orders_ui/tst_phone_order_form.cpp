@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrlQuery>
 
@@ -272,6 +274,106 @@ private Q_SLOTS:
         QCOMPARE(body["address_id"].get<qint64>(), 7002);
         QVERIFY(body["order_number"].is_null());
         QVERIFY(body["description"].is_null());
+    }
+
+    // Every field draws the icon of what it asks for at its start edge (a Latin-digit field's
+    // start is its left), the multi-line ones beside their first line: the ink in the icon's
+    // place of an emptied field, where nothing else is drawn.
+    void everyFieldDrawsItsIcon()
+    {
+        FormFixture f;
+        f.window->resize(1600, 900);
+        struct Field {
+            QWidget *edit;
+            bool atLeft;
+            bool multiLine;
+        };
+        QList<std::pair<QString, Field>> fields;
+        const auto single = [&](const char *name, bool atLeft) {
+            QLineEdit *edit = f.edit(name);
+            fields.append({QString::fromLatin1(name), Field{edit, atLeft, false}});
+        };
+        const auto look = [](const QString &name, const Field &field) {
+            if (auto *line = qobject_cast<QLineEdit *>(field.edit)) {
+                line->clear();
+                line->setPlaceholderText(QString());
+            } else if (auto *text = qobject_cast<QPlainTextEdit *>(field.edit)) {
+                text->clear();
+                text->setPlaceholderText(QString());
+            }
+            QWidget *edit = field.edit;
+            QApplication::processEvents();
+            const QImage image = velmora::test::grabbedPart(edit);
+            const int height = field.multiLine ? std::min(edit->height() - 8, 36) : edit->height() - 12;
+            const int top = field.multiLine ? 4 : 6;
+            const QRect place = field.atLeft ? QRect(5, top, 30, height) : QRect(edit->width() - 35, top, 30, height);
+            const QColor ground = velmora::test::commonColour(image, QRect(0, 0, edit->width(), edit->height()));
+            const int ink = velmora::test::inkPixels(image, place, ground, 120);
+            QVERIFY2(ink >= 20, qPrintable(QStringLiteral("%1: %2 pixels of ink").arg(name).arg(ink)));
+        };
+        single("phone-order-phone", true);
+        single("phone-order-name", false);
+        save(f.window.get(), QStringLiteral("phone-order-icons-customer"));
+        for (const auto &[name, field] : fields)
+            look(name, field);
+        f.findCustomer(QStringLiteral("09124445566"));
+        click(find<QPushButton>(f.form, QStringLiteral("phone-order-add-address")));
+        QTRY_VERIFY(topSurface(f.window.get()));
+        save(f.window.get(), QStringLiteral("phone-order-icons-address"));
+        look(QStringLiteral("add-address-field"),
+             Field{find<QPlainTextEdit>(topSurface(f.window.get()), QStringLiteral("add-address-field")), false, true});
+        click(find<QPushButton>(topSurface(f.window.get()), QStringLiteral("add-address-cancel")));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        f.next();
+        QCOMPARE(f.form->step(), 2);
+        fields.clear();
+        single("phone-order-price", true);
+        single("phone-order-minutes", true);
+        single("phone-order-receipt", true);
+        fields.append({QStringLiteral("phone-order-note"), Field{find<QPlainTextEdit>(f.form, QStringLiteral("phone-order-note")), false, true}});
+        // The step's fade ends first.
+        save(f.window.get(), QStringLiteral("phone-order-icons-order"));
+        for (const auto &[name, field] : fields)
+            look(name, field);
+    }
+
+    // Persian in the multi-line fields starts at the right edge, and so does the caret of an
+    // empty one: the address typed into its dialog and the note.
+    void persianStartsAtTheRight()
+    {
+        FormFixture f;
+        f.findCustomer(QStringLiteral("09124445566"));
+        click(find<QPushButton>(f.form, QStringLiteral("phone-order-add-address")));
+        QTRY_VERIFY(topSurface(f.window.get()));
+        auto *address = find<QPlainTextEdit>(topSurface(f.window.get()), QStringLiteral("add-address-field"));
+        QTRY_COMPARE(QApplication::focusWidget(), address);
+        const auto startsRight = [](QPlainTextEdit *edit, const QString &what) {
+            QApplication::processEvents();
+            const int width = edit->viewport()->width();
+            const QRect caret = edit->cursorRect();
+            QVERIFY2(caret.x() > width * 3 / 4, qPrintable(QStringLiteral("%1: caret at %2 of %3").arg(what).arg(caret.x()).arg(width)));
+            if (edit->toPlainText().isEmpty())
+                return;
+            const QTextLine line = edit->document()->firstBlock().layout()->lineAt(0);
+            QVERIFY2(line.naturalTextRect().right() > width - 30 && line.naturalTextRect().left() > width / 3,
+                     qPrintable(QStringLiteral("%1: first line %2..%3 of %4")
+                                    .arg(what)
+                                    .arg(line.naturalTextRect().left())
+                                    .arg(line.naturalTextRect().right())
+                                    .arg(width)));
+        };
+        startsRight(address, QStringLiteral("empty address"));
+        typeInto(address, text("تهران، ونک"));
+        startsRight(address, QStringLiteral("typed address"));
+        save(f.window.get(), QStringLiteral("phone-order-address-typed"));
+        click(find<QPushButton>(topSurface(f.window.get()), QStringLiteral("add-address-cancel")));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        f.next();
+        auto *note = find<QPlainTextEdit>(f.form, QStringLiteral("phone-order-note"));
+        QTest::mouseClick(note->viewport(), Qt::LeftButton);
+        startsRight(note, QStringLiteral("empty note"));
+        typeInto(note, text("بدون پیاز"));
+        startsRight(note, QStringLiteral("typed note"));
     }
 
     // An amount beyond what a whole number holds is refused, never wrapped round.

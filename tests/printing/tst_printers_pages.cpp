@@ -349,6 +349,21 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([this] { return cubit().state().autoPrint; }, 5000));
         QVERIFY(_registry.get<PrinterRepository>().getAutoPrint());
         grab(QStringLiteral("printers-two-cards"));
+        // A card's column stands at its start edge, the right: its Latin system name too, as its
+        // Persian title and chips do.
+        for (QWidget *card : {first, second})
+            for (const char *name : {"printer-section-title", "printer-section-subtitle"}) {
+                auto *label = find<QLabel>(card, QString::fromLatin1(name));
+                const QImage drawn = velmora::test::grabbedPart(label);
+                const QColor ground = velmora::test::commonColour(drawn, drawn.rect());
+                const auto [from, to] = velmora::test::inkColumns(drawn, ground);
+                QVERIFY2(from > label->width() / 3 && to > label->width() - 6,
+                         qPrintable(QStringLiteral("%1 \"%2\": ink %3..%4 of %5")
+                                        .arg(QLatin1String(name), label->text())
+                                        .arg(from)
+                                        .arg(to)
+                                        .arg(label->width())));
+            }
         // Narrower than the two-card width: one card to a row.
         _window->resize(700, 760);
         QApplication::processEvents();

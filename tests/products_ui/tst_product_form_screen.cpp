@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace products_ui_test;
 
@@ -210,6 +212,69 @@ private Q_SLOTS:
     }
 
     // Two columns from 950 px of the form's own width.
+    // Persian in the description starts at the right edge, loaded or typed, and the caret
+    // of an emptied field stands there too; at 1600 and at a narrow width.
+    void descriptionStartsAtTheRight_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1600") << 1600;
+        QTest::newRow("narrow") << 720;
+    }
+    void descriptionStartsAtTheRight()
+    {
+        QFETCH(int, width);
+        FormFixture f(1002, QSize(width, 900));
+        auto *description = f.find<QPlainTextEdit>(QStringLiteral("product-description-field"));
+        QVERIFY(description);
+        QCOMPARE(description->toPlainText(), QStringLiteral("دو سیخ کوبیده گوسفندی با برنج ایرانی و گوجه کبابی"));
+        const auto startsRight = [description](const QString &what) {
+            QApplication::processEvents();
+            const int room = description->viewport()->width();
+            const QTextLine line = description->document()->firstBlock().layout()->lineAt(0);
+            const QRectF text = line.naturalTextRect();
+            QVERIFY2(text.right() > room - 20 && text.left() > 20,
+                     qPrintable(QStringLiteral("%1: %2..%3 of %4").arg(what).arg(text.left()).arg(text.right()).arg(room)));
+        };
+        startsRight(QStringLiteral("loaded"));
+        grab(f.window.get(), QStringLiteral("form-description-loaded-%1").arg(width));
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClick(description, Qt::Key_Delete);
+        QApplication::processEvents();
+        const QRect caret = description->cursorRect();
+        QVERIFY2(caret.x() > description->viewport()->width() * 3 / 4,
+                 qPrintable(QStringLiteral("empty: caret at %1 of %2").arg(caret.x()).arg(description->viewport()->width())));
+        for (QChar c : QStringLiteral("سس جدا"))
+            QTest::sendKeyEvent(QTest::Click, description, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QCOMPARE(description->toPlainText(), QStringLiteral("سس جدا"));
+        startsRight(QStringLiteral("typed"));
+        grab(f.window.get(), QStringLiteral("form-description-typed-%1").arg(width));
+    }
+
+    // The dialog that deletes the product's picture confirms with a "حذف" filled in red, its
+    // text white; confirmed, the picture is gone.
+    void deleteImageDialogConfirmsInRed()
+    {
+        FormFixture f(1002, QSize(1600, 900));
+        auto *remove = f.find<QWidget>(QStringLiteral("product-image-delete-button"));
+        QVERIFY(remove && remove->isVisible());
+        click(remove);
+        QTRY_VERIFY(f.surface());
+        auto *confirm = f.surface()->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm"));
+        QVERIFY(confirm);
+        QCOMPARE(confirm->text(), QStringLiteral("حذف"));
+        QCOMPARE(f.surface()->findChild<QLabel *>(QStringLiteral("confirm-dialog-title"))->text(), QStringLiteral("حذف تصویر محصول"));
+        grab(f.window.get(), QStringLiteral("delete-image-dialog"));
+        const QImage drawn = velmora::test::grabbedPart(confirm);
+        const QColor fill = velmora::test::commonColour(drawn, drawn.rect().adjusted(4, 4, -4, -4));
+        QVERIFY2(fill.red() > 200 && fill.green() < 110 && fill.blue() < 110, qPrintable(fill.name()));
+        const QRect inner = drawn.rect().adjusted(4, 4, -4, -4);
+        const int white = inner.width() * inner.height() - velmora::test::inkPixels(drawn, inner, QColor(Qt::white), 60);
+        QVERIFY2(white >= 20, qPrintable(QString::number(white))); // the white text
+        click(confirm);
+        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("product-image-delete-button"))->isVisible());
+    }
+
     void columnsByFormWidth()
     {
         FormFixture f;
@@ -564,9 +629,10 @@ private Q_SLOTS:
         QCOMPARE(added.max, qint64(1));
         QVERIFY(added.isActive);
         QTRY_VERIFY(f.screen->isDirty());
-        // Written as the product's card and details write an amount: one form of money.
+        // An add-on's price in its own form, Persian digits without grouping, while the
+        // product's card writes its amounts grouped in Latin digits.
         QTRY_COMPARE(f.find<QLabel>(QStringLiteral("form-addon-price-%1").arg(added.id))->text(),
-                     QStringLiteral("12,000 تومان"));
+                     QStringLiteral("۱۲۰۰۰ تومان"));
         QCOMPARE(productPriceText(12000), QStringLiteral("12,000 تومان"));
     }
 

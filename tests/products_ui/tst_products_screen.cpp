@@ -308,6 +308,37 @@ private Q_SLOTS:
         grab(f.window.get(), QStringLiteral("page-narrow"));
     }
 
+    // The sheet that switches a product off is at most 600 wide, centred on the bottom edge;
+    // narrower windows give it their whole width. A press beside it dismisses it.
+    void disableSheetWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("1600") << 1600 << 600;
+        QTest::newRow("narrow") << 420 << 420;
+    }
+    void disableSheetWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, sheet);
+        PageFixture f(QSize(width, 900));
+        f.waitLoaded();
+        auto *row = f.shown(QStringLiteral("product-row-1001"));
+        QVERIFY(row);
+        click(row->findChild<QAbstractButton *>(QStringLiteral("product-status-switch")));
+        QTRY_VERIFY(f.surface());
+        QWidget *panel = f.surface()->panel();
+        QTRY_COMPARE(panel->width(), sheet);
+        QVERIFY(qAbs(panel->x() + panel->width() / 2 - f.surface()->width() / 2) <= 1);
+        QCOMPARE(panel->geometry().bottom(), f.surface()->rect().bottom());
+        grab(f.window.get(), QStringLiteral("disable-sheet-%1").arg(width));
+        if (sheet < width) {
+            QTest::mouseClick(f.surface(), Qt::LeftButton, {}, QPoint(20, f.surface()->height() - 20));
+            QTRY_VERIFY(!f.surface());
+            QVERIFY(f.cubit().state().product(1001)->isActive);
+        }
+    }
+
     // A one-shot message shows once and is cleared right after.
     void messageShownOnce()
     {

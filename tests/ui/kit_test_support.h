@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QStyleOptionComboBox>
 #include <QSpontaneKeyEvent>
 #include <QTest>
@@ -125,6 +127,64 @@ inline ModalSurface *topSurface(QWidget *window)
 {
     const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
     return open.isEmpty() ? nullptr : open.last();
+}
+
+// The picture of `part` as its window draws it, in logical pixels: what lies under it too.
+inline QImage grabbedPart(QWidget *part)
+{
+    QWidget *window = part->window();
+    QImage image = window->grab(QRect(part->mapTo(window, QPoint(0, 0)), part->size())).toImage();
+    image = image.scaled(part->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour most pixels of `zone` have: a button's fill, a field's ground.
+inline QColor commonColour(const QImage &image, QRect zone)
+{
+    QHash<QRgb, int> counts;
+    zone = zone.intersected(image.rect());
+    for (int y = zone.top(); y <= zone.bottom(); ++y)
+        for (int x = zone.left(); x <= zone.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor::fromRgb(best);
+}
+
+// How many pixels of `zone` stand out from `ground` (their three channels differ from it by
+// more than `threshold` together): the ink of an icon or a text.
+inline int inkPixels(const QImage &image, QRect zone, QColor ground, int threshold = 90)
+{
+    int ink = 0;
+    zone = zone.intersected(image.rect());
+    for (int y = zone.top(); y <= zone.bottom(); ++y)
+        for (int x = zone.left(); x <= zone.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y));
+            const int d = std::abs(c.red() - ground.red()) + std::abs(c.green() - ground.green())
+                + std::abs(c.blue() - ground.blue());
+            if (d > threshold)
+                ++ink;
+        }
+    return ink;
+}
+
+// The first and last column of `image` that hold ink on `ground` (-1, -1 when none does).
+inline std::pair<int, int> inkColumns(const QImage &image, QColor ground, int threshold = 90)
+{
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (inkPixels(image, QRect(x, 0, 1, image.height()), ground, threshold) > 0) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return {first, last};
 }
 
 } // namespace velmora::test

@@ -35,6 +35,7 @@ struct DialogLook {
     QString folder = QStringLiteral("<no dialog>");
     QString selected;
     QStringList cut; // every part drawn outside the dialog or narrower than its text
+    QStringList backwards; // the path and name fields that do not read left to right
 };
 
 // What of a file dialog does not fit: the dialog smaller than its layout asks, a button past
@@ -108,6 +109,11 @@ DialogLook lookAtDialog(const std::function<void()> &open, const QString &pictur
         look.folder = dialog->directory().absolutePath();
         look.selected = dialog->selectedFiles().value(0);
         look.cut = cutParts(dialog);
+        for (const QString &name : {QStringLiteral("lookInCombo"), QStringLiteral("fileNameEdit")}) {
+            auto *field = dialog->findChild<QWidget *>(name);
+            if (!field || field->layoutDirection() != Qt::LeftToRight)
+                look.backwards << name;
+        }
         QDir().mkpath(screensDir);
         dialog->grab().save(screensDir + u'/' + picture + QStringLiteral(".png"));
         poll.stop();
@@ -192,6 +198,8 @@ private Q_SLOTS:
         QCOMPARE(look.folder, exists ? QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) : _home);
         // Drawn whole with the program's font and direction.
         QVERIFY2(look.cut.isEmpty(), qPrintable(look.cut.join(QStringLiteral("; "))));
+        // The folder's path and the file's name read left to right ("/home/…/Pictures").
+        QVERIFY2(look.backwards.isEmpty(), qPrintable(look.backwards.join(QStringLiteral("; "))));
     }
     void settlementStatementSaveDialog_data() { rows(); }
 
@@ -210,6 +218,8 @@ private Q_SLOTS:
         QCOMPARE(look.folder, expected);
         QCOMPARE(look.selected, expected + QStringLiteral("/statement-12.pdf"));
         QVERIFY2(look.cut.isEmpty(), qPrintable(look.cut.join(QStringLiteral("; "))));
+        // The folder's path and the file's name read left to right ("/home/…/Pictures").
+        QVERIFY2(look.backwards.isEmpty(), qPrintable(look.backwards.join(QStringLiteral("; "))));
     }
 
 };

@@ -38,6 +38,18 @@ QString tonalButton(const AppButtonStyle &s, const ThemeColors &c)
              rgba(s.colour, 0.20), rgba(s.colour, 0.55), rgba(c.disabledText));
 }
 
+QString filledButton(const AppButtonStyle &s, const ThemeColors &c)
+{
+    const QString sel = QStringLiteral("QAbstractButton[appButtonStyle=\"%1\"]").arg(QLatin1String(s.name));
+    return QStringLiteral("%1 { background: %2; border: none; color: %6;"
+                          " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
+                          "%1:hover { background: %3; }\n"
+                          "%1:pressed { background: %4; }\n"
+                          "%1:disabled { background: %5; color: %7; }\n")
+        .arg(sel, rgba(s.colour), QColor::fromRgba(s.colour).darker(108).name(), QColor::fromRgba(s.colour).darker(118).name(),
+             rgba(c.overlay, 0.12), rgba(c.onBrand), rgba(c.disabledText));
+}
+
 void setStyleProperty(QWidget *widget, const char *property, const char *value)
 {
     if (!widget)
@@ -88,15 +100,7 @@ QString AppButtonStyles::styleSheet(const ThemeColors &c)
                "QAbstractButton[appButtonStyle=\"text\"]:pressed { background: %3; }\n"
                "QAbstractButton[appButtonStyle=\"text\"]:disabled { color: %4; }\n")
                .arg(brand, rgba(AppColors::brand, 0.06), rgba(AppColors::brand, 0.12), rgba(c.disabledText));
-    css += QStringLiteral(
-               "QAbstractButton[appButtonStyle=\"filled\"] { background: %1; border: none; color: %6;"
-               " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
-               "QAbstractButton[appButtonStyle=\"filled\"]:hover { background: %2; }\n"
-               "QAbstractButton[appButtonStyle=\"filled\"]:pressed { background: %3; }\n"
-               "QAbstractButton[appButtonStyle=\"filled\"]:disabled { background: %4; color: %5; }\n")
-               .arg(brand, QColor::fromRgba(AppColors::brand).darker(108).name(),
-                    QColor::fromRgba(AppColors::brand).darker(118).name(), rgba(c.overlay, 0.12),
-                    rgba(c.disabledText), rgba(c.onBrand));
+    css += filledButton(filled, c) + filledButton(filledRed, c);
     css += QStringLiteral(
                "QAbstractButton[appButtonStyle=\"outlined\"] { background: %7; border: 1px solid %1; color: %2;"
                " border-radius: 12px; padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"

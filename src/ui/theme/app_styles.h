@@ -29,6 +29,8 @@ struct AppButtonStyles {
     static constexpr AppButtonStyle text{"text", AppColors::brand};
     static constexpr AppButtonStyle filled{"filled", AppColors::brand};
     static constexpr AppButtonStyle outlined{"outlined", AppColors::brand};
+    // Filled in red, white text: the confirm button of a deletion that asks for a filled red one.
+    static constexpr AppButtonStyle filledRed{"filledRed", AppColors::red};
 
     static void apply(QWidget *button, const AppButtonStyle &style);
     [[nodiscard]] static QString styleSheet(const ThemeColors &colors);

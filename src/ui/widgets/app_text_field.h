@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPlainTextEdit>
 #include <QWidget>
 
+class QIcon;
 class QLabel;
 class QLineEdit;
 
@@ -36,6 +38,31 @@ private:
     QString _error;
     QString _helper;
     bool _helpReserved = true;
+};
+
+// Makes a multi-line field read in the program's direction, whatever the first letter typed: its
+// lines, and the caret of an empty one, start at the start edge (the right edge, right to left).
+// Qt's plain-text layout would put every line at the left, and judge each line's direction by
+// its first letter.
+void alignLinesToStart(QPlainTextEdit *edit);
+
+// A multi-line text field with an icon at the top of its start edge, where a QLineEdit draws
+// its leading action: the text keeps clear of it, on either side of the field's direction.
+class LeadingIconTextEdit final : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit LeadingIconTextEdit(QWidget *parent = nullptr);
+    void setLeadingIcon(const QIcon &icon);
+    [[nodiscard]] QLabel *leadingIcon() const { return _icon; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void place();
+
+    QLabel *_icon;
 };
 
 } // namespace velmora

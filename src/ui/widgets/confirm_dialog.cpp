@@ -64,7 +64,7 @@ QWidget *buildContent(const QString &message, const QString &title, const Confir
     }
     auto *confirm = new QPushButton(o.confirmText.isEmpty() ? kit_texts::confirm : o.confirmText);
     confirm->setObjectName(QStringLiteral("confirm-dialog-confirm"));
-    AppButtonStyles::apply(confirm, AppButtonStyles::primary);
+    AppButtonStyles::apply(confirm, o.destructive ? AppButtonStyles::filledRed : AppButtonStyles::primary);
     confirm->setFixedHeight(55);
     confirm->setMinimumWidth(90);
     confirm->setDefault(true);

@@ -15,6 +15,8 @@ struct ConfirmDialogOptions {
     QString confirmText; // empty: "تأیید"
     QIcon icon;          // null: the rounded amber warning
     bool showCancel = true;
+    // The confirm button filled in red instead of the primary style: a deletion asked so.
+    bool destructive = false;
 };
 
 // The confirmation dialog every screen asks with.

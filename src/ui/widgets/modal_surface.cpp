@@ -301,9 +301,10 @@ QRect ModalSurface::restingGeometry() const
     };
     switch (_form) {
     case ModalForm::bottomSheet: {
+        const int w = _options.sheetMaxWidth > 0 ? std::min(area.width(), _options.sheetMaxWidth) : area.width();
         const int maxHeight = int(area.height() * _options.sheetMaxHeightFactor);
-        const int h = _options.sheetFullHeight ? maxHeight : std::min(heightFor(area.width()), maxHeight);
-        return {0, area.height() - h, area.width(), h};
+        const int h = _options.sheetFullHeight ? maxHeight : std::min(heightFor(w), maxHeight);
+        return {(area.width() - w) / 2, area.height() - h, w, h};
     }
     case ModalForm::sidePanel: {
         const int w = std::min(area.width(), std::clamp(area.width(), _options.sidePanelMinWidth, _options.sidePanelMaxWidth));

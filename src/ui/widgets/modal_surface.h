@@ -34,7 +34,9 @@ struct ModalOptions {
     int dialogRadius = 12;
     QMargins dialogInsets{40, 24, 40, 24};
 
-    // Bottom sheet: full width, at most this share of the window's height, top corners.
+    // Bottom sheet: the window's width, or at most `sheetMaxWidth` (0: no limit) centred at the
+    // bottom edge; at most this share of the window's height; top corners.
+    int sheetMaxWidth = 0;
     double sheetMaxHeightFactor = 0.92;
     bool sheetFullHeight = false; // take the whole share even when the content is shorter
     int sheetRadius = 16;

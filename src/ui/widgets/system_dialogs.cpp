@@ -26,6 +26,8 @@ namespace {
 constexpr auto kQtFileDialogTree = "treeView";
 constexpr auto kQtFileDialogPlaces = "sidebar";
 constexpr auto kQtFileDialogSplitter = "splitter";
+// The folder's path and the file's name: Latin texts that read left to right in any window.
+constexpr const char *kQtFileDialogLatinFields[] = {"lookInCombo", "fileNameEdit"};
 
 // The file list's columns: name, size, kind and date changed.
 constexpr int kFileDetailLastColumn = 3;
@@ -164,10 +166,20 @@ private:
         splitter->setSizes(sizes);
     }
 
+    // A path read right to left shows its first "/" at the far end ("tmp/x/Pictures/").
+    void latinFieldsLeftToRight()
+    {
+        for (const char *name : kQtFileDialogLatinFields)
+            if (auto *field = _dialog->findChild<QWidget *>(QLatin1String(name)))
+                field->setLayoutDirection(Qt::LeftToRight);
+    }
+
     void fit()
     {
         if (!_dialog)
             return;
+        if (qobject_cast<QFileDialog *>(_dialog))
+            latinFieldsLeftToRight();
         // The program's style sheet and font reach the dialog's parts when they are polished.
         _dialog->ensurePolished();
         for (QWidget *child : _dialog->findChildren<QWidget *>())

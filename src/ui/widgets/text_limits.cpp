@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/app_text_field.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -30,6 +31,7 @@ QPlainTextEdit *composerField(const QString &objectName, const QString &placehol
     field->setObjectName(objectName);
     field->setPlaceholderText(placeholder);
     field->setTabChangesFocus(true);
+    alignLinesToStart(field);
     field->setPlainText(text);
     const int line = field->fontMetrics().lineSpacing();
     field->setMinimumHeight(line * 4 + 22);

@@ -460,7 +460,7 @@ QCoro::Task<void> confirmDeleteReply(QPointer<CommentScreen> page, QPointer<Comm
 {
     ConfirmDialogOptions options;
     options.confirmText = CommentT::kDeleteReply;
-    options.icon = AppIcons::icon(QStringLiteral("delete"), QColor(Qt::white));
+    options.icon = AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red));
     const bool confirmed = co_await ConfirmDialog::show(page, CommentT::kDeleteMessage, CommentT::kDeleteReply, options);
     if (!confirmed || !page || !cubit || !page->isVisible())
         co_return;

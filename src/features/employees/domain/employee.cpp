@@ -1,5 +1,7 @@
 #include "features/employees/domain/employee.h"
 
+#include "core/utils/input_formatters.h"
+
 #include <limits>
 
 namespace velmora {
@@ -46,6 +48,11 @@ Employee Employee::fromJson(const Json &json)
     e.id = id->get<qint64>();
     e.name = employeeTextOf(json, "name");
     e.phone = employeeTextOf(json, "phone");
+    // A number sent as a JSON number has lost its leading 0 (9121110001): it is mended as a
+    // pasted number is, or the form could neither save it nor take a digit typed after it. A
+    // text is the platform's own and stays as sent.
+    if (const Json *phone = member(json, "phone"); phone && phone->is_number())
+        e.phone = normalisedPhoneNumber(e.phone);
     const Json *status = member(json, "status");
     e.isActive = status
                  && ((status->is_boolean() && status->get<bool>()) || (status->is_number() && status->get<double>() == 1.0));

@@ -449,8 +449,10 @@ void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras)
             auto *sub = new QHBoxLayout;
             sub->setSpacing(6);
             texts->addLayout(sub);
-            // In the Latin digits of every other amount of the details.
-            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity), 12, QFont::Normal, AppColors::description);
+            // Unlike the details' other amounts, an extra's is written as the fa_IR locale writes a
+            // number: Persian digits grouped with U+066C.
+            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity, DigitSet::persian), 12, QFont::Normal,
+                                       AppColors::description);
             amount->setObjectName(QStringLiteral("order-extra-amount"));
             sub->addWidget(amount);
             sub->addWidget(new LableWidget(OrdersT::kToman));

@@ -63,6 +63,12 @@ QLabel *caption(const QString &text, int size, int weight, QRgb colour, bool wra
     return fixedColourTextLabel(text, size, weight, colour, wrap);
 }
 
+// A field's icon at its start, in the grey the product form's fields draw theirs in.
+QIcon fieldIcon(const QString &name)
+{
+    return AppIcons::icon(name, AppColors::description);
+}
+
 QString primarySheet()
 {
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 14px; font-weight: 600;"
@@ -274,8 +280,10 @@ public:
         head->addWidget(caption(PhoneOrderT::kAddAddressTitle, 16, QFont::Bold, AppColors::textPrimary), 1);
         c->addLayout(head);
         c->addWidget(caption(PhoneOrderT::kFullAddress, 13, QFont::Medium, AppColors::label));
-        _edit = new QPlainTextEdit;
+        _edit = new LeadingIconTextEdit;
         _edit->setObjectName(QStringLiteral("add-address-field"));
+        _edit->setLeadingIcon(fieldIcon(QStringLiteral("location_on")));
+        alignLinesToStart(_edit);
         _edit->setPlaceholderText(PhoneOrderT::kFullAddressHint);
         _edit->setTabChangesFocus(true);
         const int line = _edit->fontMetrics().lineSpacing();
@@ -328,7 +336,7 @@ protected:
     }
 
 private:
-    QPlainTextEdit *_edit;
+    LeadingIconTextEdit *_edit;
     QLabel *_error;
 };
 
@@ -424,6 +432,7 @@ void PhoneOrderFormScreen::_build()
     phoneEdit->setLayoutDirection(Qt::LeftToRight);
     phoneEdit->setAlignment(Qt::AlignLeft);
     phoneEdit->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phoneEdit->addAction(fieldIcon(QStringLiteral("order/phone")), QLineEdit::LeadingPosition);
     // No QLineEdit length limit: it would cut a paste before the chain could take out its blanks.
     phoneEdit->setValidator(new InputFormatterChain(
         {new PhoneNumberPasteFormatter(11), new EnglishDigitsOnlyFormatter, new LengthLimitingInputFormatter(11)}, phoneEdit));
@@ -440,6 +449,7 @@ void PhoneOrderFormScreen::_build()
     });
     _name = new AppTextField(PhoneOrderT::kName);
     _name->setObjectName(QStringLiteral("phone-order-name"));
+    _name->lineEdit()->addAction(fieldIcon(QStringLiteral("order/person")), QLineEdit::LeadingPosition);
     auto *cBody = new QWidget;
     auto *cBodyColumn = new QVBoxLayout(cBody);
     cBodyColumn->setContentsMargins(0, 0, 0, 0);
@@ -492,6 +502,7 @@ void PhoneOrderFormScreen::_build()
     _price->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     _price->lineEdit()->setAlignment(Qt::AlignLeft);
     _price->lineEdit()->setValidator(new EnglishDigitsOnlyFormatter(_price->lineEdit()));
+    _price->lineEdit()->addAction(fieldIcon(QStringLiteral("payments")), QLineEdit::LeadingPosition);
     connect(_price->lineEdit(), &QLineEdit::textChanged, this, &PhoneOrderFormScreen::_refreshWords);
     oBodyColumn->addWidget(_price);
     _words = caption(QString(), 12, QFont::Normal, AppColors::description, true);
@@ -504,6 +515,7 @@ void PhoneOrderFormScreen::_build()
     _minutes->lineEdit()->setAlignment(Qt::AlignLeft);
     _minutes->lineEdit()->setValidator(new InputFormatterChain(
         {new EnglishDigitInputFormatter, new DigitsOnlyInputFormatter, new LengthLimitingInputFormatter(3)}, _minutes->lineEdit()));
+    _minutes->lineEdit()->addAction(fieldIcon(QStringLiteral("order/timer")), QLineEdit::LeadingPosition);
     _minutes->setText(QStringLiteral("20"));
     oBodyColumn->addWidget(_minutes);
     _receipt = new AppTextField(PhoneOrderT::kReceipt);
@@ -511,9 +523,13 @@ void PhoneOrderFormScreen::_build()
     _receipt->lineEdit()->setLayoutDirection(Qt::LeftToRight);
     _receipt->lineEdit()->setAlignment(Qt::AlignLeft);
     _receipt->lineEdit()->setValidator(new EnglishDigitInputFormatter(_receipt->lineEdit()));
+    _receipt->lineEdit()->addAction(fieldIcon(QStringLiteral("order/receipt")), QLineEdit::LeadingPosition);
     oBodyColumn->addWidget(_receipt);
     oBodyColumn->addWidget(caption(PhoneOrderT::kNote, 13, QFont::Medium, AppColors::label));
-    _note = new QPlainTextEdit;
+    auto *note = new LeadingIconTextEdit;
+    note->setLeadingIcon(fieldIcon(QStringLiteral("order/note")));
+    alignLinesToStart(note);
+    _note = note;
     _note->setObjectName(QStringLiteral("phone-order-note"));
     _note->setTabChangesFocus(true);
     const int line = _note->fontMetrics().lineSpacing();

@@ -3,6 +3,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,9 @@ PrinterSection::PrinterSection(const QString &title, const QString &subtitle, QW
     _subtitle->setTextFormat(Qt::PlainText);
     _subtitle->setWordWrap(true);
     AppTextStyles::apply(_subtitle, AppTextStyles::description);
+    // The column starts at the start edge: a printer's Latin name and its system name, too.
+    alignToLineStart(_title);
+    alignToLineStart(_subtitle);
     column->addWidget(_title);
     column->addSpacing(8);
     column->addWidget(_subtitle);

@@ -68,9 +68,10 @@ void ProductFormScreen::_renderAddOns(const ProductFormState &s)
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(textLabel(addOn.name, 13, 600, AppColors::textPrimary));
-        // The amount as the product's card and details write it ("15,000 تومان"): one form of
-        // money on the page.
-        auto *price = textLabel(productPriceText(addOn.price), 12, 400, AppColors::description);
+        // An add-on's price has its own form, unlike the card's amounts: Persian digits without
+        // grouping ("۲۵۰۰۰ تومان").
+        auto *price = textLabel(formatInteger(addOn.price, DigitSet::persian) + ProductsT::kToman, 12, 400,
+                                AppColors::description);
         price->setObjectName(QStringLiteral("form-addon-price-%1").arg(addOn.id));
         texts->addWidget(price);
         line->addLayout(texts, 1);

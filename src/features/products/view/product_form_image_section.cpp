@@ -194,6 +194,7 @@ QCoro::Task<void> ProductFormScreen::_deleteImage()
     options.confirmText = ProductsT::kDelete;
     options.cancelText = ProductsT::kCancel;
     options.icon = AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red));
+    options.destructive = true;
     const bool yes = co_await ConfirmDialog::show(this, ProductsT::kDeleteImageQuestion, ProductsT::kDeleteImage, options);
     if (!yes || !self)
         co_return;

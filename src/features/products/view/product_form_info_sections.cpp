@@ -67,6 +67,7 @@ QWidget *ProductFormScreen::_buildMainInfo()
     _description->setObjectName(QStringLiteral("product-description-field"));
     _description->setPlaceholderText(ProductsT::kDescriptionHint);
     _description->setTabChangesFocus(true);
+    alignLinesToStart(_description);
     _description->setFixedHeight(_description->fontMetrics().lineSpacing() * 3 + 26);
     setThemedStyleSheet(_description, [] {
         return QStringLiteral("QPlainTextEdit { background: %1; border: 1px solid %2; border-radius: 12px; padding: 6px; }"

@@ -380,13 +380,8 @@ QCoro::Task<void> showProductDisableSheet(QWidget *context, StatusActionHandler 
 {
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("product-disable-sheet"));
-    auto *outer = new QHBoxLayout(content);
-    outer->setContentsMargins(16, 4, 16, 20);
-    auto *inner = new QWidget;
-    inner->setMaximumWidth(600);
-    outer->addWidget(inner);
-    auto *column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 0);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 4, 16, 20);
     column->setSpacing(10);
     auto *title = products_view::textLabel(ProductsT::kDisableTitle, 15, 700, AppColors::textPrimary, true);
     title->setAlignment(Qt::AlignCenter);
@@ -401,6 +396,7 @@ QCoro::Task<void> showProductDisableSheet(QWidget *context, StatusActionHandler 
                                     [guard] { ModalSurface::closeWith(guard, 2); }));
     ModalOptions options;
     options.form = ModalForm::bottomSheet;
+    options.sheetMaxWidth = 600;
     options.objectName = QStringLiteral("product-disable-surface");
     ModalSurface *surface = ModalSurface::open(context, content, options);
     if (!surface)

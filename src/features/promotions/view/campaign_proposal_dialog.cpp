@@ -200,6 +200,7 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     l->addWidget(campaignText(noteLabel, false, 13, true));
     _note = new QPlainTextEdit;
     _note->setObjectName(QStringLiteral("campaign-note-field"));
+    alignLinesToStart(_note);
     _note->setFixedHeight(64);
     l->addWidget(_note);
     _noteCounter = campaignText(QString(), true, 11);
