@@ -421,6 +421,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.form());
         QLineEdit *phone = f.phoneInput();
         QCOMPARE(phone->text(), QStringLiteral("09121110001"));
+        grabTo(f.window.get(), QStringLiteral("employee-form-number-sent-as-number"));
         phone->setFocus();
         phone->end(false);
         typeText(phone, QStringLiteral("5"));

@@ -143,6 +143,12 @@ private Q_SLOTS:
             QVERIFY2(!other, qPrintable(label->objectName() + QStringLiteral(": ") + text));
         }
         QVERIFY(seen >= 2); // the total and the lines
+        auto *scroll = extraAmounts.first()->parentWidget();
+        while (scroll && !qobject_cast<QScrollArea *>(scroll))
+            scroll = scroll->parentWidget();
+        if (auto *area = qobject_cast<QScrollArea *>(scroll))
+            area->ensureWidgetVisible(extraAmounts.first());
+        save(f.window.get(), QStringLiteral("order-details-extras"));
     }
 
     // The chosen minutes start at the order's own when it is one of the choices.

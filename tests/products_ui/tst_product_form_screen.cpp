@@ -634,6 +634,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.find<QLabel>(QStringLiteral("form-addon-price-%1").arg(added.id))->text(),
                      QStringLiteral("۱۲۰۰۰ تومان"));
         QCOMPARE(productPriceText(12000), QStringLiteral("12,000 تومان"));
+        grab(f.window.get(), QStringLiteral("form-addon-row"));
     }
 
     // A file no decoder reads shows the failure text in the picture's place, readable on
