@@ -302,6 +302,8 @@ private Q_SLOTS:
                 text->setPlaceholderText(QString());
             }
             QWidget *edit = field.edit;
+            // No caret in the icon's place: a focused field draws one at its start.
+            edit->clearFocus();
             QApplication::processEvents();
             const QImage image = velmora::test::grabbedPart(edit);
             const int height = field.multiLine ? std::min(edit->height() - 8, 36) : edit->height() - 12;
