@@ -1,6 +1,7 @@
 #include "ui/widgets/system_dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
 #include <QEvent>
@@ -13,6 +14,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeView>
 #include <QVariant>
@@ -32,6 +36,47 @@ constexpr const char *kQtFileDialogLatinFields[] = {"lookInCombo", "fileNameEdit
 // The file list's columns: name, size, kind and date changed.
 constexpr int kFileDetailLastColumn = 3;
 
+// The size, kind and date of a file read left to right ("17 Dec 2026 00:04", "1.6 KiB"),
+// each standing where the list's direction puts it; a Persian text keeps its own direction.
+// The names keep the list's direction, which also places their icons.
+class OwnDirectionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == 0)
+            return;
+        const Qt::Alignment horizontal =
+            QStyle::visualAlignment(option->direction, option->displayAlignment) & Qt::AlignHorizontal_Mask;
+        option->displayAlignment = (option->displayAlignment & Qt::AlignVertical_Mask) | horizontal | Qt::AlignAbsolute;
+        option->direction = option->text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    }
+};
+
+// Draws the folder's path as Qt's own folder box does, but left to right: a style draws a
+// box's text in the direction of the program, whatever the box's own.
+void paintPathLeftToRight(QComboBox *combo)
+{
+    QStylePainter painter(combo);
+    painter.setLayoutDirection(Qt::LeftToRight);
+    painter.setPen(combo->palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    option.frame = combo->hasFrame();
+    option.subControls = QStyle::SC_All;
+    option.iconSize = combo->iconSize();
+    option.currentIcon = combo->itemIcon(combo->currentIndex());
+    const QRect edit = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    option.currentText =
+        option.fontMetrics.elidedText(combo->currentText(), Qt::ElideMiddle, edit.width() - option.iconSize.width() - 4);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 class DialogFitter final : public QObject {
 public:
     explicit DialogFitter(QDialog *dialog)
@@ -47,6 +92,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (_pathBox && watched == _pathBox.data() && event->type() == QEvent::Paint) {
+            paintPathLeftToRight(_pathBox.data());
+            return true;
+        }
         if (watched == _dialog && event->type() == QEvent::Show && !_fitted) {
             _fitted = true;
             fit();
@@ -172,6 +221,12 @@ private:
         for (const char *name : kQtFileDialogLatinFields)
             if (auto *field = _dialog->findChild<QWidget *>(QLatin1String(name)))
                 field->setLayoutDirection(Qt::LeftToRight);
+        if (auto *box = _dialog->findChild<QComboBox *>(QLatin1String(kQtFileDialogLatinFields[0])); box && !_pathBox) {
+            _pathBox = box;
+            box->installEventFilter(this);
+        }
+        if (QTreeView *tree = fileTree())
+            tree->setItemDelegate(new OwnDirectionDelegate(tree));
     }
 
     void fit()
@@ -211,6 +266,7 @@ private:
     }
 
     QPointer<QDialog> _dialog;
+    QPointer<QComboBox> _pathBox;
     QTimer _columns;
     bool _fitted = false;
     bool _following = false;
