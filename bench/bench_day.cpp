@@ -17,7 +17,9 @@
 // simulated hour, the token expiring mid-day.
 //
 // At the end every figure is printed and checked: each placed order listed; each order whose
-// event reached a subscribed socket alerted exactly once (sound and banner) and none twice;
+// event reached a subscribed socket, and each placed during the outage in the store active
+// when the socket came back (told by its pending list), alerted exactly once (sound and
+// banner) and none twice;
 // each confirmation printed once per copy (the refusing printer's failures shown to the
 // owner, per printer); no order decided twice; no 4xx answer outside the expired session;
 // no unhandled error. Also: resident memory after the first simulated hour and at the end,
@@ -40,6 +42,7 @@
 #include "core/services/audio/audio_service.h"
 #include "core/services/logging/console_logger.h"
 #include "core/services/order_banner/windows_order_banner.h"
+#include "core/services/realtime/realtime_ui_events.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/services/websocket/websocket_service.h"
 #include "core/session/token_storage.h"
@@ -414,6 +417,7 @@ struct Placed {
     bool inBurst = false;    // one of several orders within one second
     QString ownerDoing;      // what the owner was doing in the window when it was placed
     bool delivered = false;  // the simulator published its event to a subscribed socket
+    bool caughtUp = false;   // placed during the outage in the store active at the reconnection
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
     double placedSimSeconds = 0; // on the day's clock
@@ -446,6 +450,11 @@ struct Day {
     QStringList snacksElsewhere; // the windows other than the main one that showed a snack bar
     // The faults under way (an order placed meanwhile may miss its event, by design).
     bool outage = false;
+    // The store that was active when the socket came back after the outage: its pending list
+    // is read then, so the orders placed meanwhile in that store are alerted once.
+    std::optional<qint64> storeAtReconnect;
+    bool reconnectedAfterOutage = false;
+    qint64 reconnectNs = 0;
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
     std::vector<qint64> faultStartsNs; // a frame sent just before one may be cut off with its connection
@@ -1190,13 +1199,25 @@ int main(int argc, char **argv)
 
     // What reached the owner.
     QObject::connect(&sl.get<AudioService>().alertPlayer(), &SoundPlayer::started, [&day] { ++day.sounds; });
+    bool outageEnded = false;
+    QObject busListener;
+    RealtimeUIEvents::listen(&busListener, [&day, &p, &outageEnded](const RealtimeUIEvent &e) {
+        const bool reconnected = e.type == RealtimeUIEventType::refreshOrders && e.data
+                                 && e.data->value("reason", std::string()) == "reconnected";
+        if (reconnected && outageEnded && !day.reconnectedAfterOutage) {
+            day.reconnectedAfterOutage = true;
+            day.reconnectNs = nowNs();
+            day.storeAtReconnect = p.activeStore();
+        }
+    });
     std::map<QString, qint64> placedAt;
-    QObject::connect(&p.banner, &OrderBannerHost::bannerShown, [&day, &placedAt](const QString &orderId) {
+    std::set<QString> placedInOutage; // their alert waits for the reconnection: not the live road's latency
+    QObject::connect(&p.banner, &OrderBannerHost::bannerShown, [&day, &placedAt, &placedInOutage](const QString &orderId) {
         ++day.bannersShown;
         if (++day.banners[orderId] == 1) {
             day.firstBannerNs[orderId] = nowNs();
             const auto it = placedAt.find(orderId);
-            if (it != placedAt.end())
+            if (it != placedAt.end() && !placedInOutage.count(orderId))
                 day.latencyMs.push_back(double(nowNs() - it->second) / 1e6);
         }
     });
@@ -1314,6 +1335,8 @@ int main(int argc, char **argv)
         o.placedSimSeconds = simNow();
         o.delivered = delivered;
         placedAt[o.key] = at;
+        if (o.during == QLatin1String("outage"))
+            placedInOutage.insert(o.key);
         day.orders.push_back(o);
         waiting.push_back(day.orders.size() - 1);
     };
@@ -1357,6 +1380,7 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "bench_day: the simulator did not come back on its port\n");
             day.outage = false;
             outageOver = true;
+            outageEnded = true;
         });
     });
 
@@ -1447,6 +1471,15 @@ int main(int argc, char **argv)
     }
     // Closing time: the owner decides what is left, in both stores.
     waitFor([&] { return outageOver; }, 60000);
+    // The socket comes back on its back-off; the outage orders of the store then active are
+    // alerted from its pending list, which a store switch of the closing round would replace.
+    waitFor([&] { return day.reconnectedAfterOutage; }, 90000);
+    waitFor([&] {
+        return std::all_of(day.orders.begin(), day.orders.end(), [&](const Placed &o) {
+            return o.during != QLatin1String("outage") || o.upcoming || !day.storeAtReconnect
+                   || o.store != *day.storeAtReconnect || day.banners.count(o.key);
+        });
+    }, 10000);
     for (int store : {int(p.activeStore().value_or(102)), p.activeStore() == 101 ? 102 : 101}) {
         if (p.activeStore() != store)
             owner.switchStore(store);
@@ -1498,6 +1531,12 @@ int main(int argc, char **argv)
                 o.delivered = false;
                 o.during = QStringLiteral("just before a fault");
             }
+        // An order placed while the platform was away reaches no socket; the pending list read
+        // once the socket is back tells the orders of the store then active.
+        if (o.during == QLatin1String("outage") && !o.upcoming && day.storeAtReconnect && o.store == *day.storeAtReconnect) {
+            o.delivered = true;
+            o.caughtUp = true;
+        }
         const int shown = day.banners.count(o.key) ? day.banners.at(o.key) : 0;
         listed += o.listed;
         if (shown > 1) {
@@ -1591,6 +1630,14 @@ int main(int argc, char **argv)
         counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
     const int unhandled = logLinesWith(QStringLiteral("error report"));
     const int outageOrders = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.during == QLatin1String("outage"); }));
+    const int caughtUp = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.caughtUp; }));
+    const int caughtUpOnce = int(std::count_if(day.orders.begin(), day.orders.end(), [&day](const Placed &o) {
+        return o.caughtUp && day.banners.count(o.key) && day.banners.at(o.key) == 1;
+    }));
+    double caughtUpAfterMs = 0; // the longest wait from the reconnection to an outage order's banner
+    for (const Placed &o : day.orders)
+        if (o.caughtUp && day.firstBannerNs.count(o.key))
+            caughtUpAfterMs = std::max(caughtUpAfterMs, double(day.firstBannerNs.at(o.key) - day.reconnectNs) / 1e6);
 
     std::printf("\nA day at the counter: %.0f simulated hours, %.0f s of its clock per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
                 speed, seed, double(nowNs() - dayStart) / 1e9);
@@ -1601,9 +1648,13 @@ int main(int argc, char **argv)
     std::printf("the program's thread waited %.0f ms for a CPU while runnable (%.2f%% of the day)\n", runQueueMs,
                 100.0 * runQueueMs / dayRealMs);
     std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);
-    std::printf("alerts: %d orders whose event reached a subscribed socket, %d alerted once, %d never, %d alerted twice or more; "
-                "%d others alerted; sounds %d, banners %d\n",
+    std::printf("alerts: %d orders whose event reached a subscribed socket or that the pending list after the outage told, "
+                "%d alerted once, %d never, %d alerted twice or more; %d others alerted; sounds %d, banners %d\n",
                 expectAlert, alertedOnce, missedAlerts, alertedTwice, lateAlerts, day.sounds, day.bannersShown);
+    std::printf("outage: %d orders placed in store %s, active when the socket came back, %d of them alerted once, "
+                "the last %.0f ms after the reconnection (not in the figures of placed -> banner below)\n",
+                caughtUp, day.storeAtReconnect ? qPrintable(QString::number(*day.storeAtReconnect)) : "(none: no reconnection seen)",
+                caughtUpOnce, caughtUpAfterMs);
     std::printf("decisions: %d confirmed, %d rejected, %d left; status requests %d, orders decided twice %d; seen reports %d\n", confirmed,
                 rejected, notDecided, int(day.statusChanges.size()), decidedTwice, day.seenReports);
     std::printf("prints: kitchen (2 copies) %d jobs for %d confirmed (%d failure reports); counter %d jobs, %d failure reports, "
@@ -1665,14 +1716,14 @@ int main(int argc, char **argv)
                 int(day.latencyMs.size()));
     std::vector<double> alone, together;
     for (const Placed &o : day.orders)
-        if (day.firstBannerNs.count(o.key))
+        if (day.firstBannerNs.count(o.key) && o.during != QLatin1String("outage"))
             (o.inBurst ? together : alone).push_back(double(day.firstBannerNs.at(o.key) - o.placedNs) / 1e6);
     std::printf("  orders alone: median %.1f ms, p99 %.1f ms over %d; orders in bursts: median %.1f ms, p99 %.1f ms over %d\n",
                 percentile(alone, 0.5), percentile(alone, 0.99), int(alone.size()), percentile(together, 0.5), percentile(together, 0.99),
                 int(together.size()));
     std::map<QString, std::pair<int, int>> slowByDoing; // what the owner did -> (orders over 50 ms, all orders)
     for (const Placed &o : day.orders)
-        if (day.firstBannerNs.count(o.key)) {
+        if (day.firstBannerNs.count(o.key) && o.during != QLatin1String("outage")) {
             auto &[slow, all] = slowByDoing[o.ownerDoing.isEmpty() ? QStringLiteral("nothing") : o.ownerDoing];
             ++all;
             slow += day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL;
@@ -1705,6 +1756,8 @@ int main(int argc, char **argv)
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
+    check(day.storeAtReconnect && caughtUp > 0 && caughtUpOnce == caughtUp,
+          "the orders placed during the outage in the active store alerted once after the reconnection");
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");
     check(decidedTwice == 0, "no order confirmed or rejected twice");

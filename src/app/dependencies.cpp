@@ -169,8 +169,28 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
     sl.registerLazySingleton<RealtimeEventHandler>([r] {
         RealtimeEventHandlerOptions options;
         options.ownPhoneOrders = &r->get<OwnPhoneOrders>();
-        return std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
-                                                      r->get<AppNotificationService>(), std::move(options));
+        // The orders placed while the socket was away are found on the active store's pending
+        // list, the one list the platform gives; a store switch brings that list anew.
+        const std::function<std::optional<qint64>()> activeStore = [r]() -> std::optional<qint64> {
+            const ActiveStoreState &s = r->get<ActiveStoreCubit>().state();
+            if (!s.active || s.isSwitchLoading)
+                return std::nullopt;
+            return s.active->id;
+        };
+        auto orders = std::make_shared<OrderRepositoryImpl>(r->get<ApiService>());
+        options.pendingOrders = [orders, activeStore] { return readPendingOrdersForAlerts(*orders, activeStore); };
+        auto handler = std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
+                                                              r->get<AppNotificationService>(), std::move(options));
+        RealtimeEventHandler *h = handler.get();
+        auto listedStore = std::make_shared<std::optional<qint64>>();
+        QObject::connect(&r->get<ActiveStoreCubit>(), &CubitBase::changed, h, [h, activeStore, listedStore] {
+            const std::optional<qint64> store = activeStore();
+            if (!store || store == *listedStore)
+                return;
+            *listedStore = store;
+            h->rememberPendingOrders();
+        });
+        return handler;
     });
     // Printing: the bridge to the system's printers, the queue, the receipt builder and
     // the service; the printer repository they use is registered once the store is open.

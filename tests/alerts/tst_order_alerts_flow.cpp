@@ -1,6 +1,7 @@
 // The road of a new order over 127.0.0.1: the simulator places an order, the real socket
 // client, realtime core and event handler carry it to the banner (or, without one, to the
-// UI bus and a notification); then the whole program as start-up builds it: the handler
+// UI bus and a notification); an order placed while the socket was away is alerted once it
+// is back; events on channels the socket never subscribed to stay silent; then the whole program as start-up builds it: the handler
 // follows the session, a banner click brings the window up and opens the pending orders,
 // and without a banner the root application offers the store switch. Writes
 // screens/new_order_fallback_dialog.png.
@@ -15,6 +16,8 @@
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/session/auth_session.h"
+#include "core/network/api_service.h"
+#include "features/orders/data/order_repository_impl.h"
 #include "features/phone_orders/domain/phone_order_repository.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "host/order_banner_host.h"
@@ -31,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -75,15 +79,28 @@ struct BusRecorder {
 };
 
 // The socket client, the store channels, the realtime core and the handler, as the registry
-// makes them, with stand-ins for the sounds and notifications.
+// makes them (the handler reads the pending orders of store 101, the owner's active one),
+// with stand-ins for the sounds and notifications.
 struct Chain : rt_test::Realtime {
     QStringList log;
     FakeHost host{log};
     FakeAudio audio{log};
     FakeNotifications notifications{log};
+    AuthSession session;
+    ApiService api{network, sim.apiBaseUrl(), tokens, session};
+    OrderRepositoryImpl orders{api};
     WebSocketManager manager{*socket};
     RealtimeCore core{*socket, noSync};
-    RealtimeEventHandler handler{core, audio, notifications};
+    RealtimeEventHandler handler{core, audio, notifications, handlerOptions()};
+
+    RealtimeEventHandlerOptions handlerOptions()
+    {
+        RealtimeEventHandlerOptions options;
+        options.pendingOrders = [this] {
+            return readPendingOrdersForAlerts(orders, [] { return std::optional<qint64>(101); });
+        };
+        return options;
+    }
 
     Chain() { WindowsOrderBanner::attachChannel(&host); }
     ~Chain() { WindowsOrderBanner::attachChannel(nullptr); }
@@ -106,7 +123,35 @@ struct Chain : rt_test::Realtime {
                 out.append(call.second);
         return out;
     }
+    [[nodiscard]] QStringList shownKeys() const
+    {
+        QStringList out;
+        for (const auto &shown : shows())
+            out.append(shown.value(QStringLiteral("orderId")));
+        return out;
+    }
+    // The socket goes (a TCP drop) and cannot come back until reopened; true once it is gone.
+    bool dropAndHold()
+    {
+        sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        sim.dropAllSockets();
+        return rt_test::waitUntil([this] { return sim.socketCount() == 0 && !socket->isSubscribed(kCatalogChannel); });
+    }
+    void reopen() { sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, false); }
+    // A control call over HTTP, as a tester's curl makes it; true on a 2xx answer.
+    bool control(const QString &path, const Json &body)
+    {
+        QNetworkRequest request(sim.baseUrl().resolved(QUrl(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        std::unique_ptr<QNetworkReply> reply(network.post(request, QByteArray::fromStdString(body.dump())));
+        return rt_test::waitUntil([&reply] { return reply->isFinished(); }) && reply->error() == QNetworkReply::NoError;
+    }
 };
+
+QString keyOf(const Json &order, int store = 101)
+{
+    return QStringLiteral("%1:online:%2").arg(store).arg(order["id"].get<qint64>());
+}
 
 qint64 idOf(const Json &order)
 {
@@ -254,6 +299,111 @@ private Q_SLOTS:
         QVERIFY(data && (*data)["store_id"] == 101 && (*data)["source"] == "online");
         QCOMPARE(c.notifications.shown.first().body, QStringLiteral("یک سفارش جدید ثبت شد"));
         QCOMPARE(c.notifications.shown.first().title, QStringLiteral("ولمورا"));
+    }
+
+    // An order placed while the socket is away reaches no socket: once the socket is back,
+    // the pending list tells it and it is alerted once, as its event would have been. The
+    // orders listed or alerted before the drop stay silent, so does an upcoming pre-order, and
+    // so does the order's own event coming late; a second reconnection alerts only what is new.
+    void orderPlacedWhileTheSocketWasAway()
+    {
+        Chain c;
+        QVERIFY(c.start());
+        QTRY_VERIFY(c.handler.hasListedStore(101));
+        QStringList listedBefore;
+        const Json state = c.sim.state();
+        for (const Json &o : state["orders"])
+            if (o.value("_store_id", 0) == 101 && o.value("status", std::string()) == "pending")
+                listedBefore.append(keyOf(o));
+        QVERIFY(!listedBefore.isEmpty());
+        const Json live = c.sim.placeOrder(101);
+        QTRY_COMPARE(c.shownKeys(), QStringList{keyOf(live)});
+
+        QVERIFY(c.dropAndHold());
+        const Json missed = c.sim.placeOrder(101);
+        const QString later = QDateTime::currentDateTime().addSecs(3600).toString(Qt::ISODate);
+        const Json preOrder = c.sim.placeOrder(101, Json{{"delivery_method", "pre_order"}, {"preparation_starts_at", later.toStdString()}});
+        QVERIFY(c.sim.channelsOf().isEmpty()); // their events reached nobody
+        BusRecorder bus;
+        c.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(c.shows().size() >= 2, 10000);
+        QCOMPARE(c.shownKeys(), (QStringList{keyOf(live), keyOf(missed)}));
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 2);
+        QVERIFY(c.log.lastIndexOf(QStringLiteral("sound")) < c.log.indexOf(QStringLiteral("host:show ") + keyOf(missed)));
+        const OrderBannerChannel::TextMap shown = c.shows().last();
+        QCOMPARE(shown.value(QStringLiteral("storeName")), QString::fromStdString(missed["store_name"].get<std::string>()));
+        QCOMPARE(shown.value(QStringLiteral("body")), QStringLiteral("یک سفارش جدید دارید؛ برای مشاهده کلیک کنید"));
+        QCOMPARE(bus.count(RealtimeUIEventType::refreshOrders), 1); // the reconnection's
+        QVERIFY(!c.shownKeys().contains(keyOf(preOrder)));
+
+        // The order's own event, late: a repeat within the window. A change event after it
+        // tells when it has been handled.
+        c.sim.publish(QStringLiteral("private-orders.101"), QStringLiteral("order.placed"),
+                      Json{{"id", idOf(missed)}, {"store_id", 101}, {"source", "online"}});
+        c.sim.publish(QStringLiteral("private-orders.101"), QStringLiteral("order.status.updated"),
+                      Json{{"id", idOf(missed)}, {"store_id", 101}});
+        QTRY_COMPARE(bus.count(RealtimeUIEventType::refreshOrders, idOf(missed)), 1);
+        QCOMPARE(c.shows().size(), 2);
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 2);
+
+        // Another drop: only the order placed meanwhile is news.
+        QVERIFY(c.dropAndHold());
+        const Json second = c.sim.placeOrder(101);
+        c.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(c.shows().size() >= 3, 10000);
+        QCOMPARE(c.shownKeys(), (QStringList{keyOf(live), keyOf(missed), keyOf(second)}));
+        for (const QString &key : listedBefore)
+            QVERIFY2(!c.shownKeys().contains(key), qPrintable(key));
+        QVERIFY(c.notifications.shown.isEmpty());
+    }
+
+    // Without a banner the caught-up order takes the live road's fallback: the bus and a
+    // desktop notification.
+    void orderPlacedWhileAwayWithoutABanner()
+    {
+        Chain c;
+        QVERIFY(c.start());
+        QTRY_VERIFY(c.handler.hasListedStore(101));
+        WindowsOrderBanner::attachChannel(nullptr);
+        QVERIFY(c.dropAndHold());
+        BusRecorder bus;
+        const Json missed = c.sim.placeOrder(101);
+        c.reopen();
+        QTRY_COMPARE_WITH_TIMEOUT(c.notifications.shown.size(), 1, 10000);
+        QCOMPARE(c.notifications.shown.first().body, QStringLiteral("یک سفارش جدید ثبت شد"));
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder, idOf(missed)), 1);
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder), 1);
+        const std::optional<Json> data = bus.last(RealtimeUIEventType::newOrder);
+        QVERIFY(data && (*data)["store_id"] == 101 && (*data)["source"] == "online");
+    }
+
+    // Only a store channel this socket subscribed to speaks for a store: an order event on
+    // the catalogue channel, or on the channel of a store the owner does not have, sounds
+    // nothing and shows nothing; an order on a subscribed store channel still alerts.
+    void eventsOnlyFromSubscribedStoreChannels()
+    {
+        Chain c;
+        QVERIFY(c.start());
+        rt_test::FrameRecorder frames(*c.socket);
+        BusRecorder bus;
+        QVERIFY(c.control(QStringLiteral("/__sim/events"),
+                          Json{{"channel", "owner-catalog"}, {"event", "order.placed"},
+                               {"data", {{"id", 880001}, {"store_id", 101}, {"source", "online"}}}}));
+        // A Pusher server sends a channel's events to its subscribers only, so the unsubscribed
+        // store's frame is sent as it would come from a server that does not keep to that.
+        QVERIFY(c.control(QStringLiteral("/__sim/events"),
+                          Json{{"channel", "private-orders.999"}, {"event", "order.placed"}, {"data", {{"id", 880002}, {"store_id", 999}}}}));
+        const Json stray{{"event", "order.placed"}, {"channel", "private-orders.999"},
+                         {"data", Json{{"id", 880002}, {"store_id", 999}}.dump()}};
+        QVERIFY(c.control(QStringLiteral("/__sim/socket/raw"), Json{{"text", stray.dump()}}));
+        const Json order = c.sim.placeOrder(101);
+        QTRY_COMPARE(c.shows().size(), 1);
+        QCOMPARE(c.shownKeys(), QStringList{keyOf(order)});
+        QCOMPARE(frames.names().count(QStringLiteral("order.placed")), 3); // both strays arrived
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 1);
+        QVERIFY(c.notifications.shown.isEmpty());
+        QCOMPARE(bus.count(RealtimeUIEventType::refreshOrders, 880001), 0);
+        QCOMPARE(bus.count(RealtimeUIEventType::refreshOrders, 880002), 0);
     }
 
     // The whole program: the handler starts with the saved session; a banner click raises

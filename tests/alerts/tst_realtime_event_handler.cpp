@@ -1,6 +1,7 @@
 // The realtime event handler with stand-ins and a clock the test moves: which events
 // alert, which only refresh the orders, the 30 s repeat rule, upcoming pre-orders, the
-// fallback when the banner cannot be shown, and sign-out during a starting sound.
+// fallback when the banner cannot be shown, sign-out during a starting sound, and the
+// orders a pending list tells after a reconnection.
 
 #include "core/services/realtime/own_phone_orders.h"
 #include "core/services/realtime/realtime_event_handler.h"
@@ -34,6 +35,8 @@ struct Handler {
     bool bannerFails = false;
     int dismissals = 0;
     int sourceStarts = 0;
+    std::optional<PendingOrders> pending; // what reading the pending list gives (none: it failed)
+    int pendingReads = 0;
     std::unique_ptr<RealtimeEventHandler> handler;
 
     Handler()
@@ -66,6 +69,12 @@ struct Handler {
             ++sourceStarts;
             return done();
         };
+        options.pendingOrders = [this]() -> QCoro::Task<std::optional<PendingOrders>> {
+            ++pendingReads;
+            return [](std::optional<PendingOrders> answer) -> QCoro::Task<std::optional<PendingOrders>> {
+                co_return answer;
+            }(pending);
+        };
         handler = std::make_unique<RealtimeEventHandler>(source, audio, notifications, options);
         handler->init();
     }
@@ -96,6 +105,15 @@ const QString kPlaced = QStringLiteral("order.placed");
 const QString kOrder345 = QStringLiteral(R"({"id":345,"store_id":12})");
 const QStringList kAlert345{"refresh:345", "sound", "banner:12:online:345"};
 
+PendingOrders pendingOf(std::initializer_list<int> ids)
+{
+    PendingOrders p;
+    p.storeId = 12;
+    for (int id : ids)
+        p.orders.append(Json{{"id", id}, {"store_id", 12}, {"source", "online"}});
+    return p;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -104,6 +122,50 @@ class TstRealtimeEventHandler : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // After a reconnection the pending list tells the orders whose events were lost: each one
+    // the handler had neither listed nor alerted is alerted once. A store's first list is
+    // only remembered (nothing tells what was on it before), a failed read changes nothing,
+    // and the order's own event within the window is a repeat under any new-order name.
+    void pendingListAfterReconnection()
+    {
+        Handler h;
+        QTRY_COMPARE(h.pendingReads, 1); // at init: no store settled yet
+        const Json reconnected = Json::parse(R"({"reason":"reconnected"})");
+        h.pending = pendingOf({1});
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.log, QStringList{"refresh:reconnected"});
+
+        h.source.send(RealtimeEventType::orderPlaced, Json::parse(R"({"id":5,"store_id":12})"));
+        QTRY_VERIFY(h.log.contains(QStringLiteral("banner:12:online:5")));
+        h.pending = pendingOf({1, 2, 5});
+        h.log.clear();
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "sound", "banner:12:online:2"}));
+
+        h.clock.offsetMs += 29000;
+        h.source.send(RealtimeEventType::newOrder, Json::parse(R"({"id":2,"store_id":12})"));
+        h.source.send(RealtimeEventType::orderPlaced, Json::parse(R"({"id":2,"store_id":12,"source":"online"})"));
+        QCOMPARE(h.log.size(), 3);
+
+        h.pending.reset();
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_COMPARE(h.pendingReads, 4);
+        h.pending = pendingOf({1, 2, 3, 5});
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_COMPARE(h.log.mid(3), (QStringList{"refresh:reconnected", "refresh:reconnected", "sound", "banner:12:online:3"}));
+
+        // An upcoming pre-order is silent here as it is live.
+        PendingOrders withPreOrder = pendingOf({1, 2, 3, 5});
+        withPreOrder.orders.append(Json{{"id", 6}, {"store_id", 12}, {"delivery_method", "pre_order"},
+                                        {"preparation_starts_at", h.clock.now().addSecs(3600).toString(Qt::ISODate).toStdString()}});
+        h.pending = withPreOrder;
+        h.log.clear();
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_COMPARE(h.pendingReads, 6);
+        QCOMPARE(h.log, QStringList{"refresh:reconnected"});
+    }
+
     void dispatch_data()
     {
         QTest::addColumn<QList<Step>>("steps");

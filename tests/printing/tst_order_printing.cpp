@@ -1,8 +1,9 @@
 // Printing from the order details, end to end: the details surface of the orders pages,
 // the printing subsystem as the registry gives it to them, and the private print server
 // (cups-run.sh). Confirming with automatic printing on prints by itself and names the
-// printer that failed on the orders page once the surface has closed; print and PDF on a
-// decided order reach the printers and the system print dialog.
+// printer that failed on the orders page once the surface has closed; what prints right
+// after a confirmation carries the minutes just chosen; print and PDF on a decided order
+// reach the printers and the system print dialog.
 
 #include "orders_ui/orders_ui_support.h"
 
@@ -21,6 +22,7 @@
 #include "features/printing/data/receipt_builder.h"
 #include "features/printing/view/order_print_actions.h"
 #include "features/printing/view/system_print_dialog.h"
+#include "receipt_text.h"
 #include "wait_or_throw.h"
 
 #include <QFileInfo>
@@ -33,6 +35,32 @@ using namespace orders_ui_test;
 
 namespace {
 
+// The real bridge, keeping a copy of each document it sends to a printer: cups-pdf writes
+// the text as Type 3 glyphs without their letters, so the words are read from the copy.
+class KeepingBridge final : public PrinterInterface {
+public:
+    explicit KeepingBridge(PrinterInterface &real)
+        : _real(real)
+    {
+    }
+    QList<QByteArray> printed;
+
+    QCoro::Task<void> printPdf(QByteArray pdf, QString documentName) override
+    {
+        return _real.printPdf(std::move(pdf), std::move(documentName));
+    }
+    QCoro::Task<void> directPrintPdf(QByteArray pdf, PaperSize paperSize, QString connectionName, PrintRotation rotation,
+                                     bool usePrinterSettings) override
+    {
+        printed.append(pdf);
+        return _real.directPrintPdf(std::move(pdf), paperSize, std::move(connectionName), rotation, usePrinterSettings);
+    }
+    QCoro::Task<QList<InstalledPrinter>> listPrinters() override { return _real.listPrinters(); }
+
+private:
+    PrinterInterface &_real;
+};
+
 // The printing subsystem over the fixture's simulator and preference store, as the
 // registry builds it, with the order views' way in registered.
 struct Printing {
@@ -42,9 +70,10 @@ struct Printing {
     PrinterStoragePrefs storage;
     PrinterRepositoryImpl repository{storage};
     PdfPrinter bridge{PdfPrinter::Options{showSystemPrintDialog, &console, QStringLiteral("velmora-order-test")}};
+    KeepingBridge keeping{bridge};
     PrintQueue queue;
     ReceiptBuilder builder{QString::fromLatin1(ReceiptBuilder::kFontResource), QStringLiteral("velmora.app")};
-    PrinterService service{queue, bridge, builder, repository, &logger, &console};
+    PrinterService service{queue, keeping, builder, repository, &logger, &console};
     PrintersCubit cubit{repository, service, logger};
 
     Printing(ApiService &api, PreferenceStore &store)
@@ -127,6 +156,84 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&f] { return f.requests("POST", QStringLiteral("log")).size() >= 1; }, 5000));
         const Json report = Json::parse(f.requests("POST", QStringLiteral("log")).last().body.toStdString());
         QCOMPARE(QString::fromStdString(report.value("tag", std::string())), QStringLiteral("printers.print-failed"));
+    }
+
+    // Whatever prints right after a confirmation prints the order as confirmed: an order of
+    // 25 minutes confirmed with the chip of 30 reads 30 on the customer receipt and on the
+    // kitchen ticket, through confirm-and-print and through automatic printing.
+    void confirmationPrintsTheChosenMinutes_data()
+    {
+        QTest::addColumn<bool>("autoPrint");
+        QTest::newRow("confirm and print") << false;
+        QTest::newRow("automatic printing after confirm") << true;
+    }
+    void confirmationPrintsTheChosenMinutes()
+    {
+        QFETCH(bool, autoPrint);
+        UiFixture f;
+        f.loadStores();
+        const Json placed = f.sim.placeOrder(101, Json{{"delivery_time", 25}, {"description", nullptr}});
+        f.loadToday();
+        auto window = makeWindow(1300, 860);
+        Printing p(*f.api, *f.prefs.store);
+        QVERIFY(printing_test::waitOrThrow(p.cubit.addPrinter(QStringLiteral("Kitchen"), PrintProfile{PaperSize::mm58, PrintTemplate::compact, PrintRotation::portrait, 1},
+                                                              QStringLiteral("آشپزخانه"), false)));
+        QVERIFY(printing_test::waitOrThrow(p.cubit.addPrinter(QStringLiteral("Kitchen"), PrintProfile{PaperSize::mm80, PrintTemplate::full, PrintRotation::portrait, 1},
+                                                              QStringLiteral("صندوق"), false)));
+        if (autoPrint)
+            printing_test::waitOrThrow(p.cubit.toggleAutoPrint(true));
+
+        std::optional<OrderSummary> order;
+        for (const OrderSummary &o : *f.cubit->state().pendingOrders)
+            if (o.id == QString::number(placed["id"].get<qint64>()))
+                order = o;
+        QVERIFY(order);
+        QCOMPARE(order->deliveryTime, qint64(25));
+        const QStringList before = printed(_started);
+        fireAndForget(openOrderDetails(window.get(), *f.cubit, *order, OrderFilterType::today), QStringLiteral("test.details"));
+        QApplication::processEvents();
+        ModalSurface *surface = topSurface(window.get());
+        QVERIFY(surface);
+        QVERIFY(button(surface->content(), "minutes-chip-25")->isChecked());
+        button(surface->content(), "minutes-chip-30")->click();
+        QApplication::processEvents();
+        QPushButton *go = button(surface->content(), autoPrint ? "confirm-order-button" : "confirm-print-button");
+        QVERIFY(go);
+        go->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
+        const QList<owner_sim::LoggedRequest> confirms = f.requests("PATCH", QStringLiteral("orders/%1/status").arg(order->id));
+        QCOMPARE(confirms.size(), 1);
+        QCOMPARE(Json::parse(confirms.first().body.toStdString()).value("minutes", 0), 30);
+
+        auto freshFiles = [&] {
+            QStringList out;
+            for (const QString &file : printed(_started))
+                if (!before.contains(file))
+                    out.append(file);
+            return out;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(freshFiles().size() == 2, 60000);
+        QCOMPARE(p.keeping.printed.size(), 2);
+        int receipts = 0, tickets = 0;
+        for (int i = 0; i < 2; ++i) {
+            const QString file = QStringLiteral(VELMORA_SCREENS_DIR "/receipts/confirmed-%1-%2.pdf").arg(autoPrint ? "auto" : "button").arg(i);
+            QDir().mkpath(QFileInfo(file).path());
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(p.keeping.printed[i]) == p.keeping.printed[i].size());
+            out.close();
+            const QList<printing_test::TextLine> lines = printing_test::pdfLines(file);
+            QVERIFY2(printing_test::has(lines, QStringLiteral("velmora.app")), qPrintable(file));
+            const bool receipt = printing_test::has(lines, QStringLiteral("وضعیت سفارش"));
+            (receipt ? receipts : tickets) += 1;
+            QString timeLine;
+            for (const printing_test::TextLine &l : lines)
+                if (l.text.contains(printing_test::squeezed(QStringLiteral("زمان آماده‌سازی"))))
+                    timeLine = l.text;
+            QVERIFY2(timeLine.contains(QStringLiteral("30")) && !timeLine.contains(QStringLiteral("25")),
+                     qPrintable(file + QStringLiteral(": ") + printing_test::allText(lines)));
+        }
+        QCOMPARE(receipts, 1);
+        QCOMPARE(tickets, 1);
     }
 
     void decidedOrder_printAndPdf()

@@ -7,6 +7,7 @@
 #include "features/orders/data/models/order_summary.h"
 #include "features/printing/data/receipt_builder.h"
 #include "ui/theme/app_theme.h"
+#include "receipt_text.h"
 #include "wait_or_throw.h"
 
 #include <owner_sim/simulator.h>
@@ -36,19 +37,15 @@ constexpr double kMostBlankFullMm = 50;
 constexpr double kMostBlankCompactMm = 20;
 constexpr double kMostBlankGrownMm = 4;
 
-struct Word {
-    QString text;
-    double xMin, yMin, xMax, yMax;
-};
+using printing_test::allText;
+using printing_test::has;
+using printing_test::locate;
+using printing_test::squeezed;
+using Line = printing_test::TextLine;
 
 QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return printing_test::runTool(program, args, exitCode);
 }
 
 // A line of the fixture orders.
@@ -96,87 +93,7 @@ class TestReceiptBuilder : public QObject {
         return path;
     }
 
-    // The text of the first page line by line, as a reader sees it right to left. The PDF
-    // holds Persian as shaped glyphs placed one by one: they are put back in reading order
-    // and to their plain letters (NFKC), without spaces; each character keeps its box.
-    struct Line {
-        QString text;
-        QList<QRectF> boxes;
-    };
-    QList<Line> lines(const QString &pdfPath)
-    {
-        const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfPath, QStringLiteral("-")});
-        static const QRegularExpression re(
-            QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
-        QList<Word> ws;
-        for (auto it = re.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            ws.append(Word{m.captured(5), m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                           m.captured(4).toDouble()});
-        }
-        std::sort(ws.begin(), ws.end(), [](const Word &a, const Word &b) { return a.yMax < b.yMax; });
-        QList<QList<Word>> grouped;
-        for (const Word &w : ws) {
-            if (grouped.isEmpty() || w.yMax - grouped.last().first().yMax > 2.5)
-                grouped.append(QList<Word>());
-            grouped.last().append(w);
-        }
-        QList<Line> out;
-        for (QList<Word> &g : grouped) {
-            bool persian = false;
-            for (const Word &w : g)
-                for (QChar c : w.text)
-                    persian = persian || c.script() == QChar::Script_Arabic;
-            std::sort(g.begin(), g.end(), [persian](const Word &a, const Word &b) {
-                return persian ? a.xMin > b.xMin : a.xMin < b.xMin;
-            });
-            Line l;
-            for (const Word &w : g) {
-                const QString plain = w.text.normalized(QString::NormalizationForm_KC);
-                for (QChar c : plain) {
-                    l.text.append(c);
-                    l.boxes.append(QRectF(QPointF(w.xMin, w.yMin), QPointF(w.xMax, w.yMax)));
-                }
-            }
-            out.append(l);
-        }
-        return out;
-    }
-
-    static QString squeezed(const QString &text)
-    {
-        QString t = text;
-        t.remove(QChar(0x200C));
-        t.remove(u' ');
-        return t;
-    }
-
-    // Where a text is printed (the union of its characters' boxes), or none.
-    static std::optional<QRectF> locate(const QList<Line> &ls, const QString &text, int nth = 0)
-    {
-        const QString needle = squeezed(text);
-        for (const Line &l : ls) {
-            for (qsizetype at = l.text.indexOf(needle); at >= 0; at = l.text.indexOf(needle, at + 1)) {
-                if (nth-- > 0)
-                    continue;
-                QRectF box = l.boxes[at];
-                for (qsizetype i = at; i < at + needle.size(); ++i)
-                    box = box.united(l.boxes[i]);
-                return box;
-            }
-        }
-        return std::nullopt;
-    }
-
-    static bool has(const QList<Line> &ls, const QString &text) { return locate(ls, text).has_value(); }
-
-    static QString allText(const QList<Line> &ls)
-    {
-        QStringList t;
-        for (const Line &l : ls)
-            t.append(l.text);
-        return t.join(u'\n');
-    }
+    static QList<Line> lines(const QString &pdfPath) { return printing_test::pdfLines(pdfPath); }
 
     void picture(const QString &pdfPath, const QString &name)
     {

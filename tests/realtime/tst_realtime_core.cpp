@@ -1,5 +1,5 @@
-// The realtime core on a live socket to the simulator: order frames checked against their
-// channel's store, both forms of "data", catalogue version events, the event after a
+// The realtime core on a live socket to the simulator: order frames taken only from the store
+// channels the socket subscribed to and checked against their channel's store, both forms of "data", catalogue version events, the event after a
 // reconnection and a second realtime start in the same run.
 
 #include "core/services/realtime/realtime_core.h"
@@ -16,7 +16,8 @@ QCoro::Task<void> nothing()
     co_return;
 }
 
-const QString kSentinel = QStringLiteral(R"({"event":"order.placed","channel":"private-orders.999","data":{"id":-1}})");
+const QString kStoreChannel = QStringLiteral("private-orders.101");
+const QString kSentinel = QStringLiteral(R"({"event":"order.placed","channel":"private-orders.101","data":{"id":-1}})");
 
 struct Core : Realtime {
     QStringList log;                   // "sync:<version|full>" and "event:<type>", in order
@@ -35,10 +36,14 @@ struct Core : Realtime {
             log.append(QStringLiteral("event:") + realtimeEventTypeName(e.type));
         });
     }
+    // The core's start, and one store channel of the owner's.
     bool init()
     {
         auto started = start(core.init());
-        return waitUntil([&] { return started->done && socket->isSubscribed(kCatalogChannel); });
+        auto store = start(socket->subscribePrivate(kStoreChannel));
+        return waitUntil([&] {
+            return started->done && store->done && socket->isSubscribed(kCatalogChannel) && socket->isSubscribed(kStoreChannel);
+        });
     }
     // Sends the frame and then a frame that is always delivered; the frame has been handled
     // once the second one arrives. Gives the events of the frame alone; none when the second
@@ -64,27 +69,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("frame");
         QTest::addColumn<qint64>("storeId"); // 0: dropped
-        const QString ch12 = QStringLiteral(R"("channel":"private-orders.12")");
+        const QString ch = QStringLiteral(R"("channel":"private-orders.101")");
         auto placed = [](const QString &rest) { return QStringLiteral(R"({"event":"order.placed",)") + rest + QLatin1Char('}'); };
-        QTest::newRow("store from the channel") << placed(ch12 + R"(,"data":)" + asJsonText(R"({"id":5})")) << qint64(12);
-        QTest::newRow("another store than the channel") << placed(ch12 + R"(,"data":)" + asJsonText(R"({"id":5,"store_id":"7"})")) << qint64(0);
-        QTest::newRow("same store as text") << placed(ch12 + R"(,"data":)" + asJsonText(R"({"id":5,"store_id":"12"})")) << qint64(12);
-        QTest::newRow("same store as number") << placed(ch12 + R"(,"data":{"id":5,"store_id":12})") << qint64(12);
-        QTest::newRow("data as object") << placed(ch12 + R"(,"data":{"id":5})") << qint64(12);
-        QTest::newRow("store 0") << placed(R"("data":{"id":5,"store_id":0})") << qint64(0);
-        QTest::newRow("negative store") << placed(R"("data":{"id":5,"store_id":-4})") << qint64(0);
-        QTest::newRow("unparsable store") << placed(R"("data":{"id":5,"store_id":"abc"})") << qint64(0);
-        QTest::newRow("fractional store") << placed(R"("data":{"id":5,"store_id":12.5})") << qint64(0);
+        QTest::newRow("store from the channel") << placed(ch + R"(,"data":)" + asJsonText(R"({"id":5})")) << qint64(101);
+        QTest::newRow("another store than the channel") << placed(ch + R"(,"data":)" + asJsonText(R"({"id":5,"store_id":"7"})")) << qint64(0);
+        QTest::newRow("same store as text") << placed(ch + R"(,"data":)" + asJsonText(R"({"id":5,"store_id":"101"})")) << qint64(101);
+        QTest::newRow("same store as number") << placed(ch + R"(,"data":{"id":5,"store_id":101})") << qint64(101);
+        QTest::newRow("data as object") << placed(ch + R"(,"data":{"id":5})") << qint64(101);
+        QTest::newRow("store 0") << placed(ch + R"(,"data":{"id":5,"store_id":0})") << qint64(0);
+        QTest::newRow("negative store") << placed(ch + R"(,"data":{"id":5,"store_id":-4})") << qint64(0);
+        QTest::newRow("unparsable store") << placed(ch + R"(,"data":{"id":5,"store_id":"abc"})") << qint64(0);
+        QTest::newRow("fractional store") << placed(ch + R"(,"data":{"id":5,"store_id":12.5})") << qint64(0);
         QTest::newRow("no store, no channel") << placed(R"("data":{"id":5})") << qint64(0);
-        QTest::newRow("empty data") << placed(ch12 + R"(,"data":"{}")") << qint64(0);
-        QTest::newRow("undecodable data") << placed(ch12 + R"(,"data":"id=5 no json")") << qint64(0);
-        QTest::newRow("data a list") << placed(ch12 + R"(,"data":[1])") << qint64(0);
+        QTest::newRow("empty data") << placed(ch + R"(,"data":"{}")") << qint64(0);
+        QTest::newRow("undecodable data") << placed(ch + R"(,"data":"id=5 no json")") << qint64(0);
+        QTest::newRow("data a list") << placed(ch + R"(,"data":[1])") << qint64(0);
         QTest::newRow("channel not a text") << placed(R"("channel":5,"data":{"id":5,"store_id":5})") << qint64(0);
-        QTest::newRow("no channel, positive store") << placed(R"("data":{"id":5,"store_id":44})") << qint64(44);
-        QTest::newRow("not a store channel") << placed(R"("channel":"owner-catalog","data":{"id":5,"store_id":44})") << qint64(44);
-        QTest::newRow("store channel without a number") << placed(R"("channel":"private-orders.x","data":{"id":5,"store_id":9})") << qint64(9);
-        QTest::newRow("unknown event") << QStringLiteral(R"({"event":"order.deleted","channel":"private-orders.12","data":{"id":5}})") << qint64(0);
-        QTest::newRow("change event") << QStringLiteral(R"({"event":"owner.order.changed","channel":"private-orders.12","data":{"id":5}})") << qint64(12);
+        // Only a channel this socket subscribed to speaks for a store.
+        QTest::newRow("no channel, positive store") << placed(R"("data":{"id":5,"store_id":101})") << qint64(0);
+        QTest::newRow("the catalogue channel") << placed(R"("channel":"owner-catalog","data":{"id":5,"store_id":101})") << qint64(0);
+        QTest::newRow("store channel without a number") << placed(R"("channel":"private-orders.x","data":{"id":5,"store_id":9})") << qint64(0);
+        QTest::newRow("a store channel never subscribed") << placed(R"("channel":"private-orders.999","data":{"id":5,"store_id":999})") << qint64(0);
+        QTest::newRow("the other store's channel, not subscribed") << placed(R"("channel":"private-orders.102","data":{"id":5})") << qint64(0);
+        QTest::newRow("unknown event") << QStringLiteral(R"({"event":"order.deleted","channel":"private-orders.101","data":{"id":5}})") << qint64(0);
+        QTest::newRow("change event") << QStringLiteral(R"({"event":"owner.order.changed","channel":"private-orders.101","data":{"id":5}})") << qint64(101);
     }
     void orderFrames()
     {
@@ -209,7 +217,7 @@ private Q_SLOTS:
         c.syncs.clear();
         c.events.clear();
         const std::optional<QList<RealtimeEvent>> got =
-            c.handle(QStringLiteral(R"({"event":"new_order","data":{"id":5,"store_id":101}})"));
+            c.handle(QStringLiteral(R"({"event":"new_order","channel":"private-orders.101","data":{"id":5,"store_id":101}})"));
         QVERIFY(got);
         QCOMPARE(got->size(), 1);
         QCOMPARE(got->first().type, RealtimeEventType::newOrder);

@@ -80,7 +80,7 @@ void RealtimeCore::_onFrame(const Json &frame)
 
 void RealtimeCore::_onCategoriesChanged(const Json &frame)
 {
-    if (stringMember(frame, "channel") != kCatalogChannel)
+    if (stringMember(frame, "channel") != kCatalogChannel || !_socket.isSubscribed(kCatalogChannel))
         return;
     const Json *raw = member(frame, "data");
     if (!raw)
@@ -110,14 +110,18 @@ void RealtimeCore::_onOrderFrame(const Json &frame)
     if (event.data.empty())
         return;
 
-    std::optional<qint64> channelStoreId;
-    if (const Json *channel = member(frame, "channel")) {
-        if (!channel->is_string())
-            return;
-        const QString name = toQString(channel->get<std::string>());
-        if (name.startsWith(kOrdersChannelPrefix))
-            channelStoreId = wholeFromText(name.mid(kOrdersChannelPrefix.size()));
-    }
+    // Only a store channel this connection subscribed to speaks for a store: an event on any
+    // other channel (another owner's store, the catalogue, none) would alert for an order the
+    // owner does not have.
+    const Json *channel = member(frame, "channel");
+    if (!channel || !channel->is_string())
+        return;
+    const QString name = toQString(channel->get<std::string>());
+    if (!name.startsWith(kOrdersChannelPrefix) || !_socket.isSubscribed(name))
+        return;
+    const std::optional<qint64> channelStoreId = wholeFromText(name.mid(kOrdersChannelPrefix.size()));
+    if (!channelStoreId)
+        return;
 
     std::optional<qint64> storeId;
     const Json *given = member(event.data, "store_id");
@@ -126,9 +130,7 @@ void RealtimeCore::_onOrderFrame(const Json &frame)
     else
         storeId = channelStoreId;
 
-    if (!storeId || *storeId <= 0)
-        return;
-    if (channelStoreId && *channelStoreId != *storeId)
+    if (!storeId || *storeId <= 0 || *storeId != *channelStoreId)
         return;
     event.data["store_id"] = *storeId;
     Q_EMIT orderStream(event);

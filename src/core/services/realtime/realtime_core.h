@@ -12,8 +12,8 @@ namespace velmora {
 class WebSocketService;
 
 // Between the socket client and the alert logic: turns the order events of the store
-// channels into RealtimeEvents (after checking that each belongs to its channel's
-// store), keeps the catalogue in step with the server's categories version, and puts a
+// channels this connection subscribed to into RealtimeEvents (after checking that each
+// belongs to its channel's store; an event on any other channel is dropped), keeps the catalogue in step with the server's categories version, and puts a
 // connectionRestored event on the order stream after every reconnection.
 class RealtimeCore final : public RealtimeEventSource {
     Q_OBJECT

@@ -72,6 +72,19 @@ void logOwnPhoneOrder(const QString &key)
     qCInfo(lcHandler).noquote() << "no alert for the phone order created here:" << key;
 }
 
+void logCaughtUp(const QString &key)
+{
+    qCInfo(lcHandler).noquote() << "alerting an order placed while the socket was away:" << key;
+}
+
+void logPendingFailure(const QString &error)
+{
+    qCWarning(lcHandler).noquote() << "reading the pending orders failed:" << error;
+}
+
+constexpr RealtimeEventType kNewOrderTypes[] = {RealtimeEventType::newOrder, RealtimeEventType::orderPlaced,
+                                                RealtimeEventType::orderConfirm, RealtimeEventType::phoneOrderPlaced};
+
 } // namespace
 
 RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudioService &audio,
@@ -113,6 +126,63 @@ void RealtimeEventHandler::init()
     _subscription = connect(&_core, &RealtimeEventSource::orderStream, this, &RealtimeEventHandler::_dispatch);
     if (_options.startSource)
         fireAndForget(_options.startSource(), QStringLiteral("starting the realtime core"), logFailure);
+    // What the lists hold now is not news after a reconnection.
+    rememberPendingOrders();
+}
+
+void RealtimeEventHandler::rememberPendingOrders()
+{
+    if (!_initialized || !_options.pendingOrders)
+        return;
+    fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, false),
+                  QStringLiteral("reading the pending orders"), logFailure);
+}
+
+QCoro::Task<void> RealtimeEventHandler::_readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp)
+{
+    const auto read = self->_options.pendingOrders;
+    if (!read)
+        co_return;
+    std::optional<PendingOrders> pending;
+    try {
+        pending = co_await read();
+    } catch (...) {
+        logPendingFailure(describeException(std::current_exception()).text);
+        co_return;
+    }
+    if (!self || !self->_initialized || self->_generation != generation || !pending)
+        co_return;
+    // A store whose list was never read has no "before": its first list is only remembered.
+    if (catchUp && self->_listedStores.contains(pending->storeId)) {
+        self->_catchUp(*pending, generation);
+    } else {
+        for (const Json &data : pending->orders)
+            if (orderIdOf(data))
+                self->_knownOrders.insert(notificationKey(data));
+    }
+    self->_listedStores.insert(pending->storeId);
+}
+
+void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 generation)
+{
+    const QDateTime now = _options.now();
+    for (const Json &data : pending.orders) {
+        const std::optional<QString> orderId = orderIdOf(data);
+        if (!orderId || orderId->isEmpty())
+            continue;
+        const QString key = notificationKey(data);
+        if (_knownOrders.contains(key))
+            continue;
+        _knownOrders.insert(key);
+        // The order's own event may still come late: within the window it is a repeat, whichever
+        // new-order name it carries.
+        for (RealtimeEventType type : kNewOrderTypes)
+            _recentEvents.insert(realtimeEventTypeName(type) + QLatin1Char(':') + key, now);
+        logCaughtUp(key);
+        fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), data, generation,
+                             textForm(data, "source") == QStringLiteral("phone")),
+                      QStringLiteral("the new-order alert"), logFailure);
+    }
 }
 
 QCoro::Task<void> RealtimeEventHandler::dispose()
@@ -127,6 +197,8 @@ QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> 
     disconnect(self->_subscription);
     self->_subscription = {};
     self->_recentEvents.clear();
+    self->_knownOrders.clear();
+    self->_listedStores.clear();
     OrderAudioService &audio = self->_audio;
     const std::function<QCoro::Task<void>()> stopWarning = [&audio] { return audio.stopWarning(); };
     const QString stopping = QStringLiteral("stopping the warning sound");
@@ -156,13 +228,20 @@ void RealtimeEventHandler::_dispatch(const RealtimeEvent &event)
     case RealtimeEventType::orderChanged:
     case RealtimeEventType::orderCourierChanged:
     case RealtimeEventType::orderFulfillmentUpdated:
+        _emit(RealtimeUIEventType::refreshOrders, event.data);
+        return;
     case RealtimeEventType::connectionRestored:
         _emit(RealtimeUIEventType::refreshOrders, event.data);
+        // The events of the orders placed meanwhile are lost: the pending list tells them.
+        fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, true),
+                      QStringLiteral("catching up on the pending orders"), logFailure);
         return;
     case RealtimeEventType::newOrder:
     case RealtimeEventType::orderPlaced:
     case RealtimeEventType::orderConfirm:
     case RealtimeEventType::phoneOrderPlaced:
+        if (orderIdOf(event.data))
+            _knownOrders.insert(notificationKey(event.data));
         if (_isDuplicate(event))
             return;
         // Every new order reaches the orders page at once, banner or not (the page's own

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <QCoro/QCoroTask>
 
@@ -20,6 +21,13 @@ namespace velmora {
 class AppNotificationService;
 class OrderAudioService;
 class OwnPhoneOrders;
+
+// Today's pending orders of the store the platform answers for, each as the data of a
+// new-order event ("store_id" set to that store).
+struct PendingOrders {
+    qint64 storeId = 0;
+    QList<Json> orders;
+};
 
 struct RealtimeEventHandlerOptions {
     // Defaults: WindowsOrderBanner::show and ::dismiss, RealtimeUIEvents::emit, the local clock.
@@ -33,6 +41,10 @@ struct RealtimeEventHandlerOptions {
     std::function<QCoro::Task<void>()> startSource;
     // The phone orders this client creates: their own announcement raises no alert.
     OwnPhoneOrders *ownPhoneOrders = nullptr;
+    // Reads today's pending orders of the active store (none when they cannot be read, or
+    // while no store is settled). With it, an order placed while the socket was away is
+    // alerted once the socket is back; without it a reconnection only refreshes.
+    std::function<QCoro::Task<std::optional<PendingOrders>>()> pendingOrders;
 };
 
 // Turns the realtime order stream into what the owner notices. A new order refreshes the
@@ -40,9 +52,11 @@ struct RealtimeEventHandlerOptions {
 // cannot be shown, a newOrder event on the UI bus and a desktop notification take its
 // place. Changes of existing orders and a reconnection only refresh the orders. Repeats
 // within 30 s, pre-orders whose preparation has not started and the phone orders this
-// client has just created stay silent. Alerts run
-// side by side and are never awaited by the stream. One per process; init and dispose
-// follow the session.
+// client has just created stay silent. After a reconnection the active store's pending
+// orders are read again, and each that the handler had neither listed nor alerted before
+// (placed while the socket was away, its event lost) is alerted as its event would have
+// been. Alerts run side by side and are never awaited by the stream. One per process;
+// init and dispose follow the session.
 class RealtimeEventHandler final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RealtimeEventHandler)
@@ -58,6 +72,12 @@ public:
 
     [[nodiscard]] bool isInitialized() const { return _initialized; }
 
+    // Reads the active store's pending orders as known, without an alert: they are on the
+    // owner's lists already. For a store that has just become the active one.
+    void rememberPendingOrders();
+    // Whether the store's pending list has been read since init (for tests).
+    [[nodiscard]] bool hasListedStore(qint64 storeId) const { return _listedStores.contains(storeId); }
+
     // The order key: store id, source ("online" when absent) and order id, joined by colons.
     [[nodiscard]] static QString notificationKey(const Json &data);
     [[nodiscard]] static bool isUpcomingPreOrder(const Json &data, const QDateTime &now);
@@ -68,6 +88,8 @@ private:
     void _emit(RealtimeUIEventType type, const Json &data);
     static QCoro::Task<void> _alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation, bool phoneOrder);
     static QCoro::Task<void> _dispose(QPointer<RealtimeEventHandler> self);
+    static QCoro::Task<void> _readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp);
+    void _catchUp(const PendingOrders &pending, quint64 generation);
 
     RealtimeEventSource &_core;
     OrderAudioService &_audio;
@@ -77,6 +99,10 @@ private:
     bool _initialized = false;
     quint64 _generation = 0;
     QHash<QString, QDateTime> _recentEvents;
+    // The order keys this handler has listed (read from a pending list) or alerted since
+    // init, and the stores whose pending list it has read.
+    QSet<QString> _knownOrders;
+    QSet<qint64> _listedStores;
 };
 
 } // namespace velmora

@@ -74,6 +74,17 @@ QList<OrderSummary> OrderRepositoryImpl::readOrderList(const Json &body)
     return orders;
 }
 
+QList<Json> OrderRepositoryImpl::readOrderData(const Json &body)
+{
+    // Read as the list is, so that an answer the lists refuse raises no alert either.
+    (void)readOrderList(body);
+    QList<Json> orders;
+    if (const Json *data = member(body, "data"); data && data->is_array())
+        for (const Json &order : *data)
+            orders.append(order);
+    return orders;
+}
+
 PaginatedResponse<OrderSummary> OrderRepositoryImpl::readOrderPage(const Json &body)
 {
     requireObject(body);
@@ -88,6 +99,12 @@ QCoro::Task<ApiResult<QList<OrderSummary>>> OrderRepositoryImpl::_todayList(QStr
 QCoro::Task<ApiResult<QList<OrderSummary>>> OrderRepositoryImpl::getOrdersTodayPending()
 {
     return _todayList(kOrdersPath + QStringLiteral("/today/pending"));
+}
+
+QCoro::Task<ApiResult<QList<Json>>> OrderRepositoryImpl::getOrdersTodayPendingData()
+{
+    co_return co_await load<QList<Json>>(_api.get(kOrdersPath + QStringLiteral("/today/pending")),
+                                         &OrderRepositoryImpl::readOrderData);
 }
 
 QCoro::Task<ApiResult<QList<OrderSummary>>> OrderRepositoryImpl::getOrdersTodayAccepted()
@@ -165,6 +182,26 @@ QCoro::Task<ApiResult<bool>> OrderRepositoryImpl::markSeen(QString id, QString s
     if (!path)
         co_return ApiResult<bool>::failure(order_texts::kSeenFailed);
     co_return co_await _change(_api.post(*path, std::move(body)));
+}
+
+QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderRepositoryImpl &repository,
+                                                                     std::function<std::optional<qint64>()> activeStore)
+{
+    const std::optional<qint64> store = activeStore ? activeStore() : std::nullopt;
+    if (!store)
+        co_return std::nullopt;
+    const ApiResult<QList<Json>> result = co_await repository.getOrdersTodayPendingData();
+    if (!result.isSuccess || !result.data || activeStore() != store)
+        co_return std::nullopt;
+    PendingOrders pending;
+    pending.storeId = *store;
+    for (Json order : *result.data) {
+        order["store_id"] = *store;
+        if (!order.contains("source") || order["source"].is_null())
+            order["source"] = "online";
+        pending.orders.append(std::move(order));
+    }
+    co_return pending;
 }
 
 } // namespace velmora

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/services/realtime/realtime_event_handler.h"
 #include "features/orders/domain/order_repository.h"
+
+#include <functional>
 
 namespace velmora {
 
@@ -20,10 +23,15 @@ public:
                                               std::optional<RejectReason> reason, QString source) override;
     QCoro::Task<ApiResult<bool>> markSeen(QString id, QString source) override;
 
+    // Today's pending orders, each as the platform sent it: the fields only an alert reads
+    // (a pre-order's preparation start) are kept. Read by the same rules as the list.
+    QCoro::Task<ApiResult<QList<Json>>> getOrdersTodayPendingData();
+
     // How an answer body becomes orders: a today list and a history page. Both throw on a
     // malformed body or order, which fails the whole answer.
     [[nodiscard]] static QList<OrderSummary> readOrderList(const Json &body);
     [[nodiscard]] static PaginatedResponse<OrderSummary> readOrderPage(const Json &body);
+    [[nodiscard]] static QList<Json> readOrderData(const Json &body);
 
 private:
     QCoro::Task<ApiResult<QList<OrderSummary>>> _todayList(QString path);
@@ -31,5 +39,11 @@ private:
 
     ApiService &_api;
 };
+
+// The active store's pending orders for the alerts that catch up after a reconnection, as
+// the data of a new-order event. activeStore gives the store the platform answers for, none
+// while no store is settled; a list read across a change of store is not that store's.
+QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderRepositoryImpl &repository,
+                                                                     std::function<std::optional<qint64>()> activeStore);
 
 } // namespace velmora

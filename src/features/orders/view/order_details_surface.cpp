@@ -192,16 +192,23 @@ void showFailure(QWidget *context, const QPointer<OrdersCubit> &cubit)
     MySnackBar(context).show(message.value_or(OrdersT::kSomethingWentWrong));
 }
 
-// Confirms; false (after the message) when the holder refused.
-QCoro::Task<bool> confirm(QPointer<QWidget> context, QPointer<OrdersCubit> cubit, OrderSummary order, int minutes)
+// Confirms; the order as now confirmed, or none (after the message) when the holder refused.
+// What is printed next must carry the minutes just sent, not those the order came with; an
+// order the platform delivers keeps the time the platform gave it.
+QCoro::Task<std::optional<OrderSummary>> confirm(QPointer<QWidget> context, QPointer<OrdersCubit> cubit,
+                                                 OrderSummary order, int minutes)
 {
     if (!cubit)
-        co_return false;
+        co_return std::nullopt;
     const std::optional<int> sent = order.isDeliveryByPlatform ? std::nullopt : std::optional<int>(minutes);
     const bool ok = co_await cubit->orderStatus(OrderAction::confirm, order.id, order.source, sent);
-    if (!ok && context)
-        showFailure(context, cubit);
-    co_return ok;
+    if (!ok) {
+        if (context)
+            showFailure(context, cubit);
+        co_return std::nullopt;
+    }
+    co_return order.copyWith(OrderStatus::accepted, std::nullopt, std::nullopt,
+                             sent ? std::optional<qint64>(*sent) : std::nullopt);
 }
 
 // The surface that shows `context`: a success closes it even when the content that
@@ -215,11 +222,11 @@ void closeSurface(const QPointer<ModalSurface> &surface)
 QCoro::Task<void> accept(QPointer<QWidget> context, QPointer<OrdersCubit> cubit, OrderSummary order, int minutes)
 {
     QPointer<ModalSurface> surface(ModalSurface::of(context));
-    const bool ok = co_await confirm(context, cubit, order, minutes);
-    if (!ok)
+    const std::optional<OrderSummary> confirmed = co_await confirm(context, cubit, order, minutes);
+    if (!confirmed)
         co_return;
     if (OrderPrinting *p = printer(); p && p->autoPrint())
-        fireAndForget(p->printOrder(order, false), QStringLiteral("orders.auto-print"));
+        fireAndForget(p->printOrder(*confirmed, false), QStringLiteral("orders.auto-print"));
     closeSurface(surface);
 }
 
@@ -228,9 +235,10 @@ QCoro::Task<void> acceptAndPrint(QPointer<QWidget> context, QPointer<OrdersCubit
     QPointer<ModalSurface> surface(ModalSurface::of(context));
     const bool undecided = !order.sellerConfirmedAt && (order.status == OrderStatus::pending || order.status == OrderStatus::accepted);
     if (undecided) {
-        const bool ok = co_await confirm(context, cubit, order, minutes);
-        if (!ok)
+        const std::optional<OrderSummary> confirmed = co_await confirm(context, cubit, order, minutes);
+        if (!confirmed)
             co_return;
+        order = *confirmed;
     }
     try {
         if (OrderPrinting *p = printer())
