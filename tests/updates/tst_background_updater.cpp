@@ -168,7 +168,9 @@ private Q_SLOTS:
         f.updater->dispose();
         f.updater.reset();
 
-        // A part file larger than the archive starts over without "Range".
+        // A part file larger than the archive starts over without "Range". The refused archive
+        // is not fetched again: the platform publishes the build anew.
+        f.publish({{"build", 500}, {"version", "4.2.1"}});
         QDir().mkpath(f.path(QStringLiteral("downloads")));
         QFile big(f.path(QStringLiteral("downloads/500.zip.part")));
         QVERIFY(big.open(QIODevice::WriteOnly));
