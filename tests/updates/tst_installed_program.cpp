@@ -468,7 +468,7 @@ private:
 
     // Where the sidebar's card "بروزرسانی جدید" stands in the window (above the store's status
     // card, the sign-out tile and the version line at the foot of the sidebar).
-    static constexpr QPoint kUpdateCard{1190, 560};
+    static constexpr QPoint kUpdateCard{1190, 547};
 
     // The build of the version the updater recorded as prepared, 0 when none.
     static int pendingBuild(const QString &root)
