@@ -54,6 +54,8 @@
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/data/print_queue.h"
 #include "features/stores/bloc/active_store_cubit.h"
+#include "features/whats_new/data/secure_whats_new_storage.h"
+#include "features/whats_new/domain/whats_new_release.h"
 #include "host/order_banner_host.h"
 #include "host/order_banner_window.h"
 #include "ui/router/app_router.h"
@@ -634,6 +636,8 @@ struct Program {
         options.dependencies.secureStore = [token]() -> std::unique_ptr<SecureStore> {
             auto store = std::make_unique<MemorySecureStore>();
             store->values[QString::fromLatin1(TokenStorage::kTokenKey)] = token;
+            // The owner of the day saw the release notes on an earlier day.
+            store->values[QString::fromLatin1(SecureWhatsNewStorage::kKey)] = ownerAppRelease().id;
             return store;
         };
         options.allocatorTrimInterval = std::chrono::milliseconds(

@@ -9,8 +9,6 @@
 # the program's name and icon by the entry the notifications name. Everything the program needs
 # is inside the folder: it runs from wherever the folder is put, and loads nothing from the
 # machine it was built on.
-set(VELMORA_APP_ID "app.velmora.owner" CACHE STRING
-  "Desktop application id: the notifications' default and the name of the desktop entry and icon")
 
 install(TARGETS velmora-owner velmora-updater RUNTIME DESTINATION .)
 
@@ -44,7 +42,7 @@ install(CODE "
   message(STATUS \"Installing: \${entry}\")
   file(WRITE \"\${entry}\" \"[Desktop Entry]
 Type=Application
-Version=1.5
+Version=1.4
 Name=Velmora Owner
 Comment=Orders, store and reports of a Velmora store
 Exec=\\\"\${prefix}/velmora-owner\\\"

@@ -1,5 +1,6 @@
 #include "host/linux_updater_channel.h"
 
+#include "core/services/windows_update/version_service.h"
 #include "core/utils/error_info.h"
 
 #include <QCoreApplication>
@@ -20,9 +21,11 @@ struct VersionIni {
     std::optional<int> build;
 };
 
+// The build is read as the running build number is, so that the two always agree.
 VersionIni readIni(const QString &folder)
 {
     VersionIni ini;
+    ini.build = programFolderBuild(folder);
     QFile file(folder + QStringLiteral("/owner-update.ini"));
     if (!file.open(QIODevice::ReadOnly))
         return ini;
@@ -30,12 +33,6 @@ VersionIni readIni(const QString &folder)
     for (const QString &line : lines) {
         if (line.startsWith(QLatin1String("Channel=")))
             ini.channel = line.mid(8);
-        if (line.startsWith(QLatin1String("Build="))) {
-            bool ok = false;
-            const int build = line.mid(6).toInt(&ok);
-            if (ok)
-                ini.build = build;
-        }
     }
     return ini;
 }

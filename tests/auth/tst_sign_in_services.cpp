@@ -230,7 +230,7 @@ private Q_SLOTS:
         auto anonymous = await(repository.getBootstrap(QStringLiteral("windows")));
         QVERIFY(anonymous.isSuccess);
         QVERIFY(!anonymous.data->user);
-        QCOMPARE(anonymous.data->app.latestVersion, qint64(410));
+        QCOMPARE(anonymous.data->app.latestVersion, qint64(42));
         QCOMPARE(f.requests("GET", kBootstrap).last().query, QStringLiteral("platform=windows&channel=standard"));
 
         f.signIn();

@@ -178,6 +178,27 @@ private Q_SLOTS:
         QVERIFY(!topSurface(w.get()));
     }
 
+    // The program as the project builds it (its version service as the registry makes it, the
+    // build it was stamped with) is one of the builds the notes belong to: they show, once.
+    void theBuildTheProjectMakesShowsItsNotes()
+    {
+        auto w = window();
+        MemorySecureStore store;
+        const VersionService version;
+        const int build = QCoro::waitFor(version.getBuildNumber());
+        QVERIFY2(ownerAppRelease().builds.contains(build), qPrintable(QString::number(build)));
+        auto first = std::make_shared<StepOutcome>();
+        fireAndForget(runStep(w.get(), &version, &store, nullptr, first), QStringLiteral("test.whats-new"));
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QPushButton *>(QStringLiteral("whats-new-ok")), 3000);
+        w->findChild<QPushButton *>(QStringLiteral("whats-new-ok"))->click();
+        QTRY_VERIFY(first->done);
+        QVERIFY(first->shown);
+        auto second = std::make_shared<StepOutcome>();
+        fireAndForget(runStep(w.get(), &version, &store, nullptr, second), QStringLiteral("test.whats-new"));
+        QTRY_VERIFY(second->done);
+        QVERIFY(!second->shown);
+    }
+
     void aBuildTextThatIsNotANumberShowsNothing()
     {
         auto w = window();

@@ -84,7 +84,7 @@ private Q_SLOTS:
         expected["manufacturer"] = "Microsoft";
         expected["os_version"] = "10.0.22631";
         expected["app_version"] = kAppVersion;
-        expected["build_number"] = kBuildNumber;
+        expected["build_number"] = kBuildNumber; // no owner-update.ini beside the test: the build stamped
         QVERIFY(body == expected);
     }
 

@@ -21,6 +21,8 @@
 #include "core/theme/theme_bloc.h"
 #include "features/auth/bloc/auth_bloc.h"
 #include "features/profile/bloc/profile_cubit.h"
+#include "features/whats_new/data/secure_whats_new_storage.h"
+#include "features/whats_new/domain/whats_new_release.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "ui/router/app_router.h"
 
@@ -49,6 +51,9 @@ struct WholeAppSetup {
     // The program's own registry `sl` instead of one of the test's: some pages take their
     // holders from it.
     bool programRegistry = false;
+    // The release notes of the running build shown already, as a previous run left them: the
+    // notes' dialog would otherwise open over the main area at its first start.
+    bool releaseNotesSeen = true;
     // Changes to the settings after they point at the simulator, before the registry is filled.
     std::function<void(velmora::AppConfig &, const owner_sim::Simulator &)> config;
 };
@@ -81,6 +86,8 @@ public:
         // What start-up's signed-out hook does with the token.
         velmora::TokenStorage *tokens = &registry.get<velmora::TokenStorage>();
         session().onSignedOut = [tokens] { return tokens->deleteToken(); };
+        if (setup.releaseNotesSeen)
+            QCoro::waitFor(secure().write(QString::fromLatin1(velmora::SecureWhatsNewStorage::kKey), velmora::ownerAppRelease().id));
         if (setup.signedIn)
             savedToken(sim.signIn());
         if (setup.socket)
@@ -162,7 +169,7 @@ public:
 };
 
 // Start-up's options for a session a previous run left: the simulator's token in a secure
-// store kept in memory.
+// store kept in memory, and the release notes seen.
 inline velmora::StartupOptions savedSessionStartup(owner_sim::Simulator &sim)
 {
     velmora::StartupOptions options;
@@ -170,6 +177,7 @@ inline velmora::StartupOptions savedSessionStartup(owner_sim::Simulator &sim)
     options.dependencies.secureStore = [token]() -> std::unique_ptr<velmora::SecureStore> {
         auto store = std::make_unique<velmora::MemorySecureStore>();
         store->values[QString::fromLatin1(velmora::TokenStorage::kTokenKey)] = token;
+        store->values[QString::fromLatin1(velmora::SecureWhatsNewStorage::kKey)] = velmora::ownerAppRelease().id;
         return store;
     };
     return options;

@@ -32,9 +32,9 @@ private Q_SLOTS:
                                         {QStringLiteral("root"), QString::fromLatin1(root)}});
         };
         QTest::newRow("null") << QVariant();
-        QTest::newRow("another channel") << map("beta", 410, "/tmp/velmora-x");
-        QTest::newRow("another build") << map("standard", 409, "/tmp/velmora-x");
-        QTest::newRow("empty root") << map("standard", 410, "");
+        QTest::newRow("another channel") << map("beta", 42, "/tmp/velmora-x");
+        QTest::newRow("another build") << map("standard", 41, "/tmp/velmora-x");
+        QTest::newRow("empty root") << map("standard", 42, "");
         QTest::newRow("not a map") << QVariant(QStringLiteral("standard"));
     }
 
@@ -168,7 +168,9 @@ private Q_SLOTS:
         f.updater->dispose();
         f.updater.reset();
 
-        // A part file larger than the archive starts over without "Range".
+        // A part file larger than the archive starts over without "Range". The refused archive
+        // is not fetched again: the platform publishes the build anew.
+        f.publish({{"build", 500}, {"version", "4.2.1"}});
         QDir().mkpath(f.path(QStringLiteral("downloads")));
         QFile big(f.path(QStringLiteral("downloads/500.zip.part")));
         QVERIFY(big.open(QIODevice::WriteOnly));
@@ -245,13 +247,72 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
     }
 
+    // An archive refused for its bytes is downloaded once: later checks of the same manifest,
+    // by this updater or by the next start's, ask only for the manifest (counted on the update
+    // host's request log). Whatever the platform publishes next is fetched. A cut download is no
+    // refusal: it resumes (aCutDownloadResumesWithRange).
+    void aRefusedArchiveIsDownloadedOnce_data()
+    {
+        QTest::addColumn<QString>("tamper");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("next"); // the build published afterwards, correct
+        QTest::newRow("wrong archive digest") << "" << "bad_digest" << "Update archive checksum mismatch" << 501;
+        QTest::newRow("wrong file digest")
+            << "file_digest" << "none" << "Prepared update file is invalid: velmora-owner" << 501;
+        QTest::newRow("unlisted archive entry") << "extra_entry" << "none" << "Unexpected update archive file" << 501;
+        QTest::newRow("the same archive, its manifest mended")
+            << "file_digest" << "none" << "Prepared update file is invalid: velmora-owner" << 500;
+        QTest::newRow("without Unix modes")
+            << "no_modes" << "none" << "Prepared update program is not executable: velmora-owner" << 501;
+    }
+
+    void aRefusedArchiveIsDownloadedOnce()
+    {
+        QFETCH(QString, tamper);
+        QFETCH(QString, fault);
+        QFETCH(QString, message);
+        QFETCH(int, next);
+        UpdaterFixture f;
+        Json request{{"build", 500}};
+        if (!tamper.isEmpty())
+            request["tamper"] = tamper.toStdString();
+        f.publish(request);
+        f.fault(fault.toLatin1().constData());
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), message);
+        f.check();
+        f.check();
+        QCOMPARE(f.manifestRequests(), 3);
+        QCOMPARE(f.archiveRequests().size(), 1);
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QVERIFY2(f.lastError().endsWith(message), qPrintable(f.lastError()));
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+        QVERIFY(!f.updater->preparedManifest());
+
+        // The next start remembers it too: the memory is in the update root.
+        f.updater->dispose();
+        f.updater.reset();
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.manifestRequests(), 4);
+        QCOMPARE(f.archiveRequests().size(), 1);
+
+        f.fault("none");
+        f.publish({{"build", next}});
+        f.check();
+        QCOMPARE(f.lastError(), QString());
+        QCOMPARE(f.archiveRequests().size(), 2);
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        QCOMPARE(f.updater->preparedManifest()->build(), next);
+    }
+
     // What a build that will never be started left behind goes: the part of a superseded or
     // failed build, and the folder of a prepared version that a newer one replaced (unless the
     // host runs it). The running build's folder and the new one stay.
     void leftoversOfBuildsThatWillNotRunAreRemoved()
     {
         UpdaterFixture f;
-        QVERIFY(QDir().mkpath(f.path(QStringLiteral("versions/410"))));
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("versions/42"))));
         f.publish({{"build", 500}});
         f.fault("cut_after", 100);
         QCOMPARE(f.initialize(), std::nullopt);
@@ -272,7 +333,7 @@ private Q_SLOTS:
         QCOMPARE(f.updater->preparedManifest()->build(), 520);
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/510"))));
         QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/520/velmora-owner"))));
-        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/410"))));
+        QVERIFY(QFileInfo::exists(f.path(QStringLiteral("versions/42"))));
 
         // The folder the host runs stays, even when a newer version replaces it as prepared.
         QFile active(f.path(QStringLiteral("active-build.txt")));
@@ -335,7 +396,7 @@ private Q_SLOTS:
     void nothingNewerEndsAtRest()
     {
         UpdaterFixture f;
-        f.publish({{"build", 410}});
+        f.publish({{"build", 42}});
         QCOMPARE(f.initialize(), std::nullopt);
         QCOMPARE(f.updater->stage(), Stage::idle);
         QCOMPARE(f.archiveRequests().size(), 0);

@@ -1,12 +1,16 @@
-// The program as it ships, end to end: the folder `cmake --install` lays out is build 410 of an
-// update root, the simulator publishes the same folder as build 470, and the real program,
-// on a display of its own, is updated by the owner's key press on the forced update's restart
-// button. The build that comes up runs from versions/470 alone: after signing in with the keys,
-// a new order plays its sound into the private sound server's null sink, "تایید و چاپ" prints its
-// ticket to the private print server's kitchen queue, and the dashboard draws its chart, each
-// through versions/470's own module, and no library of the build tree is mapped. Nothing but the
-// keyboard, the mouse and the platform drives the program; the clicks land where the screens
-// put their buttons in the program's first window size (1320x760), on a 1400x900 display.
+// The program as it ships, end to end: the folder `cmake --install` lays out is build 42 of an
+// update root, the simulator publishes the same folder as build 47 and later as 48, and the
+// real program, on a display of its own, is updated twice in a row: by the owner's key press on
+// the forced update's restart button, then by a click on the sidebar's update card. Each build
+// that comes up runs as the build it was published as (it registers its device so and offers
+// the next one), from its own version folder alone: after signing in with the keys, a new order
+// plays its sound into the private sound server's null sink; in 47 "تایید و چاپ" also prints
+// its ticket to the private print server's kitchen queue and the dashboard draws its chart,
+// each through the version's own module, and no library of the build tree is mapped. The
+// owner's menu entry starts the build that runs, and passes Debian's validator. Nothing but
+// the keyboard, the mouse and the platform drives the program; the clicks land where the
+// screens put their buttons in the program's first window size (1320x760), on a 1400x900
+// display.
 
 #include "../alerts/alerts_test_support.h"
 #include "core/program_modules.h"
@@ -184,6 +188,22 @@ void tellWhatHappened(const owner_sim::Simulator &sim, const QString &display)
                                                  QStringLiteral(VELMORA_SCREENS_DIR "/installed_program_failure.png")});
 }
 
+// The desktop entry as Debian's validator takes it; true without the validator outside CI.
+bool validDesktopEntry(const QString &entry)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty() && !qEnvironmentVariableIsSet("CI"))
+        return true;
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start(QStringLiteral("desktop-file-validate"), {entry});
+    if (!validate.waitForFinished(30000))
+        return false;
+    const QByteArray said = validate.readAll();
+    if (!said.isEmpty())
+        qWarning("desktop-file-validate %s: %s", qPrintable(entry), said.constData());
+    return validate.exitStatus() == QProcess::NormalExit && validate.exitCode() == 0;
+}
+
 } // namespace
 
 class TestInstalledProgram : public QObject {
@@ -228,10 +248,11 @@ private Q_SLOTS:
         for (const QString &file : std::as_const(others))
             QVERIFY2(file.startsWith(QLatin1String("lib/libvelmora_")) && file.endsWith(QLatin1String(".so")), qPrintable(file));
         QCOMPARE(readFile(QStringLiteral(VELMORA_PROGRAM_FOLDER "/owner-update.ini")),
-                 QByteArray("[update]\nChannel=standard\nBuild=410\n"));
+                 QByteArray("[update]\nChannel=standard\nBuild=42\n"));
         const QByteArray entry = readFile(QStringLiteral(VELMORA_PROGRAM_FOLDER "/share/applications/app.velmora.owner.desktop"));
         QVERIFY(entry.contains("\nIcon=app.velmora.owner\n"));
         QVERIFY(entry.contains("\nExec=\"" + QFile::encodeName(QStringLiteral(VELMORA_PROGRAM_FOLDER)) + "/velmora-owner\"\n"));
+        QVERIFY(validDesktopEntry(QStringLiteral(VELMORA_PROGRAM_FOLDER "/share/applications/app.velmora.owner.desktop")));
         // Nothing in it names the machine it was built on as a place to load code from.
         QProcess readelf;
         readelf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), QStringLiteral(VELMORA_PROGRAM_FOLDER "/velmora-owner")});
@@ -239,32 +260,36 @@ private Q_SLOTS:
         QVERIFY(!readelf.readAllStandardOutput().contains(QByteArray(VELMORA_BUILD_TREE)));
     }
 
-    void anUpdateCarriesTheWholeFolderAndTheNewBuildSounds()
+    void twoUpdatesInARowEachCarryTheWholeFolderAndSound()
     {
         VELMORA_REQUIRE_SERVICE(qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK"), "a private PulseAudio server");
         VELMORA_REQUIRE_SERVICE(!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
                                     && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
                                 "Xvfb and xdotool");
 
-        // Build 410 as the updater installed it: the program folder, whole.
+        // Build 42 as the updater installed it: the program folder, whole.
         const QString root = path(QStringLiteral("root"));
         QVERIFY(QDir().mkpath(root + QStringLiteral("/versions")));
         QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(VELMORA_PROGRAM_FOLDER),
-                                                          root + QStringLiteral("/versions/410")}),
+                                                          root + QStringLiteral("/versions/42")}),
                  0);
-        QVERIFY(QFile::link(QStringLiteral("versions/410"), root + QStringLiteral("/current")));
+        QVERIFY(QFile::link(QStringLiteral("versions/42"), root + QStringLiteral("/current")));
+        // The owner put the program folder's menu entry in the menu.
+        const QString menuEntry = path(QStringLiteral("home/.local/share/applications/app.velmora.owner.desktop"));
+        QVERIFY(QDir().mkpath(QFileInfo(menuEntry).path()));
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_PROGRAM_FOLDER "/share/applications/app.velmora.owner.desktop"), menuEntry));
 
-        // The platform publishes the same folder as 470 and requires it.
+        // The platform publishes the same folder as 47 and requires it.
         owner_sim::Options options;
         options.updateProgramFolder = QStringLiteral(VELMORA_PROGRAM_FOLDER);
         owner_sim::Simulator sim(options);
         const quint16 port = sim.start(0);
         QVERIFY(port != 0);
-        const owner_sim::Json published = sim.publishUpdate({{"build", 470}});
+        const owner_sim::Json published = sim.publishUpdate({{"build", 47}});
         QVERIFY2(!published.contains("error"), published.dump().c_str());
         qInfo("published archive: %lld bytes, %zu files", (long long)published["payload"]["size"].get<qint64>(),
               published["payload"]["files"].size());
-        sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
+        sim.setAppInfo({{"latest_version", 47}, {"force_update", true}});
 
         // A display of its own.
         _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
@@ -279,6 +304,7 @@ private Q_SLOTS:
             {"DISPLAY", _display},
             {"QT_QPA_PLATFORM", "xcb"},
             {"HOME", path(QStringLiteral("home"))},
+            {"XDG_DATA_HOME", path(QStringLiteral("home/.local/share"))},
             {"LOCALAPPDATA", path(QStringLiteral("localappdata"))},
             {"VELMORA_CONFIG", path(QStringLiteral("no-config.ini"))},
             {"VELMORA_DATA_DIR", path(QStringLiteral("data"))},
@@ -293,7 +319,6 @@ private Q_SLOTS:
             {"VELMORA_UPDATE_CHECK_INTERVAL", "2"}};
         for (const auto &[name, value] : settings)
             environment.insert(name, value);
-        QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
         // The owner's printer, as the printers page saves it: the private print server's
         // kitchen queue, printed to by hand.
         {
@@ -312,16 +337,11 @@ private Q_SLOTS:
         QVERIFY(old.waitForStarted(10000));
         _started << old.processId();
 
-        // The forced update offers the restart once 470 is prepared; the owner presses it.
+        // The forced update offers the restart once 47 is prepared; the owner presses it. The
+        // rule stays: the build that comes up runs as 47, the build it was published as.
         QVERIFY(QTest::qWaitFor([&] { return readFile(root + QStringLiteral("/pending.json")).size() > 0; }, 120000));
         QVERIFY(QTest::qWaitFor([&] { return windowOf(_display, old.processId()) != 0; }, 30000));
-        // The folder carries the same program, whose build number is compiled in: the new
-        // build would count itself 410 and be forced again. The rule is lifted once the old
-        // build has shown its dialog, so the new one starts as any updated build does.
-        sim.setAppInfo({{"latest_version", 410}, {"force_update", false}});
         QElapsedTimer tap;
-        qint64 newBuild = 0;
-        const QString newProgram = root + QStringLiteral("/versions/470/velmora-owner");
         // The restart button takes the keyboard when the version is offered; until the dialog
         // has caught up with the prepared version a key press does nothing.
         QVERIFY(QTest::qWaitFor(
@@ -333,47 +353,17 @@ private Q_SLOTS:
                 return old.waitForFinished(1000);
             },
             60000));
-        QVERIFY(QTest::qWaitFor([&] { return (newBuild = processOf(newProgram)) != 0; }, 30000));
-        _started << newBuild;
-        QVERIFY(QTest::qWaitFor([&] { return windowOf(_display, newBuild) != 0; }, 60000));
-        qInfo("tap to the new build's window: %lld ms", tap.elapsed());
-        QCOMPARE(QFileInfo(root + QStringLiteral("/current")).symLinkTarget(), root + QStringLiteral("/versions/470"));
-        QCOMPARE(readFile(root + QStringLiteral("/active-build.txt")), QByteArray("470\n"));
-        // The runner heard "ready" and tidied: the running build and the one before it stay.
-        QVERIFY(QTest::qWaitFor([&] { return !processOf(root + QStringLiteral("/versions/410/velmora-updater")); }, 30000));
-        QStringList versions = QDir(root + QStringLiteral("/versions")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        versions.sort();
-        QCOMPARE(versions, (QStringList{"410", "470"}));
-        QVERIFY(!QFileInfo(root + QStringLiteral("/current.next")).isSymLink());
-        QVERIFY(filesIn(root + QStringLiteral("/downloads")).isEmpty());
+        const qint64 build47 = switchedTo(root, 47, 42, tap);
+        QVERIFY(build47 != 0);
 
-        // The new build opens at the sign-in; the owner signs in with the keys.
+        // The new build opens at the sign-in; the owner signs in with the keys. It tells the
+        // platform the build it runs as.
         sim.clearRequestLog();
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                typeInto(_display, newBuild, {QStringLiteral("<ctrl+a>"), QStringLiteral("<BackSpace>"), QStringLiteral("09121234567"), QStringLiteral("<Return>")});
-                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/auth/send-otp")); }, 3000);
-            },
-            60000));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                typeInto(_display, newBuild, {QStringLiteral("<ctrl+a>"), QStringLiteral("<BackSpace>"), sim.otpCode(QStringLiteral("09121234567")), QStringLiteral("<Return>")});
-                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/orders/today/pending")); }, 5000);
-            },
-            60000) || (tellWhatHappened(sim, _display), false));
-        QVERIFY(QTest::qWaitFor([&] { return sim.channelsOf().join(QLatin1Char(',')).contains(QLatin1String("private-orders.")); }, 30000));
+        QVERIFY(signIn(sim, build47));
+        QVERIFY2(QTest::qWaitFor([&] { return registeredBuild(sim) == "47"; }, 30000), registeredBuild(sim).c_str());
 
-        // A new order: its sound plays from 470's own audio module.
-        SinkRecording sink;
-        QVERIFY(sink.started());
-        QElapsedTimer placed;
-        placed.start();
-        // Without a note, which the confirmation would first ask the owner to tick.
-        const qint64 orderId = sim.placeOrder(0, {{"description", nullptr}}).value("id", qint64(0));
-        QVERIFY(orderId > 0);
-        QVERIFY2(QTest::qWaitFor([&] { return sink.sounded(); }, 30000), "the new order made no sound");
-        qInfo("order placed to its sound in the sink: %lld ms", placed.elapsed());
-        QVERIFY(mapsOf(newBuild).contains(QFile::encodeName(root + QStringLiteral("/versions/470/modules/libvelmora-audio.so"))));
+        // A new order: its sound plays from 47's own audio module.
+        QVERIFY(orderSounds(sim, root, 47, build47));
 
         // The owner closes the campaign notice, opens the newest order (the first card's
         // "جزئیات") and presses "تایید و چاپ": the ticket reaches the kitchen queue. A click
@@ -382,6 +372,8 @@ private Q_SLOTS:
         // cups-pdf names a file after the job's title and number, which start again with each
         // print server: a ticket may write over a file an earlier run left, so it is told by its
         // time.
+        QElapsedTimer placed;
+        placed.start();
         const QDir printed(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
         const QDateTime since = QDateTime::currentDateTime().addMSecs(-1);
         const auto tickets = [&printed, since] {
@@ -396,7 +388,7 @@ private Q_SLOTS:
                     return true;
             return false;
         };
-        qint64 order = orderId;
+        qint64 order = _lastOrder;
         bool ticket = false;
         for (int attempt = 0; attempt < 5 && !ticket; ++attempt) {
             if (attempt > 0) {
@@ -405,13 +397,13 @@ private Q_SLOTS:
             }
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             typeInto(_display, newBuild, {QStringLiteral("<Escape>")});
+                             typeInto(_display, build47, {QStringLiteral("<Escape>")});
                              if (!displayAtRest(_display))
                                  return false;
-                             clickIn(_display, newBuild, {96, 127});
+                             clickIn(_display, build47, {96, 127});
                              if (!displayAtRest(_display))
                                  return false;
-                             clickIn(_display, newBuild, {195, 663});
+                             clickIn(_display, build47, {195, 663});
                              return QTest::qWaitFor([&] { return confirmed(order); }, 5000);
                          },
                          90000)
@@ -424,34 +416,184 @@ private Q_SLOTS:
         if (!ticket)
             tellWhatHappened(sim, _display);
         QVERIFY2(ticket, "no ticket reached the kitchen queue");
-        qInfo("the ticket printed, %lld ms after the first order", placed.elapsed());
+        qInfo("the ticket printed, %lld ms after the order", placed.elapsed());
         // The dashboard draws its chart.
-        const QByteArray charts = QFile::encodeName(root + QStringLiteral("/versions/470/modules/libvelmora-charts.so"));
+        const QByteArray charts = QFile::encodeName(root + QStringLiteral("/versions/47/modules/libvelmora-charts.so"));
         QVERIFY2(QTest::qWaitFor(
                      [&] {
-                         clickIn(_display, newBuild, {1225, 182});
-                         return QTest::qWaitFor([&] { return mapsOf(newBuild).contains(charts); }, 5000);
+                         clickIn(_display, build47, {1225, 182});
+                         return QTest::qWaitFor([&] { return mapsOf(build47).contains(charts); }, 5000);
                      },
                      60000)
                      || (tellWhatHappened(sim, _display), false),
                  "the dashboard's chart did not load");
-        qInfo("the dashboard's chart loaded, %lld ms after the first order", placed.elapsed());
+        qInfo("the dashboard's chart loaded, %lld ms after the order", placed.elapsed());
         QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), _display, QStringLiteral("-window"), QStringLiteral("root"),
                                                      QStringLiteral(VELMORA_SCREENS_DIR "/installed_program_dashboard.png")});
+        QVERIFY(mapsOf(build47).contains(QFile::encodeName(root + QStringLiteral("/versions/47/modules/libvelmora-cups.so"))));
+        onlyFrom(root, 47, build47);
 
-        const QByteArray all = mapsOf(newBuild);
-        QVERIFY(all.contains(QFile::encodeName(root + QStringLiteral("/versions/470/modules/libvelmora-cups.so"))));
-        // Every module of the program, where it was loaded, came from 470's folder.
-        for (const QByteArray &line : all.split('\n')) {
+        // The second update: the platform publishes 48. The running 47 checks, downloads and
+        // prepares it, and its sidebar offers it; the owner taps the card.
+        const owner_sim::Json next = sim.publishUpdate({{"build", 48}});
+        QVERIFY2(!next.contains("error"), next.dump().c_str());
+        QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(root + QStringLiteral("/versions/48/velmora-owner")); }, 120000),
+                 "the running 47 did not prepare 48");
+        QVERIFY(QTest::qWaitFor([&] { return pendingBuild(root) == 48; }, 30000));
+        QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), _display, QStringLiteral("-window"), QStringLiteral("root"),
+                                                     QStringLiteral(VELMORA_SCREENS_DIR "/installed_program_update_card.png")});
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         if (!processOf(root + QStringLiteral("/versions/47/velmora-owner")))
+                             return true;
+                         clickIn(_display, build47, kUpdateCard);
+                         tap.start();
+                         return QTest::qWaitFor([&] { return !processOf(root + QStringLiteral("/versions/47/velmora-owner")); }, 3000);
+                     },
+                     60000)
+                     || (tellWhatHappened(sim, _display), false),
+                 "the update card did not restart the program");
+        const qint64 build48 = switchedTo(root, 48, 47, tap);
+        QVERIFY(build48 != 0);
+        sim.clearRequestLog();
+        QVERIFY(signIn(sim, build48));
+        QVERIFY2(QTest::qWaitFor([&] { return registeredBuild(sim) == "48"; }, 30000), registeredBuild(sim).c_str());
+        QVERIFY(orderSounds(sim, root, 48, build48));
+        onlyFrom(root, 48, build48);
+    }
+
+private:
+    qint64 _lastOrder = 0;
+
+    // Where the sidebar's card "بروزرسانی جدید" stands in the window (above the store's status
+    // card, the sign-out tile and the version line at the foot of the sidebar).
+    static constexpr QPoint kUpdateCard{1190, 547};
+
+    // The build of the version the updater recorded as prepared, 0 when none.
+    static int pendingBuild(const QString &root)
+    {
+        const owner_sim::Json envelope = owner_sim::Json::parse(readFile(root + QStringLiteral("/pending.json")).toStdString(), nullptr, false);
+        if (!envelope.is_object() || !envelope.contains("payload") || !envelope["payload"].is_string())
+            return 0;
+        const QByteArray payload = QByteArray::fromBase64(QByteArray::fromStdString(envelope["payload"].get<std::string>()));
+        const owner_sim::Json manifest = owner_sim::Json::parse(payload.toStdString(), nullptr, false);
+        return manifest.is_object() && manifest.contains("build") && manifest["build"].is_number_integer() ? manifest["build"].get<int>() : 0;
+    }
+
+    // The build's velmora-updater switched the link to versions/<build>, the new build runs
+    // from there with its window, and once it said "ready" the runner kept it and the build
+    // before it; the menu entry starts the current link. The new build's process, 0 when
+    // something of it did not come.
+    qint64 switchedTo(const QString &root, int build, int previous, const QElapsedTimer &tap)
+    {
+        const QString folder = root + QStringLiteral("/versions/") + QString::number(build);
+        qint64 pid = 0;
+        if (!QTest::qWaitFor([&] { return (pid = processOf(folder + QStringLiteral("/velmora-owner"))) != 0; }, 30000)) {
+            qWarning("build %d did not start", build);
+            return 0;
+        }
+        _started << pid;
+        if (!QTest::qWaitFor([&] { return windowOf(_display, pid) != 0; }, 60000)) {
+            qWarning("build %d showed no window", build);
+            return 0;
+        }
+        qInfo("tap to build %d's window: %lld ms", build, tap.elapsed());
+        const auto check = [&](bool ok, const char *what) {
+            if (!ok)
+                qWarning("after the switch to %d: %s", build, what);
+            return ok;
+        };
+        const QString runner = root + QStringLiteral("/versions/") + QString::number(previous) + QStringLiteral("/velmora-updater");
+        QStringList versions;
+        const bool tidied = QTest::qWaitFor(
+            [&] {
+                versions = QDir(root + QStringLiteral("/versions")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                versions.sort();
+                return !processOf(runner) && versions == QStringList{QString::number(previous), QString::number(build)};
+            },
+            30000);
+        const QByteArray entry = readFile(path(QStringLiteral("home/.local/share/applications/app.velmora.owner.desktop")));
+        if (!check(QFileInfo(root + QStringLiteral("/current")).symLinkTarget() == folder, "current names another folder")
+            || !check(readFile(root + QStringLiteral("/active-build.txt")) == QByteArray::number(build) + '\n', "active-build.txt")
+            || !check(tidied, qPrintable(versions.join(QLatin1Char(' '))))
+            || !check(!QFileInfo(root + QStringLiteral("/current.next")).isSymLink(), "current.next left")
+            || !check(filesIn(root + QStringLiteral("/downloads")).isEmpty(), "downloads left")
+            || !check(entry.contains("\nExec=\"" + QFile::encodeName(root) + "/current/velmora-owner\"\n"), entry.constData())
+            || !check(validDesktopEntry(path(QStringLiteral("home/.local/share/applications/app.velmora.owner.desktop"))),
+                      "the menu entry does not validate"))
+            return 0;
+        return pid;
+    }
+
+    // The owner signs in with the keys: the number, then the one-time code.
+    bool signIn(owner_sim::Simulator &sim, qint64 pid)
+    {
+        const bool sent = QTest::qWaitFor(
+            [&] {
+                typeInto(_display, pid, {QStringLiteral("<ctrl+a>"), QStringLiteral("<BackSpace>"), QStringLiteral("09121234567"), QStringLiteral("<Return>")});
+                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/auth/send-otp")); }, 3000);
+            },
+            60000);
+        const bool in = sent && QTest::qWaitFor(
+            [&] {
+                typeInto(_display, pid, {QStringLiteral("<ctrl+a>"), QStringLiteral("<BackSpace>"), sim.otpCode(QStringLiteral("09121234567")), QStringLiteral("<Return>")});
+                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/orders/today/pending")); }, 5000);
+            },
+            60000);
+        if (!in)
+            tellWhatHappened(sim, _display);
+        return in && QTest::qWaitFor([&] { return sim.channelsOf().join(QLatin1Char(',')).contains(QLatin1String("private-orders.")); }, 30000);
+    }
+
+    // The build number the program registered its device with, as the platform received it.
+    static std::string registeredBuild(const owner_sim::Simulator &sim)
+    {
+        std::string build;
+        for (const owner_sim::LoggedRequest &request : sim.requestLog()) {
+            if (request.method == "PUT" && request.path.endsWith(QLatin1String("/devices/current"))) {
+                const owner_sim::Json body = owner_sim::Json::parse(request.body.toStdString(), nullptr, false);
+                if (body.is_object())
+                    build = body.value("build_number", std::string());
+            }
+        }
+        return build;
+    }
+
+    // A new order (without a note, which a confirmation would first ask the owner to tick)
+    // plays its sound into the null sink, through the build's own audio module.
+    bool orderSounds(owner_sim::Simulator &sim, const QString &root, int build, qint64 pid)
+    {
+        SinkRecording sink;
+        if (!sink.started())
+            return false;
+        QElapsedTimer placed;
+        placed.start();
+        _lastOrder = sim.placeOrder(0, {{"description", nullptr}}).value("id", qint64(0));
+        if (_lastOrder <= 0 || !QTest::qWaitFor([&] { return sink.sounded(); }, 30000)) {
+            qWarning("the new order made no sound in build %d", build);
+            return false;
+        }
+        qInfo("build %d: order placed to its sound in the sink: %lld ms", build, placed.elapsed());
+        return mapsOf(pid).contains(QFile::encodeName(root + QStringLiteral("/versions/%1/modules/libvelmora-audio.so").arg(build)));
+    }
+
+    // Every module the build loaded came from its own folder; not one library of the build
+    // tree, nor of the build it replaced.
+    void onlyFrom(const QString &root, int build, qint64 pid)
+    {
+        const QByteArray maps = mapsOf(pid);
+        const QByteArray own = QFile::encodeName(root + QStringLiteral("/versions/%1/").arg(build));
+        for (const QByteArray &line : maps.split('\n')) {
             const qsizetype at = line.indexOf("libvelmora-");
             if (at >= 0)
-                QVERIFY2(line.contains(QFile::encodeName(root + QStringLiteral("/versions/470/modules/"))), line.constData());
+                QVERIFY2(line.contains(own + "modules/"), line.constData());
         }
-        const QByteArray maps = all;
-        // Not one library of the build tree, nor of the build it replaced.
         QVERIFY(!maps.contains(QByteArray(VELMORA_BUILD_TREE "/")));
-        QVERIFY(!maps.contains(QFile::encodeName(root + QStringLiteral("/versions/410/"))));
+        const QStringList versions = QDir(root + QStringLiteral("/versions")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &other : versions)
+            if (other != QString::number(build))
+                QVERIFY2(!maps.contains(QFile::encodeName(root + QStringLiteral("/versions/") + other + QLatin1Char('/'))), qPrintable(other));
     }
 };
 

@@ -110,7 +110,7 @@ private Q_SLOTS:
         // An updater the host configured, with nothing prepared: no entry at all.
         {
             UpdaterFixture u;
-            u.publish({{"build", 410}});
+            u.publish({{"build", 42}});
             QCOMPARE(u.initialize(), std::nullopt);
             Forms f = makeForms({u.updater.get(), &remembered, nullptr, {}});
             QVERIFY(!f.entry->offer());

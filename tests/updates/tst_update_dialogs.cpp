@@ -148,7 +148,7 @@ private Q_SLOTS:
         QFETCH(bool, restart);
         QFETCH(bool, bar);
         UpdaterFixture f;
-        f.publish({{"build", situation == QLatin1String("idle") ? 410 : 500},
+        f.publish({{"build", situation == QLatin1String("idle") ? 42 : 500},
                    {"signer", situation == QLatin1String("error") ? "other" : "current"}});
         if (situation == QLatin1String("stall"))
             f.fault("stall", 200);

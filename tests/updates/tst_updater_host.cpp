@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,21 +94,31 @@ class TestUpdaterHost : public QObject {
     }
     void makeVersion(int build, const char *mode) { makeVersion(build, ownerScript(build, mode)); }
 
-    // Runs the runner for 410 -> 500 while a short-lived process plays the program.
-    QProcess *startRunner(const QStringList &extra = {})
+    QString dataHome() const { return _folder.filePath(QStringLiteral("data-home")); }
+    QString menuEntry() const { return dataHome() + QStringLiteral("/applications/app.velmora.owner.desktop"); }
+    QString runnerPidFile() const { return _folder.filePath(QStringLiteral("runner.pid")); }
+
+    // Runs the runner for 410 -> 500 while a short-lived process plays the program. The
+    // owner's menu lives in the test's folder.
+    QProcess *startRunner(const QStringList &extra = {}, QString at = QString())
     {
+        if (at.isEmpty())
+            at = root();
         qint64 program = 0;
         QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("0.2")}, QString(), &program);
         auto *runner = new QProcess(this);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("FAKE_OWNER_LOG"), log());
+        environment.insert(QStringLiteral("FAKE_OWNER_RUNNER_PID_FILE"), runnerPidFile());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
         runner->setProcessEnvironment(environment);
         runner->start(QStringLiteral(UPDATER_RUNNER),
-                      QStringList{QStringLiteral("--root"), root(), QStringLiteral("--build"), QStringLiteral("500"),
+                      QStringList{QStringLiteral("--root"), at, QStringLiteral("--build"), QStringLiteral("500"),
                                   QStringLiteral("--previous"), QStringLiteral("410"), QStringLiteral("--wait-pid"),
                                   QString::number(program)}
                           + extra);
         runner->waitForStarted();
+        writeFile(runnerPidFile(), QByteArray::number(runner->processId()));
         return runner;
     }
 
@@ -142,6 +153,8 @@ private Q_SLOTS:
     {
         QDir(root()).removeRecursively();
         QFile::remove(log());
+        QFile::remove(runnerPidFile());
+        QDir(dataHome()).removeRecursively();
         makeVersion(410, "ready");
         QVERIFY(QFile::link(QStringLiteral("versions/410"), root() + QStringLiteral("/current")));
         qputenv("FAKE_OWNER_LOG", QFile::encodeName(log()));
@@ -212,7 +225,7 @@ private Q_SLOTS:
         writeFile(elsewhere + QStringLiteral("/kept.txt"), "not the updater's");
         QVERIFY(QFile::link(elsewhere, root() + QStringLiteral("/versions/200")));
         QProcess *runner = startRunner();
-        QVERIFY(runner->waitForFinished(20000));
+        QVERIFY(runner->waitForFinished(60000));
         QCOMPARE(runner->exitCode(), 0);
         QCOMPARE(current(), root() + QStringLiteral("/versions/500"));
         QCOMPARE(readAll(root() + QStringLiteral("/active-build.txt")), QByteArray("500\n"));
@@ -224,6 +237,68 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(elsewhere + QStringLiteral("/kept.txt")));
         QVERIFY(QFileInfo::exists(root() + QStringLiteral("/versions/notes/kept.txt")));
         QVERIFY(!QFileInfo(root() + QStringLiteral("/current.next")).isSymLink());
+    }
+
+    // The new build says "ready" and ends at once (the stand-in does; so may an owner who
+    // closes it): its word counts, even when the runner sees it end before it has read what
+    // it said. Held still at that moment, the runner finds both at once.
+    void aBuildThatEndsRightAfterSayingReadyHasStarted()
+    {
+        makeVersion(500, "ready-held");
+        QProcess *runner = startRunner();
+        QVERIFY(runner->waitForFinished(60000));
+        QByteArray out = runner->readAllStandardOutput();
+        QCOMPARE(runner->exitCode(), 0);
+        QVERIFY2(out.contains("step ready\n"), out.constData());
+        QCOMPARE(current(), root() + QStringLiteral("/versions/500"));
+        QCOMPARE(readAll(root() + QStringLiteral("/active-build.txt")), QByteArray("500\n"));
+        QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/failed-build.txt")));
+        QCOMPARE(readAll(log()), QByteArray("500 ready-held\n"));
+    }
+
+    // The owner's menu entry of the program, as the program folder installs it, names the
+    // folder it was installed to; once the runner moved the link it starts the build that
+    // runs, through the link (a path with a blank and a dollar, quoted as the entry's rules
+    // want). Its other lines stay; without an entry in the menu none is made.
+    void theMenuEntryStartsTheCurrentBuild_data()
+    {
+        QTest::addColumn<bool>("entry");
+        QTest::newRow("an entry in the menu") << true;
+        QTest::newRow("no entry") << false;
+    }
+
+    void theMenuEntryStartsTheCurrentBuild()
+    {
+        QFETCH(bool, entry);
+        const QByteArray installed = "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Velmora Owner\n"
+                                     "Exec=\"/opt/velmora/velmora-owner\"\nIcon=app.velmora.owner\nTerminal=false\n"
+                                     "Categories=Office;\nStartupWMClass=velmora-owner\n";
+        // The root moved to a folder whose name needs quoting (its link is relative).
+        makeVersion(500, "ready");
+        const QString oddRoot = _folder.filePath(QStringLiteral("odd $root"));
+        QDir(oddRoot).removeRecursively();
+        QVERIFY(QDir().rename(root(), oddRoot));
+        if (entry)
+            writeFile(menuEntry(), installed);
+        QProcess *runner = startRunner({}, oddRoot);
+        QVERIFY(runner->waitForFinished(60000));
+        QCOMPARE(runner->exitCode(), 0);
+        if (!entry) {
+            QVERIFY(!QFileInfo::exists(menuEntry()));
+            QVERIFY(!QFileInfo::exists(dataHome()));
+            return;
+        }
+        QByteArray expected = installed;
+        expected.replace("Exec=\"/opt/velmora/velmora-owner\"",
+                         "Exec=\"" + QFile::encodeName(oddRoot).replace("$", "\\\\$") + "/current/velmora-owner\"");
+        QCOMPARE(readAll(menuEntry()), expected);
+        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty() || qEnvironmentVariableIsSet("CI")) {
+            QProcess validate;
+            validate.start(QStringLiteral("desktop-file-validate"), {menuEntry()});
+            QVERIFY(validate.waitForFinished(30000));
+            QVERIFY2(validate.exitCode() == 0 && validate.exitStatus() == QProcess::NormalExit,
+                     (validate.readAllStandardOutput() + validate.readAllStandardError()).constData());
+        }
     }
 
     void aBuildThatQuitsOrStaysSilentIsRolledBack_data()

@@ -35,11 +35,11 @@ using namespace velmora;
 
 namespace {
 
-// Settings whose bootstrap forces build 470, with updates from the simulator's update host,
+// Settings whose bootstrap forces build 47, with updates from the simulator's update host,
 // signed with its key or with no update key at all.
-void forceBuild470(owner_sim::Simulator &sim, const QTemporaryDir &dir, bool withUpdateKey)
+void forceBuild47(owner_sim::Simulator &sim, const QTemporaryDir &dir, bool withUpdateKey)
 {
-    sim.setAppInfo({{"latest_version", 470}, {"force_update", true}});
+    sim.setAppInfo({{"latest_version", 47}, {"force_update", true}});
     test_support::useSimulatorConfig(sim, dir);
     AppConfig config = AppConfig::current();
     config.manifestUrl = sim.updateManifestUrl().toString();
@@ -48,17 +48,17 @@ void forceBuild470(owner_sim::Simulator &sim, const QTemporaryDir &dir, bool wit
     AppConfig::setCurrent(config);
 }
 
-// The host channel of build 410 as the updater installed it in `root`.
+// The host channel of build 42 as the updater installed it in `root`.
 [[nodiscard]] std::function<std::unique_ptr<UpdaterChannel>()> installedIn(const QString &root)
 {
-    QDir().mkpath(root + QStringLiteral("/versions/410"));
-    QFile ini(root + QStringLiteral("/versions/410/owner-update.ini"));
+    QDir().mkpath(root + QStringLiteral("/versions/42"));
+    QFile ini(root + QStringLiteral("/versions/42/owner-update.ini"));
     if (ini.open(QIODevice::WriteOnly))
-        ini.write("Channel=standard\nBuild=410\n");
+        ini.write("Channel=standard\nBuild=42\n");
     return [root] {
         LinuxUpdaterChannel::Settings host;
         host.updateRoot = root;
-        host.programFolder = root + QStringLiteral("/versions/410");
+        host.programFolder = root + QStringLiteral("/versions/42");
         return std::unique_ptr<UpdaterChannel>(std::make_unique<LinuxUpdaterChannel>(host));
     };
 }
@@ -133,7 +133,7 @@ private Q_SLOTS:
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
         QTemporaryDir dir;
-        forceBuild470(sim, dir, false);
+        forceBuild47(sim, dir, false);
         DependencyOptions options = test_support::preferencesIn(dir);
         if (fromUpdateRoot)
             options.updaterChannel = installedIn(dir.filePath(QStringLiteral("root")));
@@ -177,10 +177,10 @@ private Q_SLOTS:
         WindowsBackgroundUpdater::Settings settings;
         settings.manifestUrl = QUrl(QStringLiteral("https://127.0.0.1:9/owner-update.json"));
         WindowsBackgroundUpdater updater(*channel, settings);
-        QCoro::waitFor(updater.initialize(410));
+        QCoro::waitFor(updater.initialize(42));
         QVERIFY(updater.configured());
         QCOMPARE(updater.stage(), WindowsBackgroundUpdateStage::error);
-        WindowsUpdateReadyDialog dialog(updater, 470);
+        WindowsUpdateReadyDialog dialog(updater, 47);
         dialog.QWidget::show();
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("windows-update-ready-text"))->text(), update_texts::noUpdateKey);
         QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("windows-update-ready-retry"))->isVisible());
@@ -202,7 +202,7 @@ private Q_SLOTS:
         owner_sim::Simulator sim;
         QVERIFY(sim.start(0) != 0);
         QTemporaryDir dir;
-        forceBuild470(sim, dir, true);
+        forceBuild47(sim, dir, true);
         // This build as the updater installed it, and what its runner recorded last time.
         const QString root = dir.filePath(QStringLiteral("root"));
         DependencyOptions options = test_support::preferencesIn(dir);
@@ -210,7 +210,7 @@ private Q_SLOTS:
         if (recordedFailed) {
             QFile failed(root + QStringLiteral("/failed-build.txt"));
             QVERIFY(failed.open(QIODevice::WriteOnly));
-            failed.write("470\n");
+            failed.write("47\n");
         }
 
         ServiceRegistry registry;
@@ -231,7 +231,7 @@ private Q_SLOTS:
                 QTest::qWait(300);
                 window.grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/updates_forced_not_installed.png"));
             }
-            QCOMPARE(registry.get<WindowsBackgroundUpdater>().failedUpdateBuild(), recordedFailed ? 470 : 0);
+            QCOMPARE(registry.get<WindowsBackgroundUpdater>().failedUpdateBuild(), recordedFailed ? 47 : 0);
         }
         registry.reset();
     }

@@ -62,7 +62,7 @@ struct UpdaterFixture {
     QTemporaryDir folder;
     FakeUpdaterChannel channel;
     std::unique_ptr<WindowsBackgroundUpdater> updater;
-    int running = 410;
+    int running = 42;
 
     UpdaterFixture()
     {

@@ -11,7 +11,8 @@
 // moved) records B in failed-build.txt too, so the program offers that build no more and
 // tells the owner. Each step leaves R/current naming a complete version folder, so a
 // runner killed at any point leaves a program that starts. Once the new build said "ready",
-// versions/ keeps B and P only.
+// versions/ keeps B and P only. The owner's menu entry of the program, where there is one,
+// is pointed at R/current once the link has moved.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -155,6 +157,63 @@ void removeOtherVersions(const Options &o)
     }
 }
 
+// A path as a desktop entry's Exec names a program: in double quotes with ", `, $ and \ escaped,
+// then every backslash doubled as the entry's string values are written, and % doubled.
+QString execArgument(const QString &path)
+{
+    QString quoted;
+    for (const QChar c : path) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+            quoted += QLatin1Char('\\');
+        quoted += c;
+    }
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    quoted.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    return quoted;
+}
+
+// The owner's menu entry of the program (the program folder's share/applications entry, put in
+// the menu under its own name) names the folder it was installed to, which is never the one a
+// switch made current. Once the link moved it names the link, so the menu starts whatever
+// build runs, this one or the one a later switch brings. No entry, no menu: nothing is made.
+void pointMenuEntryAtCurrent(const Options &o)
+{
+    QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome))
+        dataHome = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString path = dataHome + QStringLiteral("/applications/" VELMORA_APP_ID ".desktop");
+    const QString program = o.root + QStringLiteral("/current/velmora-owner");
+    if (!QDir::isAbsolutePath(o.root)
+        || std::any_of(program.cbegin(), program.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QString old = QString::fromUtf8(file.read(1024 * 1024));
+    file.close();
+    QStringList lines = old.split(QLatin1Char('\n'));
+    bool mainGroup = false;
+    for (QString &line : lines) {
+        if (line.startsWith(QLatin1Char('[')))
+            mainGroup = line.trimmed() == QLatin1String("[Desktop Entry]");
+        else if (mainGroup && line.startsWith(QLatin1String("Exec=")))
+            line = QStringLiteral("Exec=") + execArgument(program);
+        else if (mainGroup && line.startsWith(QLatin1String("TryExec=")))
+            line = QStringLiteral("TryExec=") + QString(program).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    }
+    const QString updated = lines.join(QLatin1Char('\n'));
+    if (updated == old)
+        return;
+    // An entry linked from a version folder becomes one of the owner's own: the version
+    // folder's copy is never written.
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    QSaveFile entry(path);
+    if (!entry.open(QIODevice::WriteOnly) || entry.write(updated.toUtf8()) < 0 || !entry.commit())
+        std::fprintf(stderr, "velmora-updater: could not update the menu entry %s\n", qPrintable(path));
+}
+
 qint64 startBuild(const QString &root, int build, const QString &readySocket)
 {
     const QString folder = root + QStringLiteral("/versions/") + QString::number(build);
@@ -184,26 +243,44 @@ bool startAndConfirm(const Options &o, qint64 *pid)
 
     bool ready = false;
     QEventLoop loop;
+    QList<QLocalSocket *> sockets;
     QByteArray received;
-    QObject::connect(&server, &QLocalServer::newConnection, &loop, [&] {
+    const auto heard = [&] {
+        if (received.contains("ready\n")) {
+            ready = true;
+            loop.quit();
+        }
+    };
+    const auto accept = [&] {
         while (QLocalSocket *socket = server.nextPendingConnection()) {
+            sockets << socket;
             QObject::connect(socket, &QLocalSocket::readyRead, &loop, [&, socket] {
                 received += socket->readAll();
-                if (received.contains("ready\n")) {
-                    ready = true;
-                    loop.quit();
-                }
+                heard();
             });
         }
-    });
+    };
+    QObject::connect(&server, &QLocalServer::newConnection, &loop, accept);
     QTimer silence;
     silence.setSingleShot(true);
     QObject::connect(&silence, &QTimer::timeout, &loop, &QEventLoop::quit);
     silence.start(o.readyTimeoutMs);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &loop, [&] {
-        if (!alive(*pid))
-            loop.quit();
+        if (alive(*pid))
+            return;
+        // A build may say "ready" and end at once (the owner closes it): what it said before it
+        // ended still waits in its connection, which this loop may not have read yet. Whatever
+        // it wrote is there by now, so it is read to the end before the build counts as silent.
+        while (server.hasPendingConnections() || server.waitForNewConnection(0))
+            accept();
+        for (QLocalSocket *socket : std::as_const(sockets)) {
+            while (socket->waitForReadyRead(0)) {
+            }
+            received += socket->readAll();
+        }
+        heard();
+        loop.quit();
     });
     watch.start(50);
     loop.exec();
@@ -277,6 +354,7 @@ int main(int argc, char **argv)
     if (!pointCurrentAt(o.root, o.build))
         return keep();
     writeNumber(o.root + QStringLiteral("/active-build.txt"), o.build);
+    pointMenuEntryAtCurrent(o);
     say("switched");
     pauseStep(o);
 

@@ -3,6 +3,7 @@
 #include "core/network/api_service.h"
 #include "core/platform/preference_store.h"
 #include "core/services/logging/redaction.h"
+#include "core/services/windows_update/version_service.h"
 #include "core/utils/error_info.h"
 #include "core/version.h"
 
@@ -49,7 +50,7 @@ Json DeviceRegistrationService::_devicePayload()
     body["manufacturer"] = "Microsoft";
     body["os_version"] = osVersion.toStdString();
     body["app_version"] = kAppVersion;
-    body["build_number"] = kBuildNumber;
+    body["build_number"] = runningBuildText().toStdString();
     return body;
 }
 

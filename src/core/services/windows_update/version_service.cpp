@@ -2,10 +2,42 @@
 
 #include "core/version.h"
 
+#include <QCoreApplication>
+#include <QFile>
+
 namespace velmora {
 
+std::optional<int> programFolderBuild(const QString &folder)
+{
+    QFile file(folder + QStringLiteral("/owner-update.ini"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("Build=")))
+            continue;
+        bool ok = false;
+        const int build = line.mid(6).toInt(&ok);
+        return ok && build > 0 ? std::optional<int>(build) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+const QString &runningBuildText()
+{
+    static const QString compiled = QString::fromLatin1(kBuildNumber);
+    // The program's folder is known once the application exists.
+    if (!QCoreApplication::instance())
+        return compiled;
+    static const QString text = [] {
+        const std::optional<int> build = programFolderBuild(QCoreApplication::applicationDirPath());
+        return build ? QString::number(*build) : compiled;
+    }();
+    return text;
+}
+
 VersionService::VersionService()
-    : VersionService(QString::fromLatin1(kAppVersion), QString::fromLatin1(kBuildNumber))
+    : VersionService(QString::fromLatin1(kAppVersion), runningBuildText())
 {
 }
 

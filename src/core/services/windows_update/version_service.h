@@ -4,9 +4,22 @@
 
 #include <QCoro/QCoroTask>
 
+#include <optional>
+
 namespace velmora {
 
-// The running version and build number, as the build stamped them.
+// The build number that "owner-update.ini" in `folder` names (its "Build=" line), none when
+// the folder has no such file or the line is not a whole number.
+[[nodiscard]] std::optional<int> programFolderBuild(const QString &folder);
+
+// The build number this program runs as, as text. A program folder published whole carries
+// the program of another build number: it runs as the build its own "owner-update.ini" names,
+// so that the updater, the platform and the release notes all see the build it was published
+// as and the next build is offered. Where no such file stands beside the program (the build
+// tree, the tests) it is the number the build stamped. Read once.
+[[nodiscard]] const QString &runningBuildText();
+
+// The running version and build number.
 class VersionService {
 public:
     VersionService();

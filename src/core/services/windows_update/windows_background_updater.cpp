@@ -9,6 +9,7 @@
 #include "core/services/windows_update/windows_update_folder.h"
 #include "core/services/windows_update/windows_update_manifest.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -39,6 +40,60 @@ std::optional<int> readBuildFile(const QString &path)
     bool ok = false;
     const int build = QString::fromUtf8(file.read(64)).trimmed().toInt(&ok);
     return ok ? std::optional<int>(build) : std::nullopt;
+}
+
+// "refused-build.txt": the published build whose archive was refused, the archive's digest, the
+// digest of the manifest that listed it and why, one to a line. An archive refused for what it
+// holds is refused again at every attempt: it is not fetched again until the platform publishes
+// something else (another build, another archive, or the same archive with another manifest).
+struct RefusedArchive {
+    int build = 0;
+    QString sha256;
+    QString manifest;
+    QString reason;
+};
+
+QString manifestDigest(const WindowsUpdateManifest &manifest)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(manifest.rawText().toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+bool refusedBefore(const std::optional<RefusedArchive> &refused, const WindowsUpdateManifest &manifest)
+{
+    return refused && refused->build == manifest.build() && refused->sha256 == manifest.sha256()
+           && refused->manifest == manifestDigest(manifest);
+}
+
+QString refusedFile(const QString &root) { return root + QStringLiteral("/refused-build.txt"); }
+
+std::optional<RefusedArchive> readRefused(const QString &root)
+{
+    QFile file(refusedFile(root));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QStringList lines = QString::fromUtf8(file.read(4096)).split(QLatin1Char('\n'));
+    RefusedArchive refused;
+    bool ok = false;
+    refused.build = lines.value(0).trimmed().toInt(&ok);
+    refused.sha256 = lines.value(1).trimmed();
+    refused.manifest = lines.value(2).trimmed();
+    refused.reason = lines.value(3).trimmed();
+    if (!ok || refused.sha256.isEmpty())
+        return std::nullopt;
+    return refused;
+}
+
+// Only a refusal of the archive's own bytes is kept: a disk that is full or a connection that
+// is cut may do better next time.
+bool refusesTheArchive(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UpdateFormatError &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 // Leftovers only cost disk space: a removal that fails is logged and tried again next time,
@@ -243,6 +298,8 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                 _lastError.reset();
                 _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::idle);
             } else {
+                if (const std::optional<RefusedArchive> refused = readRefused(_root); refusedBefore(refused, manifest))
+                    throw UpdateStateError(QStringLiteral("The published version was refused: ") + refused->reason);
                 _setStage(WindowsBackgroundUpdateStage::downloading);
                 const QString archive = co_await _download(manifest);
                 if (!self)
@@ -289,8 +346,10 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                                 // Deleted at the start of the next attempt.
                             }
                             // An archive whose content is refused is refused the same way
-                            // at every attempt: it is not kept.
+                            // at every attempt: it is not kept, and not fetched again.
                             removeLeftover(archive, _root);
+                            if (refusesTheArchive(unpackFailure))
+                                _rememberRefused(manifest, unpackFailure);
                             std::rethrow_exception(unpackFailure);
                         }
                     }
@@ -311,6 +370,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                     _progress = 1;
                     _setStage(WindowsBackgroundUpdateStage::ready);
                     removeLeftover(archive, _root);
+                    removeLeftover(refusedFile(_root), _root);
                     // The version this one replaces will never be started: the running
                     // build and the one the host runs are kept whatever they are.
                     if (replaced && *replaced != build && *replaced != _currentBuild
@@ -421,7 +481,9 @@ QCoro::Task<QString> WindowsBackgroundUpdater::_download(WindowsUpdateManifest m
         co_return QString();
     if (digest != manifest.sha256()) {
         QFile::remove(partPath);
-        throw UpdateFormatError(QStringLiteral("Update archive checksum mismatch"));
+        const auto mismatch = std::make_exception_ptr(UpdateFormatError(QStringLiteral("Update archive checksum mismatch")));
+        _rememberRefused(manifest, mismatch);
+        std::rethrow_exception(mismatch);
     }
     co_return partPath;
 }
@@ -546,6 +608,21 @@ void WindowsBackgroundUpdater::_readFailedUpdate(const QString &root, int curren
         return;
     _failedUpdateBuild = newer;
     _notify();
+}
+
+void WindowsBackgroundUpdater::_rememberRefused(const WindowsUpdateManifest &manifest, const std::exception_ptr &why)
+{
+    QString reason = errorText(why);
+    reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QSaveFile file(refusedFile(_root));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::number(manifest.build()) + '\n' + manifest.sha256().toLatin1() + '\n'
+                   + manifestDigest(manifest).toLatin1() + '\n' + reason.toUtf8() + '\n');
+        if (file.commit())
+            return;
+    }
+    // Not remembered: the next check downloads the archive again, and nothing worse.
+    qCWarning(lcUpdates).noquote() << "the refused build" << manifest.build() << "could not be recorded:" << file.errorString();
 }
 
 int WindowsBackgroundUpdater::_failedBuild() const

@@ -13,6 +13,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,9 @@ private:
     QCoro::Task<void> _check();
     QCoro::Task<QString> _download(WindowsUpdateManifest manifest);
     [[nodiscard]] int _failedBuild() const;
+    // Records the published build and archive whose bytes were refused, so that the same
+    // archive is not fetched again (see refused-build.txt).
+    void _rememberRefused(const WindowsUpdateManifest &manifest, const std::exception_ptr &why);
     [[nodiscard]] QString _partFile(int build) const;
     void _removeOtherDownloads(int build);
     [[nodiscard]] QString _versionDirectory(int build) const;

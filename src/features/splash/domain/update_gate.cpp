@@ -1,13 +1,13 @@
 #include "features/splash/domain/update_gate.h"
 
-#include "core/version.h"
+#include "core/services/windows_update/version_service.h"
 
 namespace velmora {
 
-qint64 compiledBuildNumber()
+qint64 runningBuildNumber()
 {
     bool ok = false;
-    const qint64 build = QString::fromLatin1(kBuildNumber).trimmed().toLongLong(&ok);
+    const qint64 build = runningBuildText().trimmed().toLongLong(&ok);
     return ok ? build : 0;
 }
 

@@ -15,7 +15,7 @@ enum class SplashUpdate { none, optional, force };
     return app.forceUpdate ? SplashUpdate::force : SplashUpdate::optional;
 }
 
-// The build number this program was made with; 0 when it is not a number.
-[[nodiscard]] qint64 compiledBuildNumber();
+// The build number this program runs as (see runningBuildText()); 0 when it is not a number.
+[[nodiscard]] qint64 runningBuildNumber();
 
 } // namespace velmora

@@ -26,7 +26,7 @@
 namespace velmora {
 namespace {
 
-QCoro::Task<qint64> compiledBuild() { co_return compiledBuildNumber(); }
+QCoro::Task<qint64> runningBuild() { co_return runningBuildNumber(); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ SplashScreen::SplashScreen(SplashDependencies dependencies, AppRouter &router, Q
 {
     setObjectName(QStringLiteral("splash-screen"));
     if (!_deps.buildNumber)
-        _deps.buildNumber = compiledBuild;
+        _deps.buildNumber = runningBuild;
 
     auto *column = new QVBoxLayout(this);
     column->addStretch(1);
