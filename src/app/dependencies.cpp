@@ -150,7 +150,9 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         return std::make_unique<WindowsOrderInteractionController>(r->get<AudioService>(), r->get<WindowActivationService>());
     });
     sl.registerLazySingleton<DesktopNotificationClient>([] { return makeDesktopNotificationClient(); });
-    sl.registerLazySingleton<ConsoleLogger>([] { return std::make_unique<ConsoleLogger>(); });
+    auto makeConsole = options.console;
+    sl.registerLazySingleton<ConsoleLogger>(
+        [makeConsole] { return makeConsole ? makeConsole() : std::make_unique<ConsoleLogger>(); });
     sl.registerLazySingleton<AppNotificationService>([r, config] {
         return getNotificationService(r->get<DesktopNotificationClient>(), notificationRegistration(config));
     });

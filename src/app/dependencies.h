@@ -11,6 +11,7 @@
 
 namespace velmora {
 
+class ConsoleLogger;
 class UpdaterChannel;
 class WindowControl;
 
@@ -24,6 +25,9 @@ struct DependencyOptions {
     // The host's updater channel; by default the Linux one for the update_root setting, run
     // from the program's own folder.
     std::function<std::unique_ptr<UpdaterChannel>()> updaterChannel;
+    // The console logger every service logs through; by default the one that writes the
+    // process's messages in debug builds and nothing in release builds.
+    std::function<std::unique_ptr<ConsoleLogger>()> console;
 };
 
 // Fills the registry once, in the documented order; a second call does nothing.

@@ -95,7 +95,8 @@ private Q_SLOTS:
         const BridgeCall &kitchen = f.bridge.calls[3];
         QCOMPARE(kitchen.connectionName, QStringLiteral("Kitchen"));
         QCOMPARE(kitchen.paper, PaperSize::mm58);
-        QCOMPARE(kitchen.pdf, f.builder.render(orderNo("1"), PaperSize::mm58, PrintTemplate::compact).pdf);
+        // Rendered again here, perhaps in the next second: the same bytes but the creation time.
+        QCOMPARE(undated(kitchen.pdf), undated(f.builder.render(orderNo("1"), PaperSize::mm58, PrintTemplate::compact).pdf));
         QVERIFY(!report.failed());
         QVERIFY(!report.viaDialog);
         QCOMPARE(report.printers.size(), 3);

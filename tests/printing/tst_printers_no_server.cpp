@@ -9,6 +9,7 @@
 #include "app/dependencies.h"
 #include "core/di/service_registry.h"
 #include "core/platform/secure_store.h"
+#include "core/services/logging/console_logger.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "core/session/user.h"
@@ -32,21 +33,17 @@ using namespace velmora;
 
 namespace {
 
-// Every line the process logs from start() on (Qt Test installs its own handler as it starts,
-// so this one is installed by the test itself); each still reaches Qt Test's output.
-struct LogLines {
-    static inline QtMessageHandler previous = nullptr;
+// Every entry the program hands its console logger, with its level. The logger is the seam:
+// a release build's console writes nothing, while what the program logs, and at which level,
+// is the same in every build. Each entry still reaches Qt Test's output where the console writes.
+class RecordingConsole final : public ConsoleLogger {
+public:
+    RecordingConsole()
+        : ConsoleLogger(true)
+    {
+    }
     static inline QStringList lines;
 
-    static void start() { previous = qInstallMessageHandler(&LogLines::record); }
-    static void stop() { qInstallMessageHandler(previous); }
-    static void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        const char *level = type == QtInfoMsg ? "info" : type == QtDebugMsg ? "debug" : type == QtWarningMsg ? "warning" : "error";
-        lines.append(QString::fromLatin1(level) + QStringLiteral(": ") + text);
-        if (previous)
-            previous(type, context, text);
-    }
     [[nodiscard]] static QStringList with(const QString &part)
     {
         QStringList out;
@@ -54,6 +51,17 @@ struct LogLines {
             if (line.contains(part))
                 out.append(line);
         return out;
+    }
+
+protected:
+    void write(Level level, const QString &text) override
+    {
+        const char *name = level == Level::info      ? "info"
+                           : level == Level::debug   ? "debug"
+                           : level == Level::warning ? "warning"
+                                                     : "error";
+        lines.append(QString::fromLatin1(name) + QStringLiteral(": ") + text);
+        ConsoleLogger::write(level, text);
     }
 };
 
@@ -83,12 +91,13 @@ private Q_SLOTS:
     void initTestCase()
     {
         QCOMPARE(qEnvironmentVariable("VELMORA_TEST_CUPS_STOPPED"), QStringLiteral("1"));
-        LogLines::start();
         applyAppTheme(*qApp);
         ModalSurface::setAnimationsEnabled(false);
         QVERIFY(_sim.start(0) != 0);
         test_support::useSimulatorConfig(_sim, _dir);
-        printing_test::waitOrThrow(initDependencies(_registry, test_support::preferencesIn(_dir)));
+        DependencyOptions options = test_support::preferencesIn(_dir);
+        options.console = [] { return std::make_unique<RecordingConsole>(); };
+        printing_test::waitOrThrow(initDependencies(_registry, std::move(options)));
         // Signed in, so that a report would reach the simulator's log.
         auto &secure = dynamic_cast<MemorySecureStore &>(_registry.get<SecureStore>());
         secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = _sim.signIn();
@@ -107,7 +116,6 @@ private Q_SLOTS:
     {
         _window.reset();
         _router.reset();
-        LogLines::stop();
     }
 
     void noPrintServerIsNoPrinter()
@@ -116,8 +124,8 @@ private Q_SLOTS:
         _router->go(QStringLiteral("/printers"));
         QVERIFY(qobject_cast<PrintersScreen *>(page()));
         // The first listing ends with the one info line.
-        QTRY_COMPARE(LogLines::with(told).size(), 1);
-        QVERIFY(LogLines::with(told).first().startsWith(QStringLiteral("info: ")));
+        QTRY_COMPARE(RecordingConsole::with(told).size(), 1);
+        QVERIFY(RecordingConsole::with(told).first().startsWith(QStringLiteral("info: ")));
 
         // More visits of both pages, each listing the printers again.
         for (int visit = 0; visit < 3; ++visit) {
@@ -135,8 +143,8 @@ private Q_SLOTS:
         // on ends within a millisecond, a report reaches the simulator within a few; one second
         // leaves a wide margin.
         QTest::qWait(1000);
-        QCOMPARE(LogLines::with(told).size(), 1);
-        QCOMPARE(LogLines::with(QStringLiteral("Listing")), QStringList());
+        QCOMPARE(RecordingConsole::with(told).size(), 1);
+        QCOMPARE(RecordingConsole::with(QStringLiteral("Listing")), QStringList());
         QCOMPARE(reportsSent(), 0);
         QVERIFY(cubit().state().installedPrinters.isEmpty());
         QVERIFY(!cubit().state().loadError);

@@ -1,4 +1,5 @@
 #include "features/products/data/product_image_cropper.h"
+#include "support/large_pictures.h"
 
 #include <QCoro/QCoroTask>
 
@@ -174,10 +175,10 @@ private Q_SLOTS:
                              .arg(grey ? QStringLiteral("grey") : QStringLiteral("colour"),
                                   QString::fromLatin1(format));
     if (!QFileInfo::exists(_fixtures.filePath(name))) {
-      QImage picture = halves(8000, 8000);
-      if (grey)
-        picture = picture.convertToFormat(QImage::Format_Grayscale8);
-      writeFile(_fixtures, name, encoded(picture, format));
+      if (format == "png")
+        test_support::writeHalvesPng(_fixtures.filePath(name), 8000, grey);
+      else
+        test_support::writeHalvesJpeg(_fixtures.filePath(name), 8000);
     }
     const QString path = _fixtures.filePath(name);
     QImageReader probe(path);

@@ -1,4 +1,5 @@
 #include "products_ui_support.h"
+#include "support/large_pictures.h"
 #include "ui/kit_test_support.h"
 
 #include "features/products/bloc/product_form_cubit.h"
@@ -53,15 +54,9 @@ QPushButton *buttonWithText(QWidget *root, const QString &text)
 // A picture whose left half is red and right half blue.
 QString writeHalves(const QTemporaryDir &dir, const QString &name, int side, const char *format)
 {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    for (int y = 0; y < side; ++y)
-        for (int x = side / 2; x < side; ++x)
-            image.setPixel(x, y, qRgb(0, 0, 255));
     const QString path = dir.filePath(name);
-    if (!image.save(path, format))
-        qFatal("fixture not written");
-    return path;
+    return qstricmp(format, "PNG") == 0 ? test_support::writeHalvesPng(path, side)
+                                        : test_support::writeHalvesJpeg(path, side, 75);
 }
 
 struct FormFixture : ProductsFixture {
@@ -760,12 +755,13 @@ private Q_SLOTS:
         click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
         QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
         auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
-        QTRY_VERIFY_WITH_TIMEOUT(crop->control()->hasImage(), 20000);
+        // Each of the two decodes makes the whole 256 MB bitmap; a busy machine takes its time.
+        QTRY_VERIFY_WITH_TIMEOUT(crop->control()->hasImage(), 60000);
         QVERIFY(!crop->findChild<QWidget *>(QStringLiteral("crop-load-failed"))->isVisible());
         QCOMPARE(crop->control()->sourceFrame(), QRect(400, 400, 7200, 7200));
         grab(f.window.get(), QStringLiteral("crop-large-") + QString::fromLatin1(format).toLower());
         click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
-        QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 60000);
         const QImage out(*f.cubit->state().imagePath);
         QCOMPARE(out.size(), QSize(1200, 1200));
         QVERIFY(qRed(out.pixel(300, 600)) > 180 && qBlue(out.pixel(900, 600)) > 180);

@@ -15,6 +15,7 @@
 #include "features/promotions/view/campaign_proposal_dialog.h"
 #include "features/promotions/view/campaign_request_dialog.h"
 #include "features/promotions/view/campaign_widgets.h"
+#include "support/json_compare.h"
 #include "support/pull_clock.h"
 #include "support/task_outcome.h"
 #include "ui/kit_test_support.h"
@@ -37,6 +38,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -853,6 +855,92 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->done);
         QVERIFY(*outcome->value);
         QCOMPARE((**outcome->value)["stock_limit"].get<qint64>(), 10);
+    }
+
+    // What the owner types is what the platform gets, field by field: distinct numbers in the
+    // share, stock, per-order and per-customer fields (in Latin, Persian and Arabic-Indic digits)
+    // and a note, compared with the whole body the simulator received, from both callers.
+    void proposalBodyAsSent_data()
+    {
+        QTest::addColumn<bool>("request");       // a participation request; else a product added to an invitation
+        QTest::addColumn<bool>("limitCustomer"); // the switch left on after typing the per-customer number
+        QTest::newRow("added to an invitation, customer limit") << false << true;
+        QTest::newRow("participation request, customer limit") << true << true;
+        QTest::newRow("participation request, limit switched off again") << true << false;
+    }
+    void proposalBodyAsSent()
+    {
+        QFETCH(bool, request);
+        QFETCH(bool, limitCustomer);
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, request ? std::nullopt : std::optional<qint64>(2), nullptr);
+        auto window = makeWindow(1100, 900);
+        QString posted;
+        if (request) {
+            auto *tab = fill(window.get(), new CampaignInvitationsTab(cubit, {}));
+            QCoro::waitFor(cubit.load());
+            tab->switcher()->setCurrentIndex(1);
+            QTRY_VERIFY(tab->requestPanel() && tab->requestPanel()->campaigns().size() == 3);
+            QTRY_VERIFY(find<QPushButton>(tab, QStringLiteral("campaign-request-51")));
+            QTest::mouseClick(find<QPushButton>(tab, QStringLiteral("campaign-request-51")), Qt::LeftButton);
+            posted = QStringLiteral("/opportunities/51/request");
+        } else {
+            auto *screen = fill(window.get(), new CampaignDetailScreen(cubit, nullptr));
+            QCoro::waitFor(cubit.load());
+            QTRY_VERIFY(find<QPushButton>(screen, QStringLiteral("campaign-add-product")));
+            QTest::mouseClick(find<QPushButton>(screen, QStringLiteral("campaign-add-product")), Qt::LeftButton);
+            posted = QStringLiteral("/2/products");
+        }
+        QTRY_VERIFY(topSurface(window.get()) && find<CampaignProposalDialog>(topSurface(window.get()), QStringLiteral("campaign-proposal-form")));
+        auto *form = find<CampaignProposalDialog>(topSurface(window.get()), QStringLiteral("campaign-proposal-form"));
+        f.sim.clearRequestLog();
+
+        auto *picker = find<QComboBox>(form, QStringLiteral("campaign-product-picker"));
+        QVERIFY(picker->count() >= 2);
+        const int row = picker->count() - 1;
+        QVERIFY(velmora::test::chooseInDropDown(picker, row));
+        const qint64 product = picker->itemData(row).toLongLong();
+        // Key by key, as a keyboard of any layout types (Qt Test's own typing knows Latin only).
+        const auto typeKeys = [](QWidget *target, const QString &text) {
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(target, &press);
+            }
+        };
+        // Typed over each field's text.
+        const auto typeInto = [form, typeKeys](const QString &key, const QString &text) {
+            auto *edit = find<QLineEdit>(form, key + QStringLiteral("-input"));
+            QVERIFY2(edit, qPrintable(key));
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            typeKeys(edit, text);
+        };
+        typeInto(QStringLiteral("campaign-share-field"), QStringLiteral("35"));
+        typeInto(QStringLiteral("campaign-stock-field"), QStringLiteral("۳۷"));
+        typeInto(QStringLiteral("campaign-order-field"), QStringLiteral("4"));
+        auto *toggle = find<QCheckBox>(form, QStringLiteral("campaign-customer-limit-toggle"));
+        QTest::keyClick(toggle, Qt::Key_Space);
+        QVERIFY(toggle->isChecked());
+        typeInto(QStringLiteral("campaign-customer-field"), QStringLiteral("٩"));
+        if (!limitCustomer) {
+            QTest::keyClick(toggle, Qt::Key_Space);
+            QVERIFY(!toggle->isChecked());
+        }
+        auto *note = find<QPlainTextEdit>(form, QStringLiteral("campaign-note-field"));
+        typeKeys(note, QStringLiteral("  فقط ظهرها  "));
+        QTest::mouseClick(find<QPushButton>(form, QStringLiteral("campaign-submit-proposal")), Qt::LeftButton);
+
+        QTRY_COMPARE(f.calls("POST", posted).size(), 1);
+        // Keys in any order, every value as typed.
+        const nlohmann::json sent = nlohmann::json::parse(f.calls("POST", posted).first().body.toStdString());
+        const nlohmann::json expected = {{"product_id", product},
+                                         {"store_funded_percentage", 35},
+                                         {"stock_limit", 37},
+                                         {"per_order_limit", 4},
+                                         {"per_customer_limit", limitCustomer ? nlohmann::json(9) : nlohmann::json(nullptr)},
+                                         {"note", "فقط ظهرها"}};
+        JCOMPARE(sent, expected);
+        QTRY_VERIFY(!topSurface(window.get()));
     }
 
     void prompt()

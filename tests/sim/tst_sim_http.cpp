@@ -268,6 +268,31 @@ private Q_SLOTS:
         QVERIFY(other["data"][0]["courier"]["arrival_at"].is_string());
     }
 
+    // Orders placed within one millisecond are listed as the platform lists them: the one placed
+    // last first, in today's list and in the history pages alike.
+    void ordersOfOneMillisecondNewestFirst()
+    {
+        _http->token = signIn(*_http);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QList<qint64> placed;
+        for (int i = 0; i < 4; ++i)
+            placed.prepend(_sim->placeOrder(101, {{"_created_ms", now}})["id"].get<qint64>());
+        QVERIFY(placed[0] > placed[3]);
+        const auto firstIds = [](const Json &list) {
+            QList<qint64> ids;
+            for (const Json &o : list)
+                if (ids.size() < 4)
+                    ids.append(o["id"].get<qint64>());
+            return ids;
+        };
+        QCOMPARE(firstIds(_http->get(api("orders/today/pending")).json()["data"]), placed);
+        QCOMPARE(firstIds(_http->get(api("orders?page=1&per_page=20&status&from&to&type=today")).json()["data"]), placed);
+        // A page break between them keeps the same order.
+        QList<qint64> paged = firstIds(_http->get(api("orders?page=1&per_page=2&status&from&to&type=today")).json()["data"]);
+        paged += firstIds(_http->get(api("orders?page=2&per_page=2&status&from&to&type=today")).json()["data"]);
+        QCOMPARE(paged, placed);
+    }
+
     void confirmRejectAndSeen()
     {
         _http->token = signIn(*_http);

@@ -22,10 +22,13 @@ bool isToday(const Json &order)
 
 std::vector<Json *> ordersOfStore(Simulator::Impl &sim, int storeId)
 {
+    // Newest first, as the platform lists them; orders placed within the same millisecond
+    // too: the one placed last comes first.
     std::vector<Json *> out;
-    for (Json &o : sim.data.db["orders"])
-        if (o.value("_store_id", -1) == storeId)
-            out.push_back(&o);
+    Json &orders = sim.data.db["orders"];
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it)
+        if (it->value("_store_id", -1) == storeId)
+            out.push_back(&*it);
     std::stable_sort(out.begin(), out.end(), [](const Json *a, const Json *b) {
         return a->value("_created_ms", qint64(0)) > b->value("_created_ms", qint64(0));
     });
