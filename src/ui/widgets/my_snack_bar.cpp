@@ -7,6 +7,8 @@
 #include "ui/theme/kit_styles.h"
 #include "ui/widgets/texts.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +26,10 @@ const QString barName = QStringLiteral("my-snack-bar");
 const char *const keepClearProperty = "snackBarKeepClear";
 constexpr int margin = 15;
 
+// The strips around an action that hold little more than it (a footer's padding) are kept
+// clear with it.
+constexpr int stripPadding = 48;
+
 QWidget *hostOf(const QWidget *context)
 {
     if (!context)
@@ -32,6 +38,56 @@ QWidget *hostOf(const QWidget *context)
         if (w->property("snackBarHost").toBool())
             return const_cast<QWidget *>(w);
     return context->window();
+}
+
+bool inScrollingContent(const QWidget *widget, const QWidget *host)
+{
+    for (const QWidget *w = widget; w && w != host; w = w->parentWidget()) {
+        const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()->parentWidget()) : nullptr;
+        if (area && area->viewport() == w->parentWidget())
+            return true;
+    }
+    return false;
+}
+
+// A button its parent places by hand over a laid-out page: a floating action button.
+bool floats(const QWidget *button)
+{
+    const QWidget *parent = button->parentWidget();
+    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget *>(button)) < 0;
+}
+
+// The screen's actions a message must not cover: what marked itself (the shared action
+// controls, a form's action bar), and, where they stay in place, the buttons in a shared
+// button style and the floating buttons. Buttons of scrolling content move with it and
+// are not chased, unless marked.
+bool isKeptClear(const QWidget *widget, const QWidget *host)
+{
+    if (widget->property(keepClearProperty).toBool())
+        return true;
+    if (!qobject_cast<const QAbstractButton *>(widget))
+        return false;
+    if (widget->property("appButtonStyle").toString().isEmpty() && !floats(widget))
+        return false;
+    return !inScrollingContent(widget, host);
+}
+
+// The part of `widget` that shows in `host`, cut by every parent on the way.
+QRect visibleIn(const QWidget *widget, const QWidget *host)
+{
+    QRect r(widget->mapTo(host, QPoint()), widget->size());
+    for (const QWidget *p = widget->parentWidget(); p && p != host; p = p->parentWidget())
+        r &= QRect(p->mapTo(host, QPoint()), p->size());
+    return r & host->rect();
+}
+
+// The child of `host` that holds `widget`.
+const QWidget *layerOf(const QWidget *widget, const QWidget *host)
+{
+    const QWidget *w = widget;
+    while (w && w->parentWidget() != host)
+        w = w->parentWidget();
+    return w;
 }
 
 class SnackBarWidget final : public QWidget {
@@ -101,19 +157,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const QEvent::Type t = event->type();
         if (watched != _host) {
-            // A bar to keep clear of moved, changed size, appeared or went.
-            const QEvent::Type t = event->type();
+            // An action to keep clear of, or a layer of the host, moved, changed size,
+            // appeared or went.
             if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
-                QTimer::singleShot(0, this, [this] { place(); });
+                placeSoon();
             return false;
         }
-        if (watched == _host) {
-            if (event->type() == QEvent::Resize)
-                place();
-            // Stay above whatever opens in the host later (dialogs, sheets).
-            if (event->type() == QEvent::ChildAdded)
-                QTimer::singleShot(0, this, [this] { raise(); });
+        if (t == QEvent::Resize)
+            place();
+        // Stay above whatever opens in the host later (dialogs, sheets), and clear of its actions.
+        if (t == QEvent::ChildAdded) {
+            QTimer::singleShot(0, this, [this] { raise(); });
+            placeSoon();
         }
         return false;
     }
@@ -135,6 +192,27 @@ protected:
     }
 
 private:
+    void placeSoon()
+    {
+        if (_placePending)
+            return;
+        _placePending = true;
+        QTimer::singleShot(0, this, [this] {
+            _placePending = false;
+            place();
+        });
+    }
+
+    void watch(QWidget *widget)
+    {
+        if (_watched.contains(widget))
+            return;
+        _watched.append(widget);
+        widget->installEventFilter(this);
+    }
+
+    // At the bottom of the host, raised above every action in front that it would cover,
+    // the lowest first, so that a click on an action always reaches it.
     void place()
     {
         if (!_host)
@@ -142,26 +220,45 @@ private:
         const int w = std::max(0, _host->width() - 2 * margin);
         const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
         int bottom = _host->height() - margin;
-        // Above the bottom bars it would cover, the lowest first.
-        QList<QRect> bars;
-        for (QWidget *bar : _host->findChildren<QWidget *>()) {
-            if (!bar->property(keepClearProperty).toBool())
+
+        // A layer that covers the whole host (an open sheet's surface, the page over the
+        // window) hides the actions under it.
+        const QObjectList &layers = _host->children();
+        qsizetype front = 0;
+        for (qsizetype i = 0; i < layers.size(); ++i) {
+            auto *layer = qobject_cast<QWidget *>(layers[i]);
+            if (!layer || layer == this || layer->isWindow() || layer->objectName() == barName
+                || layer->testAttribute(Qt::WA_TransparentForMouseEvents))
                 continue;
-            if (!_watched.contains(bar)) {
-                _watched.append(bar);
-                bar->installEventFilter(this);
-            }
-            if (bar->isVisibleTo(_host))
-                bars.append(QRect(bar->mapTo(_host, QPoint()), bar->size()));
+            watch(layer);
+            if (layer->isVisibleTo(_host) && layer->geometry().contains(_host->rect()))
+                front = i;
         }
-        std::sort(bars.begin(), bars.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
-        for (const QRect &bar : std::as_const(bars))
-            if (bar.intersects(QRect(margin, bottom - h, w, h)))
-                bottom = std::max(h, bar.top() - margin / 2);
+
+        QList<QRect> actions;
+        for (QWidget *action : _host->findChildren<QWidget *>()) {
+            if (isAncestorOf(action) || !isKeptClear(action, _host))
+                continue;
+            watch(action);
+            if (!action->isVisibleTo(_host) || layers.indexOf(const_cast<QWidget *>(layerOf(action, _host))) < front)
+                continue;
+            QRect r = visibleIn(action, _host);
+            if (r.isEmpty())
+                continue;
+            for (QWidget *strip = action->parentWidget(); strip && strip != _host && strip->height() <= action->height() + stripPadding;
+                 strip = strip->parentWidget())
+                r |= visibleIn(strip, _host);
+            actions.append(r);
+        }
+        std::sort(actions.begin(), actions.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
+        for (const QRect &action : std::as_const(actions))
+            if (action.intersects(QRect(margin, bottom - h, w, h)))
+                bottom = std::max(h, action.top() - margin / 2);
         setGeometry(margin, bottom - h, w, h);
     }
 
     QList<QPointer<QWidget>> _watched;
+    bool _placePending = false;
 
     QPointer<QWidget> _host;
     QTimer *_timer = new QTimer(this);
@@ -180,10 +277,10 @@ QWidget *MySnackBar::current(const QWidget *context)
     return host ? host->findChild<QWidget *>(barName, Qt::FindDirectChildrenOnly) : nullptr;
 }
 
-void MySnackBar::keepClear(QWidget *bottomBar)
+void MySnackBar::keepClear(QWidget *action)
 {
-    if (bottomBar)
-        bottomBar->setProperty(keepClearProperty, true);
+    if (action)
+        action->setProperty(keepClearProperty, true);
 }
 
 void MySnackBar::hideCurrent(const QWidget *context)

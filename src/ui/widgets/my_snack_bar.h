@@ -30,9 +30,11 @@ public:
     // shown.
     void show(const QString &message, SnackBarOptions options = {}) const;
 
-    // Marks a bar pinned to the bottom of a page or panel (a form's actions, a sticky
-    // footer): while it shows, snack bars stand above it instead of over its buttons.
-    static void keepClear(QWidget *bottomBar);
+    // Marks an action a bar must not cover (a form's action bar, a control that acts). A bar
+    // stands above every action in front of its host that it would cover: what was marked so
+    // (the shared action controls mark themselves), and, where they stay in place, buttons in
+    // a shared button style and floating buttons.
+    static void keepClear(QWidget *action);
 
     // The bar shown in the host of `context`, or nullptr.
     [[nodiscard]] static QWidget *current(const QWidget *context);
