@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <functional>
 
@@ -99,6 +100,15 @@ struct App : test_support::WholeApp {
         if (route != QStringLiteral("/orders"))
             router().go(route);
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), route, 20000);
+    }
+
+    // Work under way on other threads (a printer listing) comes back while the program is
+    // still there.
+    void settle()
+    {
+        QThreadPool::globalInstance()->waitForDone(30000);
+        QApplication::processEvents();
+        QApplication::processEvents();
     }
 
     template <typename T = QWidget>
@@ -209,7 +219,7 @@ const QList<Screen> &screens()
          order_texts::kFromMissing},
         {"printer-form-no-printer", QStringLiteral("/printers/add"),
          [](App &a) {
-             a.click(QStringLiteral("printer-save-button"));
+             a.click(QStringLiteral("printer-test-button"));
              a.waitBar(printer_texts::choosePrinterFirst);
              return QStringList{QStringLiteral("printer-save-button"), QStringLiteral("printer-test-button")};
          },
@@ -224,7 +234,10 @@ const QList<Screen> &screens()
              for (QChar c : QStringLiteral("سارا"))
                  QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
              phone->setFocus();
-             QTest::keyClicks(phone, QStringLiteral("09123334455"));
+             for (QChar c : QStringLiteral("09123334455"))
+                 QTest::sendKeyEvent(QTest::Click, phone, Qt::Key_unknown, QString(c), Qt::NoModifier);
+             // The one access a new employee starts with, taken off.
+             a.click(QStringLiteral("employee-permission-orders"));
              a.click(QStringLiteral("employee-form-save"));
              a.waitBar(employees_texts::kChooseOne);
              return QStringList{QStringLiteral("employee-form-save")};
@@ -332,6 +345,7 @@ private Q_SLOTS:
             buttons << a.shown(name);
         const QString picture = QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
         expectClear(a.window.get(), bar, buttons, picture);
+        a.settle();
     }
 
     // At the end of today's list the floating phone-order button leaves the last card's

@@ -50,26 +50,15 @@ bool inScrollingContent(const QWidget *widget, const QWidget *host)
     return false;
 }
 
-// A button its parent places by hand over a laid-out page: a floating action button.
-bool floats(const QWidget *button)
-{
-    const QWidget *parent = button->parentWidget();
-    return parent && parent->layout() && parent->layout()->indexOf(const_cast<QWidget *>(button)) < 0;
-}
-
-// The screen's actions a message must not cover: what marked itself (the shared action
-// controls, a form's action bar), and, where they stay in place, the buttons in a shared
-// button style and the floating buttons. Buttons of scrolling content move with it and
-// are not chased, unless marked.
+// What a message must not cover: every button that stays in place (a form's actions, a
+// floating button, a dialog's buttons, the shell's own), and what marked itself so (the
+// shared action controls, an action bar). Buttons of scrolling content move with it and are
+// not chased, unless marked.
 bool isKeptClear(const QWidget *widget, const QWidget *host)
 {
     if (widget->property(keepClearProperty).toBool())
         return true;
-    if (!qobject_cast<const QAbstractButton *>(widget))
-        return false;
-    if (widget->property("appButtonStyle").toString().isEmpty() && !floats(widget))
-        return false;
-    return !inScrollingContent(widget, host);
+    return qobject_cast<const QAbstractButton *>(widget) && !inScrollingContent(widget, host);
 }
 
 // The part of `widget` that shows in `host`, cut by every parent on the way.

@@ -30,10 +30,10 @@ public:
     // shown.
     void show(const QString &message, SnackBarOptions options = {}) const;
 
-    // Marks an action a bar must not cover (a form's action bar, a control that acts). A bar
-    // stands above every action in front of its host that it would cover: what was marked so
-    // (the shared action controls mark themselves), and, where they stay in place, buttons in
-    // a shared button style and floating buttons.
+    // Marks an action a bar must not cover even where it scrolls with a page (the shared
+    // action controls mark themselves), or a whole action bar. A bar stands above every
+    // button in front of its host that stays in place and above every marked action, where
+    // it would cover one, so that a click there always reaches the button.
     static void keepClear(QWidget *action);
 
     // The bar shown in the host of `context`, or nullptr.
