@@ -260,23 +260,6 @@ class TstMessagesClearActions : public QObject {
         const QRect barRect = shownPart(bar);
         QVERIFY2(window->rect().contains(barRect), qPrintable(describe(barRect)));
 
-        // Buttons that stay in place: those of the bar's panel, else of the topmost open
-        // surface, else of the window; not those of scrolling content.
-        QWidget *scope = bar->parentWidget();
-        if (scope == window) {
-            const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
-            if (!open.isEmpty())
-                scope = open.last();
-        }
-        for (QAbstractButton *b : scope->findChildren<QAbstractButton *>()) {
-            if (!b->isVisible() || bar->isAncestorOf(b) || inScrollingContent(b))
-                continue;
-            const QRect r = shownPart(b);
-            QVERIFY2(r.isEmpty() || !r.intersects(barRect),
-                     qPrintable(QStringLiteral("%1: bar %2 covers %3 \"%4\" at %5")
-                                    .arg(picture, describe(barRect), b->objectName(), b->text(), describe(r))));
-        }
-
         test_support::WholeApp::saveTo(window, picture);
         for (QWidget *main : mains) {
             QVERIFY2(main && main->isVisible(), qPrintable(picture));
@@ -296,6 +279,23 @@ class TstMessagesClearActions : public QObject {
                      qPrintable(QStringLiteral("%1: a click at %2's centre reaches %3")
                                     .arg(picture, main->objectName(), receiver ? receiver->objectName() : QStringLiteral("nothing"))));
         }
+        // Buttons that stay in place: those of the bar's panel, else of the topmost open
+        // surface, else of the window; not those of scrolling content.
+        QWidget *scope = bar->parentWidget();
+        if (scope == window) {
+            const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
+            if (!open.isEmpty())
+                scope = open.last();
+        }
+        for (QAbstractButton *b : scope->findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || bar->isAncestorOf(b) || inScrollingContent(b))
+                continue;
+            const QRect r = shownPart(b);
+            QVERIFY2(r.isEmpty() || !r.intersects(barRect),
+                     qPrintable(QStringLiteral("%1: bar %2 covers %3 \"%4\" at %5")
+                                    .arg(picture, describe(barRect), b->objectName(), b->text(), describe(r))));
+        }
+
         // Pressed last, as pressing may lead away.
         if (!mains.isEmpty()) {
             auto *button = qobject_cast<QAbstractButton *>(mains.first());
@@ -348,8 +348,8 @@ private Q_SLOTS:
         a.settle();
     }
 
-    // At the end of today's list the floating phone-order button leaves the last card's
-    // details button free, and a click there opens the details.
+    // The floating phone-order button covers no card's details button, at rest at the top, on
+    // the way down and at the end of today's list, where a click on the last card's reaches it.
     void phoneButtonLeavesTheLastCard_data()
     {
         QTest::addColumn<QSize>("size");
@@ -368,7 +368,24 @@ private Q_SLOTS:
         QVERIFY(page && phone);
         OrderListView *list = page->tab(0)->list();
         QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 14 && list->fillsView(), 20000);
+        QApplication::processEvents();
+        const QRect button = shownPart(phone);
+        // At rest at the top, and at every step to the end: no card's details under it.
         QScrollBar *scroll = list->verticalScrollBar();
+        for (int at = 0; at <= scroll->maximum(); at += 29) {
+            scroll->setValue(at);
+            QApplication::processEvents();
+            for (OrderWidget *card : list->cards()) {
+                if (!card->isVisible())
+                    continue;
+                const QRect details = shownPart(card->detailsButton());
+                QVERIFY2(details.isEmpty() || !details.intersects(button),
+                         qPrintable(QStringLiteral("scrolled %1: card %2's details %3 under the phone button %4")
+                                        .arg(at).arg(card->number()).arg(describe(details), describe(button))));
+            }
+            if (at == 0)
+                test_support::WholeApp::saveTo(a.window.get(), QStringLiteral("orders-rest-") + QString::fromLatin1(QTest::currentDataTag()));
+        }
         scroll->setValue(scroll->maximum());
         QApplication::processEvents();
         OrderWidget *last = nullptr;
@@ -381,11 +398,11 @@ private Q_SLOTS:
         QVERIFY(last);
         test_support::WholeApp::saveTo(a.window.get(), QStringLiteral("orders-end-") + QString::fromLatin1(QTest::currentDataTag()));
         const QRect details = shownPart(last->detailsButton());
-        const QRect button = shownPart(phone);
         QVERIFY2(!details.isEmpty() && !details.intersects(button),
                  qPrintable(QStringLiteral("details %1, phone %2").arg(describe(details), describe(button))));
         QWidget *receiver = a.window->childAt(details.center());
         QVERIFY(receiver == last->detailsButton() || last->detailsButton()->isAncestorOf(receiver));
+        a.settle();
     }
 };
 
