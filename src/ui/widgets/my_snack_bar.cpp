@@ -240,9 +240,17 @@ private:
             actions.append(r);
         }
         std::sort(actions.begin(), actions.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
-        for (const QRect &action : std::as_const(actions))
-            if (action.intersects(QRect(margin, bottom - h, w, h)))
-                bottom = std::max(h, action.top() - margin / 2);
+        // Again while a rise brought the bar onto an action it had passed by.
+        for (bool rose = true; rose;) {
+            rose = false;
+            for (const QRect &action : std::as_const(actions)) {
+                const int above = std::max(h, action.top() - margin / 2);
+                if (above < bottom && action.intersects(QRect(margin, bottom - h, w, h))) {
+                    bottom = above;
+                    rose = true;
+                }
+            }
+        }
         setGeometry(margin, bottom - h, w, h);
     }
 
