@@ -11,6 +11,7 @@
 #include "features/orders/domain/texts.h"
 #include "features/orders/view/order_list_view.h"
 #include "features/printing/view/texts.h"
+#include "features/promotions/domain/discount_texts.h"
 #include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_screen.h"
 #include "features/orders/view/orders_tabs.h"
@@ -243,6 +244,23 @@ const QList<Screen> &screens()
              return QStringList{QStringLiteral("employee-form-save")};
          },
          employees_texts::kChooseOne},
+        {"discount-no-products", QStringLiteral("/promotions/create-discount"),
+         [](App &a) {
+             a.click(QStringLiteral("discount-preset-15"));
+             a.click(QStringLiteral("submit-discount-button"));
+             a.waitBar(discount_texts::chooseProducts);
+             return QStringList{QStringLiteral("submit-discount-button"), QStringLiteral("discount-cancel-button")};
+         },
+         discount_texts::chooseProducts},
+        {"store-settings-refused", QStringLiteral("/settings/settings-store"),
+         [](App &a) {
+             a.sim.pushAnswer("PATCH", QStringLiteral("/api/owner/v4/stores/101"),
+                              {.status = 422, .body = R"({"message": "شماره تکراری است", "errors": {"phone": ["شماره تکراری است"]}})"});
+             a.click(QStringLiteral("store-settings-save"));
+             a.waitBar(QStringLiteral("شماره تکراری است"));
+             return QStringList{QStringLiteral("store-settings-save")};
+         },
+         QStringLiteral("شماره تکراری است")},
     };
     return all;
 }
