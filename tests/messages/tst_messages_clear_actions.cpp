@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 
 using namespace velmora;
@@ -327,6 +328,33 @@ class TstMessagesClearActions : public QObject {
         }
     }
 
+    // Beside the wide shell's navigation a page's bar spans the page alone and sits at the
+    // page's bottom, lifted only by the page's own footer: not by the cards at the foot of the
+    // navigation.
+    static void expectInPage(QWidget *window, QWidget *bar, const QList<QWidget *> &mains, const QString &picture)
+    {
+        auto *sidebar = window->findChild<QWidget *>(QStringLiteral("desktop-navigation"));
+        auto *page = window->findChild<QWidget *>(QStringLiteral("main-shell-content"));
+        QVERIFY(sidebar && sidebar->isVisible() && page && page->isVisible());
+        const QRect barRect = shownPart(bar);
+        const QRect pageRect = shownPart(page);
+        QVERIFY2(!barRect.intersects(shownPart(sidebar)) && pageRect.contains(barRect),
+                 qPrintable(QStringLiteral("%1: bar %2, page %3, navigation %4")
+                                .arg(picture, describe(barRect), describe(pageRect), describe(shownPart(sidebar)))));
+        constexpr int margin = 15;
+        int footer = 0;
+        for (const QWidget *main : mains) {
+            const QRect r = shownPart(main);
+            if (r.bottom() > pageRect.bottom() - footer - 2 * margin)
+                footer = std::max(footer, pageRect.bottom() - r.top());
+        }
+        // The margin below the bar, the footer's padding and the gap over the footer.
+        const int lift = pageRect.bottom() - barRect.bottom();
+        QVERIFY2(lift >= margin - 1 && lift <= 2 * margin + footer + margin,
+                 qPrintable(QStringLiteral("%1: bar %2 stands %3 px over the page's bottom (footer %4)")
+                                .arg(picture, describe(barRect)).arg(lift).arg(footer)));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -362,6 +390,11 @@ private Q_SLOTS:
         for (const QString &name : mains)
             buttons << a.shown(name);
         const QString picture = QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        // A page of the shell, not one over the whole window (a form opened on its own).
+        auto *shell = a.window->findChild<QWidget *>(QStringLiteral("main-shell"));
+        if (size.width() >= 1600 && !ModalSurface::of(bar) && shell && !buttons.isEmpty() && buttons.first()
+            && shell->isAncestorOf(buttons.first()))
+            expectInPage(a.window.get(), bar, buttons, picture);
         expectClear(a.window.get(), bar, buttons, picture);
         a.settle();
     }

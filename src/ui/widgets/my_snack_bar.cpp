@@ -30,14 +30,59 @@ constexpr int margin = 15;
 // clear with it.
 constexpr int stripPadding = 48;
 
+const char *const panelHostProperty = "snackBarHost";
+const char *const pageHostProperty = "snackBarPageHost";
+
+// The child of `host` that holds `widget`.
+const QWidget *layerOf(const QWidget *widget, const QWidget *host)
+{
+    const QWidget *w = widget;
+    while (w && w->parentWidget() != host)
+        w = w->parentWidget();
+    return w;
+}
+
+// Something opened over the whole window (a dialog's scrim) hides the page area: a message
+// of the page then shows over it, in the window.
+bool coveredInWindow(const QWidget *area)
+{
+    const QWidget *window = area->window();
+    const QRect r(area->mapTo(window, QPoint()), area->size());
+    const QObjectList &layers = window->children();
+    for (qsizetype i = layers.indexOf(const_cast<QWidget *>(layerOf(area, window))) + 1; i > 0 && i < layers.size(); ++i) {
+        auto *layer = qobject_cast<QWidget *>(layers[i]);
+        if (layer && !layer->isWindow() && layer->isVisible() && layer->objectName() != barName
+            && !layer->testAttribute(Qt::WA_TransparentForMouseEvents) && layer->geometry().contains(r))
+            return true;
+    }
+    return false;
+}
+
 QWidget *hostOf(const QWidget *context)
 {
     if (!context)
         return nullptr;
-    for (const QWidget *w = context; w; w = w->parentWidget())
-        if (w->property("snackBarHost").toBool())
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (w->property(panelHostProperty).toBool())
             return const_cast<QWidget *>(w);
+        if (w->property(pageHostProperty).toBool() && !w->isWindow())
+            return coveredInWindow(w) ? w->window() : const_cast<QWidget *>(w);
+    }
     return context->window();
+}
+
+// The bars that a new bar in `host` replaces: a panel's own, or those of the window and of
+// its page areas, which take turns as one.
+QList<QWidget *> barsReplacedIn(QWidget *host)
+{
+    if (host->property(panelHostProperty).toBool())
+        return host->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    QWidget *window = host->window();
+    QList<QWidget *> bars = window->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    for (QWidget *area : window->findChildren<QWidget *>())
+        if (area->property(pageHostProperty).toBool())
+            bars += area->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    return bars;
 }
 
 bool inScrollingContent(const QWidget *widget, const QWidget *host)
@@ -68,15 +113,6 @@ QRect visibleIn(const QWidget *widget, const QWidget *host)
     for (const QWidget *p = widget->parentWidget(); p && p != host; p = p->parentWidget())
         r &= QRect(p->mapTo(host, QPoint()), p->size());
     return r & host->rect();
-}
-
-// The child of `host` that holds `widget`.
-const QWidget *layerOf(const QWidget *widget, const QWidget *host)
-{
-    const QWidget *w = widget;
-    while (w && w->parentWidget() != host)
-        w = w->parentWidget();
-    return w;
 }
 
 class SnackBarWidget final : public QWidget {
@@ -271,7 +307,16 @@ MySnackBar::MySnackBar(QWidget *context)
 QWidget *MySnackBar::current(const QWidget *context)
 {
     QWidget *host = hostOf(context);
-    return host ? host->findChild<QWidget *>(barName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!host)
+        return nullptr;
+    const QList<QWidget *> bars = barsReplacedIn(host);
+    return bars.isEmpty() ? nullptr : bars.first();
+}
+
+void MySnackBar::hostPageMessages(QWidget *area)
+{
+    if (area)
+        area->setProperty(pageHostProperty, true);
 }
 
 void MySnackBar::keepClear(QWidget *action)
@@ -282,8 +327,9 @@ void MySnackBar::keepClear(QWidget *action)
 
 void MySnackBar::hideCurrent(const QWidget *context)
 {
-    if (auto *bar = static_cast<SnackBarWidget *>(current(context)))
-        bar->dismiss();
+    if (QWidget *host = hostOf(context))
+        for (QWidget *bar : barsReplacedIn(host))
+            static_cast<SnackBarWidget *>(bar)->dismiss();
 }
 
 void MySnackBar::show(const QString &message, SnackBarOptions options) const
