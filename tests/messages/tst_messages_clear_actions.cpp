@@ -8,6 +8,7 @@
 
 #include "features/comments/view/comment_reply_bottom_sheet.h"
 #include "features/employees/view/texts.h"
+#include "features/main/view/main_shell.h"
 #include "features/orders/domain/texts.h"
 #include "features/orders/view/order_list_view.h"
 #include "features/printing/view/texts.h"
@@ -35,7 +36,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -104,15 +104,6 @@ struct App : test_support::WholeApp {
         QTRY_COMPARE_WITH_TIMEOUT(router().location(), route, 20000);
     }
 
-    // Work under way on other threads (a printer listing) comes back while the program is
-    // still there.
-    void settle()
-    {
-        QThreadPool::globalInstance()->waitForDone(30000);
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
-
     template <typename T = QWidget>
     T *waitShown(const QString &name)
     {
@@ -161,6 +152,8 @@ struct Screen {
     QString route;
     Trigger trigger;
     QString text;
+    // Shown inside the shell, beside its navigation (not over the whole window).
+    bool shellPage = true;
 };
 
 namespace ST = schedule_texts;
@@ -225,7 +218,7 @@ const QList<Screen> &screens()
              a.waitBar(printer_texts::choosePrinterFirst);
              return QStringList{QStringLiteral("printer-save-button"), QStringLiteral("printer-test-button")};
          },
-         printer_texts::choosePrinterFirst},
+         printer_texts::choosePrinterFirst, false},
         {"employee-form-no-access", QStringLiteral("/employees/form"),
          [](App &a) {
              auto *name = a.waitShown<QLineEdit>(QStringLiteral("employee-name-input"));
@@ -328,14 +321,19 @@ class TstMessagesClearActions : public QObject {
         }
     }
 
-    // Beside the wide shell's navigation a page's bar spans the page alone and sits at the
+    // Beside the wide shell's sidebar a page's bar spans the page alone and sits at the
     // page's bottom, lifted only by the page's own footer: not by the cards at the foot of the
     // navigation.
     static void expectInPage(QWidget *window, QWidget *bar, const QList<QWidget *> &mains, const QString &picture)
     {
+        auto *shell = window->findChild<MainShell *>(QStringLiteral("main-shell"));
         auto *sidebar = window->findChild<QWidget *>(QStringLiteral("desktop-navigation"));
         auto *page = window->findChild<QWidget *>(QStringLiteral("main-shell-content"));
-        QVERIFY(sidebar && sidebar->isVisible() && page && page->isVisible());
+        QVERIFY(shell && sidebar && sidebar->isVisible() && page && page->isVisible());
+        // The sidebar opens out as the shell first shows.
+        QTRY_COMPARE(shell->sidebarWidth(), window->width() >= MainShell::kExpandedSidebarFrom ? MainShell::kExpandedSidebarWidth
+                                                                                               : MainShell::kCompactSidebarWidth);
+        QApplication::processEvents();
         const QRect barRect = shownPart(bar);
         const QRect pageRect = shownPart(page);
         QVERIFY2(!barRect.intersects(shownPart(sidebar)) && pageRect.contains(barRect),
@@ -390,13 +388,9 @@ private Q_SLOTS:
         for (const QString &name : mains)
             buttons << a.shown(name);
         const QString picture = QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-        // A page of the shell, not one over the whole window (a form opened on its own).
-        auto *shell = a.window->findChild<QWidget *>(QStringLiteral("main-shell"));
-        if (size.width() >= 1600 && !ModalSurface::of(bar) && shell && !buttons.isEmpty() && buttons.first()
-            && shell->isAncestorOf(buttons.first()))
+        if (size.width() >= MainShell::kWideFrom && s.shellPage && !ModalSurface::of(bar))
             expectInPage(a.window.get(), bar, buttons, picture);
         expectClear(a.window.get(), bar, buttons, picture);
-        a.settle();
     }
 
     // The floating phone-order button covers no card's details button, at rest at the top, on
@@ -453,7 +447,6 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("details %1, phone %2").arg(describe(details), describe(button))));
         QWidget *receiver = a.window->childAt(details.center());
         QVERIFY(receiver == last->detailsButton() || last->detailsButton()->isAncestorOf(receiver));
-        a.settle();
     }
 };
 
