@@ -161,6 +161,12 @@ public:
             QTest::qWait(settleMs);
         else
             QApplication::processEvents();
+        saveTo(window.get(), name);
+    }
+
+    // Saves what `window` shows to `name`.png in the screens folder.
+    static void saveTo(QWidget *window, const QString &name)
+    {
         const QString folder = QStringLiteral(VELMORA_SCREENS_DIR);
         QDir().mkpath(folder);
         const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");

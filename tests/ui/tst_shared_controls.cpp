@@ -112,6 +112,78 @@ private Q_SLOTS:
         QCOMPARE(shown.first()->geometry().bottom(), window->height() - 16);
     }
 
+    // Where a bar stands over a page whose lowest button is of one kind or another: above a
+    // button that stays in place (unstyled, floating or a marked control in scrolling content),
+    // at the bottom over a button that scrolls with its content or lies under a layer that
+    // covers the page.
+    void snackBarKeepsClearOfButtonsInFront_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("raised");
+        QTest::newRow("footer button") << "footer" << true;
+        QTest::newRow("floating button") << "floating" << true;
+        QTest::newRow("button of scrolling content") << "scrolling" << false;
+        QTest::newRow("shared action control in scrolling content") << "marked" << true;
+        QTest::newRow("footer under a covering layer") << "covered" << false;
+    }
+    void snackBarKeepsClearOfButtonsInFront()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, raised);
+        auto window = test::makeWindow(900, 600);
+        auto *page = new QWidget(window.get());
+        page->setGeometry(window->rect());
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        auto *content = new QWidget;
+        auto *contentColumn = new QVBoxLayout(content);
+        contentColumn->addStretch(1);
+        scroll->setWidget(content);
+        column->addWidget(scroll, 1);
+        QWidget *button = nullptr;
+        if (kind == QStringLiteral("footer") || kind == QStringLiteral("covered")) {
+            auto *footer = new QPushButton(QStringLiteral("ذخیره"));
+            footer->setFixedHeight(52);
+            column->addWidget(footer);
+            button = footer;
+        } else if (kind == QStringLiteral("floating")) {
+            auto *floating = new QPushButton(page);
+            floating->setGeometry(20, 600 - 76, 56, 56);
+            button = floating;
+        } else if (kind == QStringLiteral("scrolling")) {
+            auto *inList = new QPushButton(QStringLiteral("جزئیات"));
+            inList->setFixedHeight(46);
+            contentColumn->addWidget(inList);
+            button = inList;
+        } else {
+            auto *action = new MyButton(QStringLiteral("افزودن آدرس جدید"));
+            contentColumn->addWidget(action);
+            button = action;
+        }
+        page->show();
+        if (kind == QStringLiteral("covered")) {
+            auto *layer = new QWidget(window.get());
+            layer->setGeometry(window->rect());
+            layer->show();
+        }
+        QApplication::processEvents();
+        MySnackBar(page).show(QStringLiteral("پیام"));
+        QWidget *bar = MySnackBar::current(window.get());
+        QVERIFY(bar);
+        QApplication::processEvents();
+        const QRect barRect(bar->mapTo(window.get(), QPoint()), bar->size());
+        const QRect buttonRect(button->mapTo(window.get(), QPoint()), button->size());
+        QVERIFY(window->rect().contains(barRect));
+        QCOMPARE(barRect.intersects(buttonRect), !raised);
+        if (raised)
+            QVERIFY2(barRect.bottom() < buttonRect.top() && barRect.bottom() >= buttonRect.top() - 15,
+                     qPrintable(QStringLiteral("bar ends at %1, the button starts at %2").arg(barRect.bottom()).arg(buttonRect.top())));
+        else
+            QCOMPARE(barRect.bottom(), window->height() - 16);
+    }
+
     void snackBarAfterTheScreenClosedShowsNothing()
     {
         auto window = test::makeWindow();

@@ -4,6 +4,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/kit_styles.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/my_snack_bar.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@ MyButton::MyButton(const QString &label, int width, QWidget *parent)
     , _ring(new CircularProgress(20, 2.5))
 {
     setObjectName(QStringLiteral("my-button"));
+    MySnackBar::keepClear(this);
     setAttribute(Qt::WA_StyledBackground);
     AppDecorations::apply(this, AppDecorations::button);
     auto *box = new QVBoxLayout(this);

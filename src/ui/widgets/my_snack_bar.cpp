@@ -7,6 +7,8 @@
 #include "ui/theme/kit_styles.h"
 #include "ui/widgets/texts.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,14 +26,93 @@ const QString barName = QStringLiteral("my-snack-bar");
 const char *const keepClearProperty = "snackBarKeepClear";
 constexpr int margin = 15;
 
+// The strips around an action that hold little more than it (a footer's padding) are kept
+// clear with it.
+constexpr int stripPadding = 48;
+
+const char *const panelHostProperty = "snackBarHost";
+const char *const pageHostProperty = "snackBarPageHost";
+
+// The child of `host` that holds `widget`.
+const QWidget *layerOf(const QWidget *widget, const QWidget *host)
+{
+    const QWidget *w = widget;
+    while (w && w->parentWidget() != host)
+        w = w->parentWidget();
+    return w;
+}
+
+// Something opened over the whole window (a dialog's scrim) hides the page area: a message
+// of the page then shows over it, in the window.
+bool coveredInWindow(const QWidget *area)
+{
+    const QWidget *window = area->window();
+    const QRect r(area->mapTo(window, QPoint()), area->size());
+    const QObjectList &layers = window->children();
+    for (qsizetype i = layers.indexOf(const_cast<QWidget *>(layerOf(area, window))) + 1; i > 0 && i < layers.size(); ++i) {
+        auto *layer = qobject_cast<QWidget *>(layers[i]);
+        if (layer && !layer->isWindow() && layer->isVisible() && layer->objectName() != barName
+            && !layer->testAttribute(Qt::WA_TransparentForMouseEvents) && layer->geometry().contains(r))
+            return true;
+    }
+    return false;
+}
+
 QWidget *hostOf(const QWidget *context)
 {
     if (!context)
         return nullptr;
-    for (const QWidget *w = context; w; w = w->parentWidget())
-        if (w->property("snackBarHost").toBool())
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (w->property(panelHostProperty).toBool())
             return const_cast<QWidget *>(w);
+        if (w->property(pageHostProperty).toBool() && !w->isWindow())
+            return coveredInWindow(w) ? w->window() : const_cast<QWidget *>(w);
+    }
     return context->window();
+}
+
+// The bars that a new bar in `host` replaces: a panel's own, or those of the window and of
+// its page areas, which take turns as one.
+QList<QWidget *> barsReplacedIn(QWidget *host)
+{
+    if (host->property(panelHostProperty).toBool())
+        return host->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    QWidget *window = host->window();
+    QList<QWidget *> bars = window->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    for (QWidget *area : window->findChildren<QWidget *>())
+        if (area->property(pageHostProperty).toBool())
+            bars += area->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    return bars;
+}
+
+bool inScrollingContent(const QWidget *widget, const QWidget *host)
+{
+    for (const QWidget *w = widget; w && w != host; w = w->parentWidget()) {
+        const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()->parentWidget()) : nullptr;
+        if (area && area->viewport() == w->parentWidget())
+            return true;
+    }
+    return false;
+}
+
+// What a message must not cover: every button that stays in place (a form's actions, a
+// floating button, a dialog's buttons, the shell's own), and what marked itself so (the
+// shared action controls, an action bar). Buttons of scrolling content move with it and are
+// not chased, unless marked.
+bool isKeptClear(const QWidget *widget, const QWidget *host)
+{
+    if (widget->property(keepClearProperty).toBool())
+        return true;
+    return qobject_cast<const QAbstractButton *>(widget) && !inScrollingContent(widget, host);
+}
+
+// The part of `widget` that shows in `host`, cut by every parent on the way.
+QRect visibleIn(const QWidget *widget, const QWidget *host)
+{
+    QRect r(widget->mapTo(host, QPoint()), widget->size());
+    for (const QWidget *p = widget->parentWidget(); p && p != host; p = p->parentWidget())
+        r &= QRect(p->mapTo(host, QPoint()), p->size());
+    return r & host->rect();
 }
 
 class SnackBarWidget final : public QWidget {
@@ -101,19 +182,20 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        const QEvent::Type t = event->type();
         if (watched != _host) {
-            // A bar to keep clear of moved, changed size, appeared or went.
-            const QEvent::Type t = event->type();
+            // An action to keep clear of, or a layer of the host, moved, changed size,
+            // appeared or went.
             if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
-                QTimer::singleShot(0, this, [this] { place(); });
+                placeSoon();
             return false;
         }
-        if (watched == _host) {
-            if (event->type() == QEvent::Resize)
-                place();
-            // Stay above whatever opens in the host later (dialogs, sheets).
-            if (event->type() == QEvent::ChildAdded)
-                QTimer::singleShot(0, this, [this] { raise(); });
+        if (t == QEvent::Resize)
+            place();
+        // Stay above whatever opens in the host later (dialogs, sheets), and clear of its actions.
+        if (t == QEvent::ChildAdded) {
+            QTimer::singleShot(0, this, [this] { raise(); });
+            placeSoon();
         }
         return false;
     }
@@ -135,6 +217,27 @@ protected:
     }
 
 private:
+    void placeSoon()
+    {
+        if (_placePending)
+            return;
+        _placePending = true;
+        QTimer::singleShot(0, this, [this] {
+            _placePending = false;
+            place();
+        });
+    }
+
+    void watch(QWidget *widget)
+    {
+        if (_watched.contains(widget))
+            return;
+        _watched.append(widget);
+        widget->installEventFilter(this);
+    }
+
+    // At the bottom of the host, raised above every action in front that it would cover,
+    // the lowest first, so that a click on an action always reaches it.
     void place()
     {
         if (!_host)
@@ -142,26 +245,53 @@ private:
         const int w = std::max(0, _host->width() - 2 * margin);
         const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
         int bottom = _host->height() - margin;
-        // Above the bottom bars it would cover, the lowest first.
-        QList<QRect> bars;
-        for (QWidget *bar : _host->findChildren<QWidget *>()) {
-            if (!bar->property(keepClearProperty).toBool())
+
+        // A layer that covers the whole host (an open sheet's surface, the page over the
+        // window) hides the actions under it.
+        const QObjectList &layers = _host->children();
+        qsizetype front = 0;
+        for (qsizetype i = 0; i < layers.size(); ++i) {
+            auto *layer = qobject_cast<QWidget *>(layers[i]);
+            if (!layer || layer == this || layer->isWindow() || layer->objectName() == barName
+                || layer->testAttribute(Qt::WA_TransparentForMouseEvents))
                 continue;
-            if (!_watched.contains(bar)) {
-                _watched.append(bar);
-                bar->installEventFilter(this);
-            }
-            if (bar->isVisibleTo(_host))
-                bars.append(QRect(bar->mapTo(_host, QPoint()), bar->size()));
+            watch(layer);
+            if (layer->isVisibleTo(_host) && layer->geometry().contains(_host->rect()))
+                front = i;
         }
-        std::sort(bars.begin(), bars.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
-        for (const QRect &bar : std::as_const(bars))
-            if (bar.intersects(QRect(margin, bottom - h, w, h)))
-                bottom = std::max(h, bar.top() - margin / 2);
+
+        QList<QRect> actions;
+        for (QWidget *action : _host->findChildren<QWidget *>()) {
+            if (isAncestorOf(action) || !isKeptClear(action, _host))
+                continue;
+            watch(action);
+            if (!action->isVisibleTo(_host) || layers.indexOf(const_cast<QWidget *>(layerOf(action, _host))) < front)
+                continue;
+            QRect r = visibleIn(action, _host);
+            if (r.isEmpty())
+                continue;
+            for (QWidget *strip = action->parentWidget(); strip && strip != _host && strip->height() <= action->height() + stripPadding;
+                 strip = strip->parentWidget())
+                r |= visibleIn(strip, _host);
+            actions.append(r);
+        }
+        std::sort(actions.begin(), actions.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
+        // Again while a rise brought the bar onto an action it had passed by.
+        for (bool rose = true; rose;) {
+            rose = false;
+            for (const QRect &action : std::as_const(actions)) {
+                const int above = std::max(h, action.top() - margin / 2);
+                if (above < bottom && action.intersects(QRect(margin, bottom - h, w, h))) {
+                    bottom = above;
+                    rose = true;
+                }
+            }
+        }
         setGeometry(margin, bottom - h, w, h);
     }
 
     QList<QPointer<QWidget>> _watched;
+    bool _placePending = false;
 
     QPointer<QWidget> _host;
     QTimer *_timer = new QTimer(this);
@@ -177,19 +307,29 @@ MySnackBar::MySnackBar(QWidget *context)
 QWidget *MySnackBar::current(const QWidget *context)
 {
     QWidget *host = hostOf(context);
-    return host ? host->findChild<QWidget *>(barName, Qt::FindDirectChildrenOnly) : nullptr;
+    if (!host)
+        return nullptr;
+    const QList<QWidget *> bars = barsReplacedIn(host);
+    return bars.isEmpty() ? nullptr : bars.first();
 }
 
-void MySnackBar::keepClear(QWidget *bottomBar)
+void MySnackBar::hostPageMessages(QWidget *area)
 {
-    if (bottomBar)
-        bottomBar->setProperty(keepClearProperty, true);
+    if (area)
+        area->setProperty(pageHostProperty, true);
+}
+
+void MySnackBar::keepClear(QWidget *action)
+{
+    if (action)
+        action->setProperty(keepClearProperty, true);
 }
 
 void MySnackBar::hideCurrent(const QWidget *context)
 {
-    if (auto *bar = static_cast<SnackBarWidget *>(current(context)))
-        bar->dismiss();
+    if (QWidget *host = hostOf(context))
+        for (QWidget *bar : barsReplacedIn(host))
+            static_cast<SnackBarWidget *>(bar)->dismiss();
 }
 
 void MySnackBar::show(const QString &message, SnackBarOptions options) const

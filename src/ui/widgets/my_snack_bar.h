@@ -19,9 +19,10 @@ struct SnackBarOptions {
     std::chrono::milliseconds duration{3000};
 };
 
-// The floating message bar. One bar per host at a time: a new one replaces the bar
-// shown. The host is the window of the context, or the nearest panel that keeps its own
-// bars (a modal opened with hostsSnackBars).
+// The floating message bar. The host is the nearest panel above the context that keeps its
+// own bars (a modal opened with hostsSnackBars), else the nearest page area (the shell's,
+// beside its navigation), else the window. One bar at a time: a new one replaces the bar
+// shown in its panel, or the one shown in the window or any of its page areas.
 class MySnackBar final {
 public:
     explicit MySnackBar(QWidget *context);
@@ -30,11 +31,17 @@ public:
     // shown.
     void show(const QString &message, SnackBarOptions options = {}) const;
 
-    // Marks a bar pinned to the bottom of a page or panel (a form's actions, a sticky
-    // footer): while it shows, snack bars stand above it instead of over its buttons.
-    static void keepClear(QWidget *bottomBar);
+    // Marks an action a bar must not cover even where it scrolls with a page (the shared
+    // action controls mark themselves), or a whole action bar. A bar stands above every
+    // button in front of its host that stays in place and above every marked action, where
+    // it would cover one, so that a click there always reaches the button.
+    static void keepClear(QWidget *action);
 
-    // The bar shown in the host of `context`, or nullptr.
+    // Makes `area` the host of the messages of the pages inside it, so that a bar spans the
+    // page and stands above the page's own actions, not above what stands beside the page.
+    static void hostPageMessages(QWidget *area);
+
+    // The bar shown in the host of `context` (or that a new one there replaces), or nullptr.
     [[nodiscard]] static QWidget *current(const QWidget *context);
     static void hideCurrent(const QWidget *context);
 

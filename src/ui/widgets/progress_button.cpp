@@ -1,6 +1,7 @@
 #include "ui/widgets/progress_button.h"
 
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/my_snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,7 @@ ProgressButton::ProgressButton(const QString &text, QColor ringColour, int ringS
     , _label(text)
     , _ring(new CircularProgress(ringSize, 2.5, ringColour, this))
 {
+    MySnackBar::keepClear(this);
     _ring->hide();
 }
 

@@ -85,8 +85,11 @@ MainShell::MainShell(QWidget *navigator, AppRouter &router, MainShellDependencie
     auto *barLayout = new QHBoxLayout(_appBar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->addWidget(_appBar);
-    if (navigator)
+    if (navigator) {
         columnLayout->addWidget(navigator, 1);
+        // A page's messages stand over the page beside the navigation, not over the sidebar.
+        MySnackBar::hostPageMessages(navigator);
+    }
     row->addWidget(column, 1);
 
     _drawerLayer = new QWidget(this);

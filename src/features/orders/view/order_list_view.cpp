@@ -115,7 +115,13 @@ bool OrderListView::isSeen(const QString &orderKey) const
 
 int OrderListView::_cardWidth() const
 {
-    return std::max(0, std::min(viewport()->width() - 2 * kSide, _options.maxCardWidth));
+    return std::max(0, std::min(viewport()->width() - kSide - std::max(kSide, _leftInset), _options.maxCardWidth));
+}
+
+int OrderListView::_cardLeft() const
+{
+    const int left = std::max(kSide, _leftInset);
+    return left + (viewport()->width() - kSide - left - _cardWidth()) / 2;
 }
 
 int OrderListView::rowHeight() const
@@ -137,6 +143,14 @@ void OrderListView::setEndInset(int inset)
     if (inset == _endInset)
         return;
     _endInset = inset;
+    _relayout();
+}
+
+void OrderListView::setLeftInset(int inset)
+{
+    if (inset == _leftInset)
+        return;
+    _leftInset = inset;
     _relayout();
 }
 
@@ -167,7 +181,7 @@ void OrderListView::_updateRange()
     const int scroll = verticalScrollBar()->value();
     const int viewH = viewport()->height();
     const int cardW = _cardWidth();
-    const int x = (viewport()->width() - cardW) / 2;
+    const int x = _cardLeft();
     const int first = std::max(0, (scroll - kTop) / rowH - kMarginRows);
     const int last = std::min(rows - 1, (scroll + viewH - kTop) / rowH + kMarginRows);
 

@@ -65,6 +65,9 @@ public:
     // Room kept below the last card besides the usual margin, for a button that floats
     // over the list's bottom edge.
     void setEndInset(int inset);
+    // Room kept at the left edge, whatever the reading direction, for a button that floats
+    // there: no card runs under it, wherever the list rests.
+    void setLeftInset(int inset);
 
     [[nodiscard]] OrderListModel *model() const { return _model; }
     // The cards that exist now, in row order.
@@ -101,6 +104,7 @@ private:
     void _relayout();
     void _updateRange();
     [[nodiscard]] int _cardWidth() const;
+    [[nodiscard]] int _cardLeft() const;
     [[nodiscard]] int _contentHeight() const;
     void _open(OrderWidget *card);
     static QCoro::Task<void> _runRefresh(QPointer<OrderListView> self, std::function<QCoro::Task<void>()> action);
@@ -114,6 +118,7 @@ private:
     CircularProgress *_trailing;
     CircularProgress *_pullIndicator;
     int _endInset = 0;
+    int _leftInset = 0;
     bool _trailingShown = false;
     bool _refreshing = false;
     int _pressY = -1;

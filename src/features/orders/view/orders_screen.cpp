@@ -265,8 +265,13 @@ void OrdersScreen::_refreshGate()
         _phoneButton->setVisible(phone);
         // At the end of a list its last card scrolls clear of the floating button.
         const int clearance = phone ? kPhoneButtonMargin + _phoneButton->height() + OrderListView::kSpacing - OrderListView::kBottom : 0;
-        for (OrdersTodayTab *tab : _tabs)
+        // Beside it no card runs under it either, so that it covers no card's details
+        // wherever the list rests.
+        const int side = phone ? kPhoneButtonMargin + _phoneButton->width() + OrderListView::kSpacing : 0;
+        for (OrdersTodayTab *tab : _tabs) {
             tab->list()->setEndInset(std::max(0, clearance));
+            tab->list()->setLeftInset(side);
+        }
         if (!phone && _phonePage)
             _phoneOrderClosed(false);
     }

@@ -548,7 +548,6 @@ void PhoneOrderFormScreen::_build()
     // Busy, it takes no presses but keeps its colours: the white ring and text say why.
     _main->setStyleSheet(mainButtonSheet());
     _main->setBusyText(PhoneOrderT::kWait);
-    MySnackBar::keepClear(_main);
     connect(_main, &QPushButton::clicked, this, &PhoneOrderFormScreen::continueStep);
     _refresh();
 }

@@ -16,13 +16,19 @@ namespace velmora {
 
 PdfPrinter::PdfPrinter(Options options)
     : _options(std::move(options))
+    , _console(std::make_shared<ConsoleLogger *>(_options.console))
 {
 }
 
-void PdfPrinter::_logError(ConsoleLogger *console, const QString &message, const QString &error)
+PdfPrinter::~PdfPrinter()
 {
-    if (console)
-        console->e(message, error);
+    *_console = nullptr;
+}
+
+void PdfPrinter::_logError(const std::shared_ptr<ConsoleLogger *> &console, const QString &message, const QString &error)
+{
+    if (*console)
+        (*console)->e(message, error);
 }
 
 QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, double pageHeightPoints)
@@ -35,14 +41,14 @@ QByteArray PdfPrinter::mediaFor(PaperSize paperSize, PrintRotation rotation, dou
     return "Custom." + QByteArray::number(w) + "x" + QByteArray::number(h) + "mm";
 }
 
-QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list(std::shared_ptr<bool> told, ConsoleLogger *console)
+QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list(std::shared_ptr<bool> told, std::shared_ptr<ConsoleLogger *> console)
 {
     const cups::PrinterList list = co_await QtConcurrent::run([] { return cups::listPrinters(); });
     if (list.noServer) {
         // A computer without a running print server has no printers; said once until a
         // server answers again, not at every visit of the printers pages.
-        if (!*told && console)
-            console->i(QStringLiteral("No print server is running; no printers to list (") + list.error + QLatin1Char(')'));
+        if (!*told && *console)
+            (*console)->i(QStringLiteral("No print server is running; no printers to list (") + list.error + QLatin1Char(')'));
         *told = true;
         co_return {};
     }
@@ -58,7 +64,7 @@ QCoro::Task<QList<InstalledPrinter>> PdfPrinter::_list(std::shared_ptr<bool> tol
 QCoro::Task<QList<InstalledPrinter>> PdfPrinter::listPrinters()
 {
     std::exception_ptr failure;
-    ConsoleLogger *console = _options.console;
+    const std::shared_ptr<ConsoleLogger *> console = _console;
     try {
         co_return co_await _list(_noServerTold, console);
     } catch (...) {
@@ -84,7 +90,7 @@ QCoro::Task<void> PdfPrinter::directPrintPdf(QByteArray pdf, PaperSize paperSize
 {
     // Nothing of `this` is touched after the first wait: a caller's time limit may have given up
     // on this print, and the bridge may be gone by the time the print server answers.
-    ConsoleLogger *console = _options.console;
+    const std::shared_ptr<ConsoleLogger *> console = _console;
     const QString jobTitle = _options.jobTitle;
     const std::shared_ptr<int> lastJobId = _lastJobId;
     try {
@@ -118,7 +124,7 @@ QCoro::Task<int> PdfPrinter::printRaw(QByteArray pdf, QString printerName, QStri
 
 QCoro::Task<void> PdfPrinter::printPdf(QByteArray pdf, QString documentName)
 {
-    ConsoleLogger *console = _options.console;
+    const std::shared_ptr<ConsoleLogger *> console = _console;
     try {
         if (!_options.dialog)
             throw AppError(QStringLiteral("no print dialog available"));

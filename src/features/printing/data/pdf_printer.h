@@ -34,6 +34,9 @@ public:
     };
 
     explicit PdfPrinter(Options options);
+    ~PdfPrinter() override;
+    PdfPrinter(const PdfPrinter &) = delete;
+    PdfPrinter &operator=(const PdfPrinter &) = delete;
 
     QCoro::Task<void> printPdf(QByteArray pdf, QString documentName = QStringLiteral("receipt.pdf")) override;
     QCoro::Task<void> directPrintPdf(QByteArray pdf, PaperSize paperSize, QString connectionName, PrintRotation rotation,
@@ -56,12 +59,15 @@ private:
     // The system's queues, asked anew each time: a printer installed or removed while the
     // program runs is seen at once.
     // Static, and given what they need: the bridge may be gone before they end.
-    static QCoro::Task<QList<InstalledPrinter>> _list(std::shared_ptr<bool> noServerTold, ConsoleLogger *console);
+    static QCoro::Task<QList<InstalledPrinter>> _list(std::shared_ptr<bool> noServerTold, std::shared_ptr<ConsoleLogger *> console);
     static QCoro::Task<int> _send(QByteArray pdf, QString printer, QString title,
                                   QList<QPair<QByteArray, QByteArray>> options);
-    static void _logError(ConsoleLogger *console, const QString &message, const QString &error);
+    static void _logError(const std::shared_ptr<ConsoleLogger *> &console, const QString &message, const QString &error);
 
     Options _options;
+    // The console, as long as the bridge is there: work that ends after it (a listing the
+    // print server answers late, after sign-out) writes nothing to a log that went with it.
+    std::shared_ptr<ConsoleLogger *> _console;
     std::shared_ptr<int> _lastJobId = std::make_shared<int>(0);
     // The log has said that no print server runs (shared with listings still under way).
     std::shared_ptr<bool> _noServerTold = std::make_shared<bool>(false);

@@ -1,0 +1,454 @@
+// Every screen that shows a message bar, in the whole program against the simulator, wide and
+// narrow: the screen's real message is brought up as the owner brings it up, and then the bar
+// covers none of the screen's main buttons, nor any button that stays in place in front of it,
+// and a click at a main button's centre, routed as the window routes it, presses the button.
+
+#include "support/calendar_pick.h"
+#include "support/whole_app.h"
+
+#include "features/comments/view/comment_reply_bottom_sheet.h"
+#include "features/employees/view/texts.h"
+#include "features/main/view/main_shell.h"
+#include "features/orders/domain/texts.h"
+#include "features/orders/view/order_list_view.h"
+#include "features/printing/view/texts.h"
+#include "features/promotions/domain/discount_texts.h"
+#include "features/orders/view/order_widget.h"
+#include "features/orders/view/orders_screen.h"
+#include "features/orders/view/orders_tabs.h"
+#include "features/orders/view/orders_view_texts.h"
+#include "features/stores/domain/delivery_coverage_texts.h"
+#include "features/stores/domain/store_schedule_texts.h"
+#include "ui/theme/app_theme.h"
+#include "ui/widgets/app_text_field.h"
+#include "ui/widgets/modal_surface.h"
+#include "ui/widgets/my_button.h"
+#include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/persian_date_picker_button.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+// The part of `widget` the window shows, cut by every parent on the way.
+QRect shownPart(const QWidget *widget)
+{
+    const QWidget *window = widget->window();
+    QRect r(widget->mapTo(window, QPoint()), widget->size());
+    for (const QWidget *p = widget->parentWidget(); p && p != window; p = p->parentWidget())
+        r &= QRect(p->mapTo(window, QPoint()), p->size());
+    return r;
+}
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+bool inScrollingContent(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QWidget *parent = w->parentWidget();
+        const auto *area = parent ? qobject_cast<const QAbstractScrollArea *>(parent->parentWidget()) : nullptr;
+        if (area && area->viewport() == parent)
+            return true;
+    }
+    return false;
+}
+
+QString barText(const QWidget *bar)
+{
+    auto *label = bar ? bar->findChild<QLabel *>(QStringLiteral("snack-bar-message")) : nullptr;
+    return label ? label->text() : QString();
+}
+
+// The bar shown anywhere in the window (in the window or in a panel that keeps its own).
+QWidget *shownBar(QWidget *window)
+{
+    for (QWidget *bar : window->findChildren<QWidget *>(QStringLiteral("my-snack-bar")))
+        if (bar->isVisible())
+            return bar;
+    return nullptr;
+}
+
+struct App : test_support::WholeApp {
+    App()
+        : WholeApp({.programRegistry = true, .config = [](AppConfig &config, const owner_sim::Simulator &s) {
+                        config.tileUrl = s.baseUrl().toString() + QStringLiteral("/tiles/{z}/{x}/{y}.png");
+                    }})
+    {
+        // Their own tests show them; here they would stand over the screens.
+        registry.get<PreferenceStore>().setBool(QStringLiteral("products.quick_price_guide_seen.v1"), true);
+    }
+
+    void open(QSize size, const QString &route)
+    {
+        start(size);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), QStringLiteral("/orders"), 20000);
+        if (route != QStringLiteral("/orders"))
+            router().go(route);
+        QTRY_COMPARE_WITH_TIMEOUT(router().location(), route, 20000);
+    }
+
+    template <typename T = QWidget>
+    T *waitShown(const QString &name)
+    {
+        T *found = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((found = shown<T>(name)), 20000); }();
+        return found;
+    }
+
+    void click(const QString &name)
+    {
+        QWidget *w = waitShown(name);
+        if (w)
+            QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
+    }
+
+    // Waits for the bar that says `text`.
+    QWidget *waitBar(const QString &text)
+    {
+        QWidget *bar = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((bar = shownBar(window.get())) && barText(bar) == text, 20000); }();
+        return bar;
+    }
+};
+
+// What a screen does to show its message; gives the main buttons it has at that moment.
+using Trigger = std::function<QStringList(App &)>;
+
+QStringList scheduleClosedDay(App &a, QDate day, const QString &message)
+{
+    a.click(QStringLiteral("store-schedule-add-exception"));
+    auto *picker = a.waitShown<PersianDatePickerButton>(QStringLiteral("store-schedule-exception-date"));
+    if (!picker)
+        return {};
+    test::pickDay(picker, day);
+    auto *submit = a.waitShown<QPushButton>(QStringLiteral("store-schedule-exception-submit"));
+    [&] { QTRY_VERIFY(submit && submit->isEnabled()); }();
+    QTest::mouseClick(submit, Qt::LeftButton);
+    a.waitBar(message);
+    // The sheet closes before the answer comes.
+    [&] { QTRY_VERIFY(ModalSurface::openSurfaces(a.window.get()).isEmpty()); }();
+    return {QStringLiteral("store-schedule-save")};
+}
+
+struct Screen {
+    const char *name;
+    QString route;
+    Trigger trigger;
+    QString text;
+    // Shown inside the shell, beside its navigation (not over the whole window).
+    bool shellPage = true;
+};
+
+namespace ST = schedule_texts;
+
+// Every screen that shows a message, with what brings the message up.
+const QList<Screen> &screens()
+{
+    static const QList<Screen> all{
+        {"schedule-past-day", QStringLiteral("/settings/settings-store-schedule"),
+         [](App &a) { return scheduleClosedDay(a, QDate::currentDate().addDays(-1), ST::kPastException); }, ST::kPastException},
+        {"schedule-day-added", QStringLiteral("/settings/settings-store-schedule"),
+         [](App &a) { return scheduleClosedDay(a, QDate::currentDate().addDays(3), ST::kExceptionAdded); }, ST::kExceptionAdded},
+        {"coverage-no-radius", QStringLiteral("/settings/settings-delivery-coverage"),
+         [](App &a) {
+             a.click(QStringLiteral("coverage-type-radius"));
+             auto *field = a.waitShown<AppTextField>(QStringLiteral("coverage-radius"));
+             if (!field)
+                 return QStringList();
+             field->lineEdit()->setFocus();
+             field->lineEdit()->selectAll();
+             QTest::keyClick(field->lineEdit(), Qt::Key_Backspace);
+             a.click(QStringLiteral("delivery-coverage-save"));
+             a.waitBar(coverage_texts::kRadiusRequired);
+             return QStringList{QStringLiteral("delivery-coverage-save")};
+         },
+         coverage_texts::kRadiusRequired},
+        {"comment-reply-too-short", QStringLiteral("/comments"),
+         [](App &a) {
+             a.click(QStringLiteral("reply-comment-701"));
+             auto *editor = a.waitShown<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+             if (!editor)
+                 return QStringList();
+             editor->field()->setFocus();
+             for (QChar c : QStringLiteral("ممنو"))
+                 QTest::sendKeyEvent(QTest::Click, editor->field(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+             QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+             a.waitBar(QStringLiteral("پاسخ باید حداقل ۵ حرف باشد"));
+             return QStringList{QStringLiteral("comment-reply-submit")};
+         },
+         QStringLiteral("پاسخ باید حداقل ۵ حرف باشد")},
+        {"orders-press-back-again", QStringLiteral("/orders"),
+         [](App &a) {
+             auto *page = a.waitShown<OrdersScreen>(QStringLiteral("orders-screen"));
+             a.waitShown(QStringLiteral("phone-order-button"));
+             if (!page)
+                 return QStringList();
+             QTest::keyClick(page, Qt::Key_Back);
+             a.waitBar(orders_view_texts::kPressBackAgain);
+             return QStringList{QStringLiteral("phone-order-button")};
+         },
+         orders_view_texts::kPressBackAgain},
+        {"orders-filter-no-start", QStringLiteral("/orders/filter"),
+         [](App &a) {
+             a.click(QStringLiteral("orders-filter-submit"));
+             a.waitBar(order_texts::kFromMissing);
+             return QStringList{QStringLiteral("orders-filter-submit")};
+         },
+         order_texts::kFromMissing},
+        {"printer-form-no-printer", QStringLiteral("/printers/add"),
+         [](App &a) {
+             a.click(QStringLiteral("printer-test-button"));
+             a.waitBar(printer_texts::choosePrinterFirst);
+             return QStringList{QStringLiteral("printer-save-button"), QStringLiteral("printer-test-button")};
+         },
+         printer_texts::choosePrinterFirst, false},
+        {"employee-form-no-access", QStringLiteral("/employees/form"),
+         [](App &a) {
+             auto *name = a.waitShown<QLineEdit>(QStringLiteral("employee-name-input"));
+             auto *phone = a.waitShown<QLineEdit>(QStringLiteral("employee-phone-input"));
+             if (!name || !phone)
+                 return QStringList();
+             name->setFocus();
+             for (QChar c : QStringLiteral("سارا"))
+                 QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+             phone->setFocus();
+             for (QChar c : QStringLiteral("09123334455"))
+                 QTest::sendKeyEvent(QTest::Click, phone, Qt::Key_unknown, QString(c), Qt::NoModifier);
+             // The one access a new employee starts with, taken off.
+             a.click(QStringLiteral("employee-permission-orders"));
+             a.click(QStringLiteral("employee-form-save"));
+             a.waitBar(employees_texts::kChooseOne);
+             return QStringList{QStringLiteral("employee-form-save")};
+         },
+         employees_texts::kChooseOne},
+        {"discount-no-products", QStringLiteral("/promotions/create-discount"),
+         [](App &a) {
+             a.click(QStringLiteral("discount-preset-15"));
+             a.click(QStringLiteral("submit-discount-button"));
+             a.waitBar(discount_texts::chooseProducts);
+             return QStringList{QStringLiteral("submit-discount-button"), QStringLiteral("discount-cancel-button")};
+         },
+         discount_texts::chooseProducts},
+        {"store-settings-refused", QStringLiteral("/settings/settings-store"),
+         [](App &a) {
+             a.sim.pushAnswer("PATCH", QStringLiteral("/api/owner/v4/stores/101"),
+                              {.status = 422, .body = R"({"message": "شماره تکراری است", "errors": {"phone": ["شماره تکراری است"]}})"});
+             a.click(QStringLiteral("store-settings-save"));
+             a.waitBar(QStringLiteral("شماره تکراری است"));
+             return QStringList{QStringLiteral("store-settings-save")};
+         },
+         QStringLiteral("شماره تکراری است")},
+    };
+    return all;
+}
+
+} // namespace
+
+class TstMessagesClearActions : public QObject {
+    Q_OBJECT
+
+    // The bar covers neither the screen's main buttons nor any button in front that stays in
+    // place, and a click at the centre of each main button presses it.
+    static void expectClear(QWidget *window, QWidget *bar, const QList<QWidget *> &mains, const QString &picture)
+    {
+        QVERIFY(bar && bar->isVisible());
+        const QRect barRect = shownPart(bar);
+        QVERIFY2(window->rect().contains(barRect), qPrintable(describe(barRect)));
+
+        test_support::WholeApp::saveTo(window, picture);
+        for (QWidget *main : mains) {
+            QVERIFY2(main && main->isVisible(), qPrintable(picture));
+            // A control that wraps its button (MyButton) is pressed through that button.
+            auto *button = qobject_cast<QAbstractButton *>(main);
+            if (!button)
+                button = main->findChild<QAbstractButton *>();
+            QVERIFY(button);
+            const QRect r = shownPart(button);
+            QVERIFY2(!r.isEmpty(), qPrintable(picture + QStringLiteral(": ") + main->objectName() + QStringLiteral(" not in sight")));
+            QVERIFY2(!r.intersects(barRect), qPrintable(QStringLiteral("%1: bar %2 covers %3 at %4")
+                                                            .arg(picture, describe(barRect), main->objectName(), describe(r))));
+            // As the window routes a press: to the widget under the point.
+            const QPoint centre = r.center();
+            QWidget *receiver = window->childAt(centre);
+            QVERIFY2(receiver && (receiver == button || button->isAncestorOf(receiver)),
+                     qPrintable(QStringLiteral("%1: a click at %2's centre reaches %3")
+                                    .arg(picture, main->objectName(), receiver ? receiver->objectName() : QStringLiteral("nothing"))));
+        }
+        // Buttons that stay in place: those of the bar's panel, else of the topmost open
+        // surface, else of the window; not those of scrolling content.
+        QWidget *scope = bar->parentWidget();
+        if (scope == window) {
+            const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
+            if (!open.isEmpty())
+                scope = open.last();
+        }
+        for (QAbstractButton *b : scope->findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || bar->isAncestorOf(b) || inScrollingContent(b))
+                continue;
+            const QRect r = shownPart(b);
+            QVERIFY2(r.isEmpty() || !r.intersects(barRect),
+                     qPrintable(QStringLiteral("%1: bar %2 covers %3 \"%4\" at %5")
+                                    .arg(picture, describe(barRect), b->objectName(), b->text(), describe(r))));
+        }
+
+        // Pressed last, as pressing may lead away.
+        if (!mains.isEmpty()) {
+            auto *button = qobject_cast<QAbstractButton *>(mains.first());
+            if (!button)
+                button = mains.first()->findChild<QAbstractButton *>();
+            const QPoint centre = shownPart(button).center();
+            QWidget *receiver = window->childAt(centre);
+            QSignalSpy pressed(button, &QAbstractButton::pressed);
+            QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(window, centre));
+            QCOMPARE(pressed.count(), 1);
+        }
+    }
+
+    // Beside the wide shell's sidebar a page's bar spans the page alone and sits at the
+    // page's bottom, lifted only by the page's own footer: not by the cards at the foot of the
+    // navigation.
+    static void expectInPage(QWidget *window, QWidget *bar, const QList<QWidget *> &mains, const QString &picture)
+    {
+        auto *shell = window->findChild<MainShell *>(QStringLiteral("main-shell"));
+        auto *sidebar = window->findChild<QWidget *>(QStringLiteral("desktop-navigation"));
+        auto *page = window->findChild<QWidget *>(QStringLiteral("main-shell-content"));
+        QVERIFY(shell && sidebar && sidebar->isVisible() && page && page->isVisible());
+        // The sidebar opens out as the shell first shows.
+        QTRY_COMPARE(shell->sidebarWidth(), window->width() >= MainShell::kExpandedSidebarFrom ? MainShell::kExpandedSidebarWidth
+                                                                                               : MainShell::kCompactSidebarWidth);
+        QApplication::processEvents();
+        const QRect barRect = shownPart(bar);
+        const QRect pageRect = shownPart(page);
+        QVERIFY2(!barRect.intersects(shownPart(sidebar)) && pageRect.contains(barRect),
+                 qPrintable(QStringLiteral("%1: bar %2, page %3, navigation %4")
+                                .arg(picture, describe(barRect), describe(pageRect), describe(shownPart(sidebar)))));
+        constexpr int margin = 15;
+        int footer = 0;
+        for (const QWidget *main : mains) {
+            const QRect r = shownPart(main);
+            if (r.bottom() > pageRect.bottom() - footer - 2 * margin)
+                footer = std::max(footer, pageRect.bottom() - r.top());
+        }
+        // The margin below the bar, the footer's padding and the gap over the footer.
+        const int lift = pageRect.bottom() - barRect.bottom();
+        QVERIFY2(lift >= margin - 1 && lift <= 2 * margin + footer + margin,
+                 qPrintable(QStringLiteral("%1: bar %2 stands %3 px over the page's bottom (footer %4)")
+                                .arg(picture, describe(barRect)).arg(lift).arg(footer)));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        applyAppTheme(*qApp);
+        ModalSurface::setAnimationsEnabled(false);
+    }
+
+    void walk_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QSize>("size");
+        const QList<Screen> &all = screens();
+        for (const QSize size : {QSize(1600, 900), QSize(900, 700)})
+            for (int i = 0; i < all.size(); ++i)
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2x%3").arg(QLatin1String(all[i].name)).arg(size.width()).arg(size.height())))
+                    << i << size;
+    }
+
+    void walk()
+    {
+        QFETCH(int, screen);
+        QFETCH(QSize, size);
+        const Screen &s = screens()[screen];
+        App a;
+        a.open(size, s.route);
+        const QStringList mains = s.trigger(a);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!mains.isEmpty());
+        QWidget *bar = shownBar(a.window.get());
+        QCOMPARE(barText(bar), s.text);
+        QList<QWidget *> buttons;
+        for (const QString &name : mains)
+            buttons << a.shown(name);
+        const QString picture = QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        if (size.width() >= MainShell::kWideFrom && s.shellPage && !ModalSurface::of(bar))
+            expectInPage(a.window.get(), bar, buttons, picture);
+        expectClear(a.window.get(), bar, buttons, picture);
+    }
+
+    // The floating phone-order button covers no card's details button, at rest at the top, on
+    // the way down and at the end of today's list, where a click on the last card's reaches it.
+    void phoneButtonLeavesTheLastCard_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1600x900") << QSize(1600, 900);
+        QTest::newRow("1100x720") << QSize(1100, 720);
+        QTest::newRow("900x700") << QSize(900, 700);
+    }
+    void phoneButtonLeavesTheLastCard()
+    {
+        QFETCH(QSize, size);
+        App a;
+        a.sim.seedOrders(14);
+        a.open(size, QStringLiteral("/orders"));
+        auto *page = a.waitShown<OrdersScreen>(QStringLiteral("orders-screen"));
+        QWidget *phone = a.waitShown(QStringLiteral("phone-order-button"));
+        QVERIFY(page && phone);
+        OrderListView *list = page->tab(0)->list();
+        QTRY_VERIFY_WITH_TIMEOUT(list->model()->rowCount() >= 14 && list->fillsView(), 20000);
+        QApplication::processEvents();
+        const QRect button = shownPart(phone);
+        // At rest at the top, and at every step to the end: no card's details under it.
+        QScrollBar *scroll = list->verticalScrollBar();
+        for (int at = 0; at <= scroll->maximum(); at += 29) {
+            scroll->setValue(at);
+            QApplication::processEvents();
+            for (OrderWidget *card : list->cards()) {
+                if (!card->isVisible())
+                    continue;
+                const QRect details = shownPart(card->detailsButton());
+                QVERIFY2(details.isEmpty() || !details.intersects(button),
+                         qPrintable(QStringLiteral("scrolled %1: card %2's details %3 under the phone button %4")
+                                        .arg(at).arg(card->number()).arg(describe(details), describe(button))));
+            }
+            if (at == 0)
+                test_support::WholeApp::saveTo(a.window.get(), QStringLiteral("orders-rest-") + QString::fromLatin1(QTest::currentDataTag()));
+        }
+        scroll->setValue(scroll->maximum());
+        QApplication::processEvents();
+        OrderWidget *last = nullptr;
+        [&] { QTRY_VERIFY((last = [list] {
+                               for (OrderWidget *card : list->cards())
+                                   if (card->number() == 1 && card->isVisible())
+                                       return card;
+                               return static_cast<OrderWidget *>(nullptr);
+                           }())); }();
+        QVERIFY(last);
+        test_support::WholeApp::saveTo(a.window.get(), QStringLiteral("orders-end-") + QString::fromLatin1(QTest::currentDataTag()));
+        const QRect details = shownPart(last->detailsButton());
+        QVERIFY2(!details.isEmpty() && !details.intersects(button),
+                 qPrintable(QStringLiteral("details %1, phone %2").arg(describe(details), describe(button))));
+        QWidget *receiver = a.window->childAt(details.center());
+        QVERIFY(receiver == last->detailsButton() || last->detailsButton()->isAncestorOf(receiver));
+    }
+};
+
+QTEST_MAIN(TstMessagesClearActions)
+#include "tst_messages_clear_actions.moc"
