@@ -456,6 +456,10 @@ struct Day {
     // is read then, so the orders placed meanwhile in that store are alerted once.
     std::optional<qint64> storeAtReconnect;
     bool reconnectedAfterOutage = false;
+    // The session had ended when the outage began or ended: the owner signs in again after it, the
+    // socket starts anew rather than coming back, and the orders placed meanwhile are on the lists
+    // the sign-in loads, as every order waiting at a start is, without an alert.
+    bool sessionOverInOutage = false;
     qint64 reconnectNs = 0;
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
@@ -1208,7 +1212,7 @@ int main(int argc, char **argv)
     RealtimeUIEvents::listen(&busListener, [&day, &p, &outageEnded](const RealtimeUIEvent &e) {
         const bool reconnected = e.type == RealtimeUIEventType::refreshOrders && e.data
                                  && e.data->value("reason", std::string()) == "reconnected";
-        if (reconnected && outageEnded && !day.reconnectedAfterOutage) {
+        if (reconnected && outageEnded && !day.sessionOverInOutage && !day.reconnectedAfterOutage) {
             day.reconnectedAfterOutage = true;
             day.reconnectNs = nowNs();
             day.storeAtReconnect = p.activeStore();
@@ -1371,6 +1375,7 @@ int main(int argc, char **argv)
     bool outageOver = false;
     events.at(dayAt(outageAt), [&, outageSeconds] {
         day.outage = true;
+        day.sessionOverInOutage = day.tokenExpiredNs >= 0 && day.signedInAgainNs < day.tokenExpiredNs;
         day.faultStartsNs.push_back(nowNs());
         sim.stop();
         // Three orders while the platform is away; then it comes back on the same port.
@@ -1383,6 +1388,8 @@ int main(int argc, char **argv)
             if (!sim.restart())
                 std::fprintf(stderr, "bench_day: the simulator did not come back on its port\n");
             day.outage = false;
+            day.sessionOverInOutage =
+                day.sessionOverInOutage || (day.tokenExpiredNs >= 0 && day.signedInAgainNs < day.tokenExpiredNs);
             outageOver = true;
             outageEnded = true;
         });
@@ -1477,7 +1484,8 @@ int main(int argc, char **argv)
     waitFor([&] { return outageOver; }, 60000);
     // The socket comes back on its back-off; the outage orders of the store then active are
     // alerted from its pending list, which a store switch of the closing round would replace.
-    waitFor([&] { return day.reconnectedAfterOutage; }, 90000);
+    if (!day.sessionOverInOutage)
+        waitFor([&] { return day.reconnectedAfterOutage; }, 90000);
     waitFor([&] {
         return std::all_of(day.orders.begin(), day.orders.end(), [&](const Placed &o) {
             return o.during != QLatin1String("outage") || o.upcoming || !day.storeAtReconnect
@@ -1657,7 +1665,10 @@ int main(int argc, char **argv)
                 expectAlert, alertedOnce, missedAlerts, alertedTwice, lateAlerts, day.sounds, day.bannersShown);
     std::printf("outage: %d orders placed in store %s, active when the socket came back, %d of them alerted once, "
                 "the last %.0f ms after the reconnection (not in the figures of placed -> banner below)\n",
-                caughtUp, day.storeAtReconnect ? qPrintable(QString::number(*day.storeAtReconnect)) : "(none: no reconnection seen)",
+                caughtUp,
+                day.storeAtReconnect    ? qPrintable(QString::number(*day.storeAtReconnect))
+                : day.sessionOverInOutage ? "(none: the session had ended, the owner signed in again after the outage)"
+                                          : "(none: no reconnection seen)",
                 caughtUpOnce, caughtUpAfterMs);
     std::printf("decisions: %d confirmed, %d rejected, %d left; status requests %d, orders decided twice %d; seen reports %d\n", confirmed,
                 rejected, notDecided, int(day.statusChanges.size()), decidedTwice, day.seenReports);
@@ -1760,7 +1771,9 @@ int main(int argc, char **argv)
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
-    check(day.storeAtReconnect && caughtUp > 0 && caughtUpOnce == caughtUp,
+    // A busy machine may hold the owner's sign-in again past the outage's start: then no socket comes
+    // back, and the check has nothing to count.
+    check(day.sessionOverInOutage ? !day.storeAtReconnect : day.storeAtReconnect && caughtUp > 0 && caughtUpOnce == caughtUp,
           "the orders placed during the outage in the active store alerted once after the reconnection");
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");

@@ -400,7 +400,7 @@ private Q_SLOTS:
                              typeInto(_display, build47, {QStringLiteral("<Escape>")});
                              if (!displayAtRest(_display))
                                  return false;
-                             clickIn(_display, build47, {96, 127});
+                             clickIn(_display, build47, {150, 127});
                              if (!displayAtRest(_display))
                                  return false;
                              clickIn(_display, build47, {195, 663});
