@@ -14,30 +14,6 @@
 #include <QCoro/QCoroLocalSocket>
 
 namespace velmora {
-namespace {
-
-struct VersionIni {
-    QString channel;
-    std::optional<int> build;
-};
-
-// The build is read as the running build number is, so that the two always agree.
-VersionIni readIni(const QString &folder)
-{
-    VersionIni ini;
-    ini.build = programFolderBuild(folder);
-    QFile file(folder + QStringLiteral("/owner-update.ini"));
-    if (!file.open(QIODevice::ReadOnly))
-        return ini;
-    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("Channel=")))
-            ini.channel = line.mid(8);
-    }
-    return ini;
-}
-
-} // namespace
 
 LinuxUpdaterChannel::LinuxUpdaterChannel(Settings settings, QObject *parent)
     : UpdaterChannel(parent)
@@ -84,7 +60,8 @@ QVariant LinuxUpdaterChannel::_configuration() const
     // Only a build the updater installed runs from its own version folder.
     if (versions.isEmpty() || folder.isEmpty() || QFileInfo(folder).path() != versions)
         return QVariant();
-    const VersionIni ini = readIni(folder);
+    // The build is read as the running build number is, so that the two always agree.
+    const ProgramFolderIni ini = readProgramFolderIni(folder);
     if (!ini.build || QString::number(*ini.build) != QFileInfo(folder).fileName())
         return QVariant();
     return QVariantMap{{QStringLiteral("channel"), ini.channel},

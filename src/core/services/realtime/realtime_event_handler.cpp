@@ -82,6 +82,12 @@ void logPendingFailure(const QString &error)
     qCWarning(lcHandler).noquote() << "reading the pending orders failed:" << error;
 }
 
+// The duplicate window's memory of one event name for one order.
+QString recentEventKey(RealtimeEventType type, const QString &orderKey)
+{
+    return realtimeEventTypeName(type) + QLatin1Char(':') + orderKey;
+}
+
 constexpr RealtimeEventType kNewOrderTypes[] = {RealtimeEventType::newOrder, RealtimeEventType::orderPlaced,
                                                 RealtimeEventType::orderConfirm, RealtimeEventType::phoneOrderPlaced};
 
@@ -177,7 +183,7 @@ void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 genera
         // The order's own event may still come late: within the window it is a repeat, whichever
         // new-order name it carries.
         for (RealtimeEventType type : kNewOrderTypes)
-            _recentEvents.insert(realtimeEventTypeName(type) + QLatin1Char(':') + key, now);
+            _recentEvents.insert(recentEventKey(type, key), now);
         logCaughtUp(key);
         fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), data, generation,
                              textForm(data, "source") == QStringLiteral("phone")),
@@ -267,7 +273,7 @@ bool RealtimeEventHandler::_isDuplicate(const RealtimeEvent &event)
         else
             ++it;
     }
-    const QString key = realtimeEventTypeName(event.type) + QLatin1Char(':') + notificationKey(event.data);
+    const QString key = recentEventKey(event.type, notificationKey(event.data));
     if (_recentEvents.contains(key))
         return true;
     _recentEvents.insert(key, now);

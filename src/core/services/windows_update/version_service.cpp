@@ -7,20 +7,26 @@
 
 namespace velmora {
 
-std::optional<int> programFolderBuild(const QString &folder)
+ProgramFolderIni readProgramFolderIni(const QString &folder)
 {
+    ProgramFolderIni ini;
     QFile file(folder + QStringLiteral("/owner-update.ini"));
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return ini;
+    bool buildRead = false;
     const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
     for (const QString &line : lines) {
-        if (!line.startsWith(QLatin1String("Build=")))
-            continue;
-        bool ok = false;
-        const int build = line.mid(6).toInt(&ok);
-        return ok && build > 0 ? std::optional<int>(build) : std::nullopt;
+        if (line.startsWith(QLatin1String("Channel="))) {
+            ini.channel = line.mid(8);
+        } else if (!buildRead && line.startsWith(QLatin1String("Build="))) {
+            buildRead = true;
+            bool ok = false;
+            const int build = line.mid(6).toInt(&ok);
+            if (ok && build > 0)
+                ini.build = build;
+        }
     }
-    return std::nullopt;
+    return ini;
 }
 
 const QString &runningBuildText()
@@ -30,7 +36,7 @@ const QString &runningBuildText()
     if (!QCoreApplication::instance())
         return compiled;
     static const QString text = [] {
-        const std::optional<int> build = programFolderBuild(QCoreApplication::applicationDirPath());
+        const std::optional<int> build = readProgramFolderIni(QCoreApplication::applicationDirPath()).build;
         return build ? QString::number(*build) : compiled;
     }();
     return text;

@@ -8,9 +8,13 @@
 
 namespace velmora {
 
-// The build number that "owner-update.ini" in `folder` names (its "Build=" line), none when
-// the folder has no such file or the line is not a whole number.
-[[nodiscard]] std::optional<int> programFolderBuild(const QString &folder);
+// What "owner-update.ini" in a program folder names: its "Channel=" line and its "Build="
+// line (none when the folder has no such file or the line is not a whole number above 0).
+struct ProgramFolderIni {
+    QString channel;
+    std::optional<int> build;
+};
+[[nodiscard]] ProgramFolderIni readProgramFolderIni(const QString &folder);
 
 // The build number this program runs as, as text. A program folder published whole carries
 // the program of another build number: it runs as the build its own "owner-update.ini" names,
