@@ -22,6 +22,17 @@
 
 #include <memory>
 
+// A test that prints needs the private print server of cups-run.sh: it skips without one,
+// but under CI, which always has one, that is a failure.
+#define VELMORA_REQUIRE_PRIVATE_CUPS()                                                                         \
+    do {                                                                                                       \
+        if (qEnvironmentVariable("VELMORA_TEST_CUPS") != QLatin1String("1")) {                                 \
+            if (qEnvironmentVariableIsSet("CI"))                                                               \
+                QFAIL("no private print server: run the test through cups-run.sh with CUPS installed (scripts/setup)"); \
+            QSKIP("no private print server (cups-run.sh needs cupsd, lpadmin and cups-pdf)");                 \
+        }                                                                                                      \
+    } while (false)
+
 namespace printing_test {
 
 using namespace velmora;

@@ -89,11 +89,7 @@ class TestPdfPrinter : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (qEnvironmentVariable("VELMORA_TEST_CUPS") != QLatin1String("1")) {
-            if (qEnvironmentVariableIsSet("CI"))
-                QFAIL("no private print server: run the test through cups-run.sh with CUPS installed (scripts/setup)");
-            QSKIP("no private print server (cups-run.sh needs cupsd, lpadmin and cups-pdf)");
-        }
+        VELMORA_REQUIRE_PRIVATE_CUPS();
         registerAppFonts();
     }
 
