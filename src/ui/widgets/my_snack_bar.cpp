@@ -42,6 +42,14 @@ const QWidget *layerOf(const QWidget *widget, const QWidget *host)
     return w;
 }
 
+// A child of a host that may cover what is under it: not a bar, not a window of its own, not
+// one that lets clicks through.
+bool isLayer(const QWidget *widget)
+{
+    return widget && !widget->isWindow() && widget->objectName() != barName
+           && !widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
 // Something opened over the whole window (a dialog's scrim) hides the page area: a message
 // of the page then shows over it, in the window.
 bool coveredInWindow(const QWidget *area)
@@ -51,8 +59,7 @@ bool coveredInWindow(const QWidget *area)
     const QObjectList &layers = window->children();
     for (qsizetype i = layers.indexOf(const_cast<QWidget *>(layerOf(area, window))) + 1; i > 0 && i < layers.size(); ++i) {
         auto *layer = qobject_cast<QWidget *>(layers[i]);
-        if (layer && !layer->isWindow() && layer->isVisible() && layer->objectName() != barName
-            && !layer->testAttribute(Qt::WA_TransparentForMouseEvents) && layer->geometry().contains(r))
+        if (isLayer(layer) && layer->isVisible() && layer->geometry().contains(r))
             return true;
     }
     return false;
@@ -252,8 +259,7 @@ private:
         qsizetype front = 0;
         for (qsizetype i = 0; i < layers.size(); ++i) {
             auto *layer = qobject_cast<QWidget *>(layers[i]);
-            if (!layer || layer == this || layer->isWindow() || layer->objectName() == barName
-                || layer->testAttribute(Qt::WA_TransparentForMouseEvents))
+            if (layer == this || !isLayer(layer))
                 continue;
             watch(layer);
             if (layer->isVisibleTo(_host) && layer->geometry().contains(_host->rect()))
