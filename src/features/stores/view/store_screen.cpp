@@ -26,7 +26,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <QTextOption>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -168,13 +167,7 @@ StoreScreen::StoreScreen(ActiveStoreCubit &cubit, QWidget *parent)
         // document would otherwise judge each line by its first letter, and an empty one by the
         // field's direction when it was made, before it joined the page.)
         _address->setLayoutDirection(Qt::RightToLeft);
-        {
-            QTextOption option = _address->document()->defaultTextOption();
-            option.setTextDirection(Qt::RightToLeft);
-            // The plain text layout does not turn a leading alignment to the right by itself.
-            option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-            _address->document()->setDefaultTextOption(option);
-        }
+        alignLinesToStart(_address);
         _address->setPlainText(store.address);
         // Two to four lines: it grows with the text and scrolls beyond four.
         const int line = _address->fontMetrics().lineSpacing();
