@@ -9,7 +9,10 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
+#include <csignal>
+
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -168,8 +171,8 @@ private Q_SLOTS:
         f.updater->dispose();
         f.updater.reset();
 
-        // A part file larger than the archive starts over without "Range". The refused archive
-        // is not fetched again: the platform publishes the build anew.
+        // A part file larger than the archive starts over without "Range" (the build published
+        // anew).
         f.publish({{"build", 500}, {"version", "4.2.1"}});
         QDir().mkpath(f.path(QStringLiteral("downloads")));
         QFile big(f.path(QStringLiteral("downloads/500.zip.part")));
@@ -247,24 +250,27 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
     }
 
-    // An archive refused for its bytes is downloaded once: later checks of the same manifest,
-    // by this updater or by the next start's, ask only for the manifest (counted on the update
-    // host's request log). Whatever the platform publishes next is fetched. A cut download is no
-    // refusal: it resumes (aCutDownloadResumesWithRange).
+    // An archive refused for what it holds is downloaded once; one that arrives with another
+    // digest is fetched afresh once (a byte may change on the way) and refused when the fresh
+    // copy differs too. Later checks of the same manifest, by this updater or by the next
+    // start's, ask only for the manifest (counted on the update host's request log). Whatever
+    // the platform publishes next is fetched. A cut download is no refusal: it resumes
+    // (aCutDownloadResumesWithRange).
     void aRefusedArchiveIsDownloadedOnce_data()
     {
         QTest::addColumn<QString>("tamper");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<int>("next"); // the build published afterwards, correct
-        QTest::newRow("wrong archive digest") << "" << "bad_digest" << "Update archive checksum mismatch" << 501;
+        QTest::addColumn<int>("fetches"); // downloads before the archive is refused
+        QTest::addColumn<int>("next");    // the build published afterwards, correct
+        QTest::newRow("wrong archive digest, twice") << "" << "bad_digest" << "Update archive checksum mismatch" << 2 << 501;
         QTest::newRow("wrong file digest")
-            << "file_digest" << "none" << "Prepared update file is invalid: velmora-owner" << 501;
-        QTest::newRow("unlisted archive entry") << "extra_entry" << "none" << "Unexpected update archive file" << 501;
+            << "file_digest" << "none" << "Prepared update file is invalid: velmora-owner" << 1 << 501;
+        QTest::newRow("unlisted archive entry") << "extra_entry" << "none" << "Unexpected update archive file" << 1 << 501;
         QTest::newRow("the same archive, its manifest mended")
-            << "file_digest" << "none" << "Prepared update file is invalid: velmora-owner" << 500;
+            << "file_digest" << "none" << "Prepared update file is invalid: velmora-owner" << 1 << 500;
         QTest::newRow("without Unix modes")
-            << "no_modes" << "none" << "Prepared update program is not executable: velmora-owner" << 501;
+            << "no_modes" << "none" << "Prepared update program is not executable: velmora-owner" << 1 << 501;
     }
 
     void aRefusedArchiveIsDownloadedOnce()
@@ -272,6 +278,7 @@ private Q_SLOTS:
         QFETCH(QString, tamper);
         QFETCH(QString, fault);
         QFETCH(QString, message);
+        QFETCH(int, fetches);
         QFETCH(int, next);
         UpdaterFixture f;
         Json request{{"build", 500}};
@@ -281,10 +288,15 @@ private Q_SLOTS:
         f.fault(fault.toLatin1().constData());
         QCOMPARE(f.initialize(), std::nullopt);
         QCOMPARE(f.lastError(), message);
+        for (int fetch = 1; fetch < fetches; ++fetch) {
+            f.check();
+            QCOMPARE(f.lastError(), message);
+        }
+        QCOMPARE(f.archiveRequests().size(), fetches);
         f.check();
         f.check();
-        QCOMPARE(f.manifestRequests(), 3);
-        QCOMPARE(f.archiveRequests().size(), 1);
+        QCOMPARE(f.manifestRequests(), fetches + 2);
+        QCOMPARE(f.archiveRequests().size(), fetches);
         QCOMPARE(f.updater->stage(), Stage::error);
         QVERIFY2(f.lastError().endsWith(message), qPrintable(f.lastError()));
         QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
@@ -294,16 +306,168 @@ private Q_SLOTS:
         f.updater->dispose();
         f.updater.reset();
         QCOMPARE(f.initialize(), std::nullopt);
-        QCOMPARE(f.manifestRequests(), 4);
-        QCOMPARE(f.archiveRequests().size(), 1);
+        QCOMPARE(f.manifestRequests(), fetches + 3);
+        QCOMPARE(f.archiveRequests().size(), fetches);
 
         f.fault("none");
         f.publish({{"build", next}});
         f.check();
         QCOMPARE(f.lastError(), QString());
-        QCOMPARE(f.archiveRequests().size(), 2);
+        QCOMPARE(f.archiveRequests().size(), fetches + 1);
         QCOMPARE(f.updater->stage(), Stage::ready);
         QCOMPARE(f.updater->preparedManifest()->build(), next);
+    }
+
+    // One archive that arrived with another digest refuses nothing: the next check fetches
+    // it afresh, also after a restart, and the whole copy is prepared. Only a second copy of
+    // the same manifest that differs too refuses it; a mismatch of another manifest counts
+    // anew.
+    void aChangedByteIsFetchedAfresh_data()
+    {
+        QTest::addColumn<bool>("restart");     // the program starts again between the two copies
+        QTest::addColumn<int>("republished");  // a build published between them, 0 for none
+        QTest::addColumn<QString>("second");   // the fault of the second copy
+        QTest::newRow("the next copy is whole") << false << 0 << "none";
+        QTest::newRow("the next copy is whole, after a restart") << true << 0 << "none";
+        QTest::newRow("the next copy differs too") << false << 0 << "bad_digest";
+        QTest::newRow("the next copy differs too, after a restart") << true << 0 << "bad_digest";
+        QTest::newRow("another manifest's copy differs") << false << 501 << "bad_digest";
+    }
+
+    void aChangedByteIsFetchedAfresh()
+    {
+        QFETCH(bool, restart);
+        QFETCH(int, republished);
+        QFETCH(QString, second);
+        const QString mismatch = QStringLiteral("Update archive checksum mismatch");
+        UpdaterFixture f;
+        f.publish({{"build", 500}});
+        f.fault("bad_digest");
+        QCOMPARE(f.initialize(), std::nullopt);
+        QCOMPARE(f.lastError(), mismatch);
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("refused-build.txt"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("downloads/500.zip.part"))));
+        if (republished)
+            f.publish({{"build", republished}});
+        if (restart) {
+            f.updater->dispose();
+            f.updater.reset();
+        }
+        f.fault(second.toLatin1().constData());
+        if (restart)
+            QCOMPARE(f.initialize(), std::nullopt);
+        else
+            f.check();
+        QCOMPARE(f.archiveRequests().size(), 2);
+        // Fetched afresh, from its first byte.
+        QVERIFY(f.archiveRequests().last().header("range").isEmpty());
+        if (second == QLatin1String("none")) {
+            QCOMPARE(f.lastError(), QString());
+            QCOMPARE(f.updater->stage(), Stage::ready);
+            QCOMPARE(f.updater->preparedManifest()->build(), 500);
+            QStringList left = QDir(f.root()).entryList(QDir::Files);
+            left.sort();
+            QCOMPARE(left, (QStringList{"download.lock", "pending.json"}));
+            return;
+        }
+        QCOMPARE(f.lastError(), mismatch);
+        f.check();
+        if (republished) {
+            // The first mismatch of 501: fetched once more.
+            QCOMPARE(f.archiveRequests().size(), 3);
+            QCOMPARE(f.lastError(), mismatch);
+            QVERIFY(readAll(f.path(QStringLiteral("refused-build.txt"))).startsWith("501\n"));
+            return;
+        }
+        QCOMPARE(f.archiveRequests().size(), 2);
+        QCOMPARE(f.lastError(), QStringLiteral("The published version was refused: ") + mismatch);
+        QVERIFY(readAll(f.path(QStringLiteral("refused-build.txt"))).startsWith("500\n"));
+    }
+
+    // An unpack that fails for a reason of this machine's (here a write refused, as on a full
+    // disk) refuses nothing: the archive stays whole, is not fetched again, and the next check
+    // unpacks it once the machine lets it.
+    void aLocalUnpackFailureIsTriedAgain()
+    {
+        UpdaterFixture f;
+        Files files = versionFiles(500);
+        files.append({QStringLiteral("data/large.bin"), QByteArray(4 << 20, 'a')}); // a small archive
+        Json published = Json::object();
+        for (const auto &[path, content] : files)
+            published[path.toStdString()] = content.toStdString();
+        f.publish({{"build", 500}, {"files", published}});
+        rlimit before{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 1 << 20;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const std::optional<QString> initialized = f.initialize();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previousHandler);
+        QCOMPARE(initialized, std::nullopt);
+        QVERIFY2(f.lastError().startsWith(QStringLiteral("Cannot write")), qPrintable(f.lastError()));
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("refused-build.txt"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500.preparing"))));
+        QVERIFY(!QFileInfo::exists(f.path(QStringLiteral("versions/500"))));
+        QVERIFY(f.partSize(500) > 0);
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+
+        f.check();
+        QCOMPARE(f.lastError(), QString());
+        QCOMPARE(f.updater->stage(), Stage::ready);
+        QCOMPARE(QFileInfo(f.path(QStringLiteral("versions/500/data/large.bin"))).size(), qint64(4 << 20));
+        QCOMPARE(f.archiveRequests().size(), 1);
+    }
+
+    // Why an update never came is in the log, once for each manifest and reason however often
+    // the checks repeat it: a manifest refused, an archive's answer refused, a stall.
+    void failuresAreLoggedOncePerManifest_data()
+    {
+        QTest::addColumn<QString>("signer");
+        QTest::addColumn<bool>("outsidePath");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("another signer") << "other" << false << "none" << "Invalid update signature";
+        QTest::newRow("a path outside the folder") << "current" << true << "none" << "Unsafe update path";
+        QTest::newRow("a resumed answer from 0") << "current" << false << "wrong_start" << "Invalid resumed update response";
+        QTest::newRow("a stall") << "current" << false << "stall" << "Update download is incomplete";
+    }
+
+    void failuresAreLoggedOncePerManifest()
+    {
+        QFETCH(QString, signer);
+        QFETCH(bool, outsidePath);
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        UpdaterFixture f;
+        UpdateLog log;
+        const auto publish = [&](const char *version) {
+            Json request{{"build", 500}, {"version", version}, {"signer", signer.toStdString()}};
+            if (outsidePath)
+                request["files"] = Json{{"velmora-owner", "#!/bin/sh\n"}, {"../velmora-owner", "#!/bin/sh\n"}};
+            f.publish(request);
+        };
+        publish("4.2.0");
+        // A part of the archive first, so that the next request resumes.
+        f.fault("cut_after", 100);
+        QCOMPARE(f.initialize(), std::nullopt);
+        f.fault(fault.toLatin1().constData(), 50);
+        for (int i = 0; i < 3; ++i)
+            f.check();
+        QCOMPARE(f.lastError(), reason);
+        QStringList lines = log.holding(reason);
+        QVERIFY2(lines.size() == 1, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(lines.first().startsWith(QStringLiteral("the update check failed")), qPrintable(lines.first()));
+
+        // Another manifest that fails for the same reason is told too.
+        publish("4.2.1");
+        f.check();
+        f.check();
+        QCOMPARE(f.lastError(), reason);
+        lines = log.holding(reason);
+        QVERIFY2(lines.size() == 2 && lines.first() != lines.last(), qPrintable(lines.join(QLatin1Char('\n'))));
     }
 
     // What a build that will never be started left behind goes: the part of a superseded or
@@ -365,6 +529,8 @@ private Q_SLOTS:
     {
         UpdaterFixture f;
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        // Save the one line that tells why no update came, however often the check repeats it.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the update check failed: .*Not Found")));
         QCOMPARE(f.initialize(), std::nullopt);
         QVERIFY2(f.lastError().contains(QStringLiteral("Not Found")), qPrintable(f.lastError()));
         QCOMPARE(f.updater->stage(), Stage::error);
@@ -464,10 +630,15 @@ private Q_SLOTS:
         f.publish({{"build", 500}});
         QCOMPARE(f.initialize(), std::nullopt);
 
-        // The host refuses: the version stays and can be activated again.
+        // The host refuses: the version stays and can be activated again. Support reads why once.
+        UpdateLog log;
         f.channel.activateFails = true;
         QCOMPARE(awaitVoid(f.updater->restart()), std::optional<QString>(QStringLiteral("the host could not switch")));
         QCOMPARE(f.updater->stage(), Stage::ready);
+        QCOMPARE(awaitVoid(f.updater->restart()), std::optional<QString>(QStringLiteral("the host could not switch")));
+        const QStringList told = log.holding(QStringLiteral("the host could not switch"));
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("the switch to build 500 failed")),
+                 qPrintable(told.join(QLatin1Char('\n'))));
         f.channel.activateFails = false;
 
         // The lock held elsewhere: nothing is handed over, the version stays.
@@ -487,7 +658,7 @@ private Q_SLOTS:
         QCOMPARE(f.updater->stage(), Stage::error);
         QVERIFY(!f.updater->preparedManifest());
         QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
-        QCOMPARE(f.channel.activations(), (QList<int>{500}));
+        QCOMPARE(f.channel.activations(), (QList<int>{500, 500}));
         QCOMPARE(awaitVoid(f.updater->restart()), std::optional<QString>(QStringLiteral("No prepared update")));
     }
 

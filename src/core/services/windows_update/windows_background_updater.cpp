@@ -46,6 +46,9 @@ std::optional<int> readBuildFile(const QString &path)
 // digest of the manifest that listed it and why, one to a line. An archive refused for what it
 // holds is refused again at every attempt: it is not fetched again until the platform publishes
 // something else (another build, another archive, or the same archive with another manifest).
+// "mismatched-build.txt", in the same form, names the manifest whose archive arrived once with
+// another digest: a byte changed on the way is no fault of the archive, so it is fetched afresh
+// once, and refused only when the fresh copy does not match either.
 struct RefusedArchive {
     int build = 0;
     QString sha256;
@@ -53,9 +56,14 @@ struct RefusedArchive {
     QString reason;
 };
 
+QString manifestDigest(const QByteArray &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
 QString manifestDigest(const WindowsUpdateManifest &manifest)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(manifest.rawText().toUtf8(), QCryptographicHash::Sha256).toHex());
+    return manifestDigest(manifest.rawText().toUtf8());
 }
 
 bool refusedBefore(const std::optional<RefusedArchive> &refused, const WindowsUpdateManifest &manifest)
@@ -65,10 +73,11 @@ bool refusedBefore(const std::optional<RefusedArchive> &refused, const WindowsUp
 }
 
 QString refusedFile(const QString &root) { return root + QStringLiteral("/refused-build.txt"); }
+QString mismatchedFile(const QString &root) { return root + QStringLiteral("/mismatched-build.txt"); }
 
-std::optional<RefusedArchive> readRefused(const QString &root)
+std::optional<RefusedArchive> readRefused(const QString &path)
 {
-    QFile file(refusedFile(root));
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(file.read(4096)).split(QLatin1Char('\n'));
@@ -81,6 +90,19 @@ std::optional<RefusedArchive> readRefused(const QString &root)
     if (!ok || refused.sha256.isEmpty())
         return std::nullopt;
     return refused;
+}
+
+// False when the record could not be written.
+bool writeRefused(const QString &path, const WindowsUpdateManifest &manifest, const QString &why)
+{
+    QString reason = why;
+    reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QByteArray::number(manifest.build()) + '\n' + manifest.sha256().toLatin1() + '\n'
+               + manifestDigest(manifest).toLatin1() + '\n' + reason.toUtf8() + '\n');
+    return file.commit();
 }
 
 // Only a refusal of the archive's own bytes is kept: a disk that is full or a connection that
@@ -223,12 +245,14 @@ QCoro::Task<void> WindowsBackgroundUpdater::initialize(int currentBuild)
 QCoro::Task<void> WindowsBackgroundUpdater::_restorePending()
 {
     QPointer<WindowsBackgroundUpdater> self(this);
+    QByteArray text;
+    std::exception_ptr failure;
     try {
         QFile pending(_root + QStringLiteral("/pending.json"));
         if (!pending.open(QIODevice::ReadOnly))
             co_return;
-        const WindowsUpdateManifest manifest = WindowsUpdateManifest::verifyNow(QString::fromUtf8(pending.readAll()),
-                                                                                _settings.publicKey);
+        text = pending.readAll();
+        const WindowsUpdateManifest manifest = WindowsUpdateManifest::verifyNow(QString::fromUtf8(text), _settings.publicKey);
         if (manifest.build() <= _currentBuild)
             co_return;
         if (_failedBuild() == manifest.build())
@@ -241,7 +265,10 @@ QCoro::Task<void> WindowsBackgroundUpdater::_restorePending()
     } catch (...) {
         // A pending version that does not hold up is simply not offered; the check that
         // follows prepares it again if it is still published.
+        failure = std::current_exception();
     }
+    if (failure && self)
+        _tellOnce(manifestDigest(text), QStringLiteral("the prepared version is not offered"), errorText(failure));
 }
 
 QCoro::Task<void> WindowsBackgroundUpdater::check()
@@ -272,6 +299,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
     _checkTimer.stop();
     UpdateRootLock lock;
     std::exception_ptr failure;
+    QString received; // digest of the manifest text this check received
     try {
         lock.take(_root);
         if (!hasOfferedVersion())
@@ -283,6 +311,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
             co_return;
         if (body.isEmpty())
             throw AppError(QStringLiteral("The update manifest is empty"));
+        received = manifestDigest(body);
         const WindowsUpdateManifest manifest = WindowsUpdateManifest::verifyNow(QString::fromUtf8(body), _settings.publicKey);
         const int build = manifest.build();
 
@@ -298,7 +327,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                 _lastError.reset();
                 _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::idle);
             } else {
-                if (const std::optional<RefusedArchive> refused = readRefused(_root); refusedBefore(refused, manifest))
+                if (const std::optional<RefusedArchive> refused = readRefused(refusedFile(_root)); refusedBefore(refused, manifest))
                     throw UpdateStateError(QStringLiteral("The published version was refused: ") + refused->reason);
                 _setStage(WindowsBackgroundUpdateStage::downloading);
                 const QString archive = co_await _download(manifest);
@@ -346,10 +375,13 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                                 // Deleted at the start of the next attempt.
                             }
                             // An archive whose content is refused is refused the same way
-                            // at every attempt: it is not kept, and not fetched again.
-                            removeLeftover(archive, _root);
-                            if (refusesTheArchive(unpackFailure))
+                            // at every attempt: it is not kept, and not fetched again. One that
+                            // failed here for a reason of this machine's (a full disk, a write
+                            // or a rename refused) is kept whole and unpacked again next time.
+                            if (refusesTheArchive(unpackFailure)) {
+                                removeLeftover(archive, _root);
                                 _rememberRefused(manifest, unpackFailure);
+                            }
                             std::rethrow_exception(unpackFailure);
                         }
                     }
@@ -371,6 +403,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
                     _setStage(WindowsBackgroundUpdateStage::ready);
                     removeLeftover(archive, _root);
                     removeLeftover(refusedFile(_root), _root);
+                    removeLeftover(mismatchedFile(_root), _root);
                     // The version this one replaces will never be started: the running
                     // build and the one the host runs are kept whatever they are.
                     if (replaced && *replaced != build && *replaced != _currentBuild
@@ -387,6 +420,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
     lock.release();
     if (failure) {
         _lastError = errorText(failure);
+        _tellOnce(received, QStringLiteral("the update check failed"), *_lastError);
         _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::error);
     }
     if (!_disposed && _stage != WindowsBackgroundUpdateStage::restarting)
@@ -482,7 +516,7 @@ QCoro::Task<QString> WindowsBackgroundUpdater::_download(WindowsUpdateManifest m
     if (digest != manifest.sha256()) {
         QFile::remove(partPath);
         const auto mismatch = std::make_exception_ptr(UpdateFormatError(QStringLiteral("Update archive checksum mismatch")));
-        _rememberRefused(manifest, mismatch);
+        _mismatched(manifest, mismatch);
         std::rethrow_exception(mismatch);
     }
     co_return partPath;
@@ -531,6 +565,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::restart()
     if (!failure)
         co_return;
     _lastError = errorText(failure);
+    _tellOnce(manifestDigest(manifest), QStringLiteral("the switch to build %1 failed").arg(manifest.build()), *_lastError);
     if (versionStands) {
         _setStage(WindowsBackgroundUpdateStage::ready);
     } else {
@@ -612,17 +647,40 @@ void WindowsBackgroundUpdater::_readFailedUpdate(const QString &root, int curren
 
 void WindowsBackgroundUpdater::_rememberRefused(const WindowsUpdateManifest &manifest, const std::exception_ptr &why)
 {
-    QString reason = errorText(why);
-    reason.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    QSaveFile file(refusedFile(_root));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QByteArray::number(manifest.build()) + '\n' + manifest.sha256().toLatin1() + '\n'
-                   + manifestDigest(manifest).toLatin1() + '\n' + reason.toUtf8() + '\n');
-        if (file.commit())
-            return;
+    if (writeRefused(refusedFile(_root), manifest, errorText(why))) {
+        removeLeftover(mismatchedFile(_root), _root);
+        return;
     }
     // Not remembered: the next check downloads the archive again, and nothing worse.
-    qCWarning(lcUpdates).noquote() << "the refused build" << manifest.build() << "could not be recorded:" << file.errorString();
+    qCWarning(lcUpdates).noquote() << "the refused build" << manifest.build() << "could not be recorded";
+}
+
+void WindowsBackgroundUpdater::_mismatched(const WindowsUpdateManifest &manifest, const std::exception_ptr &why)
+{
+    if (refusedBefore(readRefused(mismatchedFile(_root)), manifest)) {
+        // A fresh copy of the same archive did not match either: the archive is what is wrong.
+        _rememberRefused(manifest, why);
+        return;
+    }
+    if (!writeRefused(mismatchedFile(_root), manifest, errorText(why)))
+        qCWarning(lcUpdates).noquote() << "the mismatched archive of build" << manifest.build() << "could not be recorded";
+}
+
+void WindowsBackgroundUpdater::_tellOnce(const QString &manifest, const QString &what, const QString &reason)
+{
+    // Checks repeat every few minutes while the same manifest stays published: support needs
+    // to read why once, not a line at every check.
+    const QString key = manifest + QLatin1Char('\n') + what + QLatin1Char('\n') + reason;
+    // A check that dispose() cut short failed for no reason of the update's.
+    if (_disposed || _told.contains(key))
+        return;
+    if (_told.size() >= 64)
+        _told.clear();
+    _told.insert(key);
+    if (manifest.isEmpty())
+        qCWarning(lcUpdates).noquote() << what + QStringLiteral(":") << reason;
+    else
+        qCWarning(lcUpdates).noquote() << what << QStringLiteral("(manifest %1):").arg(manifest.left(16)) << reason;
 }
 
 int WindowsBackgroundUpdater::_failedBuild() const

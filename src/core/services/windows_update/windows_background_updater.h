@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -90,6 +91,12 @@ private:
     // Records the published build and archive whose bytes were refused, so that the same
     // archive is not fetched again (see refused-build.txt).
     void _rememberRefused(const WindowsUpdateManifest &manifest, const std::exception_ptr &why);
+    // An archive that arrived with another digest: remembered as refused only when it did so
+    // before, for the same manifest (see mismatched-build.txt).
+    void _mismatched(const WindowsUpdateManifest &manifest, const std::exception_ptr &why);
+    // Logs a failure with its reason once for the manifest it concerns (its digest; empty when
+    // none was received).
+    void _tellOnce(const QString &manifest, const QString &what, const QString &reason);
     [[nodiscard]] QString _partFile(int build) const;
     void _removeOtherDownloads(int build);
     [[nodiscard]] QString _versionDirectory(int build) const;
@@ -121,6 +128,7 @@ private:
     bool _unsupported = false;
     bool _hostAsked = false;
     QPointer<CancelToken> _downloadCancel;
+    QSet<QString> _told;
 };
 
 } // namespace velmora
