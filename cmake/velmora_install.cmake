@@ -32,23 +32,8 @@ install(FILES "${CMAKE_BINARY_DIR}/install/owner-update.ini" DESTINATION .)
 
 install(FILES "${PROJECT_SOURCE_DIR}/assets/icons/logo.svg"
   DESTINATION share/icons/hicolor/scalable/apps RENAME "${VELMORA_APP_ID}.svg")
-# The entry names the program where it was installed; the prefix is known only then.
-install(CODE "
-  set(prefix \"\${CMAKE_INSTALL_PREFIX}\")
-  if(NOT IS_ABSOLUTE \"\${prefix}\")
-    get_filename_component(prefix \"\${prefix}\" ABSOLUTE)
-  endif()
-  set(entry \"\$ENV{DESTDIR}\${prefix}/share/applications/${VELMORA_APP_ID}.desktop\")
-  message(STATUS \"Installing: \${entry}\")
-  file(WRITE \"\${entry}\" \"[Desktop Entry]
-Type=Application
-Version=1.4
-Name=Velmora Owner
-Comment=Orders, store and reports of a Velmora store
-Exec=\\\"\${prefix}/velmora-owner\\\"
-Icon=${VELMORA_APP_ID}
-Terminal=false
-Categories=Office;
-StartupWMClass=velmora-owner
-\")
-")
+# The entry names the program and its icon where the folder was installed (the prefix is known
+# only then), so that a menu shows both wherever the folder stands, not only in the desktop's
+# data folders.
+install(CODE "set(VELMORA_APP_ID \"${VELMORA_APP_ID}\")" COMPONENT menu_entry)
+install(SCRIPT "${CMAKE_CURRENT_LIST_DIR}/velmora_menu_entry.cmake" COMPONENT menu_entry)

@@ -4,8 +4,10 @@
 // "ready-held" says "ready" and ends while the runner (its pid in the file that
 // $FAKE_OWNER_RUNNER_PID_FILE names) is held stopped, and lets it go on half a second later:
 // the runner then finds the build ended and its word unread at the same moment, as a busy
-// machine may let it find them.
+// machine may let it find them. "build" prints the build number the program runs as, read
+// from its own folder, and ends.
 
+#include "core/services/windows_update/version_service.h"
 #include "host/linux_updater_channel.h"
 
 #include <QCoreApplication>
@@ -17,6 +19,7 @@
 #include <QCoro/QCoroTask>
 
 #include <csignal>
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
@@ -24,6 +27,10 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const QString build = args.value(1);
     const QString mode = args.value(2);
+    if (build == QLatin1String("build")) {
+        std::printf("%s\n", qPrintable(velmora::runningBuildText()));
+        return 0;
+    }
     QFile log(qEnvironmentVariable("FAKE_OWNER_LOG"));
     if (log.open(QIODevice::Append)) {
         log.write((build + QLatin1Char(' ') + mode + QLatin1Char('\n')).toUtf8());

@@ -250,7 +250,9 @@ private Q_SLOTS:
         QCOMPARE(readFile(QStringLiteral(VELMORA_PROGRAM_FOLDER "/owner-update.ini")),
                  QByteArray("[update]\nChannel=standard\nBuild=42\n"));
         const QByteArray entry = readFile(QStringLiteral(VELMORA_PROGRAM_FOLDER "/share/applications/app.velmora.owner.desktop"));
-        QVERIFY(entry.contains("\nIcon=app.velmora.owner\n"));
+        // The icon by its file: a menu finds it wherever the folder is.
+        QVERIFY(entry.contains("\nIcon=" + QFile::encodeName(QStringLiteral(VELMORA_PROGRAM_FOLDER))
+                               + "/share/icons/hicolor/scalable/apps/app.velmora.owner.svg\n"));
         QVERIFY(entry.contains("\nExec=\"" + QFile::encodeName(QStringLiteral(VELMORA_PROGRAM_FOLDER)) + "/velmora-owner\"\n"));
         QVERIFY(validDesktopEntry(QStringLiteral(VELMORA_PROGRAM_FOLDER "/share/applications/app.velmora.owner.desktop")));
         // Nothing in it names the machine it was built on as a place to load code from.
@@ -520,6 +522,8 @@ private:
             || !check(!QFileInfo(root + QStringLiteral("/current.next")).isSymLink(), "current.next left")
             || !check(filesIn(root + QStringLiteral("/downloads")).isEmpty(), "downloads left")
             || !check(entry.contains("\nExec=\"" + QFile::encodeName(root) + "/current/velmora-owner\"\n"), entry.constData())
+            || !check(entry.contains("\nIcon=" + QFile::encodeName(root) + "/current/share/icons/hicolor/scalable/apps/app.velmora.owner.svg\n"),
+                      entry.constData())
             || !check(validDesktopEntry(path(QStringLiteral("home/.local/share/applications/app.velmora.owner.desktop"))),
                       "the menu entry does not validate"))
             return 0;

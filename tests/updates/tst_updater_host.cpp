@@ -11,6 +11,7 @@
 #include "core/services/windows_update/windows_background_updater.h"
 #include "core/services/windows_update/windows_update_folder.h"
 #include "core/services/windows_update/windows_update_manifest.h"
+#include "core/version.h"
 
 #include <owner_sim/simulator.h>
 
@@ -18,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -57,6 +59,83 @@ QByteArray iniOf(int build)
 {
     return "Channel=standard\nBuild=" + QByteArray::number(build) + "\n";
 }
+
+// The value of an entry's key as a menu reads it: the string's escapes undone. Empty when the
+// key is missing or an escape is unknown.
+QString entryValue(const QByteArray &entry, const QByteArray &key)
+{
+    for (const QByteArray &line : entry.split('\n')) {
+        if (!line.startsWith(key + '='))
+            continue;
+        const QString raw = QString::fromUtf8(line.mid(key.size() + 1));
+        QString value;
+        for (qsizetype i = 0; i < raw.size(); ++i) {
+            if (raw.at(i) != QLatin1Char('\\')) {
+                value += raw.at(i);
+                continue;
+            }
+            const QChar next = ++i < raw.size() ? raw.at(i) : QChar();
+            static const QHash<QChar, QChar> escapes{{QLatin1Char('s'), QLatin1Char(' ')}, {QLatin1Char('n'), QLatin1Char('\n')},
+                                                     {QLatin1Char('t'), QLatin1Char('\t')}, {QLatin1Char('r'), QLatin1Char('\r')},
+                                                     {QLatin1Char('\\'), QLatin1Char('\\')}};
+            if (!escapes.contains(next))
+                return QString();
+            value += escapes.value(next);
+        }
+        return value;
+    }
+    return QString();
+}
+
+// The program an entry's Exec starts, read as a menu reads it: one quoted argument whose ",
+// `, $ and \ are escaped, with %% for a percent sign. Empty when it is not written so.
+QString execProgram(const QByteArray &entry)
+{
+    const QString exec = entryValue(entry, "Exec");
+    if (!exec.startsWith(QLatin1Char('"')) || !exec.endsWith(QLatin1Char('"')) || exec.size() < 2)
+        return QString();
+    QString program;
+    const QString quoted = exec.mid(1, exec.size() - 2);
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        QChar c = quoted.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
+            return QString(); // unescaped
+        if (c == QLatin1Char('\\')) {
+            c = ++i < quoted.size() ? quoted.at(i) : QChar();
+            if (c != QLatin1Char('"') && c != QLatin1Char('`') && c != QLatin1Char('$') && c != QLatin1Char('\\'))
+                return QString();
+        } else if (c == QLatin1Char('%')) {
+            if (++i >= quoted.size() || quoted.at(i) != QLatin1Char('%'))
+                return QString(); // a field code
+        }
+        program += c;
+    }
+    return program;
+}
+
+bool validEntry(const QString &path, QByteArray *why)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty() && !qEnvironmentVariableIsSet("CI"))
+        return true;
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {path});
+    if (!validate.waitForFinished(30000))
+        return false;
+    *why = validate.readAllStandardOutput() + validate.readAllStandardError();
+    return validate.exitCode() == 0 && validate.exitStatus() == QProcess::NormalExit;
+}
+
+// Every line of an entry but its Exec and Icon.
+QByteArrayList otherLines(const QByteArray &entry)
+{
+    QByteArrayList out;
+    for (const QByteArray &line : entry.split('\n'))
+        if (!line.startsWith("Exec=") && !line.startsWith("Icon="))
+            out << line;
+    return out;
+}
+
+constexpr char kIcon[] = "share/icons/hicolor/scalable/apps/app.velmora.owner.svg";
 
 } // namespace
 
@@ -165,11 +244,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("programFolder");
         QTest::addColumn<QString>("updateRoot");
         QTest::addColumn<bool>("configured");
-        QTest::newRow("its version folder") << "root/versions/410" << "root" << true;
-        QTest::newRow("through the current link") << "root/current" << "root" << true;
-        QTest::newRow("no update root") << "root/versions/410" << "" << false;
-        QTest::newRow("elsewhere") << "elsewhere" << "root" << false;
-        QTest::newRow("folder name not its build") << "root/versions/411" << "root" << false;
+        QTest::addColumn<QByteArray>("ini"); // the folder's owner-update.ini, when not its own
+        QTest::newRow("its version folder") << "root/versions/410" << "root" << true << QByteArray();
+        QTest::newRow("through the current link") << "root/current" << "root" << true << QByteArray();
+        QTest::newRow("no update root") << "root/versions/410" << "" << false << QByteArray();
+        QTest::newRow("elsewhere") << "elsewhere" << "root" << false << QByteArray();
+        QTest::newRow("folder name not its build") << "root/versions/411" << "root" << false << QByteArray();
+        QTest::newRow("build 0") << "root/versions/0" << "root" << false << QByteArray("Channel=standard\nBuild=0\n");
+        QTest::newRow("a negative build") << "root/versions/-410" << "root" << false << QByteArray("Channel=standard\nBuild=-410\n");
+        QTest::newRow("a build not a number") << "root/versions/410" << "root" << false << QByteArray("Channel=standard\nBuild=410a\n");
     }
 
     void configurationOnlyFromAVersionFolder()
@@ -177,6 +260,9 @@ private Q_SLOTS:
         QFETCH(QString, programFolder);
         QFETCH(QString, updateRoot);
         QFETCH(bool, configured);
+        QFETCH(QByteArray, ini);
+        if (!ini.isNull())
+            writeFile(_folder.filePath(programFolder) + QStringLiteral("/owner-update.ini"), ini);
         QDir().mkpath(_folder.filePath(QStringLiteral("elsewhere")));
         QDir().mkpath(root() + QStringLiteral("/versions/411"));
         QFile::copy(root() + QStringLiteral("/versions/410/owner-update.ini"), root() + QStringLiteral("/versions/411/owner-update.ini"));
@@ -258,47 +344,122 @@ private Q_SLOTS:
 
     // The owner's menu entry of the program, as the program folder installs it, names the
     // folder it was installed to; once the runner moved the link it starts the build that
-    // runs, through the link (a path with a blank and a dollar, quoted as the entry's rules
-    // want). Its other lines stay; without an entry in the menu none is made.
+    // runs and shows its icon, both through the link (in a root whose name needs quoting, a
+    // dollar, a blank, a percent sign), as a menu reads them. Its other lines stay. An entry
+    // linked from a version folder becomes a file of its own, the version's copy untouched; a
+    // version without the icon leaves the entry's icon as it was; without an entry in the menu
+    // none is made.
     void theMenuEntryStartsTheCurrentBuild_data()
     {
-        QTest::addColumn<bool>("entry");
-        QTest::newRow("an entry in the menu") << true;
-        QTest::newRow("no entry") << false;
+        QTest::addColumn<QString>("entry"); // "file", "link" or "none"
+        QTest::addColumn<QString>("rootName");
+        QTest::addColumn<bool>("icon");      // the new version carries the icon
+        QTest::newRow("an entry in the menu") << "file" << "odd $root" << true;
+        QTest::newRow("a root with a percent sign") << "file" << "100%d root" << true;
+        QTest::newRow("an entry linked into a version folder") << "link" << "odd $root" << true;
+        QTest::newRow("a version without the icon") << "file" << "odd $root" << false;
+        QTest::newRow("no entry") << "none" << "odd $root" << true;
     }
 
     void theMenuEntryStartsTheCurrentBuild()
     {
-        QFETCH(bool, entry);
+        QFETCH(QString, entry);
+        QFETCH(QString, rootName);
+        QFETCH(bool, icon);
         const QByteArray installed = "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Velmora Owner\n"
                                      "Exec=\"/opt/velmora/velmora-owner\"\nIcon=app.velmora.owner\nTerminal=false\n"
                                      "Categories=Office;\nStartupWMClass=velmora-owner\n";
-        // The root moved to a folder whose name needs quoting (its link is relative).
         makeVersion(500, "ready");
-        const QString oddRoot = _folder.filePath(QStringLiteral("odd $root"));
+        if (icon)
+            writeFile(root() + QStringLiteral("/versions/500/") + QLatin1String(kIcon), "<svg/>");
+        // The root moved to a folder whose name needs quoting (its link is relative).
+        const QString oddRoot = _folder.filePath(rootName);
         QDir(oddRoot).removeRecursively();
         QVERIFY(QDir().rename(root(), oddRoot));
-        if (entry)
+        const QString versionEntry = oddRoot + QStringLiteral("/versions/410/share/applications/app.velmora.owner.desktop");
+        if (entry == QLatin1String("file")) {
             writeFile(menuEntry(), installed);
+        } else if (entry == QLatin1String("link")) {
+            writeFile(versionEntry, installed);
+            QDir().mkpath(QFileInfo(menuEntry()).path());
+            QVERIFY(QFile::link(versionEntry, menuEntry()));
+        }
         QProcess *runner = startRunner({}, oddRoot);
         QVERIFY(runner->waitForFinished(60000));
         QCOMPARE(runner->exitCode(), 0);
-        if (!entry) {
+        if (entry == QLatin1String("none")) {
             QVERIFY(!QFileInfo::exists(menuEntry()));
             QVERIFY(!QFileInfo::exists(dataHome()));
             return;
         }
-        QByteArray expected = installed;
-        expected.replace("Exec=\"/opt/velmora/velmora-owner\"",
-                         "Exec=\"" + QFile::encodeName(oddRoot).replace("$", "\\\\$") + "/current/velmora-owner\"");
-        QCOMPARE(readAll(menuEntry()), expected);
-        if (!QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty() || qEnvironmentVariableIsSet("CI")) {
-            QProcess validate;
-            validate.start(QStringLiteral("desktop-file-validate"), {menuEntry()});
-            QVERIFY(validate.waitForFinished(30000));
-            QVERIFY2(validate.exitCode() == 0 && validate.exitStatus() == QProcess::NormalExit,
-                     (validate.readAllStandardOutput() + validate.readAllStandardError()).constData());
-        }
+        const QByteArray written = readAll(menuEntry());
+        QCOMPARE(execProgram(written), oddRoot + QStringLiteral("/current/velmora-owner"));
+        QCOMPARE(entryValue(written, "Icon"),
+                 icon ? oddRoot + QStringLiteral("/current/") + QLatin1String(kIcon) : QStringLiteral("app.velmora.owner"));
+        QCOMPARE(otherLines(written), otherLines(installed));
+        QVERIFY(!QFileInfo(menuEntry()).isSymLink());
+        if (entry == QLatin1String("link"))
+            QCOMPARE(readAll(versionEntry), installed);
+        QByteArray why;
+        QVERIFY2(validEntry(menuEntry(), &why), why.constData());
+    }
+
+    // The program folder's own entry names the program and its icon where the folder was
+    // installed, whatever that folder is called.
+    void theInstalledEntryNamesTheFolderItWasInstalledTo()
+    {
+        const QString prefix = QStringLiteral("/opt/100%d $odd \"velmora\" `q`");
+        const QString destination = _folder.filePath(QStringLiteral("destination"));
+        QDir(destination).removeRecursively();
+        QProcess install;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), destination);
+        install.setProcessEnvironment(environment);
+        install.start(QStringLiteral(CMAKE_COMMAND_PATH), {QStringLiteral("--install"), QStringLiteral(BUILD_TREE),
+                                                           QStringLiteral("--component"), QStringLiteral("menu_entry"),
+                                                           QStringLiteral("--prefix"), prefix});
+        QVERIFY(install.waitForFinished(60000));
+        QVERIFY2(install.exitCode() == 0, (install.readAllStandardOutput() + install.readAllStandardError()).constData());
+        const QString path = destination + prefix + QStringLiteral("/share/applications/app.velmora.owner.desktop");
+        const QByteArray written = readAll(path);
+        QVERIFY2(!written.isEmpty(), qPrintable(path));
+        QCOMPARE(execProgram(written), prefix + QStringLiteral("/velmora-owner"));
+        QCOMPARE(entryValue(written, "Icon"), prefix + QLatin1Char('/') + QLatin1String(kIcon));
+        QByteArray why;
+        QVERIFY2(validEntry(path, &why), why.constData());
+    }
+
+    // The program runs as the build its folder's owner-update.ini names only when that is a
+    // build number (1 or more); else as the build it was compiled as.
+    void theRunningBuildIsTheFoldersOnlyWhenItIsOne_data()
+    {
+        QTest::addColumn<QByteArray>("ini"); // null: none beside the program
+        QTest::addColumn<QByteArray>("runsAs");
+        const QByteArray compiled(velmora::kBuildNumber);
+        QTest::newRow("build 47") << QByteArray("[update]\nChannel=standard\nBuild=47\n") << QByteArray("47");
+        QTest::newRow("no file") << QByteArray() << compiled;
+        QTest::newRow("build 0") << QByteArray("[update]\nChannel=standard\nBuild=0\n") << compiled;
+        QTest::newRow("a negative build") << QByteArray("[update]\nChannel=standard\nBuild=-47\n") << compiled;
+        QTest::newRow("not a number") << QByteArray("[update]\nChannel=standard\nBuild=4x7\n") << compiled;
+        QTest::newRow("empty") << QByteArray("[update]\nChannel=standard\nBuild=\n") << compiled;
+    }
+
+    void theRunningBuildIsTheFoldersOnlyWhenItIsOne()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QByteArray, runsAs);
+        QVERIFY(runsAs != "0");
+        const QString folder = _folder.filePath(QStringLiteral("program"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::copy(QStringLiteral(FAKE_OWNER), folder + QStringLiteral("/velmora-owner")));
+        if (!ini.isNull())
+            writeFile(folder + QStringLiteral("/owner-update.ini"), ini);
+        QProcess program;
+        program.start(folder + QStringLiteral("/velmora-owner"), {QStringLiteral("build")});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(program.readAllStandardOutput().trimmed(), runsAs);
     }
 
     void aBuildThatQuitsOrStaysSilentIsRolledBack_data()

@@ -157,6 +157,15 @@ void removeOtherVersions(const Options &o)
     }
 }
 
+// The program folder's icon, where the folder's menu entry can name it whatever folder it is in.
+constexpr char kIconFile[] = "share/icons/hicolor/scalable/apps/" VELMORA_APP_ID ".svg";
+
+// A path as a desktop entry's string value: its backslashes doubled.
+QString entryString(const QString &path)
+{
+    return QString(path).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+}
+
 // A path as a desktop entry's Exec names a program: in double quotes with ", `, $ and \ escaped,
 // then every backslash doubled as the entry's string values are written, and % doubled.
 QString execArgument(const QString &path)
@@ -187,6 +196,11 @@ void pointMenuEntryAtCurrent(const Options &o)
     if (!QDir::isAbsolutePath(o.root)
         || std::any_of(program.cbegin(), program.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
         return;
+    // A menu finds an icon by its name only in the desktop's data folders, which the update
+    // root is not: the entry names the icon's file, through the link as the program. A version
+    // that carries no icon leaves the entry's icon as it was.
+    const QString icon = QLatin1Char('/') + QLatin1String(kIconFile);
+    const bool iconHere = QFileInfo(o.root + QStringLiteral("/versions/") + QString::number(o.build) + icon).isFile();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -200,7 +214,9 @@ void pointMenuEntryAtCurrent(const Options &o)
         else if (mainGroup && line.startsWith(QLatin1String("Exec=")))
             line = QStringLiteral("Exec=") + execArgument(program);
         else if (mainGroup && line.startsWith(QLatin1String("TryExec=")))
-            line = QStringLiteral("TryExec=") + QString(program).replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            line = QStringLiteral("TryExec=") + entryString(program);
+        else if (mainGroup && iconHere && line.startsWith(QLatin1String("Icon=")))
+            line = QStringLiteral("Icon=") + entryString(o.root + QStringLiteral("/current") + icon);
     }
     const QString updated = lines.join(QLatin1Char('\n'));
     if (updated == old)
