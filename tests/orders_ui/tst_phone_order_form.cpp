@@ -388,30 +388,46 @@ private Q_SLOTS:
     }
 
     // Escape goes back a step as often as the title bar's arrow does, wherever the focus was
-    // left, and on the first step leaves the page.
+    // left, and on the first step leaves the page: the form as the orders page opens it.
     void escapeKeepsGoingBack()
     {
-        FormFixture f;
-        f.findCustomer(QStringLiteral("09124445566"));
-        f.next();
-        QCOMPARE(f.form->step(), 2);
-        auto *note = find<QPlainTextEdit>(f.form, QStringLiteral("phone-order-note"));
+        UiFixture u;
+        u.loadStores();
+        sl.registerInstance<PhoneOrderRepository>(std::make_shared<PhoneOrderRepositoryImpl>(*u.api));
+        struct ResetRegistry {
+            ~ResetRegistry() { sl.reset(); }
+        } resetRegistry;
+        auto window = makeWindow(1000, 900);
+        auto *page = new OrdersScreen(*u.cubit, u.stores);
+        place(window.get(), page);
+        QTRY_VERIFY(!u.cubit->state().pendingOrders->isEmpty());
+        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
+        PhoneOrderFormScreen *form = page->phoneOrderPage();
+        QVERIFY(form && form->isVisible());
+        typeInto(QApplication::focusWidget(), QStringLiteral("09124445566"));
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        QTRY_COMPARE(form->step(), 1);
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        QCOMPARE(form->step(), 2);
+        auto *note = find<QPlainTextEdit>(form, QStringLiteral("phone-order-note"));
         QTest::mouseClick(note->viewport(), Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), note);
         // The key goes where the window system sends it: to the focus, else to the window.
-        const auto escape = [&f] {
-            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : f.window.get();
+        const auto escape = [&window] {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
             QTest::keyClick(target, Qt::Key_Escape);
         };
         escape();
-        QCOMPARE(f.form->step(), 1);
-        QVERIFY(f.form->selectedAddressId().has_value());
+        QCOMPARE(form->step(), 1);
+        QVERIFY(form->selectedAddressId().has_value());
+        // The page keeps the keys.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == form || form->isAncestorOf(focus)), focus ? qPrintable(focus->objectName()) : "none");
         escape();
-        QCOMPARE(f.form->step(), 0);
-        QCOMPARE(f.edit("phone-order-phone")->text(), QStringLiteral("09124445566"));
-        QVERIFY(f.results.isEmpty());
+        QCOMPARE(form->step(), 0);
+        QCOMPARE(find<AppTextField>(form, QStringLiteral("phone-order-phone"))->text(), QStringLiteral("09124445566"));
         escape();
-        QCOMPARE(f.results, QList<bool>{false});
+        QTRY_VERIFY(!page->phoneOrderPage());
     }
 
     // A window too short for the order step scrolls it with the slim scroll bar of the lists.
