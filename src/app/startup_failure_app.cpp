@@ -7,8 +7,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -48,6 +52,61 @@ QLabel *textLabel(const QString &text, const QString &name, QWidget *parent)
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     return label;
 }
+
+// The error's text as it renders itself: plain, read left to right, selectable for copying,
+// wrapped within the body and broken inside a word longer than a line (a path, a token), and
+// as tall as its lines, so that the page scrolls rather than the text hiding.
+class StartupFailureErrorText final : public QTextEdit {
+public:
+    StartupFailureErrorText(const QString &text, QWidget *parent)
+        : QTextEdit(parent)
+    {
+        setObjectName(QStringLiteral("startupFailureError"));
+        setLayoutDirection(Qt::LeftToRight);
+        QFont f = font();
+        f.setPointSize(12);
+        setFont(f);
+        setReadOnly(true);
+        setAcceptRichText(false);
+        setUndoRedoEnabled(false);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        // On the page's ground, as the texts above it.
+        QPalette pal = palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        setPalette(pal);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        QTextOption option = document()->defaultTextOption();
+        option.setAlignment(Qt::AlignHCenter);
+        option.setTextDirection(Qt::LeftToRight);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        document()->setDefaultTextOption(option);
+        setPlainText(text);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                [this] { fitHeight(); });
+        fitHeight();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+
+private:
+    void fitHeight()
+    {
+        document()->setTextWidth(viewport()->width());
+        const int height = int(std::ceil(document()->size().height())) + 2 * frameWidth();
+        if (height != this->height())
+            setFixedHeight(height);
+    }
+};
 
 } // namespace
 
@@ -107,15 +166,7 @@ StartupFailureApp::StartupFailureApp(QString errorText, QWidget *parent)
 
     column->addWidget(textLabel(startup_failure_texts::advice, QStringLiteral("startupFailureAdvice"), body));
 
-    // The error as it renders itself, Latin text read left to right, selectable for copying.
-    QLabel *error = textLabel(_errorText, QStringLiteral("startupFailureError"), body);
-    QFont errorFont = error->font();
-    errorFont.setPointSize(12);
-    error->setFont(errorFont);
-    error->setLayoutDirection(Qt::LeftToRight);
-    error->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    error->setCursor(Qt::IBeamCursor);
-    column->addWidget(error);
+    column->addWidget(new StartupFailureErrorText(_errorText, body));
 }
 
 StartupFailureApp *showStartupFailure(const QString &errorText)

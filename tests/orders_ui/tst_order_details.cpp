@@ -1,4 +1,5 @@
 #include "orders_ui_support.h"
+#include "ui/kit_test_support.h"
 
 #include "core/di/service_registry.h"
 #include "features/orders/domain/order_printing.h"
@@ -517,6 +518,37 @@ private Q_SLOTS:
         click(find<QAbstractButton>(topSurface(f.window.get())->content(), QStringLiteral("reject-sheet-close")));
         QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 1);
         QCOMPARE(f.statusCalls(), calls);
+    }
+
+    // The chosen reason's radio shows its dot in the brand colour; the others none.
+    void theChosenReasonsRadioIsInTheBrandColour()
+    {
+        DetailsFixture f(800, 860);
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
+        QVERIFY(live && live->shell());
+        click(button(live, "reject-order-button"));
+        QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 2);
+        auto *sheet = qobject_cast<RejectOrderBottomSheet *>(topSurface(f.window.get())->content());
+        QVERIFY(sheet);
+        click(button(sheet, "reject-reason-3"));
+        // Drawn at rest: the entrance's fade is over.
+        QTRY_VERIFY(!sheet->graphicsEffect());
+        save(f.window.get(), QStringLiteral("order-reject-sheet-chosen"));
+        const auto dot = [sheet](const char *row) {
+            auto *radio = find<QAbstractButton>(button(sheet, row), QStringLiteral("reject-reason-radio"));
+            const QImage image = velmora::test::grabbedPart(radio);
+            return image.pixelColor(image.width() / 2, image.height() / 2);
+        };
+        const QColor brand = QColor::fromRgba(AppColors::brand);
+        const QColor chosen = dot("reject-reason-3");
+        QVERIFY2(qAbs(chosen.red() - brand.red()) <= 8 && qAbs(chosen.green() - brand.green()) <= 8
+                     && qAbs(chosen.blue() - brand.blue()) <= 8,
+                 qPrintable(chosen.name()));
+        for (const char *other : {"reject-reason-1", "reject-reason-5"}) {
+            const QColor c = dot(other);
+            QVERIFY2(qAbs(c.red() - brand.red()) + qAbs(c.green() - brand.green()) + qAbs(c.blue() - brand.blue()) > 90,
+                     qPrintable(QString::fromLatin1(other) + QLatin1Char(' ') + c.name()));
+        }
     }
 
     // With a printer registered: automatic printing hides "تایید و چاپ" and prints once

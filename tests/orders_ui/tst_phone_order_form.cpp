@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QToolButton>
@@ -337,6 +339,115 @@ private Q_SLOTS:
         save(f.window.get(), QStringLiteral("phone-order-icons-order"));
         for (const auto &[name, field] : fields)
             look(name, field);
+    }
+
+    // The note and the address of the dialog are fields like the others: the same grey ground
+    // in the same rounded border; the dialog's add button carries the add-location icon.
+    void theMultiLineFieldsLookLikeTheOthers()
+    {
+        FormFixture f;
+        const auto ground = [](QWidget *edit) {
+            const QImage image = velmora::test::grabbedPart(edit);
+            return velmora::test::commonColour(image, QRect(0, 0, edit->width(), edit->height()));
+        };
+        const auto corner = [](QWidget *edit) { return velmora::test::grabbedPart(edit).pixelColor(1, 1); };
+        f.findCustomer(QStringLiteral("09124445566"));
+        click(find<QPushButton>(f.form, QStringLiteral("phone-order-add-address")));
+        QTRY_VERIFY(topSurface(f.window.get()));
+        ModalSurface *dialog = topSurface(f.window.get());
+        auto *submit = find<QPushButton>(dialog, QStringLiteral("add-address-submit"));
+        QVERIFY(submit && !submit->icon().isNull());
+        QVERIFY(submit->iconSize().width() >= 16);
+        save(f.window.get(), QStringLiteral("phone-order-address-dialog"));
+        auto *address = find<QPlainTextEdit>(dialog, QStringLiteral("add-address-field"));
+        address->clearFocus();
+        QApplication::processEvents();
+        const QColor addressGround = ground(address);
+        const QColor addressCorner = corner(address);
+        click(find<QPushButton>(dialog, QStringLiteral("add-address-cancel")));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        f.next();
+        QCOMPARE(f.form->step(), 2);
+        save(f.window.get(), QStringLiteral("phone-order-order-step"));
+        QWidget *price = f.edit("phone-order-price");
+        auto *note = find<QPlainTextEdit>(f.form, QStringLiteral("phone-order-note"));
+        price->clearFocus();
+        note->clearFocus();
+        QApplication::processEvents();
+        const QColor fieldGround = ground(price);
+        QCOMPARE(fieldGround.rgb(), QColor::fromRgba(AppColors::surface).rgb());
+        QCOMPARE(ground(note).rgb(), fieldGround.rgb());
+        QCOMPARE(addressGround.rgb(), fieldGround.rgb());
+        // Rounded: the corner shows what is behind the field, as the one-line field's does.
+        const QColor lineCorner = corner(price);
+        QVERIFY2(lineCorner.rgb() != fieldGround.rgb(), qPrintable(lineCorner.name()));
+        QCOMPARE(corner(note).rgb(), lineCorner.rgb());
+        QVERIFY2(addressCorner.rgb() != fieldGround.rgb(), qPrintable(addressCorner.name()));
+        // Two lines of text at least.
+        QVERIFY(note->viewport()->height() >= 2 * note->fontMetrics().lineSpacing());
+    }
+
+    // Escape goes back a step as often as the title bar's arrow does, wherever the focus was
+    // left, and on the first step leaves the page: the form as the orders page opens it.
+    void escapeKeepsGoingBack()
+    {
+        UiFixture u;
+        u.loadStores();
+        sl.registerInstance<PhoneOrderRepository>(std::make_shared<PhoneOrderRepositoryImpl>(*u.api));
+        struct ResetRegistry {
+            ~ResetRegistry() { sl.reset(); }
+        } resetRegistry;
+        auto window = makeWindow(1000, 900);
+        auto *page = new OrdersScreen(*u.cubit, u.stores);
+        place(window.get(), page);
+        QTRY_VERIFY(!u.cubit->state().pendingOrders->isEmpty());
+        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
+        PhoneOrderFormScreen *form = page->phoneOrderPage();
+        QVERIFY(form && form->isVisible());
+        typeInto(QApplication::focusWidget(), QStringLiteral("09124445566"));
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        QTRY_COMPARE(form->step(), 1);
+        click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
+        QCOMPARE(form->step(), 2);
+        auto *note = find<QPlainTextEdit>(form, QStringLiteral("phone-order-note"));
+        QTest::mouseClick(note->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), note);
+        // The key goes where the window system sends it: to the focus, else to the window.
+        const auto escape = [&window] {
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+            QTest::keyClick(target, Qt::Key_Escape);
+        };
+        escape();
+        QCOMPARE(form->step(), 1);
+        QVERIFY(form->selectedAddressId().has_value());
+        // The page keeps the keys.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && (focus == form || form->isAncestorOf(focus)), focus ? qPrintable(focus->objectName()) : "none");
+        escape();
+        QCOMPARE(form->step(), 0);
+        QCOMPARE(find<AppTextField>(form, QStringLiteral("phone-order-phone"))->text(), QStringLiteral("09124445566"));
+        escape();
+        QTRY_VERIFY(!page->phoneOrderPage());
+    }
+
+    // A window too short for the order step scrolls it with the slim scroll bar of the lists.
+    void aShortWindowScrollsWithTheSlimBar()
+    {
+        FormFixture f;
+        f.window->resize(800, 700);
+        f.findCustomer(QStringLiteral("09124445566"));
+        f.next();
+        QCOMPARE(f.form->step(), 2);
+        auto *scroll = find<QScrollArea>(f.form, QStringLiteral("phone-order-scroll"));
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        save(f.window.get(), QStringLiteral("phone-order-short-window"));
+        QVERIFY2(bar->width() <= 8, qPrintable(QString::number(bar->width())));
+        // No step buttons: the handle's grey shows at the bar's ends only when it lies there.
+        const QImage image = velmora::test::grabbedPart(bar);
+        const QColor page = velmora::test::grabbedPart(scroll->viewport()).pixelColor(2, 2);
+        QCOMPARE(image.pixelColor(image.width() / 2, image.height() - 2).rgb(), page.rgb());
     }
 
     // Persian in the multi-line fields starts at the right edge, and so does the caret of an

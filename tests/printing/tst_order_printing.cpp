@@ -160,19 +160,28 @@ private Q_SLOTS:
 
     // Whatever prints right after a confirmation prints the order as confirmed: an order of
     // 25 minutes confirmed with the chip of 30 reads 30 on the customer receipt and on the
-    // kitchen ticket, through confirm-and-print and through automatic printing.
+    // kitchen ticket, through confirm-and-print and through automatic printing. An order the
+    // platform delivers is confirmed without minutes and prints the time the platform gave it
+    // (35, which no chip offers), not the form's choice.
     void confirmationPrintsTheChosenMinutes_data()
     {
         QTest::addColumn<bool>("autoPrint");
-        QTest::newRow("confirm and print") << false;
-        QTest::newRow("automatic printing after confirm") << true;
+        QTest::addColumn<bool>("byPlatform");
+        QTest::newRow("confirm and print") << false << false;
+        QTest::newRow("automatic printing after confirm") << true << false;
+        QTest::newRow("platform delivery, confirm and print") << false << true;
+        QTest::newRow("platform delivery, automatic printing") << true << true;
     }
     void confirmationPrintsTheChosenMinutes()
     {
         QFETCH(bool, autoPrint);
+        QFETCH(bool, byPlatform);
+        const int given = byPlatform ? 35 : 25;
+        const int printedMinutes = byPlatform ? 35 : 30;
         UiFixture f;
         f.loadStores();
-        const Json placed = f.sim.placeOrder(101, Json{{"delivery_time", 25}, {"description", nullptr}});
+        const Json placed = f.sim.placeOrder(
+            101, Json{{"delivery_time", given}, {"description", nullptr}, {"is_delivery_by_platform", byPlatform}});
         f.loadToday();
         auto window = makeWindow(1300, 860);
         Printing p(*f.api, *f.prefs.store);
@@ -188,14 +197,20 @@ private Q_SLOTS:
             if (o.id == QString::number(placed["id"].get<qint64>()))
                 order = o;
         QVERIFY(order);
-        QCOMPARE(order->deliveryTime, qint64(25));
+        QCOMPARE(order->deliveryTime, qint64(given));
+        QCOMPARE(order->isDeliveryByPlatform, byPlatform);
         const QStringList before = printed(_started);
         fireAndForget(openOrderDetails(window.get(), *f.cubit, *order, OrderFilterType::today), QStringLiteral("test.details"));
         QApplication::processEvents();
         ModalSurface *surface = topSurface(window.get());
         QVERIFY(surface);
-        QVERIFY(button(surface->content(), "minutes-chip-25")->isChecked());
-        button(surface->content(), "minutes-chip-30")->click();
+        if (byPlatform) {
+            // The platform sets the time: no chip to choose it.
+            QVERIFY(!button(surface->content(), "minutes-chip-30"));
+        } else {
+            QVERIFY(button(surface->content(), "minutes-chip-25")->isChecked());
+            button(surface->content(), "minutes-chip-30")->click();
+        }
         QApplication::processEvents();
         QPushButton *go = button(surface->content(), autoPrint ? "confirm-order-button" : "confirm-print-button");
         QVERIFY(go);
@@ -203,7 +218,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
         const QList<owner_sim::LoggedRequest> confirms = f.requests("PATCH", QStringLiteral("orders/%1/status").arg(order->id));
         QCOMPARE(confirms.size(), 1);
-        QCOMPARE(Json::parse(confirms.first().body.toStdString()).value("minutes", 0), 30);
+        const Json sent = Json::parse(confirms.first().body.toStdString());
+        if (byPlatform)
+            QVERIFY2(!sent.contains("minutes") || sent["minutes"].is_null(), confirms.first().body.constData());
+        else
+            QCOMPARE(sent.value("minutes", 0), 30);
 
         auto freshFiles = [&] {
             QStringList out;
@@ -216,7 +235,10 @@ private Q_SLOTS:
         QCOMPARE(p.keeping.printed.size(), 2);
         int receipts = 0, tickets = 0;
         for (int i = 0; i < 2; ++i) {
-            const QString file = QStringLiteral(VELMORA_SCREENS_DIR "/receipts/confirmed-%1-%2.pdf").arg(autoPrint ? "auto" : "button").arg(i);
+            const QString file = QStringLiteral(VELMORA_SCREENS_DIR "/receipts/confirmed-%1%2-%3.pdf")
+                                     .arg(byPlatform ? "platform-" : "")
+                                     .arg(autoPrint ? "auto" : "button")
+                                     .arg(i);
             QDir().mkpath(QFileInfo(file).path());
             QFile out(file);
             QVERIFY(out.open(QIODevice::WriteOnly) && out.write(p.keeping.printed[i]) == p.keeping.printed[i].size());
@@ -229,8 +251,15 @@ private Q_SLOTS:
             for (const printing_test::TextLine &l : lines)
                 if (l.text.contains(printing_test::squeezed(QStringLiteral("زمان آماده‌سازی"))))
                     timeLine = l.text;
-            QVERIFY2(timeLine.contains(QStringLiteral("30")) && !timeLine.contains(QStringLiteral("25")),
-                     qPrintable(file + QStringLiteral(": ") + printing_test::allText(lines)));
+            // Neither the time the order came with (when a chip changed it) nor any chip's.
+            QStringList wrong;
+            for (int minutes : kPreparationChoices)
+                if (minutes != printedMinutes)
+                    wrong << QString::number(minutes);
+            bool clean = timeLine.contains(QString::number(printedMinutes));
+            for (const QString &w : wrong)
+                clean = clean && !timeLine.contains(w);
+            QVERIFY2(clean, qPrintable(file + QStringLiteral(": ") + printing_test::allText(lines)));
         }
         QCOMPARE(receipts, 1);
         QCOMPARE(tickets, 1);

@@ -148,6 +148,62 @@ struct FormFixture : ProductsFixture {
 class TstProductFormScreen : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A chosen picture and the platform's are framed alike: inside the box's thin border, in
+    // its rounded corners.
+    void thePreviewFramesEitherPicture_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("a cropped picture just chosen") << true;
+        QTest::newRow("the platform's picture") << false;
+    }
+    void thePreviewFramesEitherPicture()
+    {
+        QFETCH(bool, chosen);
+        FormFixture f(chosen ? std::nullopt : std::optional<qint64>(1001), QSize(1280, 900));
+        if (chosen) {
+            f.nextPick = writeHalves(f.files, QStringLiteral("picked.png"), 900, "PNG");
+            click(f.find<QWidget>(QStringLiteral("product-image-pick-button")));
+            QTRY_VERIFY(f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen")));
+            auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
+            QTRY_VERIFY(crop->control()->hasImage());
+            click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
+            QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 10000);
+            QTRY_VERIFY(f.find<QWidget>(QStringLiteral("product-image-chosen"))->isVisible());
+        } else {
+            auto *server = f.find<NetworkImage>(QStringLiteral("product-image-server"));
+            QTRY_COMPARE_WITH_TIMEOUT(server->phase(), NetworkImage::Phase::loaded, 5000);
+            QVERIFY(server->isVisible());
+            // The picture fades in.
+            QTest::qWait(400);
+        }
+        QWidget *preview = f.find<QWidget>(QStringLiteral("product-image-preview"));
+        QCoreApplication::processEvents();
+        grab(f.window.get(), chosen ? QStringLiteral("form-chosen-picture") : QStringLiteral("form-platform-picture"));
+        const QImage shot = preview->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(220, 220));
+        // Colourful: a picture's; grey: the frame's or what stands behind the box.
+        auto spread = [&shot](int x, int y) {
+            const QColor c = shot.pixelColor(x, y);
+            return qMax(c.red(), qMax(c.green(), c.blue())) - qMin(c.red(), qMin(c.green(), c.blue()));
+        };
+        auto near = [&shot](int x, int y, QRgb want) {
+            const QColor c = shot.pixelColor(x, y);
+            const QColor w = QColor::fromRgb(want);
+            return qAbs(c.red() - w.red()) <= 12 && qAbs(c.green() - w.green()) <= 12 && qAbs(c.blue() - w.blue()) <= 12;
+        };
+        const QRgb border = QColor::fromRgba(AppColors::border).rgb();
+        // The picture fills the box.
+        QVERIFY2(spread(40, 110) > 24 && spread(180, 110) > 24, qPrintable(shot.pixelColor(40, 110).name()));
+        // The border on all four sides, the picture within it.
+        for (const QPoint at : {QPoint(110, 0), QPoint(110, 219), QPoint(0, 110), QPoint(219, 110)})
+            QVERIFY2(near(at.x(), at.y(), border),
+                     qPrintable(QStringLiteral("(%1,%2) %3").arg(at.x()).arg(at.y()).arg(shot.pixelColor(at).name())));
+        // The corners stay rounded: nothing of the picture in them.
+        for (const QPoint at : {QPoint(2, 2), QPoint(217, 2), QPoint(2, 217), QPoint(217, 217)})
+            QVERIFY2(spread(at.x(), at.y()) <= 12,
+                     qPrintable(QStringLiteral("(%1,%2) %3").arg(at.x()).arg(at.y()).arg(shot.pixelColor(at).name())));
+    }
+
     void nameRule_data()
     {
         QTest::addColumn<QString>("text");

@@ -11,9 +11,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QScrollBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextLayout>
 
 using namespace products_ui_test;
 
@@ -293,6 +293,31 @@ private Q_SLOTS:
         QCOMPARE(f.cubit().state().selectedCategoryId, std::optional<qint64>(5));
     }
 
+    // A save made while a search is listed lists the saved product's category, and the
+    // search field says so: it is empty.
+    void aSaveFromASearchEndsTheSearch()
+    {
+        PageFixture f(QSize(1280, 820));
+        f.waitLoaded();
+        QLineEdit *search = f.screen->searchField();
+        search->setFocus();
+        test_typeText(search, QStringLiteral("چلو"));
+        QTRY_COMPARE(f.cubit().state().searchQuery, QStringLiteral("چلو"));
+        QTRY_VERIFY(!f.calls("GET", QStringLiteral("products")).isEmpty()
+                    && f.calls("GET", QStringLiteral("products")).last().query.contains(QStringLiteral("search=")));
+        QTRY_VERIFY(!f.cubit().state().productsLoading);
+        f.formResult = qint64(5);
+        click(f.find<QWidget>(QStringLiteral("desktop-add-product-button")));
+        QTRY_COMPARE(f.cubit().state().selectedCategoryId, std::optional<qint64>(5));
+        QTRY_VERIFY(f.shown(QStringLiteral("product-row-1003")) && !f.cubit().state().productsLoading);
+        QCOMPARE(f.cubit().state().searchQuery, QString());
+        QCOMPARE(search->text(), QString());
+        QVERIFY(!f.find<QWidget>(QStringLiteral("products-search-clear"))->isVisible());
+        for (const Product &p : f.cubit().state().products)
+            QCOMPARE(p.category.id, qint64(5));
+        grab(f.window.get(), QStringLiteral("saved-from-search"));
+    }
+
     void narrowWithChips()
     {
         PageFixture f(QSize(950, 760));
@@ -381,6 +406,57 @@ private Q_SLOTS:
         QTRY_VERIFY(f.surface());
         QVERIFY(f.surface()->findChild<QWidget *>(QStringLiteral("product-details-content")));
         QTRY_VERIFY(running->done);
+    }
+
+    // A price is drawn whole when its column holds it, else cut with an ellipsis at its end,
+    // never under the edit icon and never losing its leading digits.
+    void aLongPriceKeepsClearOfItsIcon_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<qint64>("price");
+        QTest::newRow("wide row, ten million") << 1280 << qint64(10000000);
+        QTest::newRow("wide row, a trillion") << 1280 << qint64(1000000000000);
+        QTest::newRow("narrow card, a trillion") << 420 << qint64(1000000000000);
+    }
+    void aLongPriceKeepsClearOfItsIcon()
+    {
+        QFETCH(int, width);
+        QFETCH(qint64, price);
+        PageFixture f(QSize(width, 820));
+        f.waitLoaded();
+        QVERIFY(f.sim.updateProduct(1001, Json{{"price", price}}));
+        QCoro::waitFor(f.cubit().retry());
+        QTRY_COMPARE(f.cubit().state().product(1001)->price, price);
+        QWidget *area = nullptr;
+        QTRY_VERIFY((area = priceOf(f, 1001)) != nullptr);
+        QCoreApplication::processEvents();
+        auto *text = area->findChild<QLabel *>(QStringLiteral("quick-price-text"));
+        auto *icon = area->findChild<QLabel *>(QStringLiteral("quick-price-edit-icon"));
+        QVERIFY(text && icon && icon->isVisible());
+        grab(f.window.get(), QStringLiteral("long-price-%1-%2").arg(width).arg(price));
+        const QString full = productPriceText(price);
+        const QString shown = text->text();
+        // Laid out as the label draws it: one shaped line in the row's direction.
+        QTextLayout layout(shown, text->font());
+        QTextOption option;
+        option.setTextDirection(text->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        const QRect textBox = text->geometry();
+        QVERIFY2(line.naturalTextWidth() <= text->contentsRect().width() + 0.01,
+                 qPrintable(QStringLiteral("%1 drawn %2 wide in %3").arg(shown).arg(line.naturalTextWidth()).arg(textBox.width())));
+        QVERIFY2(!textBox.intersects(icon->geometry()), qPrintable(shown));
+        QVERIFY(area->rect().contains(textBox));
+        QVERIFY(area->rect().contains(icon->geometry()));
+        if (shown != full) {
+            QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+            // The shaping joiner Qt may keep before the ellipsis is no letter of the price.
+            QVERIFY2(full.startsWith(QString(shown.chopped(1)).remove(QChar(0x200D))), qPrintable(shown));
+            QVERIFY2(shown.size() > 4, qPrintable(shown));
+        }
     }
 
     void quickPriceForms_data()
@@ -551,6 +627,51 @@ private Q_SLOTS:
         click(confirm);
         QTRY_VERIFY(!f.calls("POST", QStringLiteral("products/1006/restore")).isEmpty());
         QTRY_COMPARE(snackText(f.window.get()).contains(QStringLiteral("محصول بازگردانده شد")), true);
+    }
+
+    // A restore the platform refuses keeps the product on the deleted list, its button free
+    // again, and says why; the platform's record stays deleted.
+    void aRefusedRestoreKeepsTheProductListed_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused with a reason")
+            << 422 << QByteArray(R"({"message":"دسته این محصول حذف شده است"})") << QStringLiteral("دسته این محصول حذف شده است");
+        QTest::newRow("answered 200 but not done")
+            << 200 << QByteArray(R"({"status":0,"message":"بازگردانی ممکن نیست"})") << QStringLiteral("بازگردانی ممکن نیست");
+    }
+    void aRefusedRestoreKeepsTheProductListed()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        PageFixture f(QSize(1280, 820));
+        f.waitLoaded();
+        click(f.find<QWidget>(QStringLiteral("deleted-products-filter")));
+        QTRY_VERIFY(f.shown(QStringLiteral("restore-product-1006")));
+        f.answerNextV4("POST", QStringLiteral("products/1006/restore"), status, body);
+        click(f.shown(QStringLiteral("restore-product-1006")));
+        QTRY_VERIFY(f.surface());
+        QPushButton *confirm = nullptr;
+        for (QPushButton *b : f.surface()->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("بازگردانی محصول"))
+                confirm = b;
+        QVERIFY(confirm);
+        click(confirm);
+        QTRY_COMPARE(snackText(f.window.get()).contains(message), true);
+        QTRY_VERIFY(f.cubit().state().pendingRestores.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(f.calls("POST", QStringLiteral("products/1006/restore")).size(), 1);
+        QVERIFY(f.cubit().state().showingDeleted);
+        bool listed = false;
+        for (const Product &p : f.cubit().state().products)
+            listed = listed || p.id == 1006;
+        QVERIFY(listed);
+        QWidget *button = f.shown(QStringLiteral("restore-product-1006"));
+        QVERIFY(button);
+        QVERIFY(button->isEnabled());
+        grab(f.window.get(), QStringLiteral("restore-refused-%1").arg(status));
     }
 
     // A thousand products are a few dozen row widgets; the visible rows carry their keys.

@@ -45,6 +45,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -598,10 +600,18 @@ private Q_SLOTS:
             QCOMPARE(inCard(lateStatus), inCard(status));
         }
 
-        // The button shown at the crossing works: it opens the product's details.
+        // The button shown at the crossing works: it opens the product's details, whose status
+        // says what the card says, not the answer the platform's label still waits for.
         details->click();
         QTRY_VERIFY(topSurface(window.get()));
-        QVERIFY(find<QWidget>(topSurface(window.get()), QStringLiteral("campaign-product-details-%1").arg(item)));
+        QWidget *dialog = find<QWidget>(topSurface(window.get()), QStringLiteral("campaign-product-details-%1").arg(item));
+        QVERIFY(dialog);
+        QStringList dialogTexts;
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            dialogTexts << label->text();
+        QVERIFY2(dialogTexts.contains(campaign_texts::responseOver), qPrintable(dialogTexts.join(QLatin1Char('|'))));
+        QVERIFY2(!dialogTexts.contains(invitation.items[0].statusLabel()), qPrintable(invitation.items[0].statusLabel()));
+        grab(window.get(), QStringLiteral("detail_1280_over_details"));
         QVERIFY(ModalSurface::closeWith(find<QWidget>(topSurface(window.get()),
                                                       QStringLiteral("campaign-product-details-%1").arg(item))));
         QTRY_VERIFY(!topSurface(window.get()));
@@ -748,6 +758,52 @@ private Q_SLOTS:
         QCOMPARE((*body)["store_funded_percentage"].get<qint64>(), 10);
         QVERIFY(body->contains("per_customer_limit"));
         QCOMPARE((*body)["per_customer_limit"].is_null(), !limit);
+    }
+
+    // The share panel follows the typing and sets the proposed share, number and sign, in bold.
+    void theProposedShareReadsInBold()
+    {
+        CampaignProposalOptions options;
+        options.minimumPercent = 10;
+        options.products = {{1001, QStringLiteral("پیتزا مخصوص"), 90000}};
+        CampaignProposalDialog form(options);
+        form.resize(580, 900);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(velmora::test::chooseInDropDown(find<QComboBox>(&form, QStringLiteral("campaign-product-picker")), 0));
+        QLineEdit *share = find<AppTextField>(&form, QStringLiteral("campaign-share-field"))->lineEdit();
+        share->selectAll();
+        QTest::keyClicks(share, QStringLiteral("25"));
+        auto *panel = find<QWidget>(&form, QStringLiteral("campaign-share-panel"));
+        QVERIFY(panel && panel->isVisible());
+        grab(&form, QStringLiteral("campaign-proposal-share"));
+        QLabel *text = nullptr;
+        for (QLabel *l : panel->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("۲۵٪")))
+                text = l;
+        QVERIFY(text);
+        // Read as the label draws it.
+        QTextDocument drawn;
+        drawn.setDefaultFont(text->font());
+        if (Qt::mightBeRichText(text->text()) && text->textFormat() != Qt::PlainText)
+            drawn.setHtml(text->text());
+        else
+            drawn.setPlainText(text->text());
+        const QStringList lines = drawn.toPlainText().split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("تخفیف پیشنهادی شما: ۲۵٪"));
+        QCOMPARE(lines.size(), 4);
+        const auto weightAt = [&drawn](const QString &part) {
+            const QTextCursor at = drawn.find(part);
+            if (at.isNull())
+                return -1;
+            QTextCursor inside(&drawn);
+            inside.setPosition(at.selectionStart() + 1);
+            return inside.charFormat().fontWeight();
+        };
+        QVERIFY(weightAt(QStringLiteral("۲۵")) >= QFont::Bold);
+        QVERIFY(weightAt(QStringLiteral("٪")) >= QFont::Bold);
+        QVERIFY(weightAt(QStringLiteral("تخفیف پیشنهادی")) < QFont::Bold);
+        QVERIFY(weightAt(QStringLiteral("قیمت با پیشنهاد")) < QFont::Bold);
     }
 
     void proposalFormChecks()

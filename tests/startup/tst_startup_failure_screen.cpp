@@ -11,6 +11,11 @@
 #include <QPointer>
 #include <QStyle>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <cmath>
 
 using namespace velmora;
 
@@ -45,7 +50,7 @@ private Q_SLOTS:
 
         QLabel *title = label(screen, "startupFailureTitle");
         QLabel *advice = label(screen, "startupFailureAdvice");
-        QLabel *error = label(screen, "startupFailureError");
+        auto *error = screen.findChild<QTextEdit *>(QStringLiteral("startupFailureError"));
         QVERIFY(title && advice && error);
         QCOMPARE(title->text(), QStringLiteral("اجرای برنامه کامل نشد"));
         QCOMPARE(advice->text(), QStringLiteral("برنامه را ببندید و دوباره باز کنید. اگر مشکل ادامه داشت، "
@@ -55,14 +60,17 @@ private Q_SLOTS:
         QVERIFY(advice->alignment().testFlag(Qt::AlignHCenter));
 
         // The error exactly as it renders itself, never interpreted as markup.
-        QCOMPARE(error->text(), kError);
-        QCOMPARE(error->textFormat(), Qt::PlainText);
+        QCOMPARE(error->toPlainText(), kError);
+        QVERIFY(!error->acceptRichText());
         QCOMPARE(error->font().pointSize(), 12);
         QCOMPARE(error->layoutDirection(), Qt::LeftToRight);
-        QVERIFY(error->alignment().testFlag(Qt::AlignHCenter));
+        QVERIFY(error->document()->defaultTextOption().alignment().testFlag(Qt::AlignHCenter));
+        QVERIFY(error->isReadOnly());
         QVERIFY(error->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
-        error->setSelection(0, 18);
-        QCOMPARE(error->selectedText(), QStringLiteral("std::runtime_error"));
+        QTextCursor selection(error->document());
+        selection.setPosition(18, QTextCursor::KeepAnchor);
+        error->setTextCursor(selection);
+        QCOMPARE(error->textCursor().selectedText(), QStringLiteral("std::runtime_error"));
 
         QLabel *icon = label(screen, "startupFailureIcon");
         QVERIFY(icon);
@@ -94,6 +102,59 @@ private Q_SLOTS:
         const QRect inWindow(body->mapTo(&screen, QPoint(0, 0)), body->size());
         QVERIFY(qAbs(inWindow.center().x() - screen.width() / 2) <= 1);
         QVERIFY(qAbs(inWindow.center().y() - screen.height() / 2) <= 1);
+    }
+
+    // An error with a word longer than the body is wide (a path, a token) wraps inside that
+    // word: every line stands within the body, none is cut at its edges.
+    void aLongWordWrapsWithinTheBody()
+    {
+        const QString word = QStringLiteral("/var/lib/velmora/") + QString(QStringLiteral("0123456789abcdef")).repeated(24);
+        const QString text = QStringLiteral("std::runtime_error: cannot open ") + word;
+        StartupFailureApp screen(text);
+        screen.resize(720, 900);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        auto *body = screen.findChild<QWidget *>(QStringLiteral("startupFailureBody"));
+        auto *error = screen.findChild<QWidget *>(QStringLiteral("startupFailureError"));
+        QVERIFY(body && error);
+        QTRY_COMPARE(body->width(), StartupFailureApp::kBodyMaxWidth);
+        QCoreApplication::processEvents();
+        const QString dir = QStringLiteral(VELMORA_SCREENS_DIR);
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(screen.grab().save(dir + QStringLiteral("/startup_failure_long_word.png")));
+        const QRect place(error->mapTo(&screen, QPoint(0, 0)), error->size());
+        const QRect inside(body->mapTo(&screen, QPoint(0, 0)), body->size());
+        QVERIFY(inside.contains(place));
+        QVERIFY(QRect(QPoint(0, 0), screen.size()).contains(place));
+        // The ink of the text as the window draws it.
+        const QImage image = screen.grab(place).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb ground = image.pixel(0, 0);
+        int left = image.width();
+        int right = -1;
+        int top = image.height();
+        int bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = image.pixel(x, y);
+                if (qAbs(qRed(c) - qRed(ground)) + qAbs(qGreen(c) - qGreen(ground)) + qAbs(qBlue(c) - qBlue(ground)) < 150)
+                    continue;
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        QVERIFY(right >= 0);
+        // Nothing cut at either side.
+        QVERIFY2(left >= 1 && right <= image.width() - 2,
+                 qPrintable(QStringLiteral("ink from %1 to %2 in %3").arg(left).arg(right).arg(image.width())));
+        // As many lines as the text needs at this width, all of them shown.
+        QFont font = error->font();
+        const QFontMetrics metrics(font);
+        const int lines = int(std::ceil(metrics.horizontalAdvance(text) / double(place.width())));
+        QVERIFY(lines >= 4);
+        QVERIFY2(bottom - top + 1 >= (lines - 1) * metrics.lineSpacing(),
+                 qPrintable(QStringLiteral("%1 px of ink for %2 lines").arg(bottom - top + 1).arg(lines)));
+        QVERIFY(bottom < image.height() - 1);
     }
 
     void replacesTheWindowShowing()

@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QRegularExpression>
-#include <QScrollBar>
 
 namespace velmora {
 
@@ -87,15 +86,6 @@ QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, b
 QWidget *orderIconTile(const QString &icon, QRgb colour, int size, int iconSize)
 {
     return tintedIconTile(icon, colour, size, iconSize);
-}
-
-void styleThinScrollBar(QScrollBar *bar)
-{
-    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 2px; }"
-                                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                           .arg(cssColour(AppColors::grey, 0.5)));
 }
 
 } // namespace velmora

@@ -4,12 +4,12 @@
 #include "features/orders/data/models/order_summary.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/thin_scroll_bar.h"
 
 #include <QColor>
 #include <QString>
 
 class QLabel;
-class QScrollBar;
 class QWidget;
 
 namespace velmora {
@@ -63,8 +63,5 @@ struct OrderStatusVisual {
 [[nodiscard]] QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap = false);
 // A rounded tile tinted with `colour` holding an icon in that colour.
 [[nodiscard]] QWidget *orderIconTile(const QString &icon, QRgb colour, int size = 34, int iconSize = 18);
-
-// The slim scroll bar of the order lists and the details body.
-void styleThinScrollBar(QScrollBar *bar);
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -18,6 +19,43 @@
 namespace velmora {
 
 namespace OrdersT = orders_view_texts;
+
+namespace {
+
+// The reason's radio, drawn in the brand colour once chosen: a ring with a dot inside it; a
+// grey ring while another reason is chosen or none.
+class RejectReasonRadio final : public QRadioButton {
+public:
+    RejectReasonRadio()
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = QColor::fromRgba(isChecked() ? AppColors::brand : QRgb(AppColors::muted));
+        const QRectF ring = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.setPen(QPen(colour, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawEllipse(ring.adjusted(4, 4, -4, -4));
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(AppColors::withOpacity(AppColors::brand, 0.4), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+    }
+};
+
+} // namespace
 
 RejectOrderBottomSheet::RejectOrderBottomSheet(QWidget *parent)
     : QWidget(parent)
@@ -48,7 +86,7 @@ RejectOrderBottomSheet::RejectOrderBottomSheet(QWidget *parent)
         auto *inner = new QHBoxLayout(row);
         inner->setContentsMargins(12, 0, 12, 0);
         inner->setSpacing(10);
-        auto *radio = new QRadioButton;
+        auto *radio = new RejectReasonRadio;
         radio->setObjectName(QStringLiteral("reject-reason-radio"));
         radio->setAutoExclusive(false);
         connect(radio, &QRadioButton::clicked, this, [this, reason] { select(reason); });

@@ -18,7 +18,9 @@
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/progress_button.h"
 #include "ui/widgets/section_form_widget.h"
+#include "ui/widgets/thin_scroll_bar.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -67,6 +70,35 @@ QLabel *caption(const QString &text, int size, int weight, QRgb colour, bool wra
 QIcon fieldIcon(const QString &name)
 {
     return AppIcons::icon(name, AppColors::description);
+}
+
+// A multi-line field in the look of the form's one-line fields (AppTextField's), two lines
+// high and growing to four, with its icon at the start of its first line.
+LeadingIconTextEdit *phoneOrderMultiLineField(const QString &icon, const QString &name)
+{
+    auto *edit = new LeadingIconTextEdit;
+    edit->setObjectName(name);
+    AppDecorations::apply(edit, AppDecorations::input);
+    edit->setLeadingIcon(fieldIcon(icon));
+    alignLinesToStart(edit);
+    edit->setTabChangesFocus(true);
+    // The look's border and padding (the frame's contents margins) stand around the lines.
+    edit->ensurePolished();
+    const QMargins around = edit->contentsMargins();
+    const int chrome = around.top() + around.bottom() + 2 * int(edit->document()->documentMargin());
+    const int line = edit->fontMetrics().lineSpacing();
+    edit->setMinimumHeight(line * 2 + chrome);
+    edit->setMaximumHeight(line * 4 + chrome);
+    return edit;
+}
+
+// A field's label above a multi-line field, as AppTextField labels its own.
+QLabel *phoneOrderFieldLabel(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setProperty("fieldLabel", true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 QString primarySheet()
@@ -279,16 +311,9 @@ public:
         head->addWidget(icon);
         head->addWidget(caption(PhoneOrderT::kAddAddressTitle, 16, QFont::Bold, AppColors::textPrimary), 1);
         c->addLayout(head);
-        c->addWidget(caption(PhoneOrderT::kFullAddress, 13, QFont::Medium, AppColors::label));
-        _edit = new LeadingIconTextEdit;
-        _edit->setObjectName(QStringLiteral("add-address-field"));
-        _edit->setLeadingIcon(fieldIcon(QStringLiteral("location_on")));
-        alignLinesToStart(_edit);
+        c->addWidget(phoneOrderFieldLabel(PhoneOrderT::kFullAddress));
+        _edit = phoneOrderMultiLineField(QStringLiteral("location_on"), QStringLiteral("add-address-field"));
         _edit->setPlaceholderText(PhoneOrderT::kFullAddressHint);
-        _edit->setTabChangesFocus(true);
-        const int line = _edit->fontMetrics().lineSpacing();
-        _edit->setMinimumHeight(line * 2 + 18);
-        _edit->setMaximumHeight(line * 4 + 18);
         _edit->installEventFilter(this);
         c->addWidget(_edit);
         _error = caption(QString(), 11, QFont::Normal, AppColors::error);
@@ -300,6 +325,8 @@ public:
         add->setObjectName(QStringLiteral("add-address-submit"));
         add->setMinimumHeight(42);
         add->setStyleSheet(primarySheet());
+        add->setIcon(AppIcons::icon(QStringLiteral("order/add_location"), QColor(Qt::white)));
+        add->setIconSize(QSize(18, 18));
         connect(add, &QPushButton::clicked, this, [this] { submit(); });
         auto *cancel = new QPushButton(PhoneOrderT::kCancel);
         cancel->setObjectName(QStringLiteral("add-address-cancel"));
@@ -399,9 +426,11 @@ void PhoneOrderFormScreen::_build()
     outer->addWidget(_progress);
 
     auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("phone-order-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->viewport()->setAutoFillBackground(false);
+    styleThinScrollBar(scroll->verticalScrollBar());
     auto *page = new QWidget;
     auto *pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(16, 12, 16, 104);
@@ -525,16 +554,8 @@ void PhoneOrderFormScreen::_build()
     _receipt->lineEdit()->setValidator(new EnglishDigitInputFormatter(_receipt->lineEdit()));
     _receipt->lineEdit()->addAction(fieldIcon(QStringLiteral("order/receipt")), QLineEdit::LeadingPosition);
     oBodyColumn->addWidget(_receipt);
-    oBodyColumn->addWidget(caption(PhoneOrderT::kNote, 13, QFont::Medium, AppColors::label));
-    auto *note = new LeadingIconTextEdit;
-    note->setLeadingIcon(fieldIcon(QStringLiteral("order/note")));
-    alignLinesToStart(note);
-    _note = note;
-    _note->setObjectName(QStringLiteral("phone-order-note"));
-    _note->setTabChangesFocus(true);
-    const int line = _note->fontMetrics().lineSpacing();
-    _note->setMinimumHeight(line * 2 + 18);
-    _note->setMaximumHeight(line * 4 + 18);
+    oBodyColumn->addWidget(phoneOrderFieldLabel(PhoneOrderT::kNote));
+    _note = phoneOrderMultiLineField(QStringLiteral("order/note"), QStringLiteral("phone-order-note"));
     oBodyColumn->addWidget(_note);
     oColumn->addWidget(new SectionFormWidget(PhoneOrderT::kOrderSection, PhoneOrderT::kOrderDescription, oBody));
     oColumn->addStretch(1);
@@ -566,6 +587,13 @@ void PhoneOrderFormScreen::_setStep(int step)
     if (step == 1)
         _rebuildAddresses();
     _refresh();
+    // A step that leaves takes its field's focus with it; the page keeps it, so that keys
+    // such as Escape still reach the page.
+    if (step != 0) {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus) || !focus->isVisibleTo(this))
+            setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void PhoneOrderFormScreen::_crossFadeTo(int step)

@@ -24,6 +24,8 @@
 #include <QBoxLayout>
 #include <QImageReader>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -31,6 +33,35 @@
 namespace velmora {
 namespace ProductsT = products_view_texts;
 using products_view::textLabel;
+
+namespace {
+
+// The preview's picture sits inside the box's one-pixel border, its corners rounded as the
+// box's own less that border, so that a chosen file and the platform's picture are framed alike.
+constexpr int kImageBoxSide = 220;
+constexpr int kImageBoxRadius = 20;
+constexpr int kImageBoxBorder = 1;
+constexpr qreal kImageBoxPictureRadius = kImageBoxRadius - kImageBoxBorder;
+
+// The chosen file, already cut to cover the box, drawn in the box's rounded corners.
+class ProductChosenPicture final : public QLabel {
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const QPixmap picture = pixmap();
+        if (picture.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), kImageBoxPictureRadius, kImageBoxPictureRadius);
+        p.setClipPath(clip);
+        p.drawPixmap(QRectF(rect()), picture, QRectF(picture.rect()));
+    }
+};
+
+} // namespace
 
 QWidget *ProductFormScreen::_buildImage()
 {
@@ -40,12 +71,17 @@ QWidget *ProductFormScreen::_buildImage()
     column->setSpacing(10);
     _preview = new QStackedWidget;
     _preview->setObjectName(QStringLiteral("product-image-preview"));
-    _preview->setFixedSize(220, 220);
+    _preview->setFixedSize(kImageBoxSide, kImageBoxSide);
     setThemedStyleSheet(_preview, [] {
-        return QStringLiteral("QStackedWidget#product-image-preview { background: %1; border: 1px solid %2;"
-                              " border-radius: 20px; }")
-            .arg(QColor::fromRgba(AppColors::surface).name(), QColor::fromRgba(AppColors::border).name());
+        return QStringLiteral("QStackedWidget#product-image-preview { background: %1; border: %2px solid %3;"
+                              " border-radius: %4px; }")
+            .arg(QColor::fromRgba(AppColors::surface).name())
+            .arg(kImageBoxBorder)
+            .arg(QColor::fromRgba(AppColors::border).name())
+            .arg(kImageBoxRadius);
     });
+    // Whatever the box shows stays inside its border.
+    _preview->setContentsMargins(kImageBoxBorder, kImageBoxBorder, kImageBoxBorder, kImageBoxBorder);
     auto *empty = new QWidget;
     empty->setObjectName(QStringLiteral("product-image-empty"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -56,15 +92,14 @@ QWidget *ProductFormScreen::_buildImage()
     emptyColumn->addWidget(emptyText);
     emptyColumn->addStretch(1);
     _preview->addWidget(empty);
-    _chosenPreview = new QLabel;
+    _chosenPreview = new ProductChosenPicture;
     _chosenPreview->setObjectName(QStringLiteral("product-image-chosen"));
-    _chosenPreview->setAlignment(Qt::AlignCenter);
     _preview->addWidget(_chosenPreview);
     _serverPreview = new NetworkImage(QPixmap(), QPixmap());
     _serverPreview->setObjectName(QStringLiteral("product-image-server"));
     _serverPreview->setCover(true);
-    _serverPreview->setCornerRadius(20);
-    _serverPreview->setDecodeSize(QSize(220, 220));
+    _serverPreview->setCornerRadius(kImageBoxPictureRadius);
+    _serverPreview->setDecodeSize(QSize(kImageBoxSide, kImageBoxSide) - 2 * QSize(kImageBoxBorder, kImageBoxBorder));
     connect(_serverPreview, &NetworkImage::phaseChanged, this, [this](NetworkImage::Phase phase) {
         if (phase == NetworkImage::Phase::failed && _preview->currentWidget() == _serverPreview)
             _preview->setCurrentIndex(0);
@@ -117,7 +152,8 @@ void ProductFormScreen::_renderImage(const ProductFormState &s)
             QImageReader reader(*s.imagePath);
             reader.setAutoTransform(true);
             const QSize full = reader.size();
-            const QSize target = QSize(220, 220) * devicePixelRatioF();
+            const int inner = kImageBoxSide - 2 * kImageBoxBorder;
+            const QSize target = QSize(inner, inner) * devicePixelRatioF();
             if (full.isValid())
                 reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
             QImage image = reader.read();

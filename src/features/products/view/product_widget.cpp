@@ -21,8 +21,11 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTextLine>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace velmora {
 namespace ProductsT = products_view_texts;
@@ -191,6 +194,15 @@ public:
         _elide();
     }
     [[nodiscard]] QString fullText() const { return _full; }
+    // As wide as the whole text, so that a layout with room shows it uncut: the text shown may
+    // be a cut one.
+    [[nodiscard]] QSize sizeHint() const override
+    {
+        const QSize shown = StaticTextLabel::sizeHint();
+        const int whole = int(std::ceil(drawnWidth(_full)));
+        const QMargins m = contentsMargins();
+        return {whole + m.left() + m.right() + 2 * margin(), shown.height()};
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -200,7 +212,22 @@ protected:
     }
 
 private:
-    void _elide() { QLabel::setText(fontMetrics().elidedText(_full, Qt::ElideRight, qMax(10, width()))); }
+    void _elide()
+    {
+        // Measured as it is drawn (one shaped line), which may run a pixel wider than the
+        // font's whole-pixel metrics say.
+        const int room = qMax(10, contentsRect().width() - 2 * margin());
+        QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, room);
+        for (int cut = room - 1; cut > 0 && drawnWidth(shown) > room; --cut)
+            shown = fontMetrics().elidedText(_full, Qt::ElideRight, cut);
+        QLabel::setText(shown);
+    }
+    [[nodiscard]] qreal drawnWidth(const QString &text) const
+    {
+        const std::shared_ptr<const QTextLayout> layout = sharedLineLayout(text, font(), layoutDirection());
+        const QTextLine line = layout->lineAt(0);
+        return line.isValid() ? line.naturalTextWidth() : 0;
+    }
     QString _full;
 };
 
@@ -430,9 +457,13 @@ ProductWidget::ProductWidget(bool isDesktop, Actions actions, QWidget *parent)
 
     _price = new QWidget;
     _price->setCursor(Qt::PointingHandCursor);
-    _priceText = oneLine(QString(), isDesktop ? 14 : 13, 700, AppColors::textPrimary);
+    // Wide enough for the whole price when there is room; else cut with an ellipsis before
+    // the edit icon, which always keeps its place behind it.
+    _priceText = elided(isDesktop ? 14 : 13, 700, AppColors::textPrimary);
     _priceText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    _priceText->setObjectName(QStringLiteral("quick-price-text"));
     _editIcon = iconLabel(QStringLiteral("edit"), QColor::fromRgba(AppColors::brand), 14);
+    _editIcon->setObjectName(QStringLiteral("quick-price-edit-icon"));
     _priceSpinner = new CircularProgress(14, 2, QColor::fromRgba(AppColors::brand));
     _priceSpinner->hide();
     auto *priceLine = new QHBoxLayout;
@@ -518,7 +549,7 @@ void ProductWidget::setProduct(const Product &product, bool statusPending, bool 
     static_cast<ProductElidedLabel *>(_name)->setFullText(product.name);
     if (_category)
         static_cast<ProductElidedLabel *>(_category)->setFullText(product.category.name);
-    _priceText->setText(productPriceText(product.price));
+    static_cast<ProductElidedLabel *>(_priceText)->setFullText(productPriceText(product.price));
     _editIcon->setVisible(!pricePending);
     _priceSpinner->setVisible(pricePending);
     _price->setCursor(pricePending ? Qt::ArrowCursor : Qt::PointingHandCursor);

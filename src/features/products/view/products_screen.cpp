@@ -683,6 +683,8 @@ QCoro::Task<void> ProductsScreen::_openProductForm(std::optional<Product> produc
         co_await _cubit->fetchCategoriesFromProducts();
         if (!self)
             co_return;
+        // Choosing the saved product's category ends the search, in the field as in the list.
+        _search->clear();
         _cubit->selectCategory(id);
         co_await _cubit->fetch(id);
         co_return;

@@ -386,7 +386,11 @@ void CampaignProductCard::_openDetails()
     outer->addLayout(titleRow);
     auto *inner = new QWidget;
     QVBoxLayout *l = campaign_parts::column(inner, 12, 0);
-    l->addWidget(campaignStatusBadge(item.statusLabel(), false), 0, Qt::AlignLeading);
+    // Past the deadline the platform's label may still ask for an answer that can no longer
+    // be given: the dialog then says what the card says.
+    QLabel *badge = campaignStatusBadge(_rules.responseOver ? campaign_texts::responseOver : item.statusLabel(), false);
+    badge->setObjectName(QStringLiteral("campaign-product-details-status"));
+    l->addWidget(badge, 0, Qt::AlignLeading);
     const QString perCustomer = item.perCustomerLimit ? campaignNumber(*item.perCustomerLimit) + perCustomerSuffix
                                                       : noCustomerLimit;
     l->addWidget(detailFacts({{factBasePrice, campaignMoney(item.basePrice)},

@@ -156,6 +156,9 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
                          QStringLiteral("campaign-share-field"), campaignNumber(_minimum()));
     l->addWidget(_share);
     _shareText = campaignText(QString(), false, 13);
+    // The proposed share stands out in bold within its line.
+    _shareText->setTextFormat(Qt::RichText);
+    _shareText->setObjectName(QStringLiteral("campaign-share-text"));
     _sharePanel = campaignPanel(_shareText);
     _sharePanel->setObjectName(QStringLiteral("campaign-share-panel"));
     l->addWidget(_sharePanel);
@@ -277,10 +280,12 @@ void CampaignProposalDialog::_refresh()
     const bool shareKnown = store >= 0 && store <= 100;
     _sharePanel->setVisible(shareKnown);
     if (shareKnown) {
-        QString text = shareProposedPrefix + campaignNumber(store) + QStringLiteral("٪\n") + sharePlatformLater;
+        const auto line = [](const QString &text) { return text.toHtmlEscaped(); };
+        QString text = line(shareProposedPrefix) + QStringLiteral("<b>") + line(campaignNumber(store) + QStringLiteral("٪"))
+                       + QStringLiteral("</b><br>") + line(sharePlatformLater);
         if (const std::optional<qint64> price = _price()) {
-            text += QLatin1Char('\n') + shareCurrentPricePrefix + campaignMoney(*price - roundedQuotient(*price, store, 100));
-            text += QLatin1Char('\n') + shareUnitCostPrefix + campaignMoney(campaignStoreDiscount(*price, store, 0));
+            text += QStringLiteral("<br>") + line(shareCurrentPricePrefix + campaignMoney(*price - roundedQuotient(*price, store, 100)));
+            text += QStringLiteral("<br>") + line(shareUnitCostPrefix + campaignMoney(campaignStoreDiscount(*price, store, 0)));
         }
         _shareText->setText(text);
     }
