@@ -35,7 +35,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -474,6 +476,21 @@ private Q_SLOTS:
         expectUncovered(bar, {QStringLiteral("comment-reply-field"), QStringLiteral("comment-reply-counter"),
                               QStringLiteral("comment-reply-submit")}, picture);
         expectClear(a.window.get(), bar, {a.shown(QStringLiteral("comment-reply-submit"))}, picture);
+
+        // Once the dialog is gone the message is the page's again, beside the sidebar. Its
+        // three seconds are held meanwhile: how long the dialog takes to go is the machine's.
+        QPointer<QWidget> kept(bar);
+        auto *lifetime = bar->findChild<QTimer *>(QStringLiteral("snack-bar-timer"));
+        QVERIFY(lifetime);
+        lifetime->stop();
+        QTest::mouseClick(a.shown(QStringLiteral("comment-reply-close")), Qt::LeftButton);
+        QTRY_VERIFY(ModalSurface::openSurfaces(a.window.get()).isEmpty());
+        auto *pages = a.window->findChild<QWidget *>(QStringLiteral("router-shell-navigator"));
+        QVERIFY(pages);
+        QTRY_VERIFY(kept && kept->parentWidget() == pages && kept->isVisible());
+        QVERIFY2(shownPart(pages).contains(shownPart(kept)),
+                 qPrintable(QStringLiteral("%1: bar %2, pages %3").arg(picture, describe(shownPart(kept)), describe(shownPart(pages)))));
+        test_support::WholeApp::saveTo(a.window.get(), picture + QStringLiteral("-closed"));
     }
 
     // The floating phone-order button covers no card's details button, at rest at the top, on

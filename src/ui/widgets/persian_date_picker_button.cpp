@@ -146,11 +146,9 @@ JalaliCalendarWidget *PersianDatePickerButton::openCalendar()
     ModalSurface *surface = ModalSurface::open(this, content, options);
     if (!surface)
         return nullptr;
-    // The picker is closed before the day is told: what the day brings up (a refusal's
-    // message) then belongs to the screen the picker was opened from, not to the picker.
     connect(calendar, &JalaliCalendarWidget::dayTapped, this, [this, calendar](QDate day) {
-        ModalSurface::closeWith(calendar, day);
         Q_EMIT selected(day);
+        ModalSurface::closeWith(calendar, day);
     });
     return calendar;
 }
