@@ -1,7 +1,7 @@
 // Every file dialog of the program opens whole inside the window it was opened from, on a
 // screen of 1600×900: the window maximised over the screen, and a smaller window in its
-// middle. The real dialogs, offscreen, where Qt shows its own file dialog; each dialog's
-// picture, and the screen's, go to screens/.
+// middle. The real dialogs, on a private X server (else offscreen), where Qt shows its own
+// file dialog; each dialog's picture, and the screen's, go to screens/.
 
 #include "products/product_test_support.h"
 
@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -24,6 +25,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 #include <functional>
 
@@ -38,10 +43,36 @@ QString describe(const QRect &r)
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
+// Where the display shows `window`: on X, the window the X server holds; elsewhere what Qt
+// laid out, as nothing else shows it.
+QRect shownByDisplay(QWidget *window)
+{
+    const QRect laidOut(window->mapToGlobal(QPoint(0, 0)), window->size());
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return laidOut;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return {};
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr);
+    const QRect shown = origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    std::free(origin);
+    std::free(geometry);
+    return shown;
+}
+
 // The parts of `dialog` that stand outside `window` on the screen, or outside the dialog.
 QStringList outside(QDialog *dialog, const QRect &window)
 {
     QStringList out;
+    // What Qt laid the dialog's parts out in is what the display shows of it.
+    const QRect shown = shownByDisplay(dialog);
+    if (shown != QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))
+        out << QStringLiteral("dialog shown at %1, laid out at %2")
+                   .arg(describe(shown), describe(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())));
     const QRect frame = dialog->frameGeometry();
     if (!window.contains(frame))
         out << QStringLiteral("dialog %1 past the window %2").arg(describe(frame), describe(window));
