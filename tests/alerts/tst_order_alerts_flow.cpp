@@ -22,6 +22,8 @@
 #include "features/stores/bloc/active_store_cubit.h"
 #include "host/order_banner_host.h"
 #include "host/order_banner_window.h"
+#include "core/platform/preference_store.h"
+#include "features/orders/view/order_widget.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
@@ -437,6 +439,63 @@ private Q_SLOTS:
         QVERIFY(!handler.isInitialized());
         QTRY_VERIFY(!p.banner->window().isVisible());
         QVERIFY(!WindowsOrderBanner::currentOrderId());
+    }
+
+    // The quick price guide over the products page goes with the page: a banner click opens
+    // today's pending orders, and no scrim, ring or card of the guide stays over them, so the
+    // orders page takes a click on its first card.
+    void bannerClickEndsTheProductsGuide_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1600x900") << QSize(1600, 900);
+        QTest::newRow("900x700") << QSize(900, 700);
+    }
+    void bannerClickEndsTheProductsGuide()
+    {
+        QFETCH(QSize, size);
+        Program p(/*withBanner=*/true);
+        QVERIFY(p.run());
+        p.window->resize(size);
+        QTRY_COMPARE(p.window->size(), size);
+        p.app()->router().go(QStringLiteral("/products"));
+        QPointer<QWidget> guide;
+        QTRY_VERIFY_WITH_TIMEOUT((guide = p.find(QStringLiteral("quick-price-guide-overlay"))) && guide->isVisible(), 15000);
+        test_support::WholeApp::saveTo(p.window.get(), QStringLiteral("guide-before-banner-") + QString::fromLatin1(QTest::currentDataTag()));
+
+        p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(p.banner->window().isVisible(), 5000);
+        QTest::mouseClick(p.banner->window().findChild<QLabel *>(QStringLiteral("order-banner-body")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(p.app()->router().location(), QStringLiteral("/orders"), 5000);
+
+        // The first card of the list, laid out.
+        OrderWidget *card = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((card = [&p]() -> OrderWidget * {
+                                     OrderWidget *first = nullptr;
+                                     for (OrderWidget *c : p.window->findChildren<OrderWidget *>())
+                                         if (c->isVisible() && c->detailsButton()->isVisible()
+                                             && (!first || c->mapTo(p.window.get(), QPoint()).y() < first->mapTo(p.window.get(), QPoint()).y()))
+                                             first = c;
+                                     return first;
+                                 }()),
+                                 10000);
+        QApplication::processEvents();
+        test_support::WholeApp::saveTo(p.window.get(), QStringLiteral("guide-after-banner-") + QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY(!guide || !guide->isVisible());
+        QVERIFY(!p.find(QStringLiteral("quick-price-guide")) || !p.find(QStringLiteral("quick-price-guide"))->isVisible());
+        QVERIFY(ModalSurface::openSurfaces(p.window.get()).isEmpty());
+
+        // As the window routes a press: to the widget under the point.
+        QPushButton *details = card->detailsButton();
+        const QPoint centre = details->mapTo(p.window.get(), details->rect().center());
+        QWidget *receiver = p.window->childAt(centre);
+        QVERIFY2(receiver && (receiver == details || details->isAncestorOf(receiver)),
+                 qPrintable(QStringLiteral("a click on the card's details reaches %1")
+                                .arg(receiver ? QString::fromLatin1(receiver->metaObject()->className()) + u' ' + receiver->objectName()
+                                              : QStringLiteral("nothing"))));
+        QTest::mouseClick(receiver, Qt::LeftButton, {}, receiver->mapFrom(p.window.get(), centre));
+        QTRY_VERIFY_WITH_TIMEOUT(p.find(QStringLiteral("order-details-surface")) && p.find(QStringLiteral("order-details-surface"))->isVisible(), 10000);
+        // Once it has shown, the guide does not come back with the products page.
+        QCOMPARE(p.registry.get<PreferenceStore>().getBool(QStringLiteral("products.quick_price_guide_seen.v1")), std::optional<bool>(true));
     }
 
     // Without a banner the root application reacts to the bus: an order of the other store

@@ -35,7 +35,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -154,6 +156,8 @@ struct Screen {
     QString text;
     // Shown inside the shell, beside its navigation (not over the whole window).
     bool shellPage = true;
+    // What the owner reads there, which the bar covers no part of.
+    QStringList read = {};
 };
 
 namespace ST = schedule_texts;
@@ -193,7 +197,8 @@ const QList<Screen> &screens()
              a.waitBar(QStringLiteral("پاسخ باید حداقل ۵ حرف باشد"));
              return QStringList{QStringLiteral("comment-reply-submit")};
          },
-         QStringLiteral("پاسخ باید حداقل ۵ حرف باشد")},
+         QStringLiteral("پاسخ باید حداقل ۵ حرف باشد"), true,
+         {QStringLiteral("comment-reply-field"), QStringLiteral("comment-reply-counter")}},
         {"orders-press-back-again", QStringLiteral("/orders"),
          [](App &a) {
              auto *page = a.waitShown<OrdersScreen>(QStringLiteral("orders-screen"));
@@ -246,6 +251,17 @@ const QList<Screen> &screens()
              return QStringList{QStringLiteral("submit-discount-button"), QStringLiteral("discount-cancel-button")};
          },
          discount_texts::chooseProducts},
+        {"discount-start-before-today", QStringLiteral("/promotions/create-discount"),
+         [](App &a) {
+             auto *start = a.waitShown<PersianDatePickerButton>(QStringLiteral("discount-start-date"));
+             if (!start)
+                 return QStringList();
+             test::pickDay(start, QDate::currentDate().addDays(-1));
+             a.waitBar(discount_texts::startBeforeToday);
+             [&] { QTRY_VERIFY(ModalSurface::openSurfaces(a.window.get()).isEmpty()); }();
+             return QStringList{QStringLiteral("submit-discount-button"), QStringLiteral("discount-cancel-button")};
+         },
+         discount_texts::startBeforeToday},
         {"store-settings-refused", QStringLiteral("/settings/settings-store"),
          [](App &a) {
              a.sim.pushAnswer("PATCH", QStringLiteral("/api/owner/v4/stores/101"),
@@ -321,6 +337,23 @@ class TstMessagesClearActions : public QObject {
         }
     }
 
+    // The bar covers no part of what the owner reads there.
+    static void expectUncovered(QWidget *bar, const QStringList &read, const QString &picture)
+    {
+        QWidget *window = bar->window();
+        const QRect barRect = shownPart(bar);
+        for (const QString &name : read) {
+            QWidget *shown = nullptr;
+            for (QWidget *w : window->findChildren<QWidget *>(name))
+                if (w->isVisible())
+                    shown = w;
+            QVERIFY2(shown, qPrintable(picture + QStringLiteral(": no ") + name));
+            const QRect r = shownPart(shown);
+            QVERIFY2(!r.intersects(barRect), qPrintable(QStringLiteral("%1: bar %2 covers %3 at %4")
+                                                            .arg(picture, describe(barRect), name, describe(r))));
+        }
+    }
+
     // Beside the wide shell's sidebar a page's bar spans the page alone and sits at the
     // page's bottom, lifted only by the page's own footer: not by the cards at the foot of the
     // navigation.
@@ -388,9 +421,76 @@ private Q_SLOTS:
         for (const QString &name : mains)
             buttons << a.shown(name);
         const QString picture = QStringLiteral("message-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
-        if (size.width() >= MainShell::kWideFrom && s.shellPage && !ModalSurface::of(bar))
+        if (size.width() >= MainShell::kWideFrom && s.shellPage && ModalSurface::openSurfaces(a.window.get()).isEmpty())
             expectInPage(a.window.get(), bar, buttons, picture);
         expectClear(a.window.get(), bar, buttons, picture);
+        expectUncovered(bar, s.read, picture);
+    }
+
+    // A page's message that comes while a dialog is open over the whole window shows above
+    // that dialog, where a click reaches the bar, and beside the dialog, not over what it
+    // shows: the reply editor stays open with its text when the platform refuses the reply,
+    // and the comments page tells why.
+    void pageMessageOverAWindowWideDialog_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1600x900") << QSize(1600, 900);
+        QTest::newRow("900x700") << QSize(900, 700);
+    }
+    void pageMessageOverAWindowWideDialog()
+    {
+        QFETCH(QSize, size);
+        App a;
+        a.open(size, QStringLiteral("/comments"));
+        a.click(QStringLiteral("reply-comment-701"));
+        auto *editor = a.waitShown<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+        QVERIFY(editor);
+        editor->field()->setFocus();
+        for (QChar c : QStringLiteral("ممنون از شما"))
+            QTest::sendKeyEvent(QTest::Click, editor->field(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+        const QString refusal = QStringLiteral("پاسخ این نظر فعلا ممکن نیست");
+        a.sim.pushAnswer("POST", QStringLiteral("/api/owner/v4/comments/701/reply"),
+                         {.status = 422, .body = R"({"message": "پاسخ این نظر فعلا ممکن نیست"})"});
+        QTest::mouseClick(editor->submitButton()->button(), Qt::LeftButton);
+        QWidget *bar = a.waitBar(refusal);
+        QVERIFY(bar);
+        QTRY_VERIFY(!editor->submitButton()->isLoading());
+        QApplication::processEvents();
+        const QList<ModalSurface *> open = ModalSurface::openSurfaces(a.window.get());
+        QCOMPARE(open.size(), 1);
+        QVERIFY(open.first()->isAncestorOf(editor));
+        const QString picture = QStringLiteral("message-over-dialog-") + QString::fromLatin1(QTest::currentDataTag());
+        test_support::WholeApp::saveTo(a.window.get(), picture);
+        // Above the dialog's scrim: the window gives a press at the bar to the bar.
+        const QRect barRect = shownPart(bar);
+        QVERIFY2(a.window->rect().contains(barRect), qPrintable(describe(barRect)));
+        for (const QPoint at : {barRect.center(), barRect.topLeft() + QPoint(4, barRect.height() / 2),
+                                barRect.topRight() + QPoint(-4, barRect.height() / 2)}) {
+            QWidget *receiver = a.window->childAt(at);
+            QVERIFY2(receiver && (receiver == bar || bar->isAncestorOf(receiver)),
+                     qPrintable(QStringLiteral("%1: a press at %2,%3 of the bar %4 reaches %5")
+                                    .arg(picture).arg(at.x()).arg(at.y()).arg(describe(barRect),
+                                         receiver ? QString::fromLatin1(receiver->metaObject()->className()) + u' ' + receiver->objectName()
+                                                  : QStringLiteral("nothing"))));
+        }
+        expectUncovered(bar, {QStringLiteral("comment-reply-field"), QStringLiteral("comment-reply-counter"),
+                              QStringLiteral("comment-reply-submit")}, picture);
+        expectClear(a.window.get(), bar, {a.shown(QStringLiteral("comment-reply-submit"))}, picture);
+
+        // Once the dialog is gone the message is the page's again, beside the sidebar. Its
+        // three seconds are held meanwhile: how long the dialog takes to go is the machine's.
+        QPointer<QWidget> kept(bar);
+        auto *lifetime = bar->findChild<QTimer *>(QStringLiteral("snack-bar-timer"));
+        QVERIFY(lifetime);
+        lifetime->stop();
+        QTest::mouseClick(a.shown(QStringLiteral("comment-reply-close")), Qt::LeftButton);
+        QTRY_VERIFY(ModalSurface::openSurfaces(a.window.get()).isEmpty());
+        auto *pages = a.window->findChild<QWidget *>(QStringLiteral("router-shell-navigator"));
+        QVERIFY(pages);
+        QTRY_VERIFY(kept && kept->parentWidget() == pages && kept->isVisible());
+        QVERIFY2(shownPart(pages).contains(shownPart(kept)),
+                 qPrintable(QStringLiteral("%1: bar %2, pages %3").arg(picture, describe(shownPart(kept)), describe(shownPart(pages)))));
+        test_support::WholeApp::saveTo(a.window.get(), picture + QStringLiteral("-closed"));
     }
 
     // The floating phone-order button covers no card's details button, at rest at the top, on

@@ -14,14 +14,17 @@
 #include "ui/router/app_route_data.h"
 #include "ui/router/app_router.h"
 #include "ui/router/route_pages.h"
+#include "ui/widgets/modal_surface.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace velmora;
 
@@ -302,6 +305,48 @@ private Q_SLOTS:
         QVERIFY(!t.router->canPop());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!login);
+    }
+
+    // What a page opens over the window, and what is opened from inside that, is dismissed
+    // once another page takes its place; what the window itself opens stays.
+    void overlaysGoWithTheirPage()
+    {
+        ModalSurface::setAnimationsEnabled(false);
+        TableRouter t;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(t.router->view());
+        window.resize(900, 700);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        t.router->go(QStringLiteral("/login"));
+        QWidget *login = t.router->currentPage();
+        QVERIFY(login && login->isVisible());
+
+        QPointer<ModalSurface> page = ModalSurface::open(login, new QLabel(QStringLiteral("page")));
+        QVERIFY(page);
+        QPointer<ModalSurface> inner = ModalSurface::open(page->content(), new QLabel(QStringLiteral("inner")));
+        QPointer<ModalSurface> own = ModalSurface::open(&window, new QLabel(QStringLiteral("window")));
+        QSignalSpy pageDone(page.data(), &ModalSurface::finished);
+        QSignalSpy innerDone(inner.data(), &ModalSurface::finished);
+        QCOMPARE(ModalSurface::openSurfaces(&window).size(), 3);
+
+        // Another page of the same stack hides it without closing it.
+        t.router->pushNamed(QStringLiteral("otp"), {}, QStringLiteral("09121234567"));
+        QCOMPARE(pageDone.count(), 1);
+        QVERIFY(!pageDone.first().first().isValid());
+        QCOMPARE(innerDone.count(), 1);
+        QCOMPARE(ModalSurface::openSurfaces(&window), QList<ModalSurface *>{own.data()});
+        QTRY_VERIFY(!page && !inner);
+        QVERIFY(t.router->pop());
+        QCOMPARE(ModalSurface::openSurfaces(&window), QList<ModalSurface *>{own.data()});
+
+        // A page that goes away altogether.
+        QPointer<ModalSurface> again = ModalSurface::open(t.router->currentPage(), new QLabel(QStringLiteral("again")));
+        QVERIFY(again && !again->isClosing());
+        t.router->goNamed(QStringLiteral("splash"));
+        QTRY_VERIFY(!again);
+        QVERIFY(own && !own->isClosing());
     }
 
     // A page pushed for a result gives its opener the value it is closed with, and nothing

@@ -3,6 +3,7 @@
 #include "core/session/auth_session.h"
 #include "ui/router/route_pages.h"
 #include "ui/router/route_permissions.h"
+#include "ui/widgets/page_overlays.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -299,6 +300,7 @@ QWidget *AppRouter::_buildPage(Entry &entry)
     entry.page = entry.route->builder(RouteContext{entry.match, *this, scope});
     if (!entry.page)
         entry.page = new RouterErrorPage(QStringLiteral("no page for location: %1").arg(entry.match.location));
+    markNavigatedPage(entry.page);
     entry.page->setProperty("routeName", entry.match.name);
     entry.page->setProperty("routeLocation", entry.match.location);
     return entry.page;

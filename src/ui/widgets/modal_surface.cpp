@@ -1,6 +1,7 @@
 #include "ui/widgets/modal_surface.h"
 
 #include "ui/theme/app_colors.h"
+#include "ui/widgets/page_overlays.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,6 +197,7 @@ ModalSurface *ModalSurface::open(QWidget *context, QWidget *content, ModalOption
     }
     const bool later = options.showAfterATurn;
     auto *surface = new ModalSurface(context->window(), content, std::move(options));
+    endWithPage(surface, context, [surface] { surface->done(); });
     auto reveal = [surface] {
         if (surface->isClosing())
             return;

@@ -71,7 +71,8 @@ class ModalOutcome;
 // A modal surface drawn inside the window, as the product's dialogs and sheets are: a
 // scrim over the whole window and a panel holding the content. It blocks the window
 // below (mouse, keyboard focus and the window's shortcuts), keeps Tab inside the panel,
-// and gives its result to whoever awaits it. Closing the window closes it as dismissed.
+// and gives its result to whoever awaits it. Closing the window closes it as dismissed, and so
+// does the page that opened it going out of sight.
 class ModalSurface final : public QWidget {
     Q_OBJECT
 public:

@@ -65,6 +65,19 @@ bool coveredInWindow(const QWidget *area)
     return false;
 }
 
+// The page area that holds `context`, or none (a context inside a panel that keeps its own
+// bars has none).
+QWidget *pageAreaOf(const QWidget *context)
+{
+    for (const QWidget *w = context; w; w = w->parentWidget()) {
+        if (w->property(panelHostProperty).toBool())
+            return nullptr;
+        if (w->property(pageHostProperty).toBool() && !w->isWindow())
+            return const_cast<QWidget *>(w);
+    }
+    return nullptr;
+}
+
 QWidget *hostOf(const QWidget *context)
 {
     if (!context)
@@ -128,6 +141,10 @@ public:
         : QWidget(host)
         , _host(host)
     {
+        // A page's message shown over the window, above a dialog that covers the page, goes
+        // back to the page once the dialog is gone.
+        if (QWidget *area = pageAreaOf(context); area && area != host)
+            _pageArea = area;
         setObjectName(barName);
         setAttribute(Qt::WA_StyledBackground, false);
         setThemedStyleSheet(this, [] { return KitStyles::snackBar(themeColors()); });
@@ -200,6 +217,8 @@ protected:
         if (t == QEvent::Resize)
             place();
         // Stay above whatever opens in the host later (dialogs, sheets), and clear of its actions.
+        if (t == QEvent::ChildRemoved && _pageArea)
+            placeSoon();
         if (t == QEvent::ChildAdded) {
             QTimer::singleShot(0, this, [this] { raise(); });
             placeSoon();
@@ -249,6 +268,8 @@ private:
     {
         if (!_host)
             return;
+        if (_pageArea && _pageArea->window() == _host && !coveredInWindow(_pageArea))
+            backToPage();
         const int w = std::max(0, _host->width() - 2 * margin);
         const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
         int bottom = _host->height() - margin;
@@ -299,7 +320,19 @@ private:
     QList<QPointer<QWidget>> _watched;
     bool _placePending = false;
 
+    void backToPage()
+    {
+        _host->removeEventFilter(this);
+        _host = _pageArea;
+        _pageArea = nullptr;
+        setParent(_host);
+        _host->installEventFilter(this);
+        show();
+        raise();
+    }
+
     QPointer<QWidget> _host;
+    QPointer<QWidget> _pageArea;
     QTimer *_timer = new QTimer(this);
 };
 

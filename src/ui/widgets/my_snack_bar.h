@@ -21,8 +21,10 @@ struct SnackBarOptions {
 
 // The floating message bar. The host is the nearest panel above the context that keeps its
 // own bars (a modal opened with hostsSnackBars), else the nearest page area (the shell's,
-// beside its navigation), else the window. One bar at a time: a new one replaces the bar
-// shown in its panel, or the one shown in the window or any of its page areas.
+// beside its navigation; the window while a dialog covers the whole window, above that
+// dialog, and the page area again once it is gone), else the window. One bar at a time: a
+// new one replaces the bar shown in its panel, or the one shown in the window or any of its
+// page areas.
 class MySnackBar final {
 public:
     explicit MySnackBar(QWidget *context);

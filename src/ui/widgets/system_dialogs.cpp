@@ -1,6 +1,7 @@
 #include "ui/widgets/system_dialogs.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -84,6 +85,9 @@ public:
         , _dialog(dialog)
     {
         dialog->installEventFilter(this);
+        // Qt's print dialog opens a file dialog of its own for printing to a file.
+        if (!qobject_cast<QFileDialog *>(dialog))
+            qApp->installEventFilter(this);
         _columns.setSingleShot(true);
         _columns.setInterval(0);
         connect(&_columns, &QTimer::timeout, this, [this] { widenColumns(); });
@@ -100,6 +104,10 @@ protected:
             _fitted = true;
             fit();
         }
+        // Polished before it shows: fitted from that show on.
+        if (event->type() == QEvent::Polish && watched != _dialog)
+            if (auto *inner = qobject_cast<QFileDialog *>(watched); inner && opensFrom(inner, _dialog))
+                fitSystemDialog(inner);
         return QObject::eventFilter(watched, event);
     }
 
@@ -130,13 +138,11 @@ private:
             - tree->width();
         if (missing <= 0)
             return;
-        QSize size(_dialog->width() + missing, _dialog->height());
-        if (const QScreen *screen = _dialog->screen())
-            size = size.boundedTo(screen->availableGeometry().size());
-        _dialog->resize(size);
+        _dialog->resize(inRoom(QSize(_dialog->width() + missing, _dialog->height())));
         if (QLayout *layout = _dialog->layout())
             layout->activate();
         narrowNames();
+        keepInRoom();
     }
 
     // On a screen too narrow for all of it, the names' column gives up its spare room first.
@@ -251,8 +257,7 @@ private:
             const int splitterNeed = needs.tree + needs.places + (splitter ? splitter->handleWidth() : 0);
             size.rwidth() += std::max(0, splitterNeed - splitterWidth);
         }
-        if (const QScreen *screen = _dialog->screen())
-            size = size.boundedTo(screen->availableGeometry().size());
+        size = inRoom(size);
         if (size != _dialog->size())
             _dialog->resize(size);
         if (files) {
@@ -263,6 +268,70 @@ private:
                 layout->activate();
             narrowNames();
         }
+        keepInRoom();
+    }
+
+    // The program's window the dialog was opened from (through a dialog opened from it),
+    // or none.
+    QWidget *ownerWindow() const
+    {
+        QWidget *owner = _dialog && _dialog->parentWidget() ? _dialog->parentWidget()->window() : nullptr;
+        while (owner && owner->parentWidget())
+            owner = owner->parentWidget()->window();
+        return owner && owner->isVisible() ? owner : nullptr;
+    }
+
+    // Where a dialog of `wanted` size (its frame aside) stands whole: over the window it
+    // belongs to, on that window's screen; a window too small for it leaves it the screen.
+    QRect room(QSize wanted) const
+    {
+        QRect screen;
+        if (const QScreen *s = _dialog->screen())
+            screen = s->availableGeometry();
+        const QWidget *owner = ownerWindow();
+        if (!owner)
+            return screen;
+        const QRect window = screen.isValid() ? (screen & owner->frameGeometry()) : owner->frameGeometry();
+        const QSize whole = wanted + (_dialog->frameGeometry().size() - _dialog->size());
+        return window.width() >= whole.width() && window.height() >= whole.height() ? window : screen;
+    }
+
+    // `wanted`, made small enough to stand whole in its room.
+    QSize inRoom(QSize wanted) const
+    {
+        const QRect r = room(wanted);
+        if (!r.isValid())
+            return wanted;
+        const QSize frame = _dialog->frameGeometry().size() - _dialog->size();
+        return wanted.boundedTo((r.size() - frame).expandedTo(QSize(1, 1)));
+    }
+
+    // Qt centres a dialog over its window for the size it had before it was fitted: grown
+    // afterwards, it would reach past the window's edge (past the screen's, for a wide one).
+    // Centred again for its fitted size, and kept in the room.
+    void keepInRoom()
+    {
+        if (!_dialog)
+            return;
+        const QRect r = room(_dialog->size());
+        if (!r.isValid())
+            return;
+        QRect frame(_dialog->frameGeometry());
+        const QWidget *owner = ownerWindow();
+        frame.moveCenter(owner ? owner->frameGeometry().center() : r.center());
+        frame.moveLeft(std::max(r.left(), std::min(frame.left(), r.right() - frame.width() + 1)));
+        frame.moveTop(std::max(r.top(), std::min(frame.top(), r.bottom() - frame.height() + 1)));
+        if (frame.topLeft() != _dialog->frameGeometry().topLeft())
+            _dialog->move(frame.topLeft());
+    }
+
+    // Whether `inner` was opened from `outer`, through the widgets and windows it belongs to.
+    static bool opensFrom(const QWidget *inner, const QWidget *outer)
+    {
+        for (const QWidget *w = inner->parentWidget(); w; w = w->parentWidget())
+            if (w == outer)
+                return true;
+        return false;
     }
 
     QPointer<QDialog> _dialog;

@@ -14,6 +14,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
+#include "ui/widgets/page_overlays.h"
 
 #include <QCoro/QCoroSignal>
 
@@ -316,6 +317,7 @@ public:
         fade->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
+    void dismiss() { _finish(false); }
     [[nodiscard]] bool isDone() const { return _done; }
     [[nodiscard]] bool answer() const { return _answer; }
     [[nodiscard]] bool isBelow() const { return _below; }
@@ -392,6 +394,8 @@ QCoro::Task<bool> showQuickPriceGuide(QWidget *context, QRect anchorInWindow)
     if (!context || !context->window())
         co_return false;
     QPointer<QuickPriceGuideOverlay> overlay = new QuickPriceGuideOverlay(context->window(), anchorInWindow);
+    // A page that is gone has no price to point at: the guide then ends as its dismissal does.
+    endWithPage(overlay, context, [o = overlay.data()] { o->dismiss(); });
     auto state = std::make_shared<bool>(false);
     QObject::connect(overlay, &QuickPriceGuideOverlay::finished, overlay,
                      [state, o = overlay.data()] { *state = o->answer(); });

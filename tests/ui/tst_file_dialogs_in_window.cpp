@@ -1,0 +1,222 @@
+// Every file dialog of the program opens whole inside the window it was opened from, on a
+// screen of 1600×900: the window maximised over the screen, and a smaller window in its
+// middle. The real dialogs, on a private X server (else offscreen), where Qt shows its own
+// file dialog; each dialog's picture, and the screen's, go to screens/.
+
+#include "products/product_test_support.h"
+
+#include "core/async/fire_and_forget.h"
+#include "features/printing/view/system_print_dialog.h"
+#include "features/products/bloc/product_form_cubit.h"
+#include "features/products/view/product_form_screen.h"
+#include "features/settlements/view/settlement_statement.h"
+#include "ui/theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+const QString screensDir = QStringLiteral(VELMORA_SCREENS_DIR);
+
+QString describe(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Where the display shows `window`: on X, the window the X server holds; elsewhere what Qt
+// laid out, as nothing else shows it.
+QRect shownByDisplay(QWidget *window)
+{
+    const QRect laidOut(window->mapToGlobal(QPoint(0, 0)), window->size());
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return laidOut;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    if (!geometry)
+        return {};
+    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr);
+    const QRect shown = origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) : QRect();
+    std::free(origin);
+    std::free(geometry);
+    return shown;
+}
+
+// The parts of `dialog` that stand outside `window` on the screen, or outside the dialog.
+QStringList outside(QDialog *dialog, const QRect &window)
+{
+    QStringList out;
+    // What Qt laid the dialog's parts out in is what the display shows of it.
+    const QRect shown = shownByDisplay(dialog);
+    if (shown != QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))
+        out << QStringLiteral("dialog shown at %1, laid out at %2")
+                   .arg(describe(shown), describe(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())));
+    const QRect frame = dialog->frameGeometry();
+    if (!window.contains(frame))
+        out << QStringLiteral("dialog %1 past the window %2").arg(describe(frame), describe(window));
+    const QRect inner(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+        if (!button->isVisibleTo(dialog))
+            continue;
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!window.contains(at) || !inner.contains(at))
+            out << QStringLiteral("button \"%1\" %2 at %3").arg(button->text(), button->objectName(), describe(at));
+    }
+    return out;
+}
+
+// Waits for the file dialog that `open` shows, looks at it once it has listed its folder and
+// closes it; its picture and the screen's go to screens/<picture>-*.png.
+QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &window, const QString &picture)
+{
+    QStringList found{QStringLiteral("<no file dialog>")};
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        QApplication::processEvents();
+        found = outside(dialog, window);
+        QDir().mkpath(screensDir);
+        dialog->grab().save(screensDir + u'/' + picture + QStringLiteral("-dialog.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(screensDir + u'/' + picture + QStringLiteral("-screen.png"));
+        poll.stop();
+        dialog->reject();
+    });
+    poll.start();
+    open();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 20000); }();
+    return found;
+}
+
+} // namespace
+
+class TestFileDialogsInWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _crops;
+
+    static void sizes()
+    {
+        QTest::addColumn<QRect>("geometry"); // the window's, its frame aside
+        QTest::newRow("1600x900") << QRect(0, 0, 1600, 900);
+        QTest::newRow("900x700") << QRect(350, 100, 900, 700);
+    }
+
+    static void showWindow(QWidget &window, const QRect &geometry)
+    {
+        window.setLayoutDirection(Qt::RightToLeft);
+        window.setGeometry(geometry);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+
+    static QString picture(const char *name)
+    {
+        return QString::fromLatin1(name) + u'-' + QString::fromLatin1(QTest::currentDataTag());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1600, 900));
+        applyAppTheme(*qApp);
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        // Some files to list, with their sizes and dates.
+        for (const auto kind : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation}) {
+            const QString folder = QStandardPaths::writableLocation(kind);
+            QVERIFY(QDir().mkpath(folder));
+            QFile file(QDir(folder).filePath(QStringLiteral("photo-and-statement-of-the-day-11.png")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(2048, 'x'));
+        }
+    }
+
+    void productPicture_data() { sizes(); }
+    void productPicture()
+    {
+        QFETCH(QRect, geometry);
+        products_test::ProductsFixture fixture;
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto cubit = std::make_unique<ProductFormCubit>(*fixture.repo);
+        QCoro::waitFor(cubit->init(std::nullopt));
+        ProductFormScreen::Options options; // the program's own picker
+        options.cropFolder = _crops.path();
+        layout->addWidget(new ProductFormScreen(std::move(cubit), std::nullopt, std::move(options)));
+        showWindow(window, geometry);
+        auto *pick = window.findChild<QPushButton *>(QStringLiteral("product-image-pick-button"));
+        QVERIFY(pick);
+        const QStringList cut = lookAtFileDialog([&] { QTest::mouseClick(pick, Qt::LeftButton); }, window.frameGeometry(),
+                                                 picture("file-dialog-in-window-product"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    void settlementStatement_data() { sizes(); }
+    void settlementStatement()
+    {
+        QFETCH(QRect, geometry);
+        QWidget window;
+        showWindow(window, geometry);
+        const SettlementStatementActions actions = defaultStatementActions();
+        const QStringList cut = lookAtFileDialog(
+            [&] { (void)actions.chooseSavePath(&window, QStringLiteral("statement-12.pdf")); }, window.frameGeometry(),
+            picture("file-dialog-in-window-statement"));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The print dialog's printing to a file asks for the file with a dialog of its own.
+    void printToFile_data() { sizes(); }
+    void printToFile()
+    {
+        QFETCH(QRect, geometry);
+        QWidget window;
+        showWindow(window, geometry);
+        const auto printDialog = [](QString name) -> QCoro::Task<void> { (void)co_await showSystemPrintDialog(std::move(name)); };
+        fireAndForget(printDialog(QStringLiteral("receipt-12")), QStringLiteral("test print"));
+        QDialog *print = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((print = qApp->findChild<QDialog *>(QStringLiteral("system-print-dialog")))
+                                     || (print = window.findChild<QDialog *>(QStringLiteral("system-print-dialog"))),
+                                 10000);
+        QTRY_VERIFY(print->isVisible());
+        auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
+        QVERIFY(printers && printers->count() > 0);
+        // The last entry prints to a PDF file.
+        printers->setCurrentIndex(printers->count() - 1);
+        auto *browse = print->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
+        QVERIFY(browse);
+        QTRY_VERIFY(browse->isEnabled() && browse->isVisible());
+        const QStringList cut = lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
+                                                 picture("file-dialog-in-window-print"));
+        print->reject();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+};
+
+QTEST_MAIN(TestFileDialogsInWindow)
+#include "tst_file_dialogs_in_window.moc"
