@@ -499,6 +499,12 @@ struct Day {
         }
         return active == store;
     }
+    // The session ended at some moment from `fromNs` to `toNs` (or was over then): the program
+    // signed out, and its lists and socket started anew at the sign-in.
+    [[nodiscard]] bool sessionEndedBetween(qint64 fromNs, qint64 toNs) const
+    {
+        return tokenExpiredNs >= 0 && tokenExpiredNs <= toNs && (signedInAgainNs < 0 || signedInAgainNs >= fromNs);
+    }
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
     std::vector<qint64> faultStartsNs; // a frame sent just before one may be cut off with its connection
@@ -1606,7 +1612,8 @@ int main(int argc, char **argv)
         // active one from its placing on; an event sent before the fault may have alerted it first.
         if (!o.delivered && !o.upcoming)
             if (const std::optional<Day::Reconnection> back = day.backAfterLoss(o.placedNs);
-                back && back->store == o.store && day.storeActiveThroughout(o.store, o.placedNs, back->atNs)) {
+                back && back->store == o.store && day.storeActiveThroughout(o.store, o.placedNs, back->atNs)
+                && !day.sessionEndedBetween(o.placedNs, back->atNs)) {
                 const auto banner = day.firstBannerNs.find(o.key);
                 if (sent && banner != day.firstBannerNs.end() && banner->second < back->atNs) {
                     o.delivered = true;
