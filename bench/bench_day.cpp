@@ -17,13 +17,14 @@
 // simulated hour, the token expiring mid-day.
 //
 // At the end every figure is printed and checked: each placed order listed; each order whose
-// event reached a subscribed socket, and each placed during the outage in the store active
-// when the socket came back (told by its pending list), alerted exactly once (sound and
-// banner) and none twice;
+// event reached a subscribed socket, and each whose event the socket lost (a close, a drop,
+// the outage) in the store active until it came back (told by its pending list), alerted
+// exactly once (sound and banner) and none twice;
 // each confirmation printed once per copy (the refusing printer's failures shown to the
 // owner, per printer); no order decided twice; no 4xx answer outside the expired session;
 // no unhandled error. Also: resident memory after the first simulated hour and at the end,
-// CPU time per order, order placed -> banner shown (median, p99), and the machine's load.
+// CPU time per order, order placed -> banner shown on the live road (median, p99), the caught-up
+// orders' wait from the reconnection to their banner apart, and the machine's load.
 //
 // Run it beside a sound server and a print server of its own:
 //   sh tests/support/pulse-run.sh sh tests/printing/cups-run.sh build/bench/bench_day [options]
@@ -92,6 +93,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -117,20 +119,33 @@ qint64 nowNs()
     return g_clock.nsecsElapsed();
 }
 
+// CPU time the calling thread has used (ns): what a hold cost the program, whatever share of
+// a CPU a busy machine gave it meanwhile.
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
 // The bench's own work on the program's thread (asking the print server, reading and
 // emptying the simulator's log, measuring memory): the watch for long holds leaves it out,
 // as the program does none of it.
 qint64 g_benchOwnNs = 0;
+qint64 g_benchOwnCpuNs = 0;
 class BenchOwnWork {
 public:
     BenchOwnWork()
         : _start(_depth++ == 0 ? nowNs() : -1)
+        , _startCpu(_start >= 0 ? threadCpuNs() : -1)
     {
     }
     ~BenchOwnWork()
     {
-        if (--_depth == 0)
+        if (--_depth == 0) {
             g_benchOwnNs += nowNs() - _start;
+            g_benchOwnCpuNs += threadCpuNs() - _startCpu;
+        }
     }
     BenchOwnWork(const BenchOwnWork &) = delete;
     BenchOwnWork &operator=(const BenchOwnWork &) = delete;
@@ -138,6 +153,7 @@ public:
 private:
     static inline int _depth = 0;
     const qint64 _start;
+    const qint64 _startCpu;
 };
 
 // How long a thread of this process has waited, runnable, for a CPU (ns), or 0 where the
@@ -419,7 +435,11 @@ struct Placed {
     bool inBurst = false;    // one of several orders within one second
     QString ownerDoing;      // what the owner was doing in the window when it was placed
     bool delivered = false;  // the simulator published its event to a subscribed socket
-    bool caughtUp = false;   // placed during the outage in the store active at the reconnection
+    // Its event lost with the socket (a close, a drop, the outage) while its store was the
+    // active one until the socket came back: the pending list read then tells it. Its wait
+    // runs from that reconnection, not from the moment it was placed.
+    bool caughtUp = false;
+    qint64 caughtUpFromNs = 0; // the reconnection
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
     double placedSimSeconds = 0; // on the day's clock
@@ -436,7 +456,6 @@ struct Day {
     std::map<QString, qint64> firstBannerNs;
     int sounds = 0;
     int bannersShown = 0;
-    std::vector<double> latencyMs;
     struct Answer {
         QByteArray method;
         QString path;
@@ -460,10 +479,50 @@ struct Day {
     // socket starts anew rather than coming back, and the orders placed meanwhile are on the lists
     // the sign-in loads, as every order waiting at a start is, without an alert.
     bool sessionOverInOutage = false;
-    qint64 reconnectNs = 0;
+    // Every time the socket came back after losing its connection, with the store then active.
+    struct Reconnection {
+        qint64 atNs = 0;
+        std::optional<qint64> store;
+    };
+    std::vector<Reconnection> reconnections;
+    // The active store as it changed (none while switching or signed out), from the start.
+    std::vector<std::pair<qint64, std::optional<qint64>>> activeStores;
+    [[nodiscard]] bool storeActiveThroughout(int store, qint64 fromNs, qint64 toNs) const
+    {
+        std::optional<qint64> active;
+        for (const auto &[atNs, s] : activeStores) {
+            if (atNs > toNs)
+                break;
+            if (atNs > fromNs && s != active)
+                return false;
+            active = s;
+        }
+        return active == store;
+    }
+    // The session ended at some moment from `fromNs` to `toNs` (or was over then): the program
+    // signed out, and its lists and socket started anew at the sign-in.
+    [[nodiscard]] bool sessionEndedBetween(qint64 fromNs, qint64 toNs) const
+    {
+        return tokenExpiredNs >= 0 && tokenExpiredNs <= toNs && (signedInAgainNs < 0 || signedInAgainNs >= fromNs);
+    }
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
     std::vector<qint64> faultStartsNs; // a frame sent just before one may be cut off with its connection
+    static constexpr qint64 kCutOffNs = 500000000LL; // how long before a fault a frame may be lost with it
+    // The reconnection that ended the socket's loss under way when an order was placed, or that
+    // followed its placing just before a fault: its pending list tells the order.
+    [[nodiscard]] std::optional<Reconnection> backAfterLoss(qint64 placedNs) const
+    {
+        for (qint64 fault : faultStartsNs) {
+            if (placedNs < fault - kCutOffNs)
+                continue;
+            const auto back = std::find_if(reconnections.begin(), reconnections.end(),
+                                           [fault](const Reconnection &r) { return r.atNs > fault; });
+            if (back != reconnections.end() && placedNs < back->atNs)
+                return *back;
+        }
+        return std::nullopt;
+    }
     [[nodiscard]] QString fault() const
     {
         if (outage)
@@ -1212,22 +1271,23 @@ int main(int argc, char **argv)
     RealtimeUIEvents::listen(&busListener, [&day, &p, &outageEnded](const RealtimeUIEvent &e) {
         const bool reconnected = e.type == RealtimeUIEventType::refreshOrders && e.data
                                  && e.data->value("reason", std::string()) == "reconnected";
-        if (reconnected && outageEnded && !day.sessionOverInOutage && !day.reconnectedAfterOutage) {
+        if (!reconnected)
+            return;
+        day.reconnections.push_back({nowNs(), p.activeStore()});
+        if (outageEnded && !day.sessionOverInOutage && !day.reconnectedAfterOutage) {
             day.reconnectedAfterOutage = true;
-            day.reconnectNs = nowNs();
-            day.storeAtReconnect = p.activeStore();
+            day.storeAtReconnect = day.reconnections.back().store;
         }
     });
-    std::map<QString, qint64> placedAt;
-    std::set<QString> placedInOutage; // their alert waits for the reconnection: not the live road's latency
-    QObject::connect(&p.banner, &OrderBannerHost::bannerShown, [&day, &placedAt, &placedInOutage](const QString &orderId) {
+    day.activeStores.push_back({nowNs(), p.activeStore()});
+    QObject::connect(&sl.get<ActiveStoreCubit>(), &CubitBase::changed, &busListener, [&day, &p] {
+        if (const std::optional<qint64> store = p.activeStore(); store != day.activeStores.back().second)
+            day.activeStores.push_back({nowNs(), store});
+    });
+    QObject::connect(&p.banner, &OrderBannerHost::bannerShown, [&day](const QString &orderId) {
         ++day.bannersShown;
-        if (++day.banners[orderId] == 1) {
+        if (++day.banners[orderId] == 1)
             day.firstBannerNs[orderId] = nowNs();
-            const auto it = placedAt.find(orderId);
-            if (it != placedAt.end() && !placedInOutage.count(orderId))
-                day.latencyMs.push_back(double(nowNs() - it->second) / 1e6);
-        }
     });
     QObject::connect(&sl.get<QNetworkAccessManager>(), &QNetworkAccessManager::finished, [&day](QNetworkReply *reply) {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -1254,12 +1314,15 @@ int main(int argc, char **argv)
     struct Hold {
         qint64 startNs;
         double ms;
+        double cpuMs; // of the program's thread meanwhile
         QString afterTap;
     };
     std::vector<Hold> holds;
     std::set<QString> queuedOrders;
     qint64 lastLookNs = nowNs();
     qint64 ownAtLastLook = g_benchOwnNs;
+    qint64 cpuAtLastLook = threadCpuNs();
+    qint64 ownCpuAtLastLook = g_benchOwnCpuNs;
     StallDetector stall(30000);
     QTimer watch;
     watch.setTimerType(Qt::PreciseTimer);
@@ -1268,11 +1331,14 @@ int main(int argc, char **argv)
         if (const std::shared_ptr<PrintJob> job = sl.get<PrintQueue>().peek())
             queuedOrders.insert(orderKey(job->order.source, job->order.id));
         const qint64 now = nowNs();
+        const qint64 cpu = threadCpuNs();
         const double late = double(now - lastLookNs - (g_benchOwnNs - ownAtLastLook)) / 1e6 - 2;
         if (late > 30)
-            holds.push_back({lastLookNs + 2000000, late, g_lastTap});
+            holds.push_back({lastLookNs + 2000000, late, double(cpu - cpuAtLastLook - (g_benchOwnCpuNs - ownCpuAtLastLook)) / 1e6, g_lastTap});
         lastLookNs = now;
         ownAtLastLook = g_benchOwnNs;
+        cpuAtLastLook = cpu;
+        ownCpuAtLastLook = g_benchOwnCpuNs;
     });
     watch.start(2);
 
@@ -1342,9 +1408,6 @@ int main(int argc, char **argv)
         o.placedNs = at;
         o.placedSimSeconds = simNow();
         o.delivered = delivered;
-        placedAt[o.key] = at;
-        if (o.during == QLatin1String("outage"))
-            placedInOutage.insert(o.key);
         day.orders.push_back(o);
         waiting.push_back(day.orders.size() - 1);
     };
@@ -1538,17 +1601,27 @@ int main(int argc, char **argv)
         rejected = 0, notDecided = 0, lateAlerts = 0;
     QStringList problems;
     for (Placed &o : day.orders) {
+        const bool sent = o.delivered;
         for (qint64 fault : day.faultStartsNs)
-            if (o.delivered && fault >= o.placedNs && fault - o.placedNs < 500000000LL) {
+            if (o.delivered && fault >= o.placedNs && fault - o.placedNs < Day::kCutOffNs) {
                 o.delivered = false;
                 o.during = QStringLiteral("just before a fault");
             }
-        // An order placed while the platform was away reaches no socket; the pending list read
-        // once the socket is back tells the orders of the store then active.
-        if (o.during == QLatin1String("outage") && !o.upcoming && day.storeAtReconnect && o.store == *day.storeAtReconnect) {
-            o.delivered = true;
-            o.caughtUp = true;
-        }
+        // An order whose event the socket lost (placed while it was away, or sent just before it
+        // went) is told by the pending list read once the socket is back, where its store was the
+        // active one from its placing on; an event sent before the fault may have alerted it first.
+        if (!o.delivered && !o.upcoming)
+            if (const std::optional<Day::Reconnection> back = day.backAfterLoss(o.placedNs);
+                back && back->store == o.store && day.storeActiveThroughout(o.store, o.placedNs, back->atNs)
+                && !day.sessionEndedBetween(o.placedNs, back->atNs)) {
+                const auto banner = day.firstBannerNs.find(o.key);
+                if (sent && banner != day.firstBannerNs.end() && banner->second < back->atNs) {
+                    o.delivered = true;
+                } else {
+                    o.caughtUp = true;
+                    o.caughtUpFromNs = back->atNs;
+                }
+            }
         const int shown = day.banners.count(o.key) ? day.banners.at(o.key) : 0;
         listed += o.listed;
         if (shown > 1) {
@@ -1559,7 +1632,7 @@ int main(int argc, char **argv)
             silentUpcoming += shown == 0;
             if (shown)
                 problems << QStringLiteral("%1: an upcoming pre-order alerted").arg(o.key);
-        } else if (o.delivered) {
+        } else if (o.delivered || o.caughtUp) {
             ++expectAlert;
             if (shown == 1)
                 ++alertedOnce;
@@ -1642,14 +1715,29 @@ int main(int argc, char **argv)
         counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
     const int unhandled = logLinesWith(QStringLiteral("error report"));
     const int outageOrders = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.during == QLatin1String("outage"); }));
-    const int caughtUp = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.caughtUp; }));
-    const int caughtUpOnce = int(std::count_if(day.orders.begin(), day.orders.end(), [&day](const Placed &o) {
-        return o.caughtUp && day.banners.count(o.key) && day.banners.at(o.key) == 1;
-    }));
-    double caughtUpAfterMs = 0; // the longest wait from the reconnection to an outage order's banner
-    for (const Placed &o : day.orders)
-        if (o.caughtUp && day.firstBannerNs.count(o.key))
-            caughtUpAfterMs = std::max(caughtUpAfterMs, double(day.firstBannerNs.at(o.key) - day.reconnectNs) / 1e6);
+    // The orders the pending list after a reconnection told (the outage's among them): their wait
+    // runs from the reconnection, apart from the live road's.
+    int caughtUp = 0, caughtUpOnce = 0, outageCaughtUp = 0, outageCaughtUpOnce = 0;
+    std::vector<double> caughtUpWaitMs;
+    for (const Placed &o : day.orders) {
+        if (!o.caughtUp)
+            continue;
+        const bool outage = o.during == QLatin1String("outage");
+        const bool once = day.banners.count(o.key) && day.banners.at(o.key) == 1;
+        ++caughtUp;
+        caughtUpOnce += once;
+        outageCaughtUp += outage;
+        outageCaughtUpOnce += outage && once;
+        if (day.firstBannerNs.count(o.key))
+            caughtUpWaitMs.push_back(double(day.firstBannerNs.at(o.key) - o.caughtUpFromNs) / 1e6);
+    }
+    // The live road: from the order's placing to its banner, for those whose event reached the socket.
+    auto liveMs = [&day](const Placed &o) -> std::optional<double> {
+        const auto banner = day.firstBannerNs.find(o.key);
+        if (!o.delivered || banner == day.firstBannerNs.end())
+            return std::nullopt;
+        return double(banner->second - o.placedNs) / 1e6;
+    };
 
     std::printf("\nA day at the counter: %.0f simulated hours, %.0f s of its clock per hour (x%.0f), seed %u, %.0f real s\n", hours, hourSeconds,
                 speed, seed, double(nowNs() - dayStart) / 1e9);
@@ -1660,16 +1748,20 @@ int main(int argc, char **argv)
     std::printf("the program's thread waited %.0f ms for a CPU while runnable (%.2f%% of the day)\n", runQueueMs,
                 100.0 * runQueueMs / dayRealMs);
     std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);
-    std::printf("alerts: %d orders whose event reached a subscribed socket or that the pending list after the outage told, "
+    std::printf("alerts: %d orders whose event reached a subscribed socket or that a pending list after a reconnection told, "
                 "%d alerted once, %d never, %d alerted twice or more; %d others alerted; sounds %d, banners %d\n",
                 expectAlert, alertedOnce, missedAlerts, alertedTwice, lateAlerts, day.sounds, day.bannersShown);
-    std::printf("outage: %d orders placed in store %s, active when the socket came back, %d of them alerted once, "
-                "the last %.0f ms after the reconnection (not in the figures of placed -> banner below)\n",
-                caughtUp,
+    std::printf("caught up after %d reconnections: %d orders whose events were lost with the socket, in the store active "
+                "when it came back, %d of them alerted once; reconnection -> banner: median %.1f ms, p99 %.1f ms, max %.1f ms "
+                "(not in the figures of placed -> banner below)\n",
+                int(day.reconnections.size()), caughtUp, caughtUpOnce, percentile(caughtUpWaitMs, 0.5), percentile(caughtUpWaitMs, 0.99),
+                caughtUpWaitMs.empty() ? 0.0 : *std::max_element(caughtUpWaitMs.begin(), caughtUpWaitMs.end()));
+    std::printf("  of them the outage's: %d orders placed in store %s, active when the socket came back, %d of them alerted once\n",
+                outageCaughtUp,
                 day.storeAtReconnect    ? qPrintable(QString::number(*day.storeAtReconnect))
                 : day.sessionOverInOutage ? "(none: the session had ended, the owner signed in again after the outage)"
                                           : "(none: no reconnection seen)",
-                caughtUpOnce, caughtUpAfterMs);
+                outageCaughtUpOnce);
     std::printf("decisions: %d confirmed, %d rejected, %d left; status requests %d, orders decided twice %d; seen reports %d\n", confirmed,
                 rejected, notDecided, int(day.statusChanges.size()), decidedTwice, day.seenReports);
     std::printf("prints: kitchen (2 copies) %d jobs for %d confirmed (%d failure reports); counter %d jobs, %d failure reports, "
@@ -1726,54 +1818,63 @@ int main(int argc, char **argv)
     std::printf(" ms\n");
     if (!day.snacksElsewhere.isEmpty())
         std::printf("snack bars shown outside the main window: %s\n", qPrintable(day.snacksElsewhere.join(QStringLiteral(", "))));
-    std::printf("order placed -> banner shown: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n", percentile(day.latencyMs, 0.5),
-                percentile(day.latencyMs, 0.99), day.latencyMs.empty() ? 0.0 : *std::max_element(day.latencyMs.begin(), day.latencyMs.end()),
-                int(day.latencyMs.size()));
-    std::vector<double> alone, together;
-    for (const Placed &o : day.orders)
-        if (day.firstBannerNs.count(o.key) && o.during != QLatin1String("outage"))
-            (o.inBurst ? together : alone).push_back(double(day.firstBannerNs.at(o.key) - o.placedNs) / 1e6);
+    std::vector<double> latencyMs, alone, together;
+    std::map<QString, std::pair<int, int>> slowByDoing; // what the owner did -> (orders over 50 ms, all orders)
+    for (const Placed &o : day.orders) {
+        const std::optional<double> ms = liveMs(o);
+        if (!ms)
+            continue;
+        latencyMs.push_back(*ms);
+        (o.inBurst ? together : alone).push_back(*ms);
+        auto &[slow, all] = slowByDoing[o.ownerDoing.isEmpty() ? QStringLiteral("nothing") : o.ownerDoing];
+        ++all;
+        slow += *ms > 50;
+        if (g_traceHolds && *ms > 50)
+            std::fprintf(stderr, "slow banner %.6f %.6f %s %s\n", monotonicS(o.placedNs), monotonicS(day.firstBannerNs.at(o.key)),
+                         qPrintable(o.key), qPrintable(o.ownerDoing));
+    }
+    std::printf("order placed -> banner shown, on the live road: median %.1f ms, p99 %.1f ms, max %.1f ms over %d\n",
+                percentile(latencyMs, 0.5), percentile(latencyMs, 0.99),
+                latencyMs.empty() ? 0.0 : *std::max_element(latencyMs.begin(), latencyMs.end()), int(latencyMs.size()));
     std::printf("  orders alone: median %.1f ms, p99 %.1f ms over %d; orders in bursts: median %.1f ms, p99 %.1f ms over %d\n",
                 percentile(alone, 0.5), percentile(alone, 0.99), int(alone.size()), percentile(together, 0.5), percentile(together, 0.99),
                 int(together.size()));
-    std::map<QString, std::pair<int, int>> slowByDoing; // what the owner did -> (orders over 50 ms, all orders)
-    for (const Placed &o : day.orders)
-        if (day.firstBannerNs.count(o.key) && o.during != QLatin1String("outage")) {
-            auto &[slow, all] = slowByDoing[o.ownerDoing.isEmpty() ? QStringLiteral("nothing") : o.ownerDoing];
-            ++all;
-            slow += day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL;
-        }
-    if (g_traceHolds)
-        for (const Placed &o : day.orders)
-            if (day.firstBannerNs.count(o.key) && day.firstBannerNs.at(o.key) - o.placedNs > 50000000LL)
-                std::fprintf(stderr, "slow banner %.6f %.6f %s %s\n", monotonicS(o.placedNs), monotonicS(day.firstBannerNs.at(o.key)),
-                             qPrintable(o.key), qPrintable(o.ownerDoing));
     std::printf("  over 50 ms, by what the owner was doing in the window meanwhile:");
     for (const auto &[doing, counts] : slowByDoing)
         std::printf(" %s %d of %d;", qPrintable(doing), counts.first, counts.second);
     std::printf("\n");
     {
-        std::map<QString, std::pair<int, double>> byTap;
+        struct TapHolds {
+            int count = 0;
+            double longestMs = 0;
+            double mostCpuMs = 0;
+        };
+        std::map<QString, TapHolds> byTap;
+        int overCpu = 0;
         for (const Hold &h : holds) {
-            auto &[count, longest] = byTap[h.afterTap];
-            ++count;
-            longest = std::max(longest, h.ms);
+            TapHolds &t = byTap[h.afterTap];
+            ++t.count;
+            t.longestMs = std::max(t.longestMs, h.ms);
+            t.mostCpuMs = std::max(t.mostCpuMs, h.cpuMs);
+            overCpu += h.cpuMs > 30;
         }
-        std::printf("event loop held over 30 ms (the bench's own %.1f s on its thread left out): %d times;", double(g_benchOwnNs) / 1e9,
-                    int(holds.size()));
-        for (const auto &[tap, counts] : byTap)
-            std::printf(" after %s %d (longest %.0f ms);", qPrintable(tap.isEmpty() ? QStringLiteral("no tap") : tap), counts.first, counts.second);
+        std::printf("event loop held over 30 ms (the bench's own %.1f s on its thread left out): %d times, %d of them with over 30 ms "
+                    "of the thread's CPU;",
+                    double(g_benchOwnNs) / 1e9, int(holds.size()), overCpu);
+        for (const auto &[tap, t] : byTap)
+            std::printf(" after %s %d (longest %.0f ms, most CPU %.0f ms);", qPrintable(tap.isEmpty() ? QStringLiteral("no tap") : tap),
+                        t.count, t.longestMs, t.mostCpuMs);
         std::printf("\n");
         if (g_traceHolds)
             for (const Hold &h : holds)
-                std::fprintf(stderr, "hold %.6f %.1f %s\n", monotonicS(h.startNs), h.ms, qPrintable(h.afterTap));
+                std::fprintf(stderr, "hold %.6f %.1f %.1f %s\n", monotonicS(h.startNs), h.ms, h.cpuMs, qPrintable(h.afterTap));
     }
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
-    check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered order alerted exactly once, none twice");
+    check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered or caught-up order alerted exactly once, none twice");
     // A busy machine may hold the owner's sign-in again past the outage's start: then no socket comes
     // back, and the check has nothing to count.
-    check(day.sessionOverInOutage ? !day.storeAtReconnect : day.storeAtReconnect && caughtUp > 0 && caughtUpOnce == caughtUp,
+    check(day.sessionOverInOutage ? !day.storeAtReconnect : day.storeAtReconnect && outageCaughtUp > 0 && outageCaughtUpOnce == outageCaughtUp,
           "the orders placed during the outage in the active store alerted once after the reconnection");
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");

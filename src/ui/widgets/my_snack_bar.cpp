@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,8 +24,12 @@ namespace velmora {
 namespace {
 
 const QString barName = QStringLiteral("my-snack-bar");
-const char *const keepClearProperty = "snackBarKeepClear";
 constexpr int margin = 15;
+
+// The actions marked to be kept clear, and the bars shown, alive now: a bar finds them here
+// instead of asking every widget of its window for a property at each placing and each look.
+Q_GLOBAL_STATIC(QSet<QWidget *>, markedActions)
+Q_GLOBAL_STATIC(QList<QWidget *>, shownBars)
 
 // The strips around an action that hold little more than it (a footer's padding) are kept
 // clear with it.
@@ -95,13 +100,14 @@ QWidget *hostOf(const QWidget *context)
 // its page areas, which take turns as one.
 QList<QWidget *> barsReplacedIn(QWidget *host)
 {
-    if (host->property(panelHostProperty).toBool())
-        return host->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    const bool panel = host->property(panelHostProperty).toBool();
     QWidget *window = host->window();
-    QList<QWidget *> bars = window->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
-    for (QWidget *area : window->findChildren<QWidget *>())
-        if (area->property(pageHostProperty).toBool())
-            bars += area->findChildren<QWidget *>(barName, Qt::FindDirectChildrenOnly);
+    QList<QWidget *> bars;
+    for (QWidget *bar : std::as_const(*shownBars)) {
+        QWidget *in = bar->parentWidget();
+        if (panel ? in == host : in == window || (in->window() == window && in->property(pageHostProperty).toBool()))
+            bars.append(bar);
+    }
     return bars;
 }
 
@@ -115,24 +121,29 @@ bool inScrollingContent(const QWidget *widget, const QWidget *host)
     return false;
 }
 
-// What a message must not cover: every button that stays in place (a form's actions, a
+// What a message in `host` must not cover: every button that stays in place (a form's actions, a
 // floating button, a dialog's buttons, the shell's own), and what marked itself so (the
 // shared action controls, an action bar). Buttons of scrolling content move with it and are
 // not chased, unless marked.
-bool isKeptClear(const QWidget *widget, const QWidget *host)
+QList<QWidget *> keptClearIn(QWidget *host)
 {
-    if (widget->property(keepClearProperty).toBool())
-        return true;
-    return qobject_cast<const QAbstractButton *>(widget) && !inScrollingContent(widget, host);
+    QList<QWidget *> actions;
+    for (QAbstractButton *button : host->findChildren<QAbstractButton *>())
+        if (!markedActions->contains(button) && !inScrollingContent(button, host))
+            actions.append(button);
+    for (QWidget *marked : std::as_const(*markedActions))
+        if (host->isAncestorOf(marked))
+            actions.append(marked);
+    return actions;
 }
 
-// The part of `widget` that shows in `host`, cut by every parent on the way.
+// The part of `widget` that shows in `host` (one of its parents), cut by every parent on the way.
 QRect visibleIn(const QWidget *widget, const QWidget *host)
 {
-    QRect r(widget->mapTo(host, QPoint()), widget->size());
-    for (const QWidget *p = widget->parentWidget(); p && p != host; p = p->parentWidget())
-        r &= QRect(p->mapTo(host, QPoint()), p->size());
-    return r & host->rect();
+    QRect r = widget->rect();
+    for (const QWidget *w = widget; w != host && w->parentWidget(); w = w->parentWidget())
+        r = r.translated(w->pos()) & w->parentWidget()->rect();
+    return r;
 }
 
 class SnackBarWidget final : public QWidget {
@@ -192,12 +203,19 @@ public:
         QObject::connect(_timer, &QTimer::timeout, this, [this] { dismiss(); });
         _timer->start();
 
+        shownBars->append(this);
         host->installEventFilter(this);
         place();
+    }
+    ~SnackBarWidget() override
+    {
+        if (!shownBars.isDestroyed())
+            shownBars->removeOne(this);
     }
 
     void dismiss()
     {
+        shownBars->removeOne(this);
         hide();
         setObjectName(QString());
         deleteLater();
@@ -254,13 +272,8 @@ private:
         });
     }
 
-    void watch(QWidget *widget)
-    {
-        if (_watched.contains(widget))
-            return;
-        _watched.append(widget);
-        widget->installEventFilter(this);
-    }
+    // Installing again only moves the filter to the front.
+    void watch(QWidget *widget) { widget->installEventFilter(this); }
 
     // At the bottom of the host, raised above every action in front that it would cover,
     // the lowest first, so that a click on an action always reaches it.
@@ -288,8 +301,8 @@ private:
         }
 
         QList<QRect> actions;
-        for (QWidget *action : _host->findChildren<QWidget *>()) {
-            if (isAncestorOf(action) || !isKeptClear(action, _host))
+        for (QWidget *action : keptClearIn(_host)) {
+            if (isAncestorOf(action))
                 continue;
             watch(action);
             if (!action->isVisibleTo(_host) || layers.indexOf(const_cast<QWidget *>(layerOf(action, _host))) < front)
@@ -317,7 +330,6 @@ private:
         setGeometry(margin, bottom - h, w, h);
     }
 
-    QList<QPointer<QWidget>> _watched;
     bool _placePending = false;
 
     void backToPage()
@@ -360,8 +372,13 @@ void MySnackBar::hostPageMessages(QWidget *area)
 
 void MySnackBar::keepClear(QWidget *action)
 {
-    if (action)
-        action->setProperty(keepClearProperty, true);
+    if (!action || markedActions->contains(action))
+        return;
+    markedActions->insert(action);
+    QObject::connect(action, &QObject::destroyed, [action] {
+        if (!markedActions.isDestroyed())
+            markedActions->remove(action);
+    });
 }
 
 void MySnackBar::hideCurrent(const QWidget *context)
