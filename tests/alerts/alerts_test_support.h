@@ -58,6 +58,8 @@ public:
         event.data = std::move(data);
         Q_EMIT orderStream(event);
     }
+    void firstUp() { Q_EMIT firstConnection(); }
+    void lost() { Q_EMIT connectionLost(); }
 };
 
 inline QCoro::Task<void> waitFor(std::shared_ptr<Completion> gate)

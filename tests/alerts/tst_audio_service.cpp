@@ -32,6 +32,8 @@ QCoro::Task<void> startAfter(std::chrono::milliseconds delay, QPointer<SoundPlay
 
 // Writes "<name>:stop", "<name>:play <file>" and "<name>:started" to the log. A play
 // starts after `startDelay`; the next one fails (`failNext`) or never starts (`stallNext`).
+// A stop takes until `stopGate` finishes when one is set. `playing` is what a listener
+// would hear: on from a start until the next stop.
 class FakePlayer final : public SoundPlayer {
 public:
     FakePlayer(QString name, QStringList &log)
@@ -53,6 +55,9 @@ public:
     {
         _log << _name + QStringLiteral(":stop");
         ++stops;
+        playing = false;
+        if (stopGate)
+            return waitFor(stopGate);
         return done();
     }
     // The sound played to its end.
@@ -62,6 +67,8 @@ public:
     bool stallNext = false;
     bool failNext = false;
     bool completeAtOnce = false;
+    bool playing = false;
+    std::shared_ptr<Completion> stopGate;
     int stops = 0;
     QList<qint64> playTimes;
     QElapsedTimer clock;
@@ -74,6 +81,7 @@ private:
             co_await startAfter(startDelay, self);
         if (!self)
             co_return;
+        playing = true;
         _log << _name + QStringLiteral(":started");
         if (completeAtOnce)
             QTimer::singleShot(0, this, [this] { complete(); });
@@ -214,6 +222,39 @@ private Q_SLOTS:
         QVERIFY(s.warning->stops > stopsBefore);
         QTest::qWait(80);
         QCOMPARE(s.plays(QStringLiteral("warning")), 3);
+        QVERIFY(!s.audio->isWarningRepeating());
+    }
+
+    // A stop that comes while the warning is still starting (its player still opening the
+    // sound, or still stopping what played before) leaves nothing playing and no play to come.
+    void stopWhileTheWarningStarts_data()
+    {
+        QTest::addColumn<bool>("whileStopping");
+        QTest::newRow("the play is starting") << false;
+        QTest::newRow("the player is stopping the sound before") << true;
+    }
+    void stopWhileTheWarningStarts()
+    {
+        QFETCH(bool, whileStopping);
+        AudioServiceOptions options = Sounds::fast();
+        options.warningPlayLimit = 10s;
+        Sounds s(options);
+        s.warning->startDelay = 30ms;
+        if (whileStopping)
+            s.warning->stopGate = std::make_shared<Completion>();
+        auto repetition = startTask(s.audio->playWarningRepeated());
+        if (!whileStopping)
+            QTRY_COMPARE(s.plays(QStringLiteral("warning")), 1);
+        QVERIFY(!s.log.contains(QStringLiteral("warning:started")));
+        auto stopped = startTask(s.audio->stopWarning());
+        QVERIFY(!s.audio->isWarningRepeating());
+        if (whileStopping)
+            s.warning->stopGate->finish();
+        QTRY_VERIFY(stopped->isDone());
+        // The repetition ends only after its play has started or failed: what plays now stays.
+        QTRY_VERIFY(repetition->isDone());
+        QVERIFY2(!s.warning->playing, qPrintable(s.log.join(QStringLiteral(", "))));
+        QVERIFY(s.plays(QStringLiteral("warning")) <= 1);
         QVERIFY(!s.audio->isWarningRepeating());
     }
 

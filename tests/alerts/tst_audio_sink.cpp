@@ -125,6 +125,33 @@ private Q_SLOTS:
             QVERIFY2(power(r.samples, tone) > 20 * quiet,
                      qPrintable(QStringLiteral("%1 Hz: %2 against %3").arg(tone).arg(power(r.samples, tone)).arg(quiet)));
     }
+
+    // The warning stopped at once, while its player is still opening the sound server's
+    // stream: the sink hears nothing, and nothing plays on.
+    void warningStoppedWhileStartingIsSilent()
+    {
+        VELMORA_REQUIRE_SERVICE(qEnvironmentVariableIsSet("VELMORA_TEST_PULSE_SINK"), "a private PulseAudio server");
+        std::unique_ptr<AudioService> audio = AudioService::create();
+        audio->prepare();
+        SoundPlayer &player = audio->warningPlayer();
+        QSignalSpy completed(&player, &SoundPlayer::completed);
+        std::shared_ptr<Outcome> repetition;
+        std::shared_ptr<Outcome> stop;
+        const Recording r = record(
+            [&] {
+                repetition = track(audio->playWarningRepeated());
+                stop = track(audio->stopWarning());
+            },
+            [&] { return repetition && repetition->done && stop && stop->done; });
+        QVERIFY(repetition->done && !repetition->error);
+        QVERIFY(stop->done && !stop->error);
+        QVERIFY(!audio->isWarningRepeating());
+        QCOMPARE(completed.count(), 0);
+        QVERIFY2(r.seconds() > 0.2, qPrintable(QStringLiteral("recorded %1 s").arg(r.seconds())));
+        QVERIFY2(r.soundingSeconds() < 0.01, qPrintable(QStringLiteral("sounded %1 s of %2 s recorded")
+                                                            .arg(r.soundingSeconds())
+                                                            .arg(r.seconds())));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstAudioSink)

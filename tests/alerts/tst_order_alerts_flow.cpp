@@ -101,17 +101,23 @@ struct Chain : rt_test::Realtime {
         options.pendingOrders = [this] {
             return readPendingOrdersForAlerts(orders, [] { return std::optional<qint64>(101); });
         };
+        options.catchUpRetryDelay = [](int) { return 0ms; };
         return options;
     }
 
     Chain() { WindowsOrderBanner::attachChannel(&host); }
     ~Chain() { WindowsOrderBanner::attachChannel(nullptr); }
 
-    bool start()
+    // The realtime start of a sign-in: the socket, the handler and both store channels.
+    void begin()
     {
         fireAndForget(manager.init(), QStringLiteral("test socket"));
         handler.init();
         fireAndForget(manager.subscribeToAllStores({QStringLiteral("101"), QStringLiteral("102")}), QStringLiteral("test stores"));
+    }
+    bool start()
+    {
+        begin();
         return rt_test::waitUntil([this] {
             return socket->isSubscribed(kCatalogChannel) && socket->isSubscribed(WebSocketManager::channelName(QStringLiteral("101")))
                    && socket->isSubscribed(WebSocketManager::channelName(QStringLiteral("102")));
@@ -140,6 +146,14 @@ struct Chain : rt_test::Realtime {
         return rt_test::waitUntil([this] { return sim.socketCount() == 0 && !socket->isSubscribed(kCatalogChannel); });
     }
     void reopen() { sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, false); }
+    // Reads of the pending list that reached the simulator.
+    [[nodiscard]] int pendingReads() const
+    {
+        int n = 0;
+        for (const owner_sim::LoggedRequest &r : sim.requestLog())
+            n += r.method == "GET" && r.path == QLatin1String("/api/owner/v4/orders/today/pending") ? 1 : 0;
+        return n;
+    }
     // A control call over HTTP, as a tester's curl makes it; true on a 2xx answer.
     bool control(const QString &path, const Json &body)
     {
@@ -359,6 +373,62 @@ private Q_SLOTS:
         QVERIFY(c.notifications.shown.isEmpty());
     }
 
+    // The socket cannot connect at sign-in (its upgrade is refused) while the pending list is
+    // read; an order placed then has no channel to come by. Once the socket's first
+    // connection is up the list is read again and that order alerts once, with the refresh
+    // its event would have brought; the orders listed at sign-in stay silent, and the next
+    // live order alerts once.
+    void orderPlacedBeforeTheFirstConnection()
+    {
+        Chain c;
+        c.sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        c.begin();
+        QTRY_VERIFY(c.handler.hasListedStore(101));
+        QTRY_VERIFY(c.socket->reconnectAttempts() >= 1); // an open has failed
+        QVERIFY(!c.socket->isConnected());
+        const int readsAtSignIn = c.pendingReads();
+        BusRecorder bus;
+        const Json missed = c.sim.placeOrder(101);
+        c.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(c.shows().size() >= 1, 10000);
+        QCOMPARE(c.shownKeys(), QStringList{keyOf(missed)});
+        QCOMPARE(c.pendingReads(), readsAtSignIn + 1);
+        QCOMPARE(bus.count(RealtimeUIEventType::refreshOrders, idOf(missed)), 1);
+        QVERIFY(c.socket->isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))));
+
+        const Json live = c.sim.placeOrder(101);
+        QTRY_COMPARE(c.shows().size(), 2);
+        QCOMPARE(c.shownKeys(), (QStringList{keyOf(missed), keyOf(live)}));
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 2);
+        QCOMPARE(c.pendingReads(), readsAtSignIn + 1);
+    }
+
+    // The catch-up read after a reconnection meets two server errors: it is tried again until
+    // the list comes, and the order placed while the socket was away alerts once.
+    void failedCatchUpReadsAreTriedAgain()
+    {
+        Chain c;
+        QVERIFY(c.start());
+        QTRY_VERIFY(c.handler.hasListedStore(101));
+        QVERIFY(c.dropAndHold());
+        const Json missed = c.sim.placeOrder(101);
+        const int readsBefore = c.pendingReads();
+        for (int i = 0; i < 2; ++i)
+            c.sim.pushAnswer("GET", QStringLiteral("/api/owner/v4/orders/today/pending"),
+                             {.status = 500, .body = R"({"message":"Server Error"})"});
+        c.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(c.shows().size() >= 1, 10000);
+        QCOMPARE(c.shownKeys(), QStringList{keyOf(missed)});
+        QCOMPARE(c.pendingReads(), readsBefore + 3);
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 1);
+
+        // The next live order alerts once, and reads nothing.
+        const Json live = c.sim.placeOrder(101);
+        QTRY_COMPARE(c.shows().size(), 2);
+        QCOMPARE(c.shownKeys(), (QStringList{keyOf(missed), keyOf(live)}));
+        QCOMPARE(c.pendingReads(), readsBefore + 3);
+    }
+
     // Without a banner the caught-up order takes the live road's fallback: the bus and a
     // desktop notification.
     void orderPlacedWhileAwayWithoutABanner()
@@ -514,6 +584,111 @@ private Q_SLOTS:
         QApplication::processEvents();
         QDir().mkpath(kScreens);
         QVERIFY(p.window->grab().save(kScreens + QStringLiteral("/new_order_fallback_dialog.png")));
+    }
+
+    // The owner switches to the other store, which holds pending orders whose events came
+    // long ago. The list that records them is read once the platform has accepted the
+    // switch: after a drop only the order placed while the socket was away alerts.
+    void switchThenDropAlertsOnlyWhatIsNew()
+    {
+        Program p(/*withBanner=*/false);
+        QVERIFY(p.run());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        ActiveStoreCubit &stores = p.registry.get<ActiveStoreCubit>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        QTRY_VERIFY(handler.hasListedStore(101));
+        QCOMPARE(p.sim.seedOrders(3, 102), 3);
+        QList<qint64> heldBefore;
+        const Json state = p.sim.state();
+        for (const Json &o : state["orders"])
+            if (o.value("_store_id", 0) == 102 && o.value("status", std::string()) == "pending")
+                heldBefore.append(idOf(o));
+        QVERIFY(heldBefore.size() >= 3);
+
+        QVERIFY(QCoro::waitFor(stores.switchStore(*stores.state().findStoreById(qint64(102)))).isSuccess);
+        QTRY_VERIFY(handler.hasListedStore(102));
+
+        BusRecorder bus;
+        p.sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        p.sim.dropAllSockets();
+        QTRY_VERIFY(p.sim.socketCount() == 0 && !socket.isConnected());
+        const Json missed = p.sim.placeOrder(102);
+        p.sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, false);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.count(RealtimeUIEventType::newOrder, idOf(missed)), 1, 10000);
+        // A live order after it: the alerts run their steps in turn, so every earlier one has
+        // reached the bus by the time this one does.
+        const Json live = p.sim.placeOrder(102);
+        QTRY_COMPARE_WITH_TIMEOUT(bus.count(RealtimeUIEventType::newOrder, idOf(live)), 1, 10000);
+        for (qint64 id : heldBefore)
+            QCOMPARE(bus.count(RealtimeUIEventType::newOrder, id), 0);
+        QCOMPARE(bus.count(RealtimeUIEventType::newOrder), 2);
+    }
+
+    // The platform holds active a store it does not list (the owner's record names store
+    // 999): the program shows the first store and switches the platform to it before any
+    // list is read, so the lists are that store's. When the platform refuses, its message
+    // is shown and no store's lists are read. Writes screens/unlisted_active_store_*.png.
+    void activeStoreTheServerDoesNotList_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("the switch is accepted") << false;
+        QTest::newRow("the switch is refused") << true;
+    }
+    void activeStoreTheServerDoesNotList()
+    {
+        QFETCH(bool, refused);
+        Program p(/*withBanner=*/false);
+        QVERIFY(p.sim.updateOwner(Json{{"active_store_id", 999}}));
+        const QString refusal = QStringLiteral("این فروشگاه موقتا غیرفعال شده است");
+        if (refused)
+            QVERIFY(p.sim.refuseSwitch(101, refusal));
+        QList<qint64> pending;
+        const Json state = p.sim.state();
+        for (const Json &o : state["orders"])
+            if (o.value("_store_id", 0) == 101 && o.value("status", std::string()) == "pending")
+                pending.append(idOf(o));
+        QVERIFY(!pending.isEmpty());
+        QCoro::waitFor(p.startup->run());
+        ActiveStoreCubit &stores = p.registry.get<ActiveStoreCubit>();
+        const auto requests = [&p](const QByteArray &method, const QString &path) {
+            QList<qint64> at;
+            const QList<owner_sim::LoggedRequest> log = p.sim.requestLog();
+            for (qsizetype i = 0; i < log.size(); ++i)
+                if (log[i].method == method && log[i].path == QLatin1String("/api/owner/v4/") + path)
+                    at.append(i);
+            return at;
+        };
+        QDir().mkpath(kScreens);
+        if (!refused) {
+            QTRY_VERIFY_WITH_TIMEOUT(p.app() && p.app()->router().location() == QLatin1String("/orders")
+                                         && stores.state().active && !stores.state().isSwitchLoading,
+                                     15000);
+            QCOMPARE(stores.state().active->id, qint64(101));
+            for (qint64 id : pending)
+                QTRY_VERIFY2_WITH_TIMEOUT(p.find(QStringLiteral("order-card-%1").arg(id)), qPrintable(QString::number(id)), 10000);
+            const QList<qint64> switches = requests("PATCH", QStringLiteral("stores/101/switch"));
+            const QList<qint64> reads = requests("GET", QStringLiteral("orders/today/pending"));
+            QCOMPARE(switches.size(), 1);
+            QVERIFY(!reads.isEmpty());
+            QVERIFY(switches.first() < reads.first());
+            QVERIFY(p.sim.state()["owners"][0]["active_store_id"] == 101);
+            QApplication::processEvents();
+            QVERIFY(p.window->grab().save(kScreens + QStringLiteral("/unlisted_active_store_switched.png")));
+            return;
+        }
+        const auto messageShown = [&p, &refusal] {
+            for (QLabel *label : p.window->findChildren<QLabel *>())
+                if (label->isVisibleTo(p.window.get()) && label->text() == refusal)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(messageShown(), 15000);
+        QVERIFY(!stores.state().active);
+        // The shell's own load of the list may ask once more, and hear the same.
+        QVERIFY(!requests("PATCH", QStringLiteral("stores/101/switch")).isEmpty());
+        QVERIFY(requests("GET", QStringLiteral("orders/today/pending")).isEmpty());
+        QApplication::processEvents();
+        QVERIFY(p.window->grab().save(kScreens + QStringLiteral("/unlisted_active_store_refused.png")));
     }
 
     // The phone order the owner has just saved here is announced by the platform like any

@@ -35,8 +35,10 @@ struct Handler {
     bool bannerFails = false;
     int dismissals = 0;
     int sourceStarts = 0;
-    std::optional<PendingOrders> pending; // what reading the pending list gives (none: it failed)
+    std::optional<PendingOrders> pending; // what reading the pending list gives (none: no store settled)
     int pendingReads = 0;
+    int failingReads = 0;   // this many next reads fail
+    QList<int> retryAfter;  // the failure counts the retry delay was asked for
     std::unique_ptr<RealtimeEventHandler> handler;
 
     Handler()
@@ -71,9 +73,17 @@ struct Handler {
         };
         options.pendingOrders = [this]() -> QCoro::Task<std::optional<PendingOrders>> {
             ++pendingReads;
-            return [](std::optional<PendingOrders> answer) -> QCoro::Task<std::optional<PendingOrders>> {
+            const bool fails = failingReads > 0;
+            failingReads -= fails ? 1 : 0;
+            return [](std::optional<PendingOrders> answer, bool fails) -> QCoro::Task<std::optional<PendingOrders>> {
+                if (fails)
+                    throw AppError(QStringLiteral("HTTP 500"));
                 co_return answer;
-            }(pending);
+            }(pending, fails);
+        };
+        options.catchUpRetryDelay = [this](int failures) {
+            retryAfter.append(failures);
+            return std::chrono::milliseconds(1);
         };
         handler = std::make_unique<RealtimeEventHandler>(source, audio, notifications, options);
         handler->init();
@@ -164,6 +174,98 @@ private Q_SLOTS:
         h.source.send(RealtimeEventType::connectionRestored, reconnected);
         QTRY_COMPARE(h.pendingReads, 6);
         QCOMPARE(h.log, QStringList{"refresh:reconnected"});
+    }
+
+    // The first connection since the start reads the list again: an order placed while the
+    // socket could not connect alerts once, with its refresh; one listed before does not, and
+    // a first connection with nothing new does nothing.
+    void firstConnectionCatchesUp()
+    {
+        Handler h;
+        h.pending = pendingOf({1});
+        h.handler->rememberPendingOrders();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        h.pending = pendingOf({1, 2});
+        h.source.firstUp();
+        QTRY_COMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2"}));
+        const int reads = h.pendingReads;
+        h.source.firstUp();
+        QTRY_COMPARE(h.pendingReads, reads + 1);
+        QTest::qWait(20);
+        QCOMPARE(h.log.size(), 3);
+        // The order's own event, late, is a repeat.
+        h.source.send(RealtimeEventType::orderPlaced, Json::parse(R"({"id":2,"store_id":12})"));
+        QCOMPARE(h.log.size(), 3);
+    }
+
+    // A catch-up read that fails is tried again after the back-off, until the list comes; the
+    // order it tells alerts once, with its refresh (the reconnection's may have failed too).
+    // A lost connection ends the retries: the next one reads anew.
+    void failedCatchUpIsRetried()
+    {
+        Handler h;
+        h.pending = pendingOf({1});
+        h.handler->rememberPendingOrders();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        const Json reconnected = Json::parse(R"({"reason":"reconnected"})");
+        int reads = h.pendingReads;
+        h.pending = pendingOf({1, 2});
+        h.failingReads = 2;
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "refresh:2", "sound", "banner:12:online:2"}));
+        QCOMPARE(h.pendingReads, reads + 3);
+        QCOMPARE(h.retryAfter, (QList<int>{1, 2}));
+
+        // Failing on while the connection lasts; once it is lost nothing more is read.
+        h.log.clear();
+        h.retryAfter.clear();
+        h.pending = pendingOf({1, 2, 3});
+        h.failingReads = 1000;
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_VERIFY(h.retryAfter.size() >= 3);
+        QCOMPARE(h.retryAfter.mid(0, 3), (QList<int>{1, 2, 3}));
+        h.source.lost();
+        reads = h.pendingReads;
+        QTest::qWait(30);
+        QCOMPARE(h.pendingReads, reads);
+        QCOMPARE(h.log, QStringList{"refresh:reconnected"});
+
+        h.failingReads = 0;
+        h.source.send(RealtimeEventType::connectionRestored, reconnected);
+        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "refresh:reconnected", "sound", "banner:12:online:3"}));
+    }
+
+    // A read only to remember a store's list is not retried: the next catch-up remembers it.
+    void failedRememberReadIsNotRetried()
+    {
+        Handler h;
+        h.pending = pendingOf({1});
+        h.failingReads = 1;
+        const int reads = h.pendingReads;
+        h.handler->rememberPendingOrders();
+        QTRY_COMPARE(h.pendingReads, reads + 1);
+        QTest::qWait(20);
+        QCOMPARE(h.pendingReads, reads + 1);
+        QVERIFY(!h.handler->hasListedStore(12));
+        QVERIFY(h.retryAfter.isEmpty());
+    }
+
+    void defaultRetryDelay_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("first failure") << 1 << 1;
+        QTest::newRow("second") << 2 << 2;
+        QTest::newRow("third") << 3 << 4;
+        QTest::newRow("fifth") << 5 << 16;
+        QTest::newRow("sixth: capped") << 6 << 30;
+        QTest::newRow("far on: capped") << 1000 << 30;
+    }
+    void defaultRetryDelay()
+    {
+        QFETCH(int, failures);
+        QFETCH(int, seconds);
+        QCOMPARE(defaultCatchUpRetryDelay(failures), std::chrono::milliseconds(seconds * 1000));
     }
 
     void dispatch_data()

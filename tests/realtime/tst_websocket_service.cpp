@@ -379,6 +379,48 @@ private Q_SLOTS:
         QCOMPARE(ran.size(), 2);
     }
 
+    // Each connection tells when it is ready, once its wanted channels are restored (a
+    // re-connection after its callbacks), and when a connection that was up is gone; an
+    // open that never completes tells neither. After a sign-out the next one is a first
+    // connection again.
+    void connectionReadyAndLost()
+    {
+        Realtime rt;
+        QStringList told;
+        QObject owner;
+        rt.socket->onReconnect(&owner, [&told]() -> QCoro::Task<void> {
+            told.append(QStringLiteral("callback"));
+            return []() -> QCoro::Task<void> { co_return; }();
+        });
+        QObject::connect(rt.socket.get(), &WebSocketService::connectionReady, &owner, [&](bool reconnection) {
+            told.append(QStringLiteral("ready:%1").arg(reconnection));
+        });
+        QObject::connect(rt.socket.get(), &WebSocketService::connectionLost, &owner, [&] {
+            told.append(QStringLiteral("lost:%1").arg(rt.socket->isConnected()));
+        });
+        rt.sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        auto subscribed = start(rt.socket->subscribePrivate(kStore101));
+        auto connected = start(rt.socket->connect());
+        QVERIFY(waitUntil([&] { return !rt.delayAttempts.isEmpty(); }));
+        QVERIFY(told.isEmpty());
+        rt.sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, false);
+        QVERIFY(waitUntil([&] { return told.size() == 1; }));
+        QCOMPARE(told, QStringList{QStringLiteral("ready:0")});
+        QVERIFY(waitUntil([&] { return subscribed->done && rt.socket->isSubscribed(kStore101); }));
+
+        rt.sim.dropAllSockets();
+        QVERIFY(waitUntil([&] { return told.size() == 4; }));
+        QCOMPARE(told, (QStringList{"ready:0", "lost:0", "callback", "ready:1"}));
+
+        QVERIFY(succeeds(rt.socket->disconnect()));
+        QCOMPARE(told.last(), QStringLiteral("lost:0"));
+        QVERIFY(waitUntil([&] { return rt.sim.socketCount() == 0; }));
+        QVERIFY(rt.connect());
+        QVERIFY(waitUntil([&] { return told.size() == 6; }));
+        QCOMPARE(told.last(), QStringLiteral("ready:0"));
+        QVERIFY(connected->done);
+    }
+
     void authorisationFailureFailsTheSubscribe()
     {
         Realtime rt;

@@ -83,6 +83,74 @@ private Q_SLOTS:
         QCOMPARE(f.cubit.state().active->id, kFirstStore);
     }
 
+    // The server holds a store active that it does not list: the first listed store is shown,
+    // and the server is switched to it before the load ends, the holder showing a switch
+    // meanwhile; the realtime side follows as after a switch. Listed, the server's store is
+    // taken as it is and nothing is sent.
+    void storeTheServerHoldsIsNotListed()
+    {
+        CubitFixture f;
+        QVERIFY(f.sim.updateOwner(Json{{"active_store_id", 999}}));
+        StateLog log(f.cubit);
+        f.repo.hold(Op::switchStore);
+        auto task = f.cubit.fetchStores(999);
+        QTRY_VERIFY(f.repo.isWaiting(Op::switchStore));
+        QCOMPARE(f.cubit.state().active->id, kFirstStore);
+        QVERIFY(f.cubit.state().isSwitchLoading);
+        QVERIFY(!f.cubit.state().loading);
+        for (const ActiveStoreState &shown : log.states)
+            QVERIFY2(!shown.active || shown.isSwitchLoading, "a store was shown as settled before the server knew it");
+        f.repo.release(Op::switchStore);
+        const auto r = QCoro::waitFor(std::move(task));
+        QVERIFY(r.isSuccess);
+        QCOMPARE(r.data->size(), 2);
+        QCOMPARE(f.requests("PATCH", QStringLiteral("/api/owner/v4/stores/101/switch")).size(), 1);
+        QVERIFY(f.sim.state()["owners"][0]["active_store_id"] == kFirstStore);
+        QCOMPARE(f.cubit.state().active->id, kFirstStore);
+        QVERIFY(!f.cubit.state().isSwitchLoading);
+        QVERIFY(!f.cubit.state().error);
+        QVERIFY(waitForCalls(f.probe, 4));
+        QCOMPARE(f.probe.calls, (QStringList{"all:101,102", "channel:101", "presence", "caches"}));
+
+        // The server now holds the store shown: a reload asks nothing more.
+        QVERIFY(QCoro::waitFor(f.cubit.fetchStores()).isSuccess);
+        QCOMPARE(f.requests("PATCH", QStringLiteral("/api/owner/v4/stores/101/switch")).size(), 1);
+
+        CubitFixture listed;
+        QVERIFY(listed.sim.updateOwner(Json{{"active_store_id", kSecondStore}}));
+        QVERIFY(QCoro::waitFor(listed.cubit.fetchStores(kSecondStore)).isSuccess);
+        QCOMPARE(listed.cubit.state().active->id, kSecondStore);
+        QVERIFY(!listed.cubit.state().isSwitchLoading);
+        QVERIFY(listed.requests("PATCH", QStringLiteral("/api/owner/v4/stores/102/switch")).isEmpty());
+        QVERIFY(listed.requests("PATCH", QStringLiteral("/api/owner/v4/stores/101/switch")).isEmpty());
+    }
+
+    // When the server refuses that switch, no store is shown (what the server answers would
+    // not be that store's), the load fails with the server's message, and a later load asks
+    // again.
+    void refusedSwitchToTheShownStoreShowsNone()
+    {
+        CubitFixture f;
+        QVERIFY(f.sim.updateOwner(Json{{"active_store_id", 999}}));
+        const QString refusal = QStringLiteral("این فروشگاه موقتا غیرفعال شده است");
+        f.sim.refuseSwitch(int(kFirstStore), refusal);
+        const auto r = QCoro::waitFor(f.cubit.fetchStores(999));
+        QVERIFY(!r.isSuccess);
+        QCOMPARE(r.message, std::optional<QString>(refusal));
+        const ActiveStoreState &s = f.cubit.state();
+        QVERIFY(!s.active);
+        QCOMPARE(s.stores.size(), 2);
+        QCOMPARE(s.error, std::optional<QString>(refusal));
+        QVERIFY(!s.isSwitchLoading);
+        QVERIFY(s.initialized);
+
+        f.sim.refuseSwitch(int(kFirstStore), QString());
+        QVERIFY(QCoro::waitFor(f.cubit.fetchStores()).isSuccess);
+        QCOMPARE(f.cubit.state().active->id, kFirstStore);
+        QCOMPARE(f.requests("PATCH", QStringLiteral("/api/owner/v4/stores/101/switch")).size(), 2);
+        QVERIFY(f.sim.state()["owners"][0]["active_store_id"] == kFirstStore);
+    }
+
     void emptyListLeavesNoActiveStore()
     {
         CubitFixture f;

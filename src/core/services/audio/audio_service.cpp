@@ -88,11 +88,11 @@ QCoro::Task<void> AudioService::playWarningRepeated()
 
 QCoro::Task<void> AudioService::_repeatWarning(QPointer<AudioService> self)
 {
-    co_await self->stopWarning();
-    if (!self)
-        co_return;
+    // This repetition is the one a stop ends from here on, while its player is still
+    // silencing what played before too.
     auto cancel = std::make_shared<Completion>();
-    self->_warningCancel = cancel;
+    if (std::shared_ptr<Completion> previous = std::exchange(self->_warningCancel, cancel); previous && !previous->isDone())
+        previous->finish();
     struct ClearOnExit {
         QPointer<AudioService> self;
         std::shared_ptr<Completion> cancel;

@@ -42,6 +42,12 @@ QCoro::Task<void> RealtimeCore::init()
         _initialized = true;
         connect(&_socket, &WebSocketService::events, this, &RealtimeCore::_onFrame);
         _socket.onReconnect(this, [this] { return _onReconnect(); });
+        // A re-connection is told by _onReconnect; the first one only here.
+        connect(&_socket, &WebSocketService::connectionReady, this, [this](bool reconnection) {
+            if (!reconnection)
+                Q_EMIT firstConnection();
+        });
+        connect(&_socket, &WebSocketService::connectionLost, this, &RealtimeEventSource::connectionLost);
     }
     QPointer<RealtimeCore> self(this);
     co_await _socket.connect();

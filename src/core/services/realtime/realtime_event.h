@@ -56,6 +56,11 @@ public:
 
 Q_SIGNALS:
     void orderStream(const velmora::RealtimeEvent &event);
+    // The first connection since the realtime start is up, its store channels subscribed
+    // (each later one comes as connectionRestored on the order stream).
+    void firstConnection();
+    // The live connection is gone: its events stop until the next one.
+    void connectionLost();
 };
 
 } // namespace velmora

@@ -11,6 +11,9 @@
 
 #include <QLoggingCategory>
 
+#include <QCoro/QCoroTimer>
+
+#include <algorithm>
 #include <chrono>
 
 namespace velmora {
@@ -82,6 +85,11 @@ void logPendingFailure(const QString &error)
     qCWarning(lcHandler).noquote() << "reading the pending orders failed:" << error;
 }
 
+void logCatchUpRetry(qint64 ms)
+{
+    qCInfo(lcHandler).noquote() << "reading the pending orders again in" << ms << "ms";
+}
+
 // The duplicate window's memory of one event name for one order.
 QString recentEventKey(RealtimeEventType type, const QString &orderKey)
 {
@@ -92,6 +100,13 @@ constexpr RealtimeEventType kNewOrderTypes[] = {RealtimeEventType::newOrder, Rea
                                                 RealtimeEventType::orderConfirm, RealtimeEventType::phoneOrderPlaced};
 
 } // namespace
+
+std::chrono::milliseconds defaultCatchUpRetryDelay(int failures)
+{
+    using namespace std::chrono;
+    const int doublings = std::clamp(failures - 1, 0, 5);
+    return std::min<milliseconds>(seconds(1) * (1 << doublings), seconds(30));
+}
 
 RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudioService &audio,
                                            AppNotificationService &notifications, RealtimeEventHandlerOptions options,
@@ -110,6 +125,8 @@ RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudio
         _options.emitUiEvent = [](const RealtimeUIEvent &event) { RealtimeUIEvents::emit(event); };
     if (!_options.now)
         _options.now = systemClock();
+    if (!_options.catchUpRetryDelay)
+        _options.catchUpRetryDelay = defaultCatchUpRetryDelay;
     if (!_options.startSource) {
         if (auto *realtimeCore = qobject_cast<RealtimeCore *>(&core)) {
             QPointer<RealtimeCore> guard(realtimeCore);
@@ -129,7 +146,12 @@ void RealtimeEventHandler::init()
     _initialized = true;
     ++_generation;
     // Listening first: the source may deliver as soon as it runs.
-    _subscription = connect(&_core, &RealtimeEventSource::orderStream, this, &RealtimeEventHandler::_dispatch);
+    _subscriptions = {
+        connect(&_core, &RealtimeEventSource::orderStream, this, &RealtimeEventHandler::_dispatch),
+        // The orders placed before the first connection had no channel to come by.
+        connect(&_core, &RealtimeEventSource::firstConnection, this, [this] { _startCatchUp(false); }),
+        connect(&_core, &RealtimeEventSource::connectionLost, this, [this] { ++_connection; }),
+    };
     if (_options.startSource)
         fireAndForget(_options.startSource(), QStringLiteral("starting the realtime core"), logFailure);
     // What the lists hold now is not news after a reconnection.
@@ -140,27 +162,49 @@ void RealtimeEventHandler::rememberPendingOrders()
 {
     if (!_initialized || !_options.pendingOrders)
         return;
-    fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, false),
+    fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, false, false),
                   QStringLiteral("reading the pending orders"), logFailure);
 }
 
-QCoro::Task<void> RealtimeEventHandler::_readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp)
+void RealtimeEventHandler::_startCatchUp(bool refreshed)
+{
+    if (!_initialized || !_options.pendingOrders)
+        return;
+    fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, true, refreshed),
+                  QStringLiteral("catching up on the pending orders"), logFailure);
+}
+
+QCoro::Task<void> RealtimeEventHandler::_readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp,
+                                                     bool refreshed)
 {
     const auto read = self->_options.pendingOrders;
     if (!read)
         co_return;
+    const quint64 connection = self->_connection;
     std::optional<PendingOrders> pending;
-    try {
-        pending = co_await read();
-    } catch (...) {
-        logPendingFailure(describeException(std::current_exception()).text);
-        co_return;
+    for (int failures = 0;;) {
+        try {
+            pending = co_await read();
+            break;
+        } catch (...) {
+            logPendingFailure(describeException(std::current_exception()).text);
+        }
+        // What a list only to be remembered would have held, the next catch-up remembers.
+        if (!catchUp || !self)
+            co_return;
+        const std::chrono::milliseconds delay = self->_options.catchUpRetryDelay(++failures);
+        logCatchUpRetry(delay.count());
+        co_await QCoro::sleepFor(delay);
+        if (!self || !self->_initialized || self->_generation != generation || self->_connection != connection)
+            co_return;
+        // The refresh of the connection may have met the same failure.
+        refreshed = false;
     }
     if (!self || !self->_initialized || self->_generation != generation || !pending)
         co_return;
     // A store whose list was never read has no "before": its first list is only remembered.
     if (catchUp && self->_listedStores.contains(pending->storeId)) {
-        self->_catchUp(*pending, generation);
+        self->_catchUp(*pending, generation, !refreshed);
     } else {
         for (const Json &data : pending->orders)
             if (orderIdOf(data))
@@ -169,7 +213,7 @@ QCoro::Task<void> RealtimeEventHandler::_readPending(QPointer<RealtimeEventHandl
     self->_listedStores.insert(pending->storeId);
 }
 
-void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 generation)
+void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 generation, bool refresh)
 {
     const QDateTime now = _options.now();
     for (const Json &data : pending.orders) {
@@ -185,6 +229,8 @@ void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 genera
         for (RealtimeEventType type : kNewOrderTypes)
             _recentEvents.insert(recentEventKey(type, key), now);
         logCaughtUp(key);
+        if (refresh)
+            _emit(RealtimeUIEventType::refreshOrders, data);
         fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), data, generation,
                              textForm(data, "source") == QStringLiteral("phone")),
                       QStringLiteral("the new-order alert"), logFailure);
@@ -200,8 +246,9 @@ QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> 
 {
     self->_initialized = false;
     ++self->_generation;
-    disconnect(self->_subscription);
-    self->_subscription = {};
+    for (const QMetaObject::Connection &subscription : std::as_const(self->_subscriptions))
+        disconnect(subscription);
+    self->_subscriptions.clear();
     self->_recentEvents.clear();
     self->_knownOrders.clear();
     self->_listedStores.clear();
@@ -239,8 +286,7 @@ void RealtimeEventHandler::_dispatch(const RealtimeEvent &event)
     case RealtimeEventType::connectionRestored:
         _emit(RealtimeUIEventType::refreshOrders, event.data);
         // The events of the orders placed meanwhile are lost: the pending list tells them.
-        fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, true),
-                      QStringLiteral("catching up on the pending orders"), logFailure);
+        _startCatchUp(true);
         return;
     case RealtimeEventType::newOrder:
     case RealtimeEventType::orderPlaced:

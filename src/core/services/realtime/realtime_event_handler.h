@@ -41,11 +41,19 @@ struct RealtimeEventHandlerOptions {
     std::function<QCoro::Task<void>()> startSource;
     // The phone orders this client creates: their own announcement raises no alert.
     OwnPhoneOrders *ownPhoneOrders = nullptr;
-    // Reads today's pending orders of the active store (none when they cannot be read, or
-    // while no store is settled). With it, an order placed while the socket was away is
-    // alerted once the socket is back; without it a reconnection only refreshes.
+    // Reads today's pending orders of the active store: none while no store is settled, and
+    // throws when they cannot be read. With it, an order placed while the socket was away
+    // (or before its first connection) is alerted once the socket is up; without it a
+    // reconnection only refreshes.
     std::function<QCoro::Task<std::optional<PendingOrders>>()> pendingOrders;
+    // The wait before reading the list again after the n-th failed read (n from 1) that was
+    // to tell what a connection missed; the reads go on until one succeeds or the
+    // connection is lost.
+    std::function<std::chrono::milliseconds(int failures)> catchUpRetryDelay;
 };
+
+// 1 s after the first failure, doubling, never more than 30 s.
+[[nodiscard]] std::chrono::milliseconds defaultCatchUpRetryDelay(int failures);
 
 // Turns the realtime order stream into what the owner notices. A new order refreshes the
 // orders, plays the alert sound and asks the host's banner to show it; when the banner
@@ -53,10 +61,11 @@ struct RealtimeEventHandlerOptions {
 // place. Changes of existing orders and a reconnection only refresh the orders. Repeats
 // within 30 s, pre-orders whose preparation has not started and the phone orders this
 // client has just created stay silent. After a reconnection the active store's pending
-// orders are read again, and each that the handler had neither listed nor alerted before
-// (placed while the socket was away, its event lost) is alerted as its event would have
-// been. Alerts run side by side and are never awaited by the stream. One per process;
-// init and dispose follow the session.
+// orders are read again, as they are once the first connection is up, and each that the
+// handler had neither listed nor alerted before (its event lost) is alerted as its event
+// would have been; a failed read is tried again while that connection lasts. Alerts run
+// side by side and are never awaited by the stream. One per process; init and dispose
+// follow the session.
 class RealtimeEventHandler final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RealtimeEventHandler)
@@ -88,15 +97,22 @@ private:
     void _emit(RealtimeUIEventType type, const Json &data);
     static QCoro::Task<void> _alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation, bool phoneOrder);
     static QCoro::Task<void> _dispose(QPointer<RealtimeEventHandler> self);
-    static QCoro::Task<void> _readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp);
-    void _catchUp(const PendingOrders &pending, quint64 generation);
+    // catchUp: after a connection, alert what the list holds that was not known; else only
+    // remember it. refreshed: the orders were told to refresh for this connection already.
+    static QCoro::Task<void> _readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp,
+                                          bool refreshed);
+    void _startCatchUp(bool refreshed);
+    void _catchUp(const PendingOrders &pending, quint64 generation, bool refresh);
 
     RealtimeEventSource &_core;
     OrderAudioService &_audio;
     AppNotificationService &_notifications;
     RealtimeEventHandlerOptions _options;
-    QMetaObject::Connection _subscription;
+    QList<QMetaObject::Connection> _subscriptions;
     bool _initialized = false;
+    // Raised when the connection is lost: the catch-up of a connection that is gone stops
+    // retrying (the next connection reads anew).
+    quint64 _connection = 0;
     quint64 _generation = 0;
     QHash<QString, QDateTime> _recentEvents;
     // The order keys this handler has listed (read from a pending list) or alerted since

@@ -253,6 +253,7 @@ void WebSocketService::_wire(QWebSocket *channel, std::shared_ptr<Completion> op
 QCoro::Task<void> WebSocketService::_cleanUp()
 {
     ++_connectionGeneration;
+    const bool wasConnected = _socketId.has_value();
     _socketId.reset();
     _subscribedChannels.clear();
     _awaitingConfirmation.clear();
@@ -267,6 +268,8 @@ QCoro::Task<void> WebSocketService::_cleanUp()
         timer->deleteLater();
     }
     _retryTimers.clear();
+    if (wasConnected)
+        Q_EMIT connectionLost();
     // Signatures asked for this socket are worthless now: abort their requests.
     const auto requests = std::exchange(_authRequests, {});
     for (const QPointer<CancelToken> &token : requests)
@@ -474,22 +477,27 @@ QCoro::Task<void> WebSocketService::_onConnectionEstablished(QString socketId)
         _connectedSignal->finish();
 
     QPointer<WebSocketService> self(this);
+    const qint64 generation = _connectionGeneration;
     co_await _restoreChannels();
-    if (!self || !reconnection)
+    if (!self)
         co_return;
-    const std::vector<ReconnectEntry> callbacks = _reconnectCallbacks;
-    for (const ReconnectEntry &entry : callbacks) {
-        if (!entry.owner)
-            continue;
-        try {
-            co_await entry.callback();
-        } catch (...) {
-            qCWarning(socket_support::lcSocket).noquote() << "reconnect callback failed:"
-                                          << describeException(std::current_exception()).text;
+    if (reconnection) {
+        const std::vector<ReconnectEntry> callbacks = _reconnectCallbacks;
+        for (const ReconnectEntry &entry : callbacks) {
+            if (!entry.owner)
+                continue;
+            try {
+                co_await entry.callback();
+            } catch (...) {
+                qCWarning(socket_support::lcSocket).noquote() << "reconnect callback failed:"
+                                              << describeException(std::current_exception()).text;
+            }
+            if (!self)
+                co_return;
         }
-        if (!self)
-            co_return;
     }
+    if (generation == _connectionGeneration)
+        Q_EMIT connectionReady(reconnection);
 }
 
 void WebSocketService::_send(const Json &frame)

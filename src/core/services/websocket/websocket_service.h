@@ -151,6 +151,12 @@ public:
 Q_SIGNALS:
     // Every decoded incoming frame but pings and dropped frames, in arrival order.
     void events(const velmora::Json &frame);
+    // A connection's handshake is done and its wanted channels are restored (after the
+    // reconnect callbacks of a re-connection). `reconnection` is false for the first
+    // connection since the socket was last stopped.
+    void connectionReady(bool reconnection);
+    // The socket of a connection that had completed its handshake is gone.
+    void connectionLost();
 
 private:
     struct PendingSubscription {

@@ -2,6 +2,7 @@
 
 #include "core/network/api_service.h"
 #include "core/utils/date_time_format.h"
+#include "core/utils/error_info.h"
 #include "features/orders/domain/texts.h"
 
 #include <QDebug>
@@ -191,8 +192,10 @@ QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderReposi
     if (!store)
         co_return std::nullopt;
     const ApiResult<QList<Json>> result = co_await repository.getOrdersTodayPendingData();
-    if (!result.isSuccess || !result.data || activeStore() != store)
+    if (activeStore() != store)
         co_return std::nullopt;
+    if (!result.isSuccess || !result.data)
+        throw AppError(result.message.value_or(QStringLiteral("no pending orders in the answer")));
     PendingOrders pending;
     pending.storeId = *store;
     for (Json order : *result.data) {

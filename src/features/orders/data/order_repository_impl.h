@@ -43,6 +43,7 @@ private:
 // The active store's pending orders for the alerts that catch up after a reconnection, as
 // the data of a new-order event. activeStore gives the store the platform answers for, none
 // while no store is settled; a list read across a change of store is not that store's.
+// Throws when the list could not be read.
 QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderRepositoryImpl &repository,
                                                                      std::function<std::optional<qint64>()> activeStore);
 

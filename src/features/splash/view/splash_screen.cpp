@@ -213,14 +213,13 @@ QCoro::Task<void> SplashScreen::_decide(QPointer<SplashScreen> self, AppBootstra
 QCoro::Task<void> SplashScreen::_selectActiveStore(QPointer<SplashScreen> self, ActiveStoreCubit *stores,
                                                    qint64 activeStoreId)
 {
-    const auto result = co_await stores->fetchStores();
+    // The holder tells the server of the store it shows when the one named here is not
+    // listed, and fails with the server's refusal.
+    const auto result = co_await stores->fetchStores(activeStoreId);
     if (result.isSuccess) {
         // Chosen whether or not the page still shows: the store belongs to the session.
-        const QList<Store> listed = stores->state().stores;
-        if (!listed.isEmpty()) {
-            const std::optional<Store> named = stores->state().findStoreById(activeStoreId);
-            stores->setActive(named ? *named : listed.first());
-        }
+        if (const std::optional<Store> named = stores->state().findStoreById(activeStoreId))
+            stores->setActive(*named);
         co_return;
     }
     if (!self || !self->_isShowing())

@@ -52,10 +52,12 @@ void ActiveStoreCubit::_runRealtimeTask(QCoro::Task<void> task, QString label)
     });
 }
 
-QCoro::Task<ApiResult<QList<Store>>> ActiveStoreCubit::fetchStores()
+QCoro::Task<ApiResult<QList<Store>>> ActiveStoreCubit::fetchStores(std::optional<qint64> serverStoreId)
 {
     if (state().loading)
         co_return ApiResult<QList<Store>>::loading();
+    if (serverStoreId)
+        _serverStoreId = serverStoreId;
     QPointer<ActiveStoreCubit> self(this);
     const quint64 generation = _generation;
     emit(state().copyWith({.loading = true}));
@@ -66,15 +68,25 @@ QCoro::Task<ApiResult<QList<Store>>> ActiveStoreCubit::fetchStores()
 
     if (result.isSuccess && result.data) {
         const QList<Store> stores = *result.data;
-        std::optional<Store> active;
-        if (const auto &current = state().active)
-            for (const Store &s : stores)
-                if (s.id == current->id) {
-                    active = s;
-                    break;
-                }
+        const auto listed = [&stores](std::optional<qint64> id) -> std::optional<Store> {
+            if (id)
+                for (const Store &s : stores)
+                    if (s.id == *id)
+                        return s;
+            return std::nullopt;
+        };
+        // The store the server was just said to hold comes first; then the one shown.
+        std::optional<Store> active = listed(serverStoreId);
+        if (!active && state().active)
+            active = listed(state().active->id);
+        if (!active)
+            active = listed(_serverStoreId);
         if (!active && !stores.isEmpty())
             active = stores.first();
+        // The server answers for the store its own record names. When that is none of the
+        // listed stores, it is told of the one shown instead, as a switch tells it, before
+        // anything is read for that store (a running switch tells it already).
+        const bool tell = active && _serverStoreId && *_serverStoreId != active->id && !state().isSwitchLoading;
 
         if (_followUps.subscribeToAllStores) {
             QStringList ids;
@@ -82,8 +94,18 @@ QCoro::Task<ApiResult<QList<Store>>> ActiveStoreCubit::fetchStores()
                 ids << idText(s.id);
             _runRealtimeTask(_followUps.subscribeToAllStores(ids), QStringLiteral("stores.subscribe-all"));
         }
-        emit(state().copyWith(
-            {.stores = stores, .active = active, .clearActive = !active, .initialized = true, .loading = false}));
+        emit(state().copyWith({.stores = stores,
+                               .active = active,
+                               .clearActive = !active,
+                               .initialized = true,
+                               .loading = false,
+                               .isSwitchLoading = tell ? std::optional<bool>(true) : std::nullopt}));
+        if (!tell)
+            co_return result;
+        const Store shown = *active;
+        const EmptyResult told = co_await _tellServer(self, generation, shown);
+        if (!told.isSuccess)
+            co_return ApiResult<QList<Store>>::failure(messageOr(told.message, store_texts::kSwitchFailed));
         co_return result;
     }
 
@@ -92,8 +114,31 @@ QCoro::Task<ApiResult<QList<Store>>> ActiveStoreCubit::fetchStores()
     co_return ApiResult<QList<Store>>::failure(message);
 }
 
+QCoro::Task<EmptyResult> ActiveStoreCubit::_tellServer(QPointer<ActiveStoreCubit> self, quint64 generation, Store store)
+{
+    const ActiveStoreFollowUps followUps = self->_followUps;
+    const ApiResult<qint64> answer = co_await self->_repository.switchStore(store.id);
+    if (!self || !self->_isCurrent(generation))
+        co_return answer.isSuccess ? done() : EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
+    if (!answer.isSuccess) {
+        // No store the server would answer for is shown: what it answers is not that store's.
+        self->emit(self->state().copyWith({.clearActive = true, .error = nonEmpty(answer.message), .isSwitchLoading = false}));
+        co_return EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
+    }
+    self->_serverStoreId = store.id;
+    const QString id = idText(store.id);
+    const FollowUpOutcome followed = co_await _followSwitch(self, generation, followUps, id);
+    if (!followed.current)
+        co_return done();
+    if (followed.firstFailure)
+        self->emit(self->state().copyWith({.error = followed.firstFailure, .isSwitchLoading = false}));
+    self->emit(self->state().copyWith({.isSwitchLoading = false}));
+    co_return done();
+}
+
 void ActiveStoreCubit::setActive(Store store)
 {
+    _serverStoreId = store.id;
     const QString id = idText(store.id);
     emit(state().copyWith({.active = std::move(store)}));
     if (_followUps.subscribeToStore)
@@ -125,24 +170,40 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::switchStore(Store store)
                                .isSwitchLoading = false}));
         co_return EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
     }
+    _serverStoreId = store.id;
 
+    const QString id = idText(store.id);
+    const FollowUpOutcome followed = co_await _followSwitch(self, generation, followUps, id);
+    if (!followed.current)
+        co_return done();
+    const std::optional<QString> &firstFailure = followed.firstFailure;
+    if (firstFailure)
+        emit(state().copyWith({.error = firstFailure, .isSwitchLoading = false}));
+    emit(state().copyWith({.active = store, .isSwitchLoading = false}));
+    co_return done();
+}
+
+QCoro::Task<ActiveStoreCubit::FollowUpOutcome> ActiveStoreCubit::_followSwitch(QPointer<ActiveStoreCubit> self,
+                                                                                quint64 generation,
+                                                                                ActiveStoreFollowUps followUps, QString id)
+{
     // The three follow-ups are independent: a channel that failed to subscribe must not
     // leave presence on the old store or the old store's catalogue in the caches. Each
     // runs; the first failure is the one reported.
-    const QString id = idText(store.id);
-    std::optional<QString> firstFailure;
-    const auto note = [&firstFailure](const std::exception_ptr &error) {
-        if (!firstFailure)
-            firstFailure = describeException(error).text;
+    FollowUpOutcome out;
+    const auto note = [&out](const std::exception_ptr &error) {
+        if (!out.firstFailure)
+            out.firstFailure = describeException(error).text;
     };
+    const auto current = [&self, generation] { return self && self->_isCurrent(generation); };
     if (followUps.switchStoreChannel) {
         try {
             co_await followUps.switchStoreChannel(id);
         } catch (...) {
             note(std::current_exception());
         }
-        if (!self || !self->_isCurrent(generation))
-            co_return done();
+        if (!current())
+            co_return out;
     }
     if (followUps.rejoinPresence) {
         try {
@@ -150,8 +211,8 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::switchStore(Store store)
         } catch (...) {
             note(std::current_exception());
         }
-        if (!self || !self->_isCurrent(generation))
-            co_return done();
+        if (!current())
+            co_return out;
     }
     if (followUps.clearCaches) {
         try {
@@ -159,14 +220,11 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::switchStore(Store store)
         } catch (...) {
             note(std::current_exception());
         }
-        if (!self || !self->_isCurrent(generation))
-            co_return done();
+        if (!current())
+            co_return out;
     }
-
-    if (firstFailure)
-        emit(state().copyWith({.error = firstFailure, .isSwitchLoading = false}));
-    emit(state().copyWith({.active = store, .isSwitchLoading = false}));
-    co_return done();
+    out.current = true;
+    co_return out;
 }
 
 QCoro::Task<EmptyResult> ActiveStoreCubit::openStore()
@@ -307,6 +365,7 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::submitUpdate(SettingsUpdate update)
 void ActiveStoreCubit::clear()
 {
     ++_generation;
+    _serverStoreId.reset();
     emit(ActiveStoreState{});
 }
 

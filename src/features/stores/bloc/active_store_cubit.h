@@ -6,6 +6,7 @@
 #include "features/stores/domain/stores_repository.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
@@ -54,8 +55,13 @@ public:
                               QObject *parent = nullptr);
 
     // Loads the list, keeps the active store while it is listed (as its fresh record),
-    // else takes the first. Refused with isLoading while a load or a settings save runs.
-    QCoro::Task<ApiResult<QList<Store>>> fetchStores();
+    // else takes the store the server holds active, else the first. `serverStoreId` is the
+    // store the server holds active as the user's record names it (remembered until
+    // clear(), as are the stores later made active). When that store is not listed, the
+    // server is switched to the store shown, as switchStore does, before the result comes:
+    // a refusal leaves no store active and fails with the server's message. Refused with
+    // isLoading while a load or a settings save runs.
+    QCoro::Task<ApiResult<QList<Store>>> fetchStores(std::optional<qint64> serverStoreId = std::nullopt);
     // For a store the server already holds active: no request, only the realtime side.
     void setActive(Store store);
     // Shows the store at once and asks the server; a refusal puts the previous one back.
@@ -75,13 +81,23 @@ public:
 private:
     enum class StatusChange { open, today, until, forever };
 
+    struct FollowUpOutcome {
+        bool current = false; // the session and this holder are still the ones that started
+        std::optional<QString> firstFailure;
+    };
+
     QCoro::Task<EmptyResult> _changeStatus(StatusChange change, QDateTime until);
+    static QCoro::Task<FollowUpOutcome> _followSwitch(QPointer<ActiveStoreCubit> self, quint64 generation,
+                                                      ActiveStoreFollowUps followUps, QString id);
+    static QCoro::Task<EmptyResult> _tellServer(QPointer<ActiveStoreCubit> self, quint64 generation, Store store);
     void _runRealtimeTask(QCoro::Task<void> task, QString label);
     [[nodiscard]] bool _isCurrent(quint64 generation) const { return generation == _generation && !isClosed(); }
 
     StoresRepository &_repository;
     ActiveStoreFollowUps _followUps;
     quint64 _generation = 0;
+    // The store the server holds active, as far as this client knows.
+    std::optional<qint64> _serverStoreId;
 };
 
 } // namespace velmora
