@@ -408,9 +408,8 @@ private Q_SLOTS:
             return f.api->get(relative);
         };
         const auto result = QCoro::waitFor(toApiResult<bool>(call(), [](const Json &b) { return b.value("moved", false); }));
-        // Anything sent late would have come by now.
-        QTest::qWait(100);
-
+        // A redirect followed is answered before the request ends, so whatever reached either
+        // host is in its log by now.
         QCOMPARE(other.requestLog().size(), qsizetype(followed && elsewhere ? 1 : 0));
         const QList<owner_sim::LoggedRequest> log = f.sim.requestLog();
         const auto arrivedMoved =

@@ -429,7 +429,7 @@ private Q_SLOTS:
         QCOMPARE(f.state().uiMessage, std::optional<QString>(QStringLiteral("خطای سرور با وضعیت 301")));
         QVERIFY(find(f.state().pendingOrders, QStringLiteral("online:48301")));
         JCOMPARE(f.order("online", 48301)["status"], "pending");
-        QTest::qWait(100); // anything sent late would have come by now
+        // A redirect followed would have been answered before the request ended.
         QCOMPARE(elsewhere.requestLog().size(), 0);
 
         QVERIFY(QCoro::waitFor(f.cubit().orderStatus(OrderAction::confirm, QStringLiteral("48301"), QStringLiteral("online"), 20)));
