@@ -1,3 +1,4 @@
+#include "core/json/json_readers.h"
 #include "core/network/api_result.h"
 #include "core/network/paginated_response.h"
 
@@ -173,6 +174,28 @@ private Q_SLOTS:
         const auto page = PaginatedResponse<int>::fromJson(json, parseItem);
         QCOMPARE(page.data.size(), count);
         QCOMPARE(page.lastPage, lastPage < 0 ? std::nullopt : std::optional<qint64>(lastPage));
+    }
+
+    // Nesting deeper than any answer is no JSON; brackets inside texts are no nesting.
+    void nestingDepth_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        auto lists = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        QByteArray objects = "1";
+        for (int i = 0; i < 10000; ++i)
+            objects = "{\"a\":" + objects + "}";
+        QTest::newRow("as deep as allowed") << lists(kMaxJsonDepth) << true;
+        QTest::newRow("one deeper") << lists(kMaxJsonDepth + 1) << false;
+        QTest::newRow("10,000 objects deep") << objects << false;
+        QTest::newRow("brackets in a text") << "{\"a\":\"" + QByteArray(1000, '[') + "\"}" << true;
+        QTest::newRow("brackets after an escaped quote") << "[\"\\\"" + QByteArray(1000, '{') + "\"]" << true;
+    }
+    void nestingDepth()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        QCOMPARE(parseJson(text).has_value(), read);
     }
 };
 

@@ -19,6 +19,7 @@
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 
+#include <algorithm>
 #include <deque>
 
 using namespace velmora;
@@ -347,6 +348,80 @@ private Q_SLOTS:
         if (arrivals == 1) {
             QCOMPARE(kindOf(call()), std::nullopt);
             QCOMPARE(f.requests(method, fullPath).size(), 2);
+        }
+    }
+
+    // The owner API's answers come only from its own host: a redirect is followed only for a
+    // read that stays on that host (scheme, host and port). Anything else fails as the answer it
+    // was, and the other host hears nothing, token or not.
+    void redirects_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere"); // to another port of the same machine
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("read, same host") << QByteArray("GET") << 301 << false << true;
+        QTest::newRow("read, same host, 302") << QByteArray("GET") << 302 << false << true;
+        QTest::newRow("read, another port") << QByteArray("GET") << 301 << true << false;
+        QTest::newRow("read, another port, 307") << QByteArray("GET") << 307 << true << false;
+        QTest::newRow("PATCH, same host") << QByteArray("PATCH") << 301 << false << false;
+        QTest::newRow("PATCH, same host, 308") << QByteArray("PATCH") << 308 << false << false;
+        QTest::newRow("POST, another port, 302") << QByteArray("POST") << 302 << true << false;
+        QTest::newRow("DELETE, same host, 303") << QByteArray("DELETE") << 303 << false << false;
+        QTest::newRow("channel authorisation, another port") << QByteArray("AUTH") << 301 << true << false;
+    }
+    void redirects()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, followed);
+        SimFixture f;
+        f.secure.values["auth_token"] = QStringLiteral("secret-token");
+        owner_sim::Simulator other;
+        QVERIFY(other.start(0) > 0);
+        const bool channel = method == "AUTH";
+        const QString path = channel ? QStringLiteral("/broadcasting/auth") : QStringLiteral("/api/owner/v4/orders/48301/status");
+        const QString moved = QStringLiteral("/api/owner/v4/moved");
+        const QUrl target = (elsewhere ? other.baseUrl() : f.sim.baseUrl()).resolved(QUrl(moved));
+        owner_sim::ScriptedAnswer redirect = SimFixture::answer(status, {});
+        redirect.headers.append({"Location", target.toEncoded()});
+        f.sim.pushAnswer(channel ? QByteArray("POST") : method, path, redirect);
+        // Where the redirect leads, every method is answered as a success.
+        for (owner_sim::Simulator *sim : {&f.sim, &other})
+            for (const char *m : {"GET", "POST", "PATCH", "DELETE"})
+                sim->pushAnswer(m, moved, SimFixture::answer(200, R"({"status":1,"moved":true})"));
+
+        const Json body{{"status", "confirmed"}};
+        const Json channelBody{{"channel_name", "private-orders.101"}, {"socket_id", "1.2"}};
+        GlobalApiService global(f.network, f.sim.baseUrl(), f.tokens);
+        const QString relative = path.mid(QStringLiteral("/api/owner/").size());
+        auto call = [&]() -> QCoro::Task<HttpResponse> {
+            if (channel)
+                return global.post(channelBody);
+            if (method == "POST")
+                return f.api->post(relative, body);
+            if (method == "PATCH")
+                return f.api->patch(relative, body);
+            if (method == "DELETE")
+                return f.api->del(relative);
+            return f.api->get(relative);
+        };
+        const auto result = QCoro::waitFor(toApiResult<bool>(call(), [](const Json &b) { return b.value("moved", false); }));
+        // A redirect followed is answered before the request ends, so whatever reached either
+        // host is in its log by now.
+        QCOMPARE(other.requestLog().size(), qsizetype(followed && elsewhere ? 1 : 0));
+        const QList<owner_sim::LoggedRequest> log = f.sim.requestLog();
+        const auto arrivedMoved =
+            std::count_if(log.cbegin(), log.cend(), [&](const owner_sim::LoggedRequest &r) { return r.path == moved; });
+        QCOMPARE(arrivedMoved, followed && !elsewhere ? 1 : 0);
+        if (followed) {
+            QVERIFY(result.isSuccess && *result.data);
+            QCOMPARE(f.requests("GET", moved).value(0).header("authorization"), QByteArray("Bearer secret-token"));
+        } else {
+            QVERIFY(!result.isSuccess);
+            QCOMPARE(result.statusCode, std::optional<int>(status));
+            QCOMPARE(*result.message, QStringLiteral("خطای سرور با وضعیت %1").arg(status));
         }
     }
 

@@ -398,6 +398,46 @@ private Q_SLOTS:
         QCOMPARE(f.statusRequests(QStringLiteral("48301")), 1);
     }
 
+    // The platform's address answers with a redirect to another host, which would take anything
+    // for a success. That host hears nothing: the pending list keeps what the platform gave, the
+    // confirm fails, the order stays pending there and here, and confirming it again is sent.
+    void aRedirectToAnotherHostReachesNothingThere()
+    {
+        Fixture f;
+        f.loadToday();
+        const OrderList pending = f.state().pendingOrders;
+        QVERIFY(find(pending, QStringLiteral("online:48301")));
+        owner_sim::Simulator elsewhere;
+        QVERIFY(elsewhere.start(0) > 0);
+        auto redirectTo = [&](const QByteArray &method, const QString &apiPath) {
+            const QString path = QStringLiteral("/api/owner/v4/") + apiPath;
+            owner_sim::ScriptedAnswer moved = SimFixture::answer(301, {});
+            moved.headers.append({"Location", elsewhere.baseUrl().resolved(QUrl(path)).toEncoded()});
+            f.sim.pushAnswer(method, path, moved);
+            for (const QByteArray &m : {QByteArray("GET"), method})
+                elsewhere.pushAnswer(m, path, SimFixture::answer(200, R"({"status":1,"data":[]})"));
+        };
+        redirectTo("GET", QStringLiteral("orders/today/pending"));
+        redirectTo("PATCH", QStringLiteral("orders/48301/status"));
+
+        QCoro::waitFor(f.cubit().fetchTodayPending());
+        QCOMPARE(f.state().stateStatus, StateStatus::failure);
+        QCOMPARE(f.state().error, std::optional<QString>(QStringLiteral("خطای سرور با وضعیت 301")));
+        QCOMPARE(f.state().pendingOrders, pending);
+
+        QVERIFY(!QCoro::waitFor(f.cubit().orderStatus(OrderAction::confirm, QStringLiteral("48301"), QStringLiteral("online"), 20)));
+        QCOMPARE(f.state().uiMessage, std::optional<QString>(QStringLiteral("خطای سرور با وضعیت 301")));
+        QVERIFY(find(f.state().pendingOrders, QStringLiteral("online:48301")));
+        JCOMPARE(f.order("online", 48301)["status"], "pending");
+        // A redirect followed would have been answered before the request ended.
+        QCOMPARE(elsewhere.requestLog().size(), 0);
+
+        QVERIFY(QCoro::waitFor(f.cubit().orderStatus(OrderAction::confirm, QStringLiteral("48301"), QStringLiteral("online"), 20)));
+        QVERIFY(f.session.hasToken());
+        QCOMPARE(f.statusRequests(QStringLiteral("48301")), 2);
+        JCOMPARE(f.order("online", 48301)["status"], "accepted");
+    }
+
     void rejectOnlyLeavesPending()
     {
         Fixture f;

@@ -274,6 +274,27 @@ private Q_SLOTS:
         QVERIFY(notice);
     }
 
+    // A network's sign-in page instead of the platform's answer is no empty catalogue: the
+    // failure is offered for a retry, which asks the platform again.
+    void portalPageIsNoEmptyCatalogue()
+    {
+        PageFixture f(QSize(1280, 820), true, 300, [](PageFixture &p) {
+            owner_sim::ScriptedAnswer portal = SimFixture::answer(200, "<html><body><form>Sign in to the network</form></body></html>");
+            portal.contentType = "text/html";
+            p.sim.pushAnswer("GET", kApiPath + QStringLiteral("products/categories"), portal);
+        });
+        QTRY_VERIFY(!f.cubit().state().categoriesLoading);
+        auto *message = f.find<QLabel>(QStringLiteral("my-retry-message"));
+        QVERIFY(message && message->isVisible());
+        QCOMPARE(message->text(), QStringLiteral("خطا در پردازش پاسخ سرور"));
+        auto *empty = f.find<QLabel>(QStringLiteral("products-empty"));
+        QVERIFY(!empty || !empty->isVisible());
+        grab(f.window.get(), QStringLiteral("portal-page"));
+        click(f.find<QWidget>(QStringLiteral("my-retry-button")));
+        f.waitLoaded();
+        QCOMPARE(f.calls("GET", QStringLiteral("products/categories")).size(), 2);
+    }
+
     // A form that closes with a category id selects that category; one closed without
     // saving reloads the categories and the list.
     void formReturn()

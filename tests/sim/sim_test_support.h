@@ -23,6 +23,7 @@ struct Reply {
     QNetworkReply::NetworkError error = QNetworkReply::NoError;
     QByteArray body;
     QByteArray contentType;
+    QList<QPair<QByteArray, QByteArray>> headers;
     qint64 elapsedMs = 0;
     [[nodiscard]] Json json() const
     {
@@ -41,6 +42,8 @@ public:
     {
         QNetworkRequest request(_base.resolved(QUrl(path)));
         request.setRawHeader("Accept", "application/json");
+        // The simulator's answers as sent: a redirect is looked at, not followed.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         if (!body.isEmpty() || method != "GET")
             request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
         if (!token.isEmpty())
@@ -60,6 +63,7 @@ public:
         r.error = reply->error();
         r.body = reply->readAll();
         r.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        r.headers = reply->rawHeaderPairs();
         reply->deleteLater();
         return r;
     }

@@ -432,6 +432,20 @@ private Q_SLOTS:
         Reply conflict = _http->get(api("me"));
         QCOMPARE(conflict.status, 409);
         JCOMPARE(conflict.json()["message"], "conflict");
+
+        // extra headers: a redirect elsewhere
+        QCOMPARE(_http->post(QStringLiteral("/__sim/next-answers"),
+                             {{"method", "GET"}, {"path", "/api/owner/v4/me"}, {"status", 301},
+                              {"headers", {{"Location", "http://127.0.0.1:9/api/owner/v4/me"}}}})
+                     .status,
+                 200);
+        Reply moved = _http->get(api("me"));
+        QCOMPARE(moved.status, 301);
+        QVERIFY(moved.headers.contains({"Location", "http://127.0.0.1:9/api/owner/v4/me"}));
+        QCOMPARE(_http->post(QStringLiteral("/__sim/next-answers"),
+                             {{"method", "GET"}, {"path", "/api/owner/v4/me"}, {"headers", {{"Location", 1}}}})
+                     .status,
+                 400);
     }
 
     void latencyOptionDelaysAnswers()

@@ -238,6 +238,37 @@ private Q_SLOTS:
         QCOMPARE(a.find<QLineEdit>(QStringLiteral("otp-code"))->text(), QString());
     }
 
+    // One digit mistyped: the refusal is shown, the owner mends that digit, and the mended
+    // code goes by itself and signs in.
+    void aWrongCodeThenTheRightOneSignsIn()
+    {
+        App a;
+        a.start();
+        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
+        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
+        typeText(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
+        typeText(code, QStringLiteral("123450"));
+        QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("کد تایید نادرست است یا منقضی شده است."));
+        QCOMPARE(a.location(), QStringLiteral("/otp"));
+        QVERIFY(!a.storedToken());
+        QVERIFY(!a.session().hasToken());
+
+        QTest::keyClick(code, Qt::Key_Backspace);
+        typeText(code, QStringLiteral("6"));
+        QTRY_COMPARE(a.location(), QStringLiteral("/orders"));
+        const auto verifies = a.requests("POST", kVerifyOtp);
+        QCOMPARE(verifies.size(), 2);
+        QVERIFY(Json::parse(verifies.last().body.toStdString()) == Json({{"phone", "09121234567"}, {"code", "123456"}}));
+        const auto token = a.storedToken();
+        QVERIFY(token && token->startsWith(QLatin1String("sim_")));
+        QVERIFY(a.session().hasToken());
+        QVERIFY(a.session().user());
+        QCOMPARE(a.session().user()->id, qint64(7));
+    }
+
     void expiredTokenOnBootstrapSignsOut()
     {
         App a;

@@ -211,6 +211,25 @@ private Q_SLOTS:
         QVERIFY(r.data && !*r.data);
     }
 
+    // A captive portal's page, or a body cut short, is no answer of the platform: the store is
+    // not told closed.
+    void closeAnswerThatCannotBeReadFails_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("portal page") << QByteArray("<html><body><form>Sign in to the network</form></body></html>");
+        QTest::newRow("cut short") << QByteArray("{\"status\": 1, \"closed_un");
+    }
+    void closeAnswerThatCannotBeReadFails()
+    {
+        QFETCH(QByteArray, body);
+        SimFixture f;
+        f.answerNext("PATCH", QStringLiteral("stores/101/close"), 200, body);
+        StoresRepositoryImpl repo(*f.api);
+        const auto r = QCoro::waitFor(repo.closeStoreToday(kFirstStore));
+        QVERIFY(!r.isSuccess);
+        QCOMPARE(r.message, std::optional<QString>(QStringLiteral("خطا در پردازش پاسخ سرور")));
+    }
+
     void pastDateIsRefusedByTheServer()
     {
         SimFixture f;

@@ -1,5 +1,6 @@
 #include "core/network/http_client.h"
 
+#include <QDebug>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -94,8 +95,8 @@ TransportFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
 // answering, whatever the method, and a kept-alive connection the server has just given up makes that
 // common. Sent twice, a confirm or a new order would be applied twice. Qt rewinds the body before
 // each such re-send, so the body of a request that changes data refuses to rewind: the re-send then
-// ends the request with ContentReSendError, which is told as a connection failure. (A 307 or 308
-// redirect would need the body again too; the owner API gives none for such requests.)
+// ends the request with ContentReSendError, which is told as a connection failure. (No redirect of
+// such a request is followed, so none needs the body again.)
 class SendOnceBody final : public QIODevice {
 public:
     SendOnceBody(QByteArray data, QObject *parent)
@@ -135,6 +136,21 @@ bool changesData(const QByteArray &method)
     return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }
 
+// Scheme, host and port, the port being the scheme's own when the address names none.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+// A redirect is followed only where it cannot carry the token to another host nor turn a
+// request that changes data into a read (Qt re-sends a 301 or 302 of a PATCH as a GET, whose
+// answer would then pass for the change's): a read, to the host it was sent to.
+bool followsRedirect(const QByteArray &method, const QUrl &sentTo, const QUrl &target)
+{
+    return !changesData(method) && sameOrigin(sentTo, sentTo.resolved(target));
+}
+
 // A multipart/form-data body as bytes, so that it can be sent once like any other.
 QByteArray multipartBody(const MultipartForm &form, const QByteArray &boundary)
 {
@@ -169,7 +185,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
 
     QNetworkRequest request(resolve(path, query));
     request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
     for (const auto &[name, value] : extraHeaders)
         request.setRawHeader(name, value);
 
@@ -242,6 +258,22 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError> &) {
         stopWith(TransportFailureKind::badCertificate);
     });
+    // A redirect not followed ends the request as the answer it was: a status outside 200..299.
+    std::optional<HttpResponse> refusedRedirect;
+    const QUrl sentTo = request.url();
+    QObject::connect(raw, &QNetworkReply::redirected, raw, [&](const QUrl &target) {
+        if (followsRedirect(method, sentTo, target)) {
+            Q_EMIT raw->redirectAllowed();
+            return;
+        }
+        qWarning().noquote() << "redirect not followed:" << method << sentTo.toDisplayString(QUrl::RemoveQuery)
+                             << "->" << sentTo.resolved(target).toDisplayString(QUrl::RemoveQuery);
+        HttpResponse answer;
+        answer.statusCode = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.headers = raw->rawHeaderPairs();
+        refusedRedirect = std::move(answer);
+        stopWith(TransportFailureKind::badResponse);
+    });
     QMetaObject::Connection cancelled;
     if (cancel)
         cancelled = QObject::connect(cancel.data(), &CancelToken::cancelled, raw, [&] { stopWith(TransportFailureKind::cancel); });
@@ -262,6 +294,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     QObject::disconnect(raw, nullptr, nullptr, nullptr);
     QObject::disconnect(cancelled);
 
+    if (refusedRedirect && endedBy == TransportFailureKind::badResponse)
+        throw TransportFailure(*endedBy, QStringLiteral("HTTP %1, redirect not followed").arg(refusedRedirect->statusCode),
+                               std::move(refusedRedirect));
     if (endedBy)
         throw TransportFailure(*endedBy, raw->errorString());
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/json/json.h"
+#include "core/json/json_readers.h"
 
 #include <QList>
 
@@ -24,7 +24,7 @@ struct PaginatedResponse {
     [[nodiscard]] static PaginatedResponse fromJson(const Json &json, ParseItem &&parseItem)
     {
         PaginatedResponse page;
-        const Json *items = member(json, "data");
+        const Json *items = member(objectValue(json, "page"), "data");
         if (items && !items->is_null()) {
             if (!items->is_array())
                 throw std::runtime_error("page data is not a list");

@@ -139,6 +139,15 @@ void registerControlRoutes(Simulator::Impl &sim)
         a.contentType = QByteArray::fromStdString(body.value("content_type", std::string("application/json")));
         a.delayMs = body.value("delay_ms", 0);
         a.drop = body.value("drop", false);
+        if (const auto headers = body.find("headers"); headers != body.end()) {
+            if (!headers->is_object())
+                return bad(QStringLiteral("headers must be an object of texts"));
+            for (const auto &[name, value] : headers->items()) {
+                if (!value.is_string())
+                    return bad(QStringLiteral("headers must be an object of texts"));
+                a.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value.get<std::string>())});
+            }
+        }
         const int count = std::max(1, body.value("count", 1));
         for (int i = 0; i < count; ++i)
             q.pushAnswer(QByteArray::fromStdString(body["method"].get<std::string>()), qs(body["path"].get<std::string>()), a);

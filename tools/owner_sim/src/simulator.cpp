@@ -144,7 +144,7 @@ void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder
                 shared->drop();
             else
                 shared->send(s.status, s.body.isEmpty() && s.contentType == "application/json" ? QByteArray() : s.contentType,
-                             s.body);
+                             s.body, s.headers);
         };
         if (s.delayMs > 0)
             QTimer::singleShot(s.delayMs, q, finish);

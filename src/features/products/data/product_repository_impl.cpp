@@ -1,6 +1,7 @@
 #include "features/products/data/product_repository_impl.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/json/json_readers.h"
 #include "core/network/api_service.h"
 #include "core/services/cache/cache_codecs.h"
 #include "core/services/cache/cache_manager.h"
@@ -36,16 +37,6 @@ QCoro::Task<ApiResult<T>> run(QCoro::Task<HttpResponse> request, Parse parse,
     qWarning().noquote() << "products request failed:" << e.what();
     co_return ApiResult<T>::failure(otherFailure);
   }
-}
-
-const Json &listMember(const Json &body, const char *key) {
-  static const Json empty = Json::array();
-  const Json *value = member(body, key);
-  if (!value || value->is_null())
-    return empty;
-  if (!value->is_array())
-    throw std::invalid_argument(std::string("\"") + key + "\" must be a list");
-  return *value;
 }
 
 Product productMember(const Json &body) {
@@ -103,7 +94,7 @@ QCoro::Task<ApiResult<QList<Unit>>> ProductRepositoryImpl::getUnits() {
   CacheManager *cache = &_cache;
   auto parse = [cache](const Json &body) {
     std::vector<UnitModel> models;
-    for (const Json &u : listMember(body, "units"))
+    for (const Json &u : listMemberOf(body, "units"))
       models.push_back(UnitModel::fromJson(u));
     fireAndForget(
         cache->set(unitCodec(), CacheKey::units, kUnitsLifetime, models),
@@ -147,7 +138,7 @@ ProductRepositoryImpl::_cachedCategories(CacheKey key, QString path,
   CacheManager *cache = &_cache;
   auto parse = [cache, key, lifetime, generation](const Json &body) {
     std::vector<CategoryModel> models;
-    for (const Json &c : listMember(body, "categories"))
+    for (const Json &c : listMemberOf(body, "categories"))
       models.push_back(CategoryModel::fromJson(c));
     fireAndForget(
         cache->set(categoryCodec(), key, lifetime, models, generation),
@@ -188,7 +179,7 @@ ProductRepositoryImpl::getProducts(std::optional<QString> search,
   auto token = std::make_shared<CancelToken>();
   _listToken = token;
   auto parse = [](const Json &body) {
-    return ProductMapper::fromJsonList(listMember(body, "products"));
+    return ProductMapper::fromJsonList(listMemberOf(body, "products"));
   };
   co_return co_await run<QList<Product>>(
       _api.get(productsPath(search, categoryId, deleted), {}, {},

@@ -1,5 +1,6 @@
 #include "features/promotions/data/promotion_models.h"
 
+#include "core/json/json_readers.h"
 #include "features/promotions/data/product_minimal_model.h"
 #include "features/promotions/data/promotion_json.h"
 #include "features/promotions/domain/promotion_texts.h"
@@ -30,9 +31,10 @@ Json mapOf(const Json &object, const char *key)
     return value && value->is_object() ? *value : Json::object();
 }
 
+// The answer must be an object; a list member of another kind reads as none.
 const Json *listAt(const Json &body, const char *key)
 {
-    const Json *value = member(body, key);
+    const Json *value = member(objectValue(body, "promotions answer"), key);
     return value && value->is_array() ? value : nullptr;
 }
 
@@ -121,7 +123,7 @@ QList<DiscountEntity> discounts(const Json &body)
 
 QList<ProductMinimalEntity> minimalProducts(const Json &body)
 {
-    const Json *list = present(body, "products");
+    const Json *list = present(objectValue(body, "products answer"), "products");
     if (!list)
         return {};
     return ProductMinimalModel::listFromJson(*list);

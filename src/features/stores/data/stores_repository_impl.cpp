@@ -1,5 +1,6 @@
 #include "features/stores/data/stores_repository_impl.h"
 
+#include "core/json/json_readers.h"
 #include "core/network/api_service.h"
 #include "core/utils/date_time_format.h"
 #include "features/stores/data/store_model.h"
@@ -58,7 +59,7 @@ qint64 readActiveStoreId(const Json &body)
 
 std::optional<QDateTime> readClosedUntil(const Json &body)
 {
-    return parseStoreDate(member(body, "closed_until"));
+    return parseStoreDate(member(objectValue(body, "close answer"), "closed_until"));
 }
 
 } // namespace

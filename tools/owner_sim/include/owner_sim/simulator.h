@@ -91,6 +91,7 @@ struct ScriptedAnswer {
     QByteArray contentType = "application/json";
     int delayMs = 0;                       // wait before answering (or before dropping)
     bool drop = false;                     // close the TCP connection without any answer
+    QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type (a redirect's Location)
 };
 
 enum class SocketFault {
