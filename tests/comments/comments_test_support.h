@@ -4,6 +4,7 @@
 // signed in as the seed owner (store 101 with its 35 comments), and small JSON builders.
 
 #include "core/async/fire_and_forget.h"
+#include "core/json/json.h"
 #include "support/sim_fixture.h"
 
 #include <QByteArray>

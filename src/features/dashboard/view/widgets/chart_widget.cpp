@@ -7,8 +7,10 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,15 +65,21 @@ ChartWidget::ChartWidget(QList<DashboardChartPointEntity> points, QWidget *paren
     panel->setFixedHeight(kChartHeight);
     inner->setContentsMargins(4, 8, 4, 4);
     TrendChartSpec spec;
+    spec.fontFamily = registerAppFonts();
+    spec.labelPixelSize = kLabelPixelSize;
+    QFont labelFont(spec.fontFamily);
+    labelFont.setPixelSize(kLabelPixelSize);
+    const QFontMetricsF labelMetrics(labelFont);
     for (const auto &point : _points) {
         spec.values.append(point.value);
-        spec.labels.append(point.label);
+        // The chart's own cut of a label too wide for its place grows with the square of
+        // the label's length.
+        spec.labels.append(labelMetrics.elidedText(boundedText(point.label, kLineTextBound), Qt::ElideRight, kMaxLabelWidth));
         spec.tooltips.append(formatGrouped(qint64(std::trunc(point.value))) + DashboardT::kTomanSuffix);
     }
     spec.line = QColor::fromRgba(AppColors::brand);
     spec.labelText = QColor::fromRgba(AppColors::description);
     spec.tooltipFill = QColor::fromRgba(AppColors::tooltip);
-    spec.fontFamily = registerAppFonts();
     spec.maxDots = kMaxDots;
     spec.smoothness = kSmoothness;
     spec.overshootThreshold = kOvershootThreshold;
