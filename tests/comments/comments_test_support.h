@@ -49,6 +49,17 @@ inline std::shared_ptr<Running> startLoad(QCoro::Task<void> task)
     return out;
 }
 
+// A text of about a megabyte, in words as a customer writes them.
+inline QString megabyteText()
+{
+    QString text;
+    text.reserve(1 << 20);
+    const QString words = QStringLiteral("غذا داغ و خوش‌طعم رسید و بسته‌بندی تمیز بود ");
+    while (text.size() < 1'000'000)
+        text += words;
+    return text;
+}
+
 struct CommentsFixture : SimFixture {
     CommentsFixture() { signIn(); }
 };

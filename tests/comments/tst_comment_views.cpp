@@ -405,11 +405,7 @@ private Q_SLOTS:
     void megabyteTextsAreLaidOutOnlyAsFarAsTheyShow()
     {
         ViewFixture f(1280, 900);
-        QString huge;
-        huge.reserve(1 << 20);
-        const QString words = QStringLiteral("غذا داغ و خوش‌طعم رسید و بسته‌بندی تمیز بود ");
-        while (huge.size() < 1'000'000)
-            huge += words;
+        const QString huge = megabyteText();
         const std::string text = huge.toStdString();
         Json items = Json::array();
         for (qint64 id = 901; id <= 905; ++id) {

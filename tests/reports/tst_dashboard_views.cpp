@@ -8,6 +8,7 @@
 #include "features/dashboard/view/widgets/summary_widget.h"
 #include "features/analytics/view/analytics_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QCategoryAxis>
 #include <QFontMetricsF>
@@ -356,9 +357,10 @@ private Q_SLOTS:
         grabTo(f.window.get(), QStringLiteral("dashboard-700-365"));
     }
 
-    // A chart label of 200,000 characters: the chart is given labels already cut to their
-    // place, so the page draws and answers the next click.
-    void aHugeLabelIsCutBeforeTheChart()
+    // A chart label of 200,000 characters and a product named with as many: the chart is
+    // given labels already cut to their place, the ranking a name cut to what its line
+    // shows, so the page draws and answers the next click.
+    void hugeTextsAreCutBeforeTheyAreLaidOut()
     {
         ViewFixture f(1280, 900);
         QString huge;
@@ -368,8 +370,10 @@ private Q_SLOTS:
         for (int i = 0; i < 5; ++i)
             chart.push_back({{"label", i == 0 || i == 3 ? huge.toStdString() : QStringLiteral("09/%1").arg(10 + i).toStdString()},
                              {"value", 100000 + 20000 * i}});
+        const Json products{{"products", Json::array({{{"name", huge.toStdString()}, {"sales_count", 12}, {"revenue", 480000}}})}};
         const Json answer{{"status", 1},
-                          {"data", {{"summary", {{"today_sales", 150000}, {"yesterday_sales", 90000}}}, {"chart", chart}}}};
+                          {"data", {{"summary", {{"today_sales", 150000}, {"yesterday_sales", 90000}}}, {"chart", chart},
+                                    {"top_products", products}}}};
         f.answerNext("GET", kDashboardPath, 200, QByteArray::fromStdString(answer.dump()));
         auto *page = openDashboard(f);
         QVERIFY(page);
@@ -385,6 +389,9 @@ private Q_SLOTS:
             QVERIFY2(huge.startsWith(QString(labels[i]).remove(QChar(0x200D)).chopped(1)), qPrintable(labels[i]));
         }
         QCOMPARE(labels[1], QStringLiteral("09/11"));
+        const QString name = f.find<QLabel>(QStringLiteral("top-product-name"))->text();
+        QVERIFY2(name.size() <= kLineTextBound + 1, qPrintable(QString::number(name.size())));
+        QVERIFY(name.endsWith(QChar(0x2026)) && huge.startsWith(name.chopped(1)));
         // The chart keeps its plot across the panel: the labels leave it its room.
         QTest::qWait(300);
         QVERIFY(widget->chart()->plotArea().width() > widget->width() / 2);
