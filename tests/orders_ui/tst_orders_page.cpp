@@ -9,6 +9,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/domain/texts.h"
 #include "ui/widgets/my_retry_widget.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -672,6 +673,41 @@ private Q_SLOTS:
         for (int i = 0; i < cards.size(); ++i)
             QCOMPARE(labelText(cards[i], QStringLiteral("order-customer-name")), names[i]);
         save(f.window.get(), QStringLiteral("orders-repeated-%1").arg(picks.size()));
+    }
+
+    // A customer named with a megabyte: the card lays out no more of the name than its line
+    // shows, and the next click opens the details.
+    void aMegabyteNameIsCut()
+    {
+        PageFixture f;
+        f.loadStores();
+        const auto pending = QCoro::waitFor(f.real.getOrdersTodayPendingData());
+        QVERIFY(pending.isSuccess && pending.data && !pending.data->isEmpty());
+        QString huge;
+        while (huge.size() < 1'000'000)
+            huge += QStringLiteral("علی احمدی ");
+        Json data = Json::array();
+        for (Json order : *pending.data) {
+            if (data.empty())
+                order["customer"]["name"] = huge.toStdString();
+            data.push_back(order);
+        }
+        for (int i = 0; i < 4; ++i)
+            f.answerNext("GET", QStringLiteral("orders/today/pending"), Json{{"status", 1}, {"data", data}});
+        f.open();
+        QTRY_VERIFY(f.cubit->state().stateStatus == StateStatus::success && !f.cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(!f.cubit->hasPendingRefresh() && f.cubit->state().stateStatus == StateStatus::success);
+        QApplication::processEvents();
+        OrderWidget *card = f.pendingList()->cards().first();
+        QCOMPARE(card->order().customer.name, huge);
+        for (const QString &name : {QStringLiteral("order-customer-name"), QStringLiteral("mobile-order-name")}) {
+            const QString shown = labelText(card, name);
+            QVERIFY2(shown.size() <= kLineTextBound + 1, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.endsWith(QChar(0x2026)) && huge.startsWith(shown.chopped(1)));
+        }
+        save(f.window.get(), QStringLiteral("orders-megabyte-name"));
+        click(card->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
     }
 };
 
