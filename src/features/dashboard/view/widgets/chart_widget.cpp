@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velmora {
 
@@ -67,15 +68,24 @@ ChartWidget::ChartWidget(QList<DashboardChartPointEntity> points, QWidget *paren
     TrendChartSpec spec;
     spec.fontFamily = registerAppFonts();
     spec.labelPixelSize = kLabelPixelSize;
-    QFont labelFont(spec.fontFamily);
-    labelFont.setPixelSize(kLabelPixelSize);
-    const QFontMetricsF labelMetrics(labelFont);
     for (const auto &point : _points) {
         spec.values.append(point.value);
-        // The chart's own cut of a label too wide for its place grows with the square of
-        // the label's length.
-        spec.labels.append(labelMetrics.elidedText(boundedText(point.label, kLineTextBound), Qt::ElideRight, kMaxLabelWidth));
+        spec.labels.append(boundedText(point.label, kLineTextBound));
         spec.tooltips.append(formatGrouped(qint64(std::trunc(point.value))) + DashboardT::kTomanSuffix);
+    }
+    // The chart's own cut of a label too wide for its place grows with the square of the
+    // label's length: the labels it shows come cut to their width. A few characters are
+    // narrower than that at this size whatever they are, and are not measured.
+    std::optional<QFontMetricsF> labelMetrics;
+    for (int x : labelPositions(int(_points.size()))) {
+        if (spec.labels[x].size() * kLabelPixelSize * 5 / 4 <= kMaxLabelWidth)
+            continue;
+        if (!labelMetrics) {
+            QFont labelFont(spec.fontFamily);
+            labelFont.setPixelSize(kLabelPixelSize);
+            labelMetrics.emplace(labelFont);
+        }
+        spec.labels[x] = labelMetrics->elidedText(spec.labels[x], Qt::ElideRight, kMaxLabelWidth);
     }
     spec.line = QColor::fromRgba(AppColors::brand);
     spec.labelText = QColor::fromRgba(AppColors::description);
