@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/persian_date_picker_button.h"
+#include "ui/widgets/text_limits.h"
 
 #include "features/printing/domain/printer_interface.h"
 
@@ -340,6 +341,31 @@ private Q_SLOTS:
         }
         QVERIFY(page->scrollTo(ids[120]));
         grabTo(f.window.get(), QStringLiteral("settlement-history-long"));
+    }
+
+    // A document whose period and payment texts run to a megabyte: its card lays out no more
+    // of them than a line shows, and opens its document on a click.
+    void megabyteTextsOfADocumentAreCut()
+    {
+        ViewFixture f;
+        QString huge;
+        while (huge.size() < 1'000'000)
+            huge += QStringLiteral("1405/09/13 ");
+        QVERIFY(f.sim.updateSettlement(23, {{"period_from_jalali", huge.toStdString()}, {"paid_at_jalali", huge.toStdString()}}));
+        auto *page = openList(f);
+        page->tabs()->setCurrentIndex(1);
+        QVERIFY(page->scrollTo(23));
+        auto *card = f.find<QWidget>(QStringLiteral("settlement-card-23"));
+        QVERIFY(card);
+        for (const QString &name : {QStringLiteral("settlement-card-period"), QStringLiteral("settlement-card-paid-text")}) {
+            const QStringList texts = textsOf(card, name);
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].size() <= 2 * kLineTextBound + 20, qPrintable(QString::number(texts[0].size())));
+            QVERIFY(texts[0].contains(QChar(0x2026)));
+        }
+        grabTo(f.window.get(), QStringLiteral("settlement-history-megabyte"));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement/23"));
     }
 
     void historyFailureAndEmpty()

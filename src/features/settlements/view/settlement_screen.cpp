@@ -18,6 +18,7 @@
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/page_area.h"
 #include "ui/widgets/persian_date_picker_button.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -166,7 +167,9 @@ public:
         _id = r.id;
         setObjectName(QStringLiteral("settlement-card-%1").arg(r.id));
         _title->setText(SettlementT::kDocumentNumber + QString::number(r.id));
-        _period->setText(isolated(r.periodFrom) + SettlementT::kPeriodJoin + isolated(r.periodTo));
+        // Texts of the platform on one line each: no more of them than a line shows.
+        _period->setText(isolated(boundedText(r.periodFrom, kLineTextBound)) + SettlementT::kPeriodJoin
+                         + isolated(boundedText(r.periodTo, kLineTextBound)));
         const char *tone = toneOf(r);
         if (_band->property("tone").toString() != QLatin1String(tone)) {
             // The list's style sheet picks the band's colours by its tone.
@@ -180,7 +183,7 @@ public:
         _direction->setText(directionText(r));
         _amount->setText(unsignedAmount(r.absoluteFinalPayable()) + SettlementT::kTomanSuffix);
         _orders->setText(formatGrouped(r.totalOrderCount()) + SettlementT::kOrdersSuffix);
-        _paid->setText(SettlementT::kRegisteredPrefix + isolated(r.paidAt));
+        _paid->setText(SettlementT::kRegisteredPrefix + isolated(boundedText(r.paidAt, kLineTextBound)));
     }
 
 protected:
