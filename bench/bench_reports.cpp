@@ -1,8 +1,13 @@
 // Reports: the dashboard with a year of daily points (build and first paint, tooltip moves),
-// the settlement history grown to ten pages (appending the last), and a 20-page statement
-// (first page shown). Against the in-process simulator, on the offscreen platform.
+// the settlement history grown to ten pages (appending the last), the history paged to 5,000
+// documents (the resident memory with them shown and after leaving the page), and a 20-page
+// statement (first page shown). Against the in-process simulator, on the offscreen platform.
 //
-// Usage: bench_reports [dashboard|settlements|statement]   (one part alone, as for a profiler)
+// Budgets of the long history: under 150 MiB resident with 5,000 documents paged in, and
+// within 15 MiB of the figure before the page once it is left.
+//
+// Usage: bench_reports [dashboard|settlements|history|statement]   (one part alone, as for a
+// profiler; the history's memory is best read alone, without the other parts' leftovers)
 
 #include "bench_support.h"
 
@@ -21,6 +26,7 @@
 #include "features/settlements/view/settlement_statement.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_tab_switcher.h"
+#include "ui/widgets/lazy_list_view.h"
 
 #include <owner_sim/simulator.h>
 
@@ -28,6 +34,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QNetworkAccessManager>
+#include <QScrollBar>
 
 #include <cstdio>
 
@@ -85,6 +92,55 @@ void report(const char *what, std::vector<double> ms, double budget)
 {
     std::printf("%-52s median %7.2f ms  p95 %7.2f ms  max %7.2f ms  (budget %.0f ms)\n", what, percentile(ms, 0.5),
                 percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()), budget);
+}
+
+
+double mib(qint64 kib) { return double(kib) / 1024.0; }
+
+// The history paged to `documents` documents through the page's own button, scrolled from top
+// to bottom, then left; the resident memory before, with them and after. False when over budget.
+bool historyMemory(SettlementRepository &pages, int documents)
+{
+    QWidget window;
+    window.resize(900, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    const qint64 before = residentKiB().value_or(-1);
+    auto *screen = new SettlementScreen(std::make_unique<SettlementCubit>(pages), nullptr, &window);
+    screen->resize(window.size());
+    screen->show();
+    screen->tabs()->setCurrentIndex(1);
+    QCoro::waitFor(screen->cubit().fetchHistory(true));
+    QElapsedTimer t;
+    t.start();
+    while (screen->cardCount() < documents) {
+        const int had = screen->cardCount();
+        QCoro::waitFor(screen->cubit().fetchHistory());
+        QCoreApplication::processEvents();
+        if (screen->cardCount() == had) {
+            std::fprintf(stderr, "the history stopped at %d documents\n", had);
+            return false;
+        }
+    }
+    const double pagedMs = t.nsecsElapsed() / 1e6;
+    window.repaint();
+    QScrollBar *bar = screen->list()->verticalScrollBar();
+    for (int step = 1; step <= 100; ++step) {
+        bar->setValue(bar->maximum() * step / 100);
+        screen->list()->viewport()->repaint();
+    }
+    QCoreApplication::processEvents();
+    const qint64 shown = residentKiB().value_or(-1);
+    const int cards = screen->list()->liveWidgets();
+    delete screen;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    const qint64 after = residentKiB().value_or(-1);
+    std::printf("settlement history of %d documents: paged in %.0f ms; resident %.1f MiB before the page, %.1f MiB "
+                "with them shown and scrolled through (%d cards alive; budget 150 MiB), %.1f MiB after leaving it "
+                "(%+.1f MiB; budget 15 MiB)\n",
+                documents, pagedMs, mib(before), mib(shown), cards, mib(after), mib(after - before));
+    return shown < 150 * 1024 && after - before <= 15 * 1024;
 }
 
 } // namespace
@@ -169,7 +225,7 @@ int main(int argc, char **argv)
                 QCoro::waitFor(screen->cubit().fetchHistory(p == 1));
             QCoreApplication::processEvents();
             window.repaint();
-            QWidget *first = window.findChild<QWidget *>(QStringLiteral("settlement-card-100"));
+            QWidget *first = screen->list()->rowWidget(0);
             QElapsedTimer t;
             t.start();
             QCoro::waitFor(screen->cubit().fetchHistory());
@@ -180,7 +236,7 @@ int main(int argc, char **argv)
             append.push_back(t.nsecsElapsed() / 1e6);
             appendBuild.push_back(built);
             appendLayout.push_back(laidOut - built);
-            if (screen->cardCount() != 100 || window.findChild<QWidget *>(QStringLiteral("settlement-card-100")) != first) {
+            if (screen->cardCount() != 100 || !first || screen->list()->rowWidget(0) != first) {
                 std::fprintf(stderr, "history page 10 rebuilt earlier cards or missed some (%d)\n", screen->cardCount());
                 return 1;
             }
@@ -189,8 +245,17 @@ int main(int argc, char **argv)
         report("  of which building the ten cards", appendBuild, 30);
         report("  of which layout and polish", appendLayout, 30);
     }
+    bool withinBudget = true;
+    if (part("history")) {
+        client.sim.addSettlements(4900); // 5,000 documents, 500 pages
+        ReplayRepository pages;
+        for (int p = 1; p <= 500; ++p)
+            pages.pages.append(QCoro::waitFor(settlementRepo.getSettlements(p)));
+        withinBudget = historyMemory(pages, 5000);
+        std::printf("%s\n", withinBudget ? "within budget" : "OVER BUDGET");
+    }
     if (!part("statement"))
-        return 0;
+        return withinBudget ? 0 : 1;
 
     // ---- a 20-page statement ----
     client.sim.updateSettlement(12, {{"_pdf_pages", 20}});
@@ -220,5 +285,5 @@ int main(int argc, char **argv)
     }
     std::printf("statement: %d pages, %lld bytes\n", 20, qlonglong(pdf.data->size()));
     report("statement 20 pages: first page shown", firstPage, 300);
-    return 0;
+    return withinBudget ? 0 : 1;
 }

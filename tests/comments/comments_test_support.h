@@ -4,6 +4,7 @@
 // signed in as the seed owner (store 101 with its 35 comments), and small JSON builders.
 
 #include "core/async/fire_and_forget.h"
+#include "core/json/json.h"
 #include "support/sim_fixture.h"
 
 #include <QByteArray>
@@ -46,6 +47,17 @@ inline std::shared_ptr<Running> startLoad(QCoro::Task<void> task)
     auto out = std::make_shared<Running>();
     fireAndForget(runInto(std::move(task), out), QStringLiteral("test.load"));
     return out;
+}
+
+// A text of about a megabyte, in words as a customer writes them.
+inline QString megabyteText()
+{
+    QString text;
+    text.reserve(1 << 20);
+    const QString words = QStringLiteral("غذا داغ و خوش‌طعم رسید و بسته‌بندی تمیز بود ");
+    while (text.size() < 1'000'000)
+        text += words;
+    return text;
 }
 
 struct CommentsFixture : SimFixture {

@@ -17,6 +17,7 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -396,6 +397,55 @@ private Q_SLOTS:
         QCOMPARE(f.pagesAsked().mid(0, 2), QStringList({"1", "1"}));
         QVERIFY(!empty->isVisible());
         QTRY_VERIFY(item(f, 701));
+    }
+
+    // Texts far longer than anyone writes, a megabyte each: a card lays out no more of them
+    // than it can show, so the page draws at once and answers the next click. Each starts as
+    // given and ends in an ellipsis.
+    void megabyteTextsAreLaidOutOnlyAsFarAsTheyShow()
+    {
+        ViewFixture f(1280, 900);
+        const QString huge = megabyteText();
+        const std::string text = huge.toStdString();
+        Json items = Json::array();
+        for (qint64 id = 901; id <= 905; ++id) {
+            Json c = Json::parse(commentJson(id).toStdString());
+            c["body"] = text;
+            if (id == 902)
+                c["owner_reply"] = text;
+            if (id == 903)
+                c["products"] = Json::array({text});
+            if (id == 904)
+                c["name"] = text;
+            items.push_back(c);
+        }
+        const Json answer{{"status", 1}, {"data", items}, {"meta", {{"current_page", 1}, {"last_page", 1}, {"total", 5}}}};
+        f.answerNext("GET", kCommentsPath, 200, QByteArray::fromStdString(answer.dump()));
+        CommentScreen *page = f.open();
+        QVERIFY(page);
+        QCOMPARE(page->itemCount(), 5);
+        for (qint64 id = 901; id <= 905; ++id) {
+            auto *card = qobject_cast<CommentItemWidget *>(item(f, id));
+            QVERIFY(card);
+            const QString shown = card->bodyText();
+            QVERIFY2(shown.size() <= kWrappedTextBound + 1, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(huge.startsWith(shown.chopped(1)));
+            QVERIFY2(card->height() < 4 * page->list()->viewport()->height(), qPrintable(QString::number(card->height())));
+            QVERIFY(labelText(card, QStringLiteral("comment-name")).size() <= kLineTextBound + 1);
+        }
+        QVERIFY(item(f, 901));
+        grabTo(f.window.get(), QStringLiteral("comments-megabyte-texts"));
+
+        // The next click opens the editor, its quote and field no longer than they show.
+        QVERIFY(item(f, 902));
+        QTest::mouseClick(f.find<QToolButton>(QStringLiteral("edit-reply-902")), Qt::LeftButton);
+        auto *editor = f.find<CommentReplyBottomSheet>(QStringLiteral("comment-reply-editor"));
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->field()->toPlainText(), huge.left(CommentReplyBottomSheet::kMaxLength));
+        QVERIFY(labelText(editor, QStringLiteral("comment-reply-quote-body")).size() <= kWrappedTextBound + 1);
+        grabTo(f.window.get(), QStringLiteral("comments-megabyte-editor"));
     }
 
     void firstPageFailureShowsRetry()

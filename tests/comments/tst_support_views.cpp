@@ -13,6 +13,7 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -295,6 +296,36 @@ private Q_SLOTS:
         bar->setValue(bar->maximum());
         QTRY_COMPARE(page->items().size(), 25);
         QCOMPARE(page->items().mid(0, 20), first);
+    }
+
+    // A ticket and its answer of a megabyte each: the card lays out no more of them than it
+    // can show, and the page answers the next click with the editor, its field cut to what a
+    // ticket may hold.
+    void megabyteTicketTextsAreCut()
+    {
+        ViewFixture f(1280);
+        const QString huge = megabyteText();
+        const Json ticket{{"id", 9001},
+                          {"message", huge.toStdString()},
+                          {"status", "pending"},
+                          {"created_at", "2024-07-30T10:00:00Z"},
+                          {"actions", {{"can_edit", true}}},
+                          {"reply", {{"body", huge.toStdString()}, {"replied_at", "2024-07-31T10:00:00Z"}}}};
+        const Json answer{{"data", {{"items", Json::array({ticket})}, {"pagination", {{"current_page", 1}, {"last_page", 1}}}}}};
+        f.answerNext("GET", kFeedbackPath, 200, QByteArray::fromStdString(answer.dump()));
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        auto *card = f.find<QWidget>(QStringLiteral("support-ticket-9001"));
+        QVERIFY(card);
+        const QString message = f.find<QLabel>(QStringLiteral("support-ticket-message"))->text();
+        QVERIFY2(message.size() <= kWrappedTextBound + 1, qPrintable(QString::number(message.size())));
+        QVERIFY(message.endsWith(QChar(0x2026)) && huge.startsWith(message.chopped(1)));
+        for (QLabel *l : f.find<QWidget>(QStringLiteral("support-ticket-reply"))->findChildren<QLabel *>())
+            QVERIFY2(l->text().size() <= kWrappedTextBound + 1, qPrintable(QString::number(l->text().size())));
+        grabTo(f.window.get(), QStringLiteral("support-megabyte-ticket"));
+        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("edit-support-9001")), Qt::LeftButton);
+        QTRY_VERIFY(f.composer());
+        QCOMPARE(f.composer()->findChild<QPlainTextEdit *>()->toPlainText(), huge.left(SupportComposerSheet::kMaxLength));
     }
 
     void failureViewRetriesPageOne()

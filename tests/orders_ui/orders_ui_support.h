@@ -16,6 +16,7 @@
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QAbstractAnimation>
+#include <algorithm>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -155,6 +156,31 @@ inline void save(QWidget *w, const QString &name)
 }
 
 inline QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The rows in view of an order list that no shown card draws at their place with their own
+// order: each would be an empty gap in the list.
+template <typename List>
+QStringList rowsWithoutTheirCard(const List *list)
+{
+    QStringList missing;
+    const OrderList &orders = list->model()->list();
+    const int rowHeight = list->rowHeight();
+    const int scroll = list->verticalScrollBar()->value();
+    const int viewHeight = list->viewport()->height();
+    const auto cards = list->cards();
+    for (int row = 0; row < orders->size(); ++row) {
+        const int top = List::kTop + row * rowHeight - scroll;
+        if (top + rowHeight <= 0 || top >= viewHeight)
+            continue;
+        const QString key = orders->at(row).key();
+        const bool drawn = std::any_of(cards.begin(), cards.end(), [&](const auto *card) {
+            return card->isVisible() && card->geometry().top() == top && card->order().key() == key;
+        });
+        if (!drawn)
+            missing.append(QStringLiteral("row %1 (%2)").arg(row).arg(key));
+    }
+    return missing;
+}
 
 // The order of the seed owner's first store, as the simulator gives it now.
 inline OrderSummary orderFrom(const Json &json) { return OrderSummary::fromJson(json); }

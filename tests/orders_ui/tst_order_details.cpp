@@ -8,6 +8,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/view/reject_order_bottom_sheet.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -276,6 +277,29 @@ private Q_SLOTS:
         QVERIFY(std::none_of(f.cubit->state().pendingOrders->begin(), f.cubit->state().pendingOrders->end(),
                              [](const OrderSummary &o) { return o.id == QLatin1String("48302"); }));
         QCOMPARE(f.requests("PATCH", QStringLiteral("orders/48302/status")).size() + f.requests("POST", QStringLiteral("orders/48302/status")).size(), 1);
+    }
+
+    // A customer's note of a megabyte: the details lay out no more of it than the note can
+    // show, and the owner can still tick it and confirm.
+    void aMegabyteNoteIsCut()
+    {
+        DetailsFixture f(1300, 700);
+        QString huge;
+        while (huge.size() < 1'000'000)
+            huge += QStringLiteral("لطفا زنگ نزنید و سس جدا باشد ");
+        QVERIFY(!f.sim.updateOrder(QStringLiteral("online"), 48302, Json{{"description", huge.toStdString()}}).is_null());
+        f.loadToday();
+        LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48302")));
+        QVERIFY(live && live->shell());
+        const QString note = labelText(live, QStringLiteral("order-meta-note-text"));
+        QVERIFY2(note.size() <= kWrappedTextBound + 1, qPrintable(QString::number(note.size())));
+        QVERIFY(note.endsWith(QChar(0x2026)) && huge.startsWith(note.chopped(1)));
+        save(f.window.get(), QStringLiteral("order-details-megabyte-note"));
+        find<QCheckBox>(live, QStringLiteral("description-acknowledgement-check"))->setChecked(true);
+        click(button(live, "minutes-chip-30"));
+        click(button(live, "confirm-order-button"));
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QCOMPARE(f.statusCalls(), 1);
     }
 
     // A status change pushed in keeps the chosen minutes and the tick; a new note resets them.

@@ -227,6 +227,57 @@ private Q_SLOTS:
         QCOMPARE(f.repo.calls(GatedOrderRepository::Op::seen), 0);
     }
 
+    // New orders shift the pages while the owner reads them: the next page begins with orders
+    // the list already has. Each stays once, where it was, with the data read last, and no
+    // row of the list is left without its card.
+    void overlappingPagesListEachOrderOnce()
+    {
+        HistoryFixture f(800);
+        QCOMPARE(f.sim.seedOrders(40, int(kOwnStore)), 40);
+        f.showResults();
+        QTRY_COMPARE(f.results()->list()->model()->rowCount(), 20);
+        const OrderList pageOne = f.results()->list()->model()->list();
+        const OrderSummary lastOfPageOne = pageOne->at(19);
+        // Two orders placed now come first and push every listed one two places on.
+        f.sim.placeOrder(int(kOwnStore));
+        f.sim.placeOrder(int(kOwnStore));
+        const Json changed = f.sim.updateOrder(QStringLiteral("online"), lastOfPageOne.id.toLongLong(),
+                                               Json{{"customer", {{"name", "مشتری تازه"}, {"phone", "09120000000"}}}});
+        QVERIFY(!changed.is_null());
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                f.scrollToEnd();
+                return f.cubit->state().currentPage == 3 && !f.cubit->state().isLoadingMore;
+            }(),
+            8000);
+        QCOMPARE(f.historyPages(), (QList<int>{1, 2, 3}));
+        // Every order the platform lists now but the two newest, which came before the first page.
+        const OrdersState &asked = f.cubit->state();
+        const auto listed = QCoro::waitFor(f.real.getOrders(1, asked.from, std::nullopt, asked.to, QStringLiteral("history")));
+        QVERIFY(listed.isSuccess && listed.data && listed.data->total);
+        const OrderList orders = f.results()->list()->model()->list();
+        QCOMPARE(orders->size(), *listed.data->total - 2);
+        QSet<QString> keys;
+        for (const OrderSummary &order : *orders)
+            keys.insert(order.key());
+        QCOMPARE(keys.size(), orders->size());
+        QCOMPARE(orders->at(18).id, pageOne->at(18).id);
+        QCOMPARE(orders->at(19).id, lastOfPageOne.id);
+        QCOMPARE(orders->at(19).customer.name, QStringLiteral("مشتری تازه"));
+        QCOMPARE(rowsWithoutTheirCard(f.results()->list()), QStringList());
+
+        // Where the pages meet.
+        QScrollBar *bar = f.results()->list()->verticalScrollBar();
+        bar->setValue(OrderListView::kTop + 16 * f.results()->list()->rowHeight());
+        QApplication::processEvents();
+        QCOMPARE(rowsWithoutTheirCard(f.results()->list()), QStringList());
+        OrderWidget *met = f.results()->list()->cardFor(lastOfPageOne.key());
+        QVERIFY(met && met->isVisible());
+        QCOMPARE(met->order().customer.name, QStringLiteral("مشتری تازه"));
+        save(f.window.get(), QStringLiteral("orders-results-overlap"));
+    }
+
     // A first page that fits the window leaves nothing to scroll: the next pages load
     // until the view is filled.
     void aPageThatFitsLoadsTheNext()

@@ -9,6 +9,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/domain/texts.h"
 #include "ui/widgets/my_retry_widget.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -616,6 +617,97 @@ private Q_SLOTS:
         const auto shown = f.pendingList()->cards();
         const int made = int(std::count_if(shown.begin(), shown.end(), [&before](OrderWidget *card) { return !before.contains(card); }));
         QCOMPARE(made, std::max(0, int(shown.size()) - int(before.size())));
+    }
+
+    // A list that names an order more than once shows it once, where it first stands, with the
+    // data that came last; every row in view has its card, none an empty gap.
+    void aRepeatedOrderIsOneCard_data()
+    {
+        QTest::addColumn<QList<int>>("picks"); // the store's pending orders, by index, in the answer's order
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("one order twice") << QList<int>{0, 1, 0, 2} << QList<int>{0, 1, 2};
+        QTest::newRow("one order 45 times") << QList<int>(45, 0) << QList<int>{0};
+    }
+    void aRepeatedOrderIsOneCard()
+    {
+        QFETCH(QList<int>, picks);
+        QFETCH(QList<int>, shown);
+        PageFixture f;
+        f.loadStores();
+        const auto pending = QCoro::waitFor(f.real.getOrdersTodayPendingData());
+        QVERIFY(pending.isSuccess && pending.data && pending.data->size() >= 3);
+        Json data = Json::array();
+        QHash<int, int> copies;
+        for (int pick : picks) {
+            Json order = pending.data->at(pick);
+            order["customer"]["name"] = QStringLiteral("مشتری %1-%2").arg(pick).arg(++copies[pick]).toStdString();
+            data.push_back(order);
+        }
+        // Every reload of the page in this test gets the same answer.
+        for (int i = 0; i < 4; ++i)
+            f.answerNext("GET", QStringLiteral("orders/today/pending"), Json{{"status", 1}, {"data", data}});
+        f.open();
+        QTRY_VERIFY(f.cubit->state().stateStatus == StateStatus::success && !f.cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(!f.cubit->hasPendingRefresh() && f.cubit->state().stateStatus == StateStatus::success);
+        QVERIFY(f.count("GET", QStringLiteral("orders/today/pending")) <= 4);
+        QApplication::processEvents();
+
+        QStringList ids;
+        QStringList names;
+        for (int pick : shown) {
+            ids << QString::number(pending.data->at(pick)["id"].get<qint64>());
+            names << QStringLiteral("مشتری %1-%2").arg(pick).arg(copies[pick]);
+        }
+        QStringList listedIds;
+        QStringList listedNames;
+        for (const OrderSummary &order : *f.cubit->state().pendingOrders) {
+            listedIds << order.id;
+            listedNames << order.customer.name;
+        }
+        QCOMPARE(listedIds, ids);
+        QCOMPARE(listedNames, names);
+        QCOMPARE(labelText(f.page, QStringLiteral("orders-tab-pending-count")), QString::number(shown.size()));
+        QCOMPARE(rowsWithoutTheirCard(f.pendingList()), QStringList());
+        const QList<OrderWidget *> cards = f.pendingList()->cards();
+        QCOMPARE(cards.size(), shown.size());
+        for (int i = 0; i < cards.size(); ++i)
+            QCOMPARE(labelText(cards[i], QStringLiteral("order-customer-name")), names[i]);
+        save(f.window.get(), QStringLiteral("orders-repeated-%1").arg(picks.size()));
+    }
+
+    // A customer named with a megabyte: the card lays out no more of the name than its line
+    // shows, and the next click opens the details.
+    void aMegabyteNameIsCut()
+    {
+        PageFixture f;
+        f.loadStores();
+        const auto pending = QCoro::waitFor(f.real.getOrdersTodayPendingData());
+        QVERIFY(pending.isSuccess && pending.data && !pending.data->isEmpty());
+        QString huge;
+        while (huge.size() < 1'000'000)
+            huge += QStringLiteral("علی احمدی ");
+        Json data = Json::array();
+        for (Json order : *pending.data) {
+            if (data.empty())
+                order["customer"]["name"] = huge.toStdString();
+            data.push_back(order);
+        }
+        for (int i = 0; i < 4; ++i)
+            f.answerNext("GET", QStringLiteral("orders/today/pending"), Json{{"status", 1}, {"data", data}});
+        f.open();
+        QTRY_VERIFY(f.cubit->state().stateStatus == StateStatus::success && !f.cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(!f.cubit->hasPendingRefresh() && f.cubit->state().stateStatus == StateStatus::success);
+        QApplication::processEvents();
+        OrderWidget *card = f.pendingList()->cards().first();
+        QCOMPARE(card->order().customer.name, huge);
+        for (const QString &name : {QStringLiteral("order-customer-name"), QStringLiteral("mobile-order-name")}) {
+            const QString shown = labelText(card, name);
+            QVERIFY2(shown.size() <= kLineTextBound + 1, qPrintable(QString::number(shown.size())));
+            QVERIFY(shown.endsWith(QChar(0x2026)) && huge.startsWith(shown.chopped(1)));
+        }
+        save(f.window.get(), QStringLiteral("orders-megabyte-name"));
+        click(card->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
     }
 };
 

@@ -8,8 +8,10 @@
 #include "features/dashboard/view/widgets/summary_widget.h"
 #include "features/analytics/view/analytics_screen.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QCategoryAxis>
+#include <QFontMetricsF>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
@@ -353,6 +355,49 @@ private Q_SLOTS:
         f.window->resize(700, 900);
         QTest::qWait(50);
         grabTo(f.window.get(), QStringLiteral("dashboard-700-365"));
+    }
+
+    // A chart label of 200,000 characters and a product named with as many: the chart is
+    // given labels already cut to their place, the ranking a name cut to what its line
+    // shows, so the page draws and answers the next click.
+    void hugeTextsAreCutBeforeTheyAreLaidOut()
+    {
+        ViewFixture f(1280, 900);
+        QString huge;
+        while (huge.size() < 200'000)
+            huge += QStringLiteral("فروش روز جمعه ");
+        Json chart = Json::array();
+        for (int i = 0; i < 5; ++i)
+            chart.push_back({{"label", i == 0 || i == 3 ? huge.toStdString() : QStringLiteral("09/%1").arg(10 + i).toStdString()},
+                             {"value", 100000 + 20000 * i}});
+        const Json products{{"products", Json::array({{{"name", huge.toStdString()}, {"sales_count", 12}, {"revenue", 480000}}})}};
+        const Json answer{{"status", 1},
+                          {"data", {{"summary", {{"today_sales", 150000}, {"yesterday_sales", 90000}}}, {"chart", chart},
+                                    {"top_products", products}}}};
+        f.answerNext("GET", kDashboardPath, 200, QByteArray::fromStdString(answer.dump()));
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        ChartWidget *widget = page->summary()->chart();
+        QVERIFY(widget && widget->bottomAxis());
+        const QFontMetricsF metrics(widget->bottomAxis()->labelsFont());
+        const QStringList labels = labelsOf(*widget);
+        QCOMPARE(labels.size(), 5);
+        for (int i : {0, 3}) {
+            QVERIFY2(metrics.horizontalAdvance(labels[i]) <= ChartWidget::kMaxLabelWidth, qPrintable(QString::number(labels[i].size())));
+            QVERIFY(labels[i].endsWith(QChar(0x2026)));
+            // The ellipsis may be joined to the last letter as Persian writes it.
+            QVERIFY2(huge.startsWith(QString(labels[i]).remove(QChar(0x200D)).chopped(1)), qPrintable(labels[i]));
+        }
+        QCOMPARE(labels[1], QStringLiteral("09/11"));
+        const QString name = f.find<QLabel>(QStringLiteral("top-product-name"))->text();
+        QVERIFY2(name.size() <= kLineTextBound + 1, qPrintable(QString::number(name.size())));
+        QVERIFY(name.endsWith(QChar(0x2026)) && huge.startsWith(name.chopped(1)));
+        // The chart keeps its plot across the panel: the labels leave it its room.
+        QTest::qWait(300);
+        QVERIFY(widget->chart()->plotArea().width() > widget->width() / 2);
+        grabTo(f.window.get(), QStringLiteral("dashboard-huge-label"));
+        press(f.find<QPushButton>(QStringLiteral("dashboard-settlement-details")));
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement"));
     }
 
     void refreshAndFailure()

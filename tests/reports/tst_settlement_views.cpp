@@ -9,6 +9,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/persian_date_picker_button.h"
+#include "ui/widgets/text_limits.h"
 
 #include "features/printing/domain/printer_interface.h"
 
@@ -268,17 +269,22 @@ private Q_SLOTS:
         ViewFixture f;
         auto *page = openList(f);
         page->tabs()->setCurrentIndex(1);
+        QVERIFY(page->scrollTo(14));
         auto *card14 = f.find<QWidget>(QStringLiteral("settlement-card-14"));
         QVERIFY(card14);
         QCOMPARE(card14->findChild<QLabel *>(QStringLiteral("settlement-card-orders-text"))->text(), QStringLiteral("15 سفارش"));
+        QVERIFY(page->scrollTo(23));
         auto *card23 = f.find<QWidget>(QStringLiteral("settlement-card-23"));
+        QVERIFY(card23);
         grabTo(f.window.get(), QStringLiteral("settlement-history"));
-        // The next page only through the button; earlier cards stay the same widgets.
+        // The next page only through the button; the cards in view stay the same widgets.
         auto *more = f.find<QPushButton>(QStringLiteral("settlement-history-more"));
         press(more);
         QTRY_COMPARE(page->cardCount(), 20);
         QCOMPARE(f.find<QWidget>(QStringLiteral("settlement-card-23")), card23);
         auto bandOf = [&](qint64 id) {
+            if (!page->scrollTo(id))
+                return QPair<QString, QString>();
             auto *card = f.find<QWidget>(QStringLiteral("settlement-card-%1").arg(id));
             return QPair<QString, QString>(card->findChild<QLabel *>(QStringLiteral("settlement-card-direction"))->text(),
                                            card->findChild<QWidget *>(QStringLiteral("settlement-card-band"))
@@ -293,6 +299,73 @@ private Q_SLOTS:
         press(more);
         QTRY_COMPARE(page->cardCount(), 23);
         QVERIFY(!f.find<QWidget>(QStringLiteral("settlement-history-more"))->isVisibleTo(page));
+    }
+
+    // A long history is a list of cards for the documents in view only, bound to others as it
+    // scrolls: each shows its own document, and there are as many cards for two hundred
+    // documents as for one page.
+    void aLongHistoryKeepsAScreenfulOfCards()
+    {
+        ViewFixture f(1000, 800);
+        f.sim.addSettlements(177); // 200 documents, twenty pages
+        auto *page = openList(f);
+        page->tabs()->setCurrentIndex(1);
+        const auto cards = [&f] {
+            int n = 0;
+            for (QWidget *w : f.window->findChildren<QFrame *>())
+                n += w->property("role").toString() == QLatin1String("settlement-card");
+            return n;
+        };
+        const int firstPage = cards();
+        auto *more = f.find<QPushButton>(QStringLiteral("settlement-history-more"));
+        for (int shown = 10; shown < 200; shown += 10) {
+            press(more);
+            QTRY_COMPARE(page->cardCount(), shown + 10);
+        }
+        QVERIFY(!more->isVisibleTo(page));
+        QVERIFY2(cards() <= firstPage, qPrintable(QStringLiteral("%1 cards for 200 documents, %2 for 10").arg(cards()).arg(firstPage)));
+        QVERIFY(firstPage < 10);
+        // Where the list ends and in its middle, every card in view shows the document of its row.
+        const QList<qint64> ids = [&page] {
+            QList<qint64> out;
+            for (const SettlementRecord &r : page->cubit().state().settlements)
+                out.append(r.id);
+            return out;
+        }();
+        for (int row : {199, 120, 0}) {
+            QVERIFY(page->scrollTo(ids[row]));
+            QApplication::processEvents();
+            auto *card = f.find<QWidget>(QStringLiteral("settlement-card-%1").arg(ids[row]));
+            QVERIFY(card && card->isVisible());
+            QCOMPARE(textsOf(card, QStringLiteral("settlement-card-title")), QStringList{VT::kDocumentNumber + QString::number(ids[row])});
+        }
+        QVERIFY(page->scrollTo(ids[120]));
+        grabTo(f.window.get(), QStringLiteral("settlement-history-long"));
+    }
+
+    // A document whose period and payment texts run to a megabyte: its card lays out no more
+    // of them than a line shows, and opens its document on a click.
+    void megabyteTextsOfADocumentAreCut()
+    {
+        ViewFixture f;
+        QString huge;
+        while (huge.size() < 1'000'000)
+            huge += QStringLiteral("1405/09/13 ");
+        QVERIFY(f.sim.updateSettlement(23, {{"period_from_jalali", huge.toStdString()}, {"paid_at_jalali", huge.toStdString()}}));
+        auto *page = openList(f);
+        page->tabs()->setCurrentIndex(1);
+        QVERIFY(page->scrollTo(23));
+        auto *card = f.find<QWidget>(QStringLiteral("settlement-card-23"));
+        QVERIFY(card);
+        for (const QString &name : {QStringLiteral("settlement-card-period"), QStringLiteral("settlement-card-paid-text")}) {
+            const QStringList texts = textsOf(card, name);
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].size() <= 2 * kLineTextBound + 20, qPrintable(QString::number(texts[0].size())));
+            QVERIFY(texts[0].contains(QChar(0x2026)));
+        }
+        grabTo(f.window.get(), QStringLiteral("settlement-history-megabyte"));
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 20));
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement/23"));
     }
 
     void historyFailureAndEmpty()
@@ -314,7 +387,9 @@ private Q_SLOTS:
         ViewFixture f;
         auto *page = openList(f);
         page->tabs()->setCurrentIndex(1);
+        QVERIFY(page->scrollTo(14));
         auto *card = f.find<QWidget>(QStringLiteral("settlement-card-14"));
+        QVERIFY(card);
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 20));
         QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement/14"));
         auto *detail = f.page<SettlementDetailScreen>();

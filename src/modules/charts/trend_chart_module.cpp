@@ -154,7 +154,7 @@ private:
         _axisX->setMinorGridLineVisible(false);
         QFont small = _axisX->labelsFont();
         small.setFamily(_spec.fontFamily);
-        small.setPixelSize(10);
+        small.setPixelSize(_spec.labelPixelSize);
         _axisX->setLabelsFont(small);
         _axisX->setLabelsColor(_spec.labelText);
         // A category is taken only past its start: the first one ends at 0, under point 0.

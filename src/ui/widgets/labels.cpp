@@ -3,6 +3,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,9 +11,17 @@
 
 namespace velmora {
 
+namespace {
+
+// A label lays out and draws its whole text on every layout pass and paint, though it shows
+// only as much as its place holds.
+QString labelShownPart(const QString &text, bool wrap) { return boundedText(text, wrap ? kWrappedTextBound : kLineTextBound); }
+
+} // namespace
+
 QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(labelShownPart(text, wrap));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     AppTextStyles::apply(label, style);
@@ -28,7 +37,7 @@ void alignToLineStart(QLabel *label)
 
 QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)
 {
-    auto *label = new QLabel(text);
+    auto *label = new QLabel(labelShownPart(text, wrap));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     QFont f = label->font();

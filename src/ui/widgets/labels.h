@@ -14,7 +14,8 @@ namespace velmora {
 
 struct AppTextStyle;
 
-// A label for server, customer or product text: always plain text, never rich text.
+// A label for server, customer or product text: always plain text, never rich text, and
+// no longer than a label can show (see boundedText).
 [[nodiscard]] QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap = true);
 
 // Starts the label's text at the start of its line in the program's direction (the right edge,
@@ -24,7 +25,7 @@ struct AppTextStyle;
 void alignToLineStart(QLabel *label);
 
 // A plain-text label at a pixel size and weight in a fixed colour (a style sheet colour, so
-// that a parent's style sheet does not override it).
+// that a parent's style sheet does not override it); its text bounded as plainTextLabel's.
 [[nodiscard]] QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour,
                                            bool wrap = false);
 // A rounded square tinted with `colour` holding one of the kit's icons in that colour.

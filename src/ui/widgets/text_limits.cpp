@@ -8,10 +8,27 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velmora {
+
+QString boundedText(const QString &text, int maxCharacters)
+{
+    if (text.size() <= maxCharacters)
+        return text;
+    // A letter's marks follow it closely: a few characters past the cut are all the finder
+    // needs to tell where the last whole one ends.
+    const QString start = text.left(qsizetype(maxCharacters) + 16);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
+    graphemes.setPosition(std::max(0, maxCharacters));
+    if (!graphemes.isAtBoundary())
+        graphemes.toPreviousBoundary();
+    return start.left(std::max<qsizetype>(0, graphemes.position())) + QChar(0x2026);
+}
 
 int capPlainTextLength(QPlainTextEdit *edit, int maxLength)
 {

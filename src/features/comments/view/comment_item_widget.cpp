@@ -7,6 +7,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/painted_box.h"
 #include "ui/widgets/static_text_label.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -254,7 +255,7 @@ public:
         _remove->setEnabled(!deleting);
         _remove->setVisible(!deleting);
         _spinner->setVisible(deleting);
-        _text.setText(c.ownerReply.value_or(QString()));
+        _text.setText(boundedText(c.ownerReply.value_or(QString()), kWrappedTextBound));
         _place();
     }
 
@@ -268,7 +269,7 @@ public:
     static int heightFor(const QString &reply, int width)
     {
         WrappedText text(smallFont(), Qt::RightToLeft);
-        text.setText(reply);
+        text.setText(boundedText(reply, kWrappedTextBound));
         const int texts = lineHeight(replyTitleFont()) + 4 + text.layout(replyTextWidth(width));
         return kBlockVertical + qMax(kToolButton, texts) + kBlockVertical;
     }
@@ -376,8 +377,8 @@ void CommentItemWidget::setComment(const CommentEntity &comment, bool deleting, 
     const CommentEntity &c = _comment;
     setObjectName(QStringLiteral("comment-item-%1").arg(c.id));
     _avatar->setText(comment_format::avatarInitial(c.name));
-    _name->setText(comment_format::displayName(c.name));
-    _date->setText(c.date);
+    _name->setText(boundedText(comment_format::displayName(c.name), kLineTextBound));
+    _date->setText(boundedText(c.date, kLineTextBound));
     _ratingText = comment_format::ratingText(c.rating);
     _rating->setText(_ratingText);
     if (ratingChanged) {
@@ -385,10 +386,10 @@ void CommentItemWidget::setComment(const CommentEntity &comment, bool deleting, 
         palette.setColor(QPalette::WindowText, ratingColour(c.rating));
         _rating->setPalette(palette);
     }
-    _body.setText(c.body);
+    _body.setText(boundedText(c.body, kWrappedTextBound));
     _chipTexts.clear();
     for (const QString &name : c.products)
-        _chipTexts.append(sharedLineLayout(name, smallFont(), Qt::RightToLeft));
+        _chipTexts.append(sharedLineLayout(boundedText(name, kLineTextBound), smallFont(), Qt::RightToLeft));
     const bool replied = c.hasVisibleReply();
     _reply->setVisible(replied);
     _replyButton->setVisible(!replied);
@@ -407,7 +408,7 @@ int CommentItemWidget::heightFor(const CommentEntity &c, bool wide, int width)
     const int inner = width - 2 * (kBorder + sideMargin(wide));
     int height = 2 * (kBorder + kTopMargin) + headHeight(comment_format::ratingText(c.rating)) + kSpacing;
     WrappedText body(smallFont(), Qt::RightToLeft);
-    body.setText(c.body);
+    body.setText(boundedText(c.body, kWrappedTextBound));
     height += body.layout(inner);
     if (!c.products.isEmpty())
         height += kSpacing + chipHeight();

@@ -36,6 +36,7 @@ public:
     // The height of the text at `width`, laid out for it.
     int layout(int width);
     void draw(QPainter *painter, QPointF topLeft) const;
+    [[nodiscard]] const QString &text() const { return _text; }
 
 private:
     QFont _font;
@@ -62,6 +63,8 @@ public:
     [[nodiscard]] const CommentEntity &comment() const { return _comment; }
     [[nodiscard]] bool deleting() const { return _deleting; }
     [[nodiscard]] bool isWide() const { return _wide; }
+    // The comment's text as the card lays it out.
+    [[nodiscard]] const QString &bodyText() const { return _body.text(); }
     // The card's height for a comment at a width, as the list lays it out.
     [[nodiscard]] static int heightFor(const CommentEntity &comment, bool wide, int width);
 

@@ -63,14 +63,14 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     auto *quoteColumn = new QVBoxLayout(quote);
     quoteColumn->setContentsMargins(12, 10, 12, 10);
     quoteColumn->setSpacing(4);
-    auto *who = plainTextLabel(comment_format::displayName(_comment.name), AppTextStyles::label, false);
+    auto *who = plainTextLabel(boundedText(comment_format::displayName(_comment.name), kLineTextBound), AppTextStyles::label, false);
     who->setObjectName(QStringLiteral("comment-reply-quote-name"));
     quoteColumn->addWidget(who);
     // At most three lines of the comment, the rest cut with an ellipsis.
     auto *body = plainTextLabel(QString(), AppTextStyles::body, true);
     body->setObjectName(QStringLiteral("comment-reply-quote-body"));
     const QFontMetrics metrics(body->font());
-    QString shown = _comment.body;
+    QString shown = boundedText(_comment.body, kWrappedTextBound);
     const int lineWidth = (asDialog ? kDialogWidth : 600) - 64;
     if (metrics.boundingRect(QRect(0, 0, lineWidth, 10000), Qt::TextWordWrap, shown).height() > metrics.lineSpacing() * 3) {
         while (shown.size() > 1
@@ -84,8 +84,9 @@ CommentReplyBottomSheet::CommentReplyBottomSheet(CommentEntity comment, CommentC
     quoteColumn->addWidget(body);
     column->addWidget(quote);
 
+    // The field keeps no more than a reply may hold; a longer one is cut before it is laid out.
     _controller = composerField(QStringLiteral("comment-reply-field"), CommentT::kReplyHint,
-                                _comment.ownerReply.value_or(QString()), 6);
+                                _comment.ownerReply.value_or(QString()).left(kMaxLength), 6);
     column->addWidget(_controller);
     _counter = label(QString(), 11, 400, AppColors::description);
     _counter->setObjectName(QStringLiteral("comment-reply-counter"));

@@ -156,8 +156,8 @@ QCoro::Task<void> OrdersCubit::fetchTodayOrders()
             emit(state().copyWith({.stateStatus = StateStatus::failure, .uiMessage = message}));
             co_return;
         }
-        emit(state().copyWith({.pendingOrders = makeOrderList(pending.data.value_or(QList<OrderSummary>{})),
-                               .acceptedOrders = makeOrderList(accepted.data.value_or(QList<OrderSummary>{})),
+        emit(state().copyWith({.pendingOrders = makeUniqueOrderList(pending.data.value_or(QList<OrderSummary>{})),
+                               .acceptedOrders = makeUniqueOrderList(accepted.data.value_or(QList<OrderSummary>{})),
                                .stateStatus = StateStatus::success}));
     } catch (...) {
         if (!self || isClosed())
@@ -201,7 +201,7 @@ QCoro::Task<void> OrdersCubit::_fetchOne(TodayList list)
                 {.error = messageOf(result).value_or(order_texts::kLoadFailed), .stateStatus = StateStatus::failure}));
             co_return;
         }
-        OrderList orders = makeOrderList(std::move(*result.data));
+        OrderList orders = makeUniqueOrderList(std::move(*result.data));
         OrdersState::Changes changes{.stateStatus = StateStatus::success, .clearError = true};
         if (list == TodayList::pending)
             changes.pendingOrders = std::move(orders);
@@ -290,7 +290,7 @@ QCoro::Task<void> OrdersCubit::fetch(bool refresh)
         const StateStatus nextStatus = !startOver && s.stateStatus == StateStatus::loading ? StateStatus::loading
                                                                                            : StateStatus::success;
         emit(s.copyWith({.isLoadingMore = false,
-                         .orders = makeOrderList(std::move(orders)),
+                         .orders = makeUniqueOrderList(std::move(orders)),
                          .stateStatus = nextStatus,
                          .currentPage = int(result.data->currentPage.value_or(page)),
                          .lastPage = int(result.data->lastPage.value_or(page)),

@@ -1,6 +1,29 @@
 #include "features/orders/bloc/orders_state.h"
 
+#include <QHash>
+
 namespace velmora {
+
+OrderList makeUniqueOrderList(QList<OrderSummary> orders)
+{
+    QHash<QString, qsizetype> at;
+    at.reserve(orders.size());
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const QString key = orders[i].key();
+        const auto first = at.constFind(key);
+        if (first != at.constEnd()) {
+            orders[*first] = std::move(orders[i]);
+            continue;
+        }
+        at.insert(key, kept);
+        if (kept != i)
+            orders[kept] = std::move(orders[i]);
+        ++kept;
+    }
+    orders.resize(kept);
+    return makeOrderList(std::move(orders));
+}
 
 OrdersState OrdersState::copyWith(Changes c) const
 {

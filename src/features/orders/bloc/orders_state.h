@@ -24,6 +24,10 @@ using OrderList = std::shared_ptr<const QList<OrderSummary>>;
     return std::make_shared<const QList<OrderSummary>>(std::move(orders));
 }
 
+// A list that holds each order once: where an answer (or pages read at different times)
+// names the same order again, it stays where it first stood, with the data read last.
+[[nodiscard]] OrderList makeUniqueOrderList(QList<OrderSummary> orders);
+
 // The seen mark the holder writes at once, before (or instead of) the server's.
 inline const QString kLocalSeenMark = QStringLiteral("local-seen");
 

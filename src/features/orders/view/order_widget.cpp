@@ -6,6 +6,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -337,7 +338,9 @@ void OrderWidget::_refresh()
     const QString number = numbered ? QString::number(*_order.orderNumber) : QString();
 
     _wideBubble->set(_number, _seen);
-    _wideName->setText(_order.customer.name);
+    // The name is cut to its line on every paint: only as much of it as a line shows.
+    const QString name = boundedText(_order.customer.name, kLineTextBound);
+    _wideName->setText(name);
     _numberText->setVisible(numbered);
     _numberText->setText(numbered ? (phone ? OrdersT::kReceiptPrefix : OrdersT::kOrderNumberPrefix) + number : QString());
     _phoneBadge->setVisible(phone);
@@ -360,7 +363,7 @@ void OrderWidget::_refresh()
     }
 
     _narrowBubble->set(_number, _seen);
-    _narrowName->setText(_order.customer.name);
+    _narrowName->setText(name);
     _narrowReceipt->setVisible(phone && numbered);
     _narrowReceipt->setText(phone && numbered ? OrdersT::kReceiptPrefix + number : QString());
     const bool ownLabel = _order.isDeliveryByPlatform || _order.deliveryMethod == DeliveryMethod::inPersonPickup;

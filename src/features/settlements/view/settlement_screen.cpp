@@ -14,19 +14,22 @@
 #include "ui/widgets/app_tab_switcher.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/lazy_list_view.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/page_area.h"
 #include "ui/widgets/persian_date_picker_button.h"
+#include "ui/widgets/text_limits.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -100,22 +103,6 @@ QLabel *roleLabel(const QString &content, const char *role, const char *tone = n
     return label;
 }
 
-// A small pill: an icon and a text.
-QWidget *metaPill(const QString &objectName, const QString &icon, const QString &content)
-{
-    auto *pill = new QFrame;
-    pill->setObjectName(objectName);
-    pill->setProperty("role", QStringLiteral("settlement-pill"));
-    auto *row = new QHBoxLayout(pill);
-    row->setContentsMargins(10, 5, 10, 5);
-    row->setSpacing(6);
-    row->addWidget(iconLabel(icon, QColor::fromRgba(AppColors::icon), 16));
-    auto *label = roleLabel(content, "pill-text");
-    label->setObjectName(objectName + QStringLiteral("-text"));
-    row->addWidget(label);
-    return pill;
-}
-
 const char *toneOf(const SettlementRecord &r)
 {
     if (r.platformPaysStore())
@@ -125,59 +112,115 @@ const char *toneOf(const SettlementRecord &r)
     return "neutral";
 }
 
-QWidget *settlementCard(const SettlementRecord &r, QPointer<AppRouter> router)
-{
-    const qint64 id = r.id;
-    auto *card = new PressFrame([router, id] {
-        if (router)
-            router->pushNamed(QStringLiteral("settlementDetail"), {{QStringLiteral("id"), QString::number(id)}});
-    });
-    card->setObjectName(QStringLiteral("settlement-card-%1").arg(id));
-    card->setProperty("role", QStringLiteral("settlement-card"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+// One document of the history list. The list makes cards only for the documents in view and
+// binds them to others as it scrolls, so a card is filled anew by bind().
+class SettlementHistoryCard final : public QFrame {
+public:
+    explicit SettlementHistoryCard(QPointer<AppRouter> router)
+        : _router(std::move(router))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setProperty("role", QStringLiteral("settlement-card"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(14, 14, 14, 14);
+        column->setSpacing(10);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(iconLabel(QStringLiteral("receipt_long"), QColor::fromRgba(AppColors::brand), 24), 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(roleLabel(SettlementT::kDocumentNumber + QString::number(id), "card-title"));
-    auto *period = roleLabel(isolated(r.periodFrom) + SettlementT::kPeriodJoin + isolated(r.periodTo), "card-period");
-    period->setObjectName(QStringLiteral("settlement-card-period"));
-    period->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(period);
-    head->addLayout(titles, 1);
-    head->addWidget(iconLabel(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::icon), 20), 0, Qt::AlignVCenter);
-    column->addLayout(head);
+        auto *head = new QHBoxLayout;
+        head->setSpacing(10);
+        head->addWidget(iconLabel(QStringLiteral("receipt_long"), QColor::fromRgba(AppColors::brand), 24), 0, Qt::AlignTop);
+        auto *titles = new QVBoxLayout;
+        titles->setSpacing(2);
+        _title = roleLabel(QString(), "card-title");
+        _title->setObjectName(QStringLiteral("settlement-card-title"));
+        titles->addWidget(_title);
+        _period = roleLabel(QString(), "card-period");
+        _period->setObjectName(QStringLiteral("settlement-card-period"));
+        _period->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        titles->addWidget(_period);
+        head->addLayout(titles, 1);
+        head->addWidget(iconLabel(QStringLiteral("chevron_left"), QColor::fromRgba(AppColors::icon), 20), 0, Qt::AlignVCenter);
+        column->addLayout(head);
 
-    const char *tone = toneOf(r);
-    auto *band = new QFrame;
-    band->setObjectName(QStringLiteral("settlement-card-band"));
-    band->setProperty("role", QStringLiteral("settlement-band"));
-    band->setProperty("tone", QLatin1String(tone));
-    band->setProperty("bandColour", directionColour(r).name());
-    auto *bandRow = new QHBoxLayout(band);
-    bandRow->setContentsMargins(12, 8, 12, 8);
-    auto *direction = roleLabel(directionText(r), "band-text", tone);
-    direction->setObjectName(QStringLiteral("settlement-card-direction"));
-    bandRow->addWidget(direction, 1);
-    auto *amount = roleLabel(unsignedAmount(r.absoluteFinalPayable()) + SettlementT::kTomanSuffix, "band-amount", tone);
-    amount->setObjectName(QStringLiteral("settlement-card-amount"));
-    bandRow->addWidget(amount);
-    column->addWidget(band);
+        _band = new QFrame;
+        _band->setObjectName(QStringLiteral("settlement-card-band"));
+        _band->setProperty("role", QStringLiteral("settlement-band"));
+        auto *bandRow = new QHBoxLayout(_band);
+        bandRow->setContentsMargins(12, 8, 12, 8);
+        _direction = roleLabel(QString(), "band-text");
+        _direction->setObjectName(QStringLiteral("settlement-card-direction"));
+        bandRow->addWidget(_direction, 1);
+        _amount = roleLabel(QString(), "band-amount");
+        _amount->setObjectName(QStringLiteral("settlement-card-amount"));
+        bandRow->addWidget(_amount);
+        column->addWidget(_band);
 
-    auto *pills = new QHBoxLayout;
-    pills->setSpacing(8);
-    pills->addWidget(metaPill(QStringLiteral("settlement-card-orders"), QStringLiteral("shopping_bag"),
-                              formatGrouped(r.totalOrderCount()) + SettlementT::kOrdersSuffix));
-    pills->addWidget(metaPill(QStringLiteral("settlement-card-paid"), QStringLiteral("calendar"),
-                              SettlementT::kRegisteredPrefix + isolated(r.paidAt)));
-    pills->addStretch(1);
-    column->addLayout(pills);
-    return centred(card, SettlementScreen::kMaxWidth);
-}
+        auto *pills = new QHBoxLayout;
+        pills->setSpacing(8);
+        pills->addWidget(metaPill(QStringLiteral("settlement-card-orders"), QStringLiteral("shopping_bag"), &_orders));
+        pills->addWidget(metaPill(QStringLiteral("settlement-card-paid"), QStringLiteral("calendar"), &_paid));
+        pills->addStretch(1);
+        column->addLayout(pills);
+    }
+
+    void bind(const SettlementRecord &r)
+    {
+        _id = r.id;
+        setObjectName(QStringLiteral("settlement-card-%1").arg(r.id));
+        _title->setText(SettlementT::kDocumentNumber + QString::number(r.id));
+        // Texts of the platform on one line each: no more of them than a line shows.
+        _period->setText(isolated(boundedText(r.periodFrom, kLineTextBound)) + SettlementT::kPeriodJoin
+                         + isolated(boundedText(r.periodTo, kLineTextBound)));
+        const char *tone = toneOf(r);
+        if (_band->property("tone").toString() != QLatin1String(tone)) {
+            // The list's style sheet picks the band's colours by its tone.
+            for (QWidget *w : std::initializer_list<QWidget *>{_band, _direction, _amount}) {
+                w->setProperty("tone", QLatin1String(tone));
+                w->style()->unpolish(w);
+                w->style()->polish(w);
+            }
+        }
+        _band->setProperty("bandColour", directionColour(r).name());
+        _direction->setText(directionText(r));
+        _amount->setText(unsignedAmount(r.absoluteFinalPayable()) + SettlementT::kTomanSuffix);
+        _orders->setText(formatGrouped(r.totalOrderCount()) + SettlementT::kOrdersSuffix);
+        _paid->setText(SettlementT::kRegisteredPrefix + isolated(boundedText(r.paidAt, kLineTextBound)));
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _router)
+            _router->pushNamed(QStringLiteral("settlementDetail"), {{QStringLiteral("id"), QString::number(_id)}});
+        QFrame::mouseReleaseEvent(event);
+    }
+
+private:
+    // A small pill: an icon and a text.
+    static QWidget *metaPill(const QString &objectName, const QString &icon, QLabel **text)
+    {
+        auto *pill = new QFrame;
+        pill->setObjectName(objectName);
+        pill->setProperty("role", QStringLiteral("settlement-pill"));
+        auto *row = new QHBoxLayout(pill);
+        row->setContentsMargins(10, 5, 10, 5);
+        row->setSpacing(6);
+        row->addWidget(iconLabel(icon, QColor::fromRgba(AppColors::icon), 16));
+        *text = roleLabel(QString(), "pill-text");
+        (*text)->setObjectName(objectName + QStringLiteral("-text"));
+        row->addWidget(*text);
+        return pill;
+    }
+
+    QPointer<AppRouter> _router;
+    qint64 _id = 0;
+    QLabel *_title;
+    QLabel *_period;
+    QFrame *_band;
+    QLabel *_direction;
+    QLabel *_amount;
+    QLabel *_orders = nullptr;
+    QLabel *_paid = nullptr;
+};
 
 // The message of the history tab: an icon, a text and a text button.
 QWidget *historyMessage(const QString &icon, QLabel **message, const QString &buttonText, const QString &buttonName,
@@ -373,12 +416,22 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     emptyHistoryText->setText(SettlementT::kHistoryEmpty);
     _historyPages->addWidget(emptyHistory);
 
-    auto *list = new QWidget;
-    list->setObjectName(QStringLiteral("settlement-history-list"));
-    setThemedStyleSheet(list, cardsStyleSheet);
-    _cardsColumn = new QVBoxLayout(list);
-    _cardsColumn->setContentsMargins(16, 12, 16, 24);
-    _cardsColumn->setSpacing(12);
+    // Cards only for the documents in view, bound to others as the list scrolls: thousands of
+    // documents cost what a screenful does.
+    _list = new LazyListView([this]() -> QWidget * { return new SettlementHistoryCard(_router); },
+                             [this](QWidget *row, int index) {
+                                 if (index >= 0 && index < _shown.size())
+                                     static_cast<SettlementHistoryCard *>(row)->bind(_shown[index]);
+                             });
+    _list->setObjectName(QStringLiteral("settlement-history-list"));
+    setThemedStyleSheet(_list, cardsStyleSheet);
+    _list->setContentMargins(QMargins(16, 12, 16, 24));
+    _list->setMaxContentWidth(kMaxWidth);
+    _list->setSpacing(12);
+    _list->setFooter(0);
+    // Every card has the same parts on one line each, so one height serves them all; it is
+    // measured on a card of the list's own style, once per width.
+    _list->setRowHeights([this](int, int width) { return _cardHeight(width); });
     _moreButton = new QPushButton(SettlementT::kMore);
     _moreButton->setObjectName(QStringLiteral("settlement-history-more"));
     _moreButton->setCursor(Qt::PointingHandCursor);
@@ -387,6 +440,7 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
                                               "QPushButton:disabled { color: %2; }")
                                    .arg(argbHex(QColor::fromRgba(AppColors::brand)), argbHex(QColor::fromRgba(AppColors::disabledText))));
     _moreRow = new QWidget;
+    _moreRow->setObjectName(QStringLiteral("settlement-history-more-row"));
     auto *moreLayout = new QHBoxLayout(_moreRow);
     moreLayout->addStretch(1);
     moreLayout->addWidget(_moreButton);
@@ -396,12 +450,10 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     _moreSpinner->hide();
     moreLayout->addWidget(_moreSpinner);
     moreLayout->addStretch(1);
-    _cardsColumn->addWidget(_moreRow);
-    _cardsColumn->addStretch(1);
+    _list->setFooterWidget(_moreRow, 12);
     connect(_moreButton, &QPushButton::clicked, this,
             [this] { fireAndForget(_cubit->fetchHistory(), QStringLiteral("settlement.history.more")); });
-    _historyScroll = scrollOf(list);
-    _historyPages->addWidget(_historyScroll);
+    _historyPages->addWidget(_list);
     _pages->addWidget(_historyPages);
 
     _filterCard->installEventFilter(this);
@@ -419,7 +471,38 @@ int SettlementScreen::filterContentWidth() const { return _filterCard->contentsR
 
 int SettlementScreen::summaryContentWidth() const { return _summaryCard->contentsRect().width() - 32; }
 
-int SettlementScreen::cardCount() const { return int(_cards.size()); }
+int SettlementScreen::cardCount() const { return int(_shown.size()); }
+
+bool SettlementScreen::scrollTo(qint64 id)
+{
+    for (int i = 0; i < _shown.size(); ++i) {
+        if (_shown[i].id != id)
+            continue;
+        QScrollBar *bar = _list->verticalScrollBar();
+        const int top = _list->rowTop(i);
+        const int height = _cardHeight(_list->viewport()->width());
+        if (top < bar->value() || top + height > bar->value() + _list->viewport()->height())
+            bar->setValue(top);
+        return true;
+    }
+    return false;
+}
+
+int SettlementScreen::_cardHeight(int width)
+{
+    if (width == _measuredWidth)
+        return _measuredHeight;
+    if (!_measurer) {
+        _measurer = new SettlementHistoryCard(nullptr);
+        _measurer->setParent(_list->viewport());
+        _measurer->hide();
+        static_cast<SettlementHistoryCard *>(_measurer)->bind(SettlementRecord{});
+    }
+    _measurer->ensurePolished();
+    _measuredWidth = width;
+    _measuredHeight = _measurer->hasHeightForWidth() ? _measurer->heightForWidth(width) : _measurer->sizeHint().height();
+    return _measuredHeight;
+}
 
 void SettlementScreen::resizeEvent(QResizeEvent *event)
 {
@@ -516,11 +599,11 @@ void SettlementScreen::_renderHistory(const SettlementState &s)
 {
     const bool loading = s.historyStatus == StateStatus::loading;
     if (s.settlements.isEmpty()) {
-        // A refresh empties the list: the old cards go with it.
-        for (QWidget *card : _cards)
-            card->deleteLater();
-        _cards.clear();
-        _cardIds.clear();
+        // A refresh empties the list: its rows go with it.
+        if (!_shown.isEmpty()) {
+            _shown.clear();
+            _list->setCount(0, 0);
+        }
         if (loading) {
             _historyPages->setCurrentIndex(0);
         } else if (s.historyStatus == StateStatus::failure) {
@@ -531,34 +614,20 @@ void SettlementScreen::_renderHistory(const SettlementState &s)
         }
         return;
     }
-    // Cards already shown stay; only a changed prefix rebuilds the list.
-    bool samePrefix = _cards.size() <= s.settlements.size();
-    for (int i = 0; samePrefix && i < _cards.size(); ++i)
-        samePrefix = _cardIds[i] == s.settlements[i].id;
-    if (!samePrefix) {
-        for (QWidget *card : _cards)
-            card->deleteLater();
-        _cards.clear();
-        _cardIds.clear();
-    }
-    if (_cards.size() < s.settlements.size()) {
-        // A card shown in a shown list lays the list out at once, at the list's old height:
-        // every earlier card squeezed, then laid out again when the scroll area grows the
-        // list, and so for each new card. With the list's layout off while the page's cards
-        // go in, the scroll area sizes the list first and the list is laid out once.
-        _cardsColumn->setEnabled(false);
-        for (int i = int(_cards.size()); i < s.settlements.size(); ++i) {
-            QWidget *card = settlementCard(s.settlements[i], _router);
-            _cardsColumn->insertWidget(int(_cards.size()), card);
-            card->setVisible(true);
-            _cards.append(card);
-            _cardIds.append(s.settlements[i].id);
-        }
-        _cardsColumn->setEnabled(true);
-        _cardsColumn->invalidate();
-        QEvent request(QEvent::LayoutRequest);
-        QCoreApplication::sendEvent(_historyScroll, &request);
-    }
+    // The documents still leading the list keep their rows and cards (a further page only
+    // appends); of those, only the ones whose document changed are bound again.
+    int keep = 0;
+    while (keep < _shown.size() && keep < s.settlements.size() && _shown[keep].id == s.settlements[keep].id)
+        ++keep;
+    QList<int> changed;
+    for (int i = 0; i < keep; ++i)
+        if (!(_shown[i] == s.settlements[i]))
+            changed.append(i);
+    const bool resized = keep < _shown.size() || s.settlements.size() != _shown.size();
+    _shown = s.settlements;
+    if (resized)
+        _list->setCount(int(_shown.size()), keep);
+    _list->rowsChanged(changed);
     _moreRow->setVisible(s.historyHasMore);
     _moreButton->setEnabled(!loading);
     _moreChevron->setVisible(!loading);

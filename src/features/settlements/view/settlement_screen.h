@@ -1,5 +1,8 @@
 #pragma once
 
+#include "features/settlements/data/models/settlement_record.h"
+
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -11,9 +14,7 @@ class QFrame;
 class QGridLayout;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace velmora {
 
@@ -21,6 +22,7 @@ class AppRouter;
 class AppTabSwitcher;
 class CircularProgress;
 class ContentButton;
+class LazyListView;
 class PersianDatePickerButton;
 class SettlementCubit;
 struct SettlementState;
@@ -43,8 +45,11 @@ public:
     // The inner widths the responsive rules read.
     [[nodiscard]] int filterContentWidth() const;
     [[nodiscard]] int summaryContentWidth() const;
-    // How many document cards the list holds now.
+    // How many documents the list holds now (cards exist only for those in view).
     [[nodiscard]] int cardCount() const;
+    [[nodiscard]] LazyListView *list() const { return _list; }
+    // Scrolls until the card of document `id` is in view; false when the list has no such document.
+    bool scrollTo(qint64 id);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -57,6 +62,7 @@ private:
     void _relayout();
     void _calculate();
     void _back();
+    [[nodiscard]] int _cardHeight(int width);
 
     std::unique_ptr<SettlementCubit> _cubit;
     QPointer<AppRouter> _router;
@@ -81,10 +87,12 @@ private:
     // History tab
     QStackedWidget *_historyPages = nullptr;
     QLabel *_historyMessage = nullptr;
-    QScrollArea *_historyScroll = nullptr;
-    QVBoxLayout *_cardsColumn = nullptr;
-    QList<QWidget *> _cards;
-    QList<qint64> _cardIds;
+    LazyListView *_list = nullptr;
+    // The documents as the list last showed them.
+    QList<SettlementRecord> _shown;
+    QWidget *_measurer = nullptr;
+    int _measuredWidth = -1;
+    int _measuredHeight = 0;
     QWidget *_moreRow = nullptr;
     QPushButton *_moreButton = nullptr;
     CircularProgress *_moreSpinner = nullptr;

@@ -83,7 +83,8 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     infoRow->addWidget(textLabel(SupportT::kComposeInfo, 12, 400, AppColors::body, true), 1);
     column->addWidget(info);
 
-    _controller = composerField(QStringLiteral("support-composer-field"), SupportT::kComposeHint, text, 7);
+    // The field keeps no more than a ticket may hold; a longer one is cut before it is laid out.
+    _controller = composerField(QStringLiteral("support-composer-field"), SupportT::kComposeHint, text.left(kMaxLength), 7);
     column->addWidget(_controller);
     _counter = textLabel(QString(), 11, 400, AppColors::description);
     _counter->setObjectName(QStringLiteral("support-composer-counter"));

@@ -7,14 +7,17 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace velmora {
 
@@ -63,15 +66,30 @@ ChartWidget::ChartWidget(QList<DashboardChartPointEntity> points, QWidget *paren
     panel->setFixedHeight(kChartHeight);
     inner->setContentsMargins(4, 8, 4, 4);
     TrendChartSpec spec;
+    spec.fontFamily = registerAppFonts();
+    spec.labelPixelSize = kLabelPixelSize;
     for (const auto &point : _points) {
         spec.values.append(point.value);
-        spec.labels.append(point.label);
+        spec.labels.append(boundedText(point.label, kLineTextBound));
         spec.tooltips.append(formatGrouped(qint64(std::trunc(point.value))) + DashboardT::kTomanSuffix);
+    }
+    // The chart's own cut of a label too wide for its place grows with the square of the
+    // label's length: the labels it shows come cut to their width. A few characters are
+    // narrower than that at this size whatever they are, and are not measured.
+    std::optional<QFontMetricsF> labelMetrics;
+    for (int x : labelPositions(int(_points.size()))) {
+        if (spec.labels[x].size() * kLabelPixelSize * 5 / 4 <= kMaxLabelWidth)
+            continue;
+        if (!labelMetrics) {
+            QFont labelFont(spec.fontFamily);
+            labelFont.setPixelSize(kLabelPixelSize);
+            labelMetrics.emplace(labelFont);
+        }
+        spec.labels[x] = labelMetrics->elidedText(spec.labels[x], Qt::ElideRight, kMaxLabelWidth);
     }
     spec.line = QColor::fromRgba(AppColors::brand);
     spec.labelText = QColor::fromRgba(AppColors::description);
     spec.tooltipFill = QColor::fromRgba(AppColors::tooltip);
-    spec.fontFamily = registerAppFonts();
     spec.maxDots = kMaxDots;
     spec.smoothness = kSmoothness;
     spec.overshootThreshold = kOvershootThreshold;

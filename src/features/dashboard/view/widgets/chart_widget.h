@@ -24,6 +24,10 @@ public:
     static constexpr qreal kOvershootThreshold = 10.0;
     static constexpr int kTooltipReach = 10;
     static constexpr int kAnimationMs = 150;
+    // A bottom label is one short line under its point: a longer one is cut to this width
+    // with an ellipsis before the chart lays it out.
+    static constexpr int kLabelPixelSize = 10;
+    static constexpr int kMaxLabelWidth = 120;
 
     explicit ChartWidget(QList<DashboardChartPointEntity> points, QWidget *parent = nullptr);
 

@@ -32,6 +32,7 @@ struct TrendChartSpec {
     QColor labelText;
     QColor tooltipFill;
     QString fontFamily;
+    int labelPixelSize = 10;
     int maxDots = 8;
     qreal smoothness = 0.3;
     qreal overshootThreshold = 10.0;
