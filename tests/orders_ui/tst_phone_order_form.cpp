@@ -81,6 +81,33 @@ void typeInto(QWidget *w, const QString &text)
     }
 }
 
+// The orders page of the whole program's registry, from whose phone-order button the form opens.
+struct FormOnTheOrdersPage {
+    UiFixture u;
+    struct ResetRegistry {
+        ~ResetRegistry() { sl.reset(); }
+    } resetRegistry;
+    std::unique_ptr<QWidget> window;
+    OrdersScreen *page = nullptr;
+
+    FormOnTheOrdersPage()
+    {
+        u.loadStores();
+        sl.registerInstance<PhoneOrderRepository>(std::make_shared<PhoneOrderRepositoryImpl>(*u.api));
+        window = makeWindow(1000, 900);
+        page = new OrdersScreen(*u.cubit, u.stores);
+        place(window.get(), page);
+    }
+    // The form the button opens once today's orders are listed; null when they never are.
+    PhoneOrderFormScreen *openForm()
+    {
+        if (!QTest::qWaitFor([this] { return !u.cubit->state().pendingOrders->isEmpty(); }))
+            return nullptr;
+        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
+        return page->phoneOrderPage();
+    }
+};
+
 struct FormFixture : OrdersSim {
     PhoneOrderRepositoryImpl real{*api};
     GatedPhoneRepository repo{real};
@@ -391,18 +418,10 @@ private Q_SLOTS:
     // left, and on the first step leaves the page: the form as the orders page opens it.
     void escapeKeepsGoingBack()
     {
-        UiFixture u;
-        u.loadStores();
-        sl.registerInstance<PhoneOrderRepository>(std::make_shared<PhoneOrderRepositoryImpl>(*u.api));
-        struct ResetRegistry {
-            ~ResetRegistry() { sl.reset(); }
-        } resetRegistry;
-        auto window = makeWindow(1000, 900);
-        auto *page = new OrdersScreen(*u.cubit, u.stores);
-        place(window.get(), page);
-        QTRY_VERIFY(!u.cubit->state().pendingOrders->isEmpty());
-        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
-        PhoneOrderFormScreen *form = page->phoneOrderPage();
+        FormOnTheOrdersPage f;
+        auto &window = f.window;
+        OrdersScreen *page = f.page;
+        PhoneOrderFormScreen *form = f.openForm();
         QVERIFY(form && form->isVisible());
         typeInto(QApplication::focusWidget(), QStringLiteral("09124445566"));
         click(find<QPushButton>(form, QStringLiteral("phone-order-continue")));
@@ -651,18 +670,11 @@ private Q_SLOTS:
     // From the orders page: a created phone order shows the notice and the accepted tab.
     void aPhoneOrderEndsOnTheAcceptedTab()
     {
-        UiFixture u;
-        u.loadStores();
-        sl.registerInstance<PhoneOrderRepository>(std::make_shared<PhoneOrderRepositoryImpl>(*u.api));
-        struct ResetRegistry {
-            ~ResetRegistry() { sl.reset(); }
-        } resetRegistry;
-        auto window = makeWindow(1000, 900);
-        auto *page = new OrdersScreen(*u.cubit, u.stores);
-        place(window.get(), page);
-        QTRY_VERIFY(!u.cubit->state().pendingOrders->isEmpty());
-        click(find<QToolButton>(page, QStringLiteral("phone-order-button")));
-        PhoneOrderFormScreen *form = page->phoneOrderPage();
+        FormOnTheOrdersPage f;
+        auto &u = f.u;
+        auto &window = f.window;
+        OrdersScreen *page = f.page;
+        PhoneOrderFormScreen *form = f.openForm();
         QVERIFY(form && form->isVisible());
         // Left without an order: nothing changes.
         form->back();
