@@ -18,8 +18,8 @@
 //
 // At the end every figure is printed and checked: each placed order listed; each order whose
 // event reached a subscribed socket, and each whose event the socket lost (a close, a drop,
-// the outage) in the store active until it came back (told by its pending list), alerted
-// exactly once (sound and banner) and none twice;
+// the outage) in the store active until it came back (told by its pending list, unless the
+// owner had decided it from a list read meanwhile), alerted exactly once (sound and banner) and none twice;
 // each confirmation printed once per copy (the refusing printer's failures shown to the
 // owner, per printer); no order decided twice; no 4xx answer outside the expired session;
 // no unhandled error. Also: resident memory after the first simulated hour and at the end,
@@ -446,6 +446,7 @@ struct Placed {
     Plan plan = Plan::confirm;
     bool listed = false;
     bool decided = false;
+    qint64 decidedNs = 0; // when the platform took the owner's decision
     bool confirmed = false;
     QString problem;
 };
@@ -1053,6 +1054,7 @@ private:
             }
         }
         order.decided = true;
+        order.decidedNs = nowNs();
         return true;
     }
 
@@ -1613,7 +1615,9 @@ int main(int argc, char **argv)
         if (!o.delivered && !o.upcoming)
             if (const std::optional<Day::Reconnection> back = day.backAfterLoss(o.placedNs);
                 back && back->store == o.store && day.storeActiveThroughout(o.store, o.placedNs, back->atNs)
-                && !day.sessionEndedBetween(o.placedNs, back->atNs)) {
+                && !day.sessionEndedBetween(o.placedNs, back->atNs)
+                // Decided from a list the page read meanwhile, it is no news when the socket is back.
+                && !(o.decided && o.decidedNs < back->atNs)) {
                 const auto banner = day.firstBannerNs.find(o.key);
                 if (sent && banner != day.firstBannerNs.end() && banner->second < back->atNs) {
                     o.delivered = true;
