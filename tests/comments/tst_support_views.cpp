@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -113,10 +114,14 @@ private Q_SLOTS:
         QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-new-ticket"))->isVisible());
         QVERIFY(!page->floatingButton()->isVisible());
         grabTo(f.window.get(), QStringLiteral("support-active-wide"));
-        // Scrolling near the end brings the second page.
+        // Scrolling near the end brings the second page, under the cards already shown.
+        const QPointer<QWidget> firstCard = f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(page->items().first().id));
+        QVERIFY(firstCard);
         QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
         bar->setValue(bar->maximum());
         QTRY_COMPARE(page->items().size(), 25);
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(page->items().last().id)));
+        QCOMPARE(f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(page->items().first().id)), firstCard.data());
 
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-scope-archived")), Qt::LeftButton);
         QTRY_VERIFY(!page->isLoading());
@@ -257,7 +262,11 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("archive-support-%1").arg(archivable)), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("درخواست بایگانی شد"));
         QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(archivable)));
-        QTest::mouseClick(f.find<QPushButton>(QStringLiteral("delete-support-%1").arg(deletable)), Qt::LeftButton);
+        // The cards are made again without the archived one: the owner taps once they are laid out.
+        auto *remove = f.find<QPushButton>(QStringLiteral("delete-support-%1").arg(deletable));
+        QVERIFY(remove);
+        QTRY_VERIFY(!remove->visibleRegion().isEmpty());
+        QTest::mouseClick(remove, Qt::LeftButton);
         QTRY_VERIFY(f.find<QWidget>(QStringLiteral("confirm-dialog")));
         QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("درخواست حذف شد"));

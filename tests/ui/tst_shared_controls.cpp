@@ -4,6 +4,7 @@
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/lable_widget.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_loading.h"
@@ -376,6 +377,56 @@ private Q_SLOTS:
         auto rtl = label(QStringLiteral("12 از 30"), 14, false);
         QCOMPARE(picture(*plain), picture(*ltr));
         QVERIFY(picture(*rtl) != picture(*ltr));
+    }
+
+    // The kit's text label keeps the sizes it worked out only while nothing they depend on
+    // changed: after each change, asked again, it gives what a QLabel in its place gives.
+    void plainLabelSizesFollowEveryChange_data()
+    {
+        QTest::addColumn<std::function<void(QLabel &)>>("change");
+        const QString longer = QStringLiteral("سفارش‌ها با تاخیر روی صفحه نمایش داده می‌شوند، لطفا بررسی کنید. ").repeated(4);
+        QTest::newRow("text") << std::function<void(QLabel &)>([longer](QLabel &l) { l.setText(longer); });
+        QTest::newRow("shorter text") << std::function<void(QLabel &)>([](QLabel &l) { l.setText(QStringLiteral("کوتاه")); });
+        QTest::newRow("font") << std::function<void(QLabel &)>([](QLabel &l) {
+            QFont f = l.font();
+            f.setPixelSize(22);
+            l.setFont(f);
+        });
+        QTest::newRow("margins") << std::function<void(QLabel &)>([](QLabel &l) { l.setContentsMargins(20, 8, 30, 8); });
+        QTest::newRow("margin") << std::function<void(QLabel &)>([](QLabel &l) { l.setMargin(9); });
+        QTest::newRow("indent") << std::function<void(QLabel &)>([](QLabel &l) { l.setIndent(25); });
+        QTest::newRow("no wrap") << std::function<void(QLabel &)>([](QLabel &l) { l.setWordWrap(false); });
+        QTest::newRow("minimum width") << std::function<void(QLabel &)>([](QLabel &l) { l.setMinimumWidth(260); });
+        QTest::newRow("style sheet") << std::function<void(QLabel &)>([](QLabel &l) {
+            l.setStyleSheet(QStringLiteral("QLabel { padding: 12px 18px; font-size: 19px; }"));
+        });
+        QTest::newRow("rich text") << std::function<void(QLabel &)>([](QLabel &l) {
+            l.setTextFormat(Qt::RichText);
+            l.setText(QStringLiteral("<h1>سفارش</h1><p>جدید</p>"));
+        });
+    }
+    void plainLabelSizesFollowEveryChange()
+    {
+        QFETCH(std::function<void(QLabel &)>, change);
+        const QString text = QStringLiteral("مبلغ تسویه هفته گذشته با گزارش من یکی نیست و دو بار پرداخت شده است.");
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto &label = *new PlainLabel(text);
+        auto &twin = *new QLabel(text);
+        for (QLabel *l : {static_cast<QLabel *>(&label), &twin}) {
+            l->setWordWrap(true);
+            l->setTextFormat(Qt::PlainText);
+            column->addWidget(l);
+        }
+        window.show();
+        const auto sizes = [](const QLabel &l) {
+            return QList<int>{l.sizeHint().width(),   l.sizeHint().height(),   l.minimumSizeHint().width(),
+                              l.minimumSizeHint().height(), l.heightForWidth(150), l.heightForWidth(400)};
+        };
+        QCOMPARE(sizes(label), sizes(twin));
+        change(label);
+        change(twin);
+        QCOMPARE(sizes(label), sizes(twin));
     }
 
     // In a page taller than its window, the wheel over a drop-down, plain or one typed into,

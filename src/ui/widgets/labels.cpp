@@ -19,9 +19,62 @@ QString labelShownPart(const QString &text, bool wrap) { return boundedText(text
 
 } // namespace
 
+PlainLabel::PlainLabel(const QString &text, QWidget *parent)
+    : QLabel(text, parent)
+{
+}
+
+PlainLabel::Inputs PlainLabel::_inputs() const
+{
+    return {text(),         font(),      contentsMargins(),      margin(),     indent(),          minimumWidth(),
+            maximumWidth(), alignment(), textInteractionFlags(), textFormat(), layoutDirection(), wordWrap(),
+            !pixmap().isNull()};
+}
+
+void PlainLabel::_follow() const
+{
+    Inputs now = _inputs();
+    if (now == _known)
+        return;
+    _known = std::move(now);
+    _hint.reset();
+    _minimum.reset();
+    _heights = {};
+}
+
+QSize PlainLabel::sizeHint() const
+{
+    _follow();
+    if (!_hint)
+        _hint = QLabel::sizeHint();
+    return *_hint;
+}
+
+QSize PlainLabel::minimumSizeHint() const
+{
+    _follow();
+    if (!_minimum)
+        _minimum = QLabel::minimumSizeHint();
+    return *_minimum;
+}
+
+int PlainLabel::heightForWidth(int width) const
+{
+    _follow();
+    if (width <= 0)
+        return QLabel::heightForWidth(width);
+    for (const auto &[w, h] : _heights)
+        if (w == width)
+            return h;
+    const int height = QLabel::heightForWidth(width);
+    _heights[std::size_t(_nextHeight)] = {width, height};
+    _nextHeight = (_nextHeight + 1) % int(_heights.size());
+    return height;
+}
+
 QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap)
 {
-    auto *label = new QLabel(labelShownPart(text, wrap));
+    auto *label = new PlainLabel(labelShownPart(text, wrap));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     AppTextStyles::apply(label, style);
@@ -37,7 +90,7 @@ void alignToLineStart(QLabel *label)
 
 QLabel *fixedColourTextLabel(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap)
 {
-    auto *label = new QLabel(labelShownPart(text, wrap));
+    auto *label = new PlainLabel(labelShownPart(text, wrap));
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     QFont f = label->font();

@@ -3,16 +3,61 @@
 #include "ui/theme/app_colors.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
+#include <QLabel>
+#include <QMargins>
 #include <QString>
 
+#include <array>
 #include <functional>
-
-class QLabel;
+#include <optional>
 
 namespace velmora {
 
 struct AppTextStyle;
+
+// A QLabel that works out its sizes once for a text, font and box, and a height once for each
+// of the last few widths asked. QLabel shapes its whole text again for every size asked, and
+// forgets the sizes it knows at every font, style or contents change: a page of wrapped texts
+// coming into a styled window is shaped dozens of times a label before it is first drawn.
+// Whatever sets the text (QLabel::setText is not virtual) is seen at the next question.
+class PlainLabel : public QLabel {
+public:
+    explicit PlainLabel(const QString &text, QWidget *parent = nullptr);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+private:
+    // Everything QLabel's sizes depend on.
+    struct Inputs {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0;
+        int indent = -1;
+        int minimumWidth = 0;
+        int maximumWidth = 0;
+        Qt::Alignment alignment;
+        Qt::TextInteractionFlags interaction;
+        Qt::TextFormat format = Qt::AutoText;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool wordWrap = false;
+        bool hasPixmap = false;
+        bool operator==(const Inputs &) const = default;
+    };
+    [[nodiscard]] Inputs _inputs() const;
+    // Forgets what was worked out for other inputs.
+    void _follow() const;
+
+    mutable Inputs _known;
+    mutable std::optional<QSize> _hint;
+    mutable std::optional<QSize> _minimum;
+    mutable std::array<std::pair<int, int>, 4> _heights{}; // width, height; width 0: empty
+    mutable int _nextHeight = 0;
+};
 
 // A label for server, customer or product text: always plain text, never rich text, and
 // no longer than a label can show (see boundedText).

@@ -33,9 +33,9 @@ namespace SupportT = support_view_texts;
 
 namespace {
 
-QLabel *textLabel(const QString &content, int size, int weight, QColor colour, bool wrap = false)
+QLabel *styledLabel(const QString &content, int size, int weight, bool wrap)
 {
-    auto *l = new QLabel(content);
+    auto *l = new PlainLabel(content);
     l->setTextFormat(Qt::PlainText);
     l->setWordWrap(wrap);
     QFont font = l->font();
@@ -43,8 +43,36 @@ QLabel *textLabel(const QString &content, int size, int weight, QColor colour, b
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     l->setFont(font);
+    return l;
+}
+
+QLabel *textLabel(const QString &content, int size, int weight, QColor colour, bool wrap = false)
+{
+    QLabel *l = styledLabel(content, size, weight, wrap);
     l->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(argbHex(colour)));
     return l;
+}
+
+// The texts, chips and buttons of the ticket cards take their colours from the list's one
+// sheet, by the role they carry: a sheet of its own on each of them would be parsed, and
+// matched through every card above it, for each card of every page shown.
+const char *const kCardRole = "supportRole";
+
+QLabel *cardLabel(const QString &content, int size, int weight, const char *role)
+{
+    QLabel *l = styledLabel(content, size, weight, false);
+    l->setProperty(kCardRole, QString::fromLatin1(role));
+    return l;
+}
+
+const char *statusRole(OwnerFeedbackStatus s)
+{
+    switch (s) {
+    case OwnerFeedbackStatus::pending: return "chip-pending";
+    case OwnerFeedbackStatus::inProgress: return "chip-in-progress";
+    case OwnerFeedbackStatus::resolved: return "chip-resolved";
+    }
+    return "chip-pending";
 }
 
 QColor statusColour(OwnerFeedbackStatus s)
@@ -57,16 +85,42 @@ QColor statusColour(OwnerFeedbackStatus s)
     return QColor::fromRgba(AppColors::grey);
 }
 
-QPushButton *textButton(const QString &objectName, const QString &icon, const QString &text, QColor colour)
+const QColor kReplyGreen(0x2E, 0x9B, 0x62);
+
+QString ticketListSheet()
+{
+    const auto colour = [](QRgb c) { return argbHex(QColor::fromRgba(c)); };
+    QString css = QStringLiteral("QFrame[supportRole=\"card\"] { background: %1; border: 1px solid %2; border-radius: 16px; }\n"
+                                 "QLabel[supportRole=\"primary\"] { color: %3; background: transparent; }\n"
+                                 "QLabel[supportRole=\"description\"] { color: %4; background: transparent; }\n"
+                                 "QLabel[supportRole=\"reply-head\"] { color: %5; background: transparent; }\n"
+                                 "QFrame[supportRole=\"reply\"] { background: %6; border-radius: 12px; }\n"
+                                 "QFrame[supportRole=\"divider\"] { background: %7; }\n")
+                      .arg(colour(AppColors::card), colour(AppColors::border), colour(AppColors::textPrimary),
+                           colour(AppColors::description), argbHex(kReplyGreen),
+                           argbHex(AppColors::withOpacity(kReplyGreen.rgba(), 0.08)), colour(AppColors::divider));
+    for (OwnerFeedbackStatus status : {OwnerFeedbackStatus::pending, OwnerFeedbackStatus::inProgress, OwnerFeedbackStatus::resolved}) {
+        const QColor c = statusColour(status);
+        QColor tint = c;
+        tint.setAlphaF(0.12f);
+        css += QStringLiteral("QLabel[supportRole=\"%1\"] { color: %2; background: %3; border-radius: 11px; padding: 4px 12px; }\n")
+                   .arg(QLatin1String(statusRole(status)), argbHex(c), argbHex(tint));
+    }
+    for (const auto &[role, c] : {std::pair{"action", QColor::fromRgba(AppColors::label)}, std::pair{"action-brand", QColor::fromRgba(AppColors::brand)}})
+        css += QStringLiteral("QPushButton[supportRole=\"%1\"] { color: %2; border: none; padding: 6px 10px; font-weight: 600; }\n"
+                              "QPushButton[supportRole=\"%1\"]:hover { background: %3; border-radius: 8px; }\n")
+                   .arg(QLatin1String(role), argbHex(c), argbHex(AppColors::withOpacity(c.rgba(), 0.08)));
+    return css;
+}
+
+QPushButton *textButton(const QString &objectName, const QString &icon, const QString &text, bool brand)
 {
     auto *b = new QPushButton(text);
     b->setObjectName(objectName);
     b->setCursor(Qt::PointingHandCursor);
-    b->setIcon(AppIcons::icon(icon, colour));
+    b->setIcon(AppIcons::icon(icon, QColor::fromRgba(brand ? AppColors::brand : AppColors::label)));
     b->setFlat(true);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; font-weight: 600; }"
-                                    "QPushButton:hover { background: %2; border-radius: 8px; }")
-                         .arg(argbHex(colour), argbHex(AppColors::withOpacity(colour.rgba(), 0.08))));
+    b->setProperty(kCardRole, QString::fromLatin1(brand ? "action-brand" : "action"));
     return b;
 }
 
@@ -175,6 +229,8 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     contentColumn->setContentsMargins(0, 0, 0, 0);
     contentColumn->setSpacing(12);
     auto *gridHost = new QWidget;
+    gridHost->setObjectName(QStringLiteral("support-ticket-list"));
+    setThemedStyleSheet(gridHost, ticketListSheet);
     _grid = new QGridLayout(gridHost);
     _grid->setContentsMargins(0, 0, 0, 0);
     _grid->setSpacing(12);
@@ -268,7 +324,7 @@ QCoro::Task<void> SupportScreen::_load(bool more)
         if (more)
             _items.append(result.data->items);
         else
-            _items = result.data->items;
+            _replaceItems(result.data->items);
         _page = int(result.data->currentPage);
         _hasMore = result.data->currentPage < result.data->lastPage;
     }
@@ -376,16 +432,31 @@ void SupportScreen::_render()
     });
 }
 
+void SupportScreen::_replaceItems(QList<OwnerFeedback> items)
+{
+    _items = std::move(items);
+    ++_itemsRevision;
+}
+
+// Cards are made again only when the list changed otherwise than by a page added at its end,
+// or the number of columns changed: a card under the owner's pointer stays where it is while
+// the next page comes.
 void SupportScreen::_renderList()
 {
-    while (QLayoutItem *item = _grid->takeAt(0)) {
-        discard(item->widget());
-        delete item;
-    }
     const int area = _area->width() > 0 ? _area->width() : width() - 32;
     _columns = (_wide && area >= kWideFrom) ? 2 : 1;
-    for (int i = 0; i < _items.size(); ++i)
+    if (_itemsRevision != _shownRevision || _columns != _shownColumns || _shownCount > _items.size()) {
+        while (QLayoutItem *item = _grid->takeAt(0)) {
+            discard(item->widget());
+            delete item;
+        }
+        _shownCount = 0;
+        _shownRevision = _itemsRevision;
+        _shownColumns = _columns;
+    }
+    for (int i = _shownCount; i < _items.size(); ++i)
         _ticketCard(_items[i], i / _columns, i % _columns);
+    _shownCount = int(_items.size());
     for (int c = 0; c < 2; ++c)
         _grid->setColumnStretch(c, c < _columns ? 1 : 0);
 }
@@ -432,10 +503,7 @@ void SupportScreen::_ticketCard(const OwnerFeedback &t, int row, int columnIndex
     auto *card = new QFrame;
     card->setObjectName(QStringLiteral("support-ticket-%1").arg(id));
     card->setAttribute(Qt::WA_StyledBackground);
-    setThemedStyleSheet(card, [name = card->objectName()] {
-        return QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 16px; }")
-            .arg(name, argbHex(QColor::fromRgba(AppColors::card)), argbHex(QColor::fromRgba(AppColors::border)));
-    });
+    card->setProperty(kCardRole, QStringLiteral("card"));
     _grid->addWidget(card, row, columnIndex, Qt::AlignTop);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 10);
@@ -450,25 +518,20 @@ void SupportScreen::_ticketCard(const OwnerFeedback &t, int row, int columnIndex
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     head->addLayout(titles, 1);
-    titles->addWidget(textLabel(SupportT::kTicketPrefix + QString::number(id), 14, 700, QColor::fromRgba(AppColors::textPrimary)));
+    titles->addWidget(cardLabel(SupportT::kTicketPrefix + QString::number(id), 14, 700, "primary"));
     // Left to right, in Latin digits: 1403/05/09 - 14:30.
-    auto *created = textLabel(QChar(0x2066) + formatJalali(t.createdAt, u"yyyy/MM/dd - HH:mm") + QChar(0x2069), 12, 400,
-                              QColor::fromRgba(AppColors::description));
+    auto *created = cardLabel(QChar(0x2066) + formatJalali(t.createdAt, u"yyyy/MM/dd - HH:mm") + QChar(0x2069), 12, 400, "description");
     created->setObjectName(QStringLiteral("support-ticket-date"));
     titles->addWidget(created, 0, Qt::AlignLeading);
-    auto *chip = textLabel(owner_feedback_status::label(t.status), 12, 700, colour);
+    auto *chip = cardLabel(owner_feedback_status::label(t.status), 12, 700, statusRole(t.status));
     chip->setObjectName(QStringLiteral("support-ticket-status"));
-    QColor tint = colour;
-    tint.setAlphaF(0.12f);
-    chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 4px 12px; }")
-                            .arg(argbHex(colour), argbHex(tint)));
     head->addWidget(chip, 0, Qt::AlignTop);
 
     auto *message = plainTextLabel(t.message, AppTextStyles::body, true);
     message->setObjectName(QStringLiteral("support-ticket-message"));
     column->addWidget(message);
     if (t.editedAt) {
-        auto *edited = textLabel(SupportT::kEdited, 11, 400, QColor::fromRgba(AppColors::description));
+        auto *edited = cardLabel(SupportT::kEdited, 11, 400, "description");
         edited->setObjectName(QStringLiteral("support-ticket-edited"));
         QFont f = edited->font();
         f.setItalic(true);
@@ -478,8 +541,7 @@ void SupportScreen::_ticketCard(const OwnerFeedback &t, int row, int columnIndex
     if (t.reply) {
         auto *box = new QFrame;
         box->setObjectName(QStringLiteral("support-ticket-reply"));
-        box->setStyleSheet(QStringLiteral("QFrame#support-ticket-reply { background: %1; border-radius: 12px; }")
-                               .arg(argbHex(AppColors::withOpacity(0xFF2E9B62, 0.08))));
+        box->setProperty(kCardRole, QStringLiteral("reply"));
         column->addWidget(box);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(12, 10, 12, 10);
@@ -487,35 +549,31 @@ void SupportScreen::_ticketCard(const OwnerFeedback &t, int row, int columnIndex
         auto *boxHead = new QHBoxLayout;
         boxHead->setSpacing(6);
         boxColumn->addLayout(boxHead);
-        boxHead->addWidget(iconLabel(QStringLiteral("nav_support"), QColor(0x2E, 0x9B, 0x62), 16));
-        boxHead->addWidget(textLabel(SupportT::kSupportReply, 12, 700, QColor(0x2E, 0x9B, 0x62)), 1);
+        boxHead->addWidget(iconLabel(QStringLiteral("nav_support"), kReplyGreen, 16));
+        boxHead->addWidget(cardLabel(SupportT::kSupportReply, 12, 700, "reply-head"), 1);
         boxColumn->addWidget(plainTextLabel(t.reply->body, AppTextStyles::body, true));
     }
     if (t.actions.any()) {
         auto *divider = new QFrame;
         divider->setObjectName(QStringLiteral("support-ticket-divider"));
         divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("QFrame#support-ticket-divider { background: %1; }")
-                                   .arg(argbHex(QColor::fromRgba(AppColors::divider))));
+        divider->setProperty(kCardRole, QStringLiteral("divider"));
         column->addWidget(divider);
         auto *actions = new QHBoxLayout;
         actions->setSpacing(4);
         column->addLayout(actions);
         if (t.actions.canEdit) {
-            auto *b = textButton(QStringLiteral("edit-support-%1").arg(id), QStringLiteral("edit"), SupportT::kEdit,
-                                 QColor::fromRgba(AppColors::label));
+            auto *b = textButton(QStringLiteral("edit-support-%1").arg(id), QStringLiteral("edit"), SupportT::kEdit, false);
             connect(b, &QPushButton::clicked, this, [this, t] { fireAndForget(compose(t), QStringLiteral("support.edit")); });
             actions->addWidget(b);
         }
         if (t.actions.canDelete) {
-            auto *b = textButton(QStringLiteral("delete-support-%1").arg(id), QStringLiteral("delete"), SupportT::kDelete,
-                                 QColor::fromRgba(AppColors::brand));
+            auto *b = textButton(QStringLiteral("delete-support-%1").arg(id), QStringLiteral("delete"), SupportT::kDelete, true);
             connect(b, &QPushButton::clicked, this, [this, id] { fireAndForget(_delete(id), QStringLiteral("support.delete")); });
             actions->addWidget(b);
         }
         if (t.actions.canArchive) {
-            auto *b = textButton(QStringLiteral("archive-support-%1").arg(id), QStringLiteral("inventory"), SupportT::kArchive,
-                                 QColor::fromRgba(AppColors::label));
+            auto *b = textButton(QStringLiteral("archive-support-%1").arg(id), QStringLiteral("inventory"), SupportT::kArchive, false);
             connect(b, &QPushButton::clicked, this, [this, id] { fireAndForget(_archive(id), QStringLiteral("support.archive")); });
             actions->addWidget(b);
         }
@@ -554,7 +612,9 @@ QCoro::Task<void> SupportScreen::compose(std::optional<OwnerFeedback> ticket)
 
 void SupportScreen::_removeTicket(qint64 id)
 {
-    _items.erase(std::remove_if(_items.begin(), _items.end(), [id](const OwnerFeedback &t) { return t.id == id; }), _items.end());
+    QList<OwnerFeedback> rest = _items;
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [id](const OwnerFeedback &t) { return t.id == id; }), rest.end());
+    _replaceItems(std::move(rest));
     _render();
 }
 

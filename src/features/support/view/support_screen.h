@@ -60,6 +60,7 @@ private:
     void _fillView();
     void _render();
     void _renderList();
+    void _replaceItems(QList<OwnerFeedback> items);
     void _relayout();
     void _removeTicket(qint64 id);
     void _ticketCard(const OwnerFeedback &t, int row, int column);
@@ -80,6 +81,12 @@ private:
     QHash<qint64, QString> _drafts; // 0: the new ticket
     bool _wide = false;
     int _columns = 1;
+    // What the grid's cards show: the list of that revision, its first _shownCount tickets,
+    // in _shownColumns columns.
+    quint64 _itemsRevision = 0;
+    quint64 _shownRevision = 0;
+    int _shownCount = 0;
+    int _shownColumns = 0;
 
     QWidget *_newButton = nullptr;
     QToolButton *_refreshButton = nullptr;
