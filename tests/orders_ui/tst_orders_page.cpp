@@ -104,6 +104,39 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(card, QStringLiteral("new-order-badge"))->isVisible(), !seen);
     }
 
+    // A card handed to another row shows that row's status in its colours: the pill and its
+    // text as a card made for that order has them.
+    void aReusedCardShowsTheStatusOfItsNewOrder()
+    {
+        auto window = makeWindow(1300, 300);
+        auto *rows = new QWidget;
+        auto *column = new QVBoxLayout(rows);
+        auto *reused = new OrderWidget(rows);
+        auto *made = new OrderWidget(rows);
+        for (OrderWidget *card : {reused, made}) {
+            card->setFixedSize(1200, 110);
+            column->addWidget(card);
+        }
+        place(window.get(), rows);
+        const OrderSummary rejected = sampleOrder(Json{{"status", "rejected"}});
+        reused->setOrder(sampleOrder(), 1, OrderFilterType::today, true);
+        made->setOrder(rejected, 1, OrderFilterType::today, true);
+        QApplication::processEvents();
+        const auto look = [](OrderWidget *card) {
+            auto *pill = find<QWidget>(card, QStringLiteral("order-status-pill"));
+            auto *text = find<QLabel>(card, QStringLiteral("order-status-badge"));
+            const QImage image = pill->grab().toImage();
+            // The pill's fill above its text, and the colour its text is drawn in.
+            return QList<QRgb>{image.pixel(image.width() / 2, 2), text->palette().color(QPalette::WindowText).rgb()};
+        };
+        const QList<QRgb> pending = look(reused);
+        QVERIFY(pending != look(made));
+        reused->setOrder(rejected, 2, OrderFilterType::today, true);
+        QApplication::processEvents();
+        QCOMPARE(look(reused), look(made));
+        QCOMPARE(find<QLabel>(reused, QStringLiteral("order-status-badge"))->text(), find<QLabel>(made, QStringLiteral("order-status-badge"))->text());
+    }
+
     // A card is built for every row that comes into view, inside the shown, styled list: each
     // of its widgets goes where it belongs before it is filled, so the style sheet is applied
     // to it about once. Built apart and moved in, every move styled the moved part again,

@@ -76,10 +76,6 @@ QString cssColour(QRgb colour, double opacity)
 
 void repolish(QWidget *widget)
 {
-    // A widget not yet polished reads its properties at its first polish; matching the
-    // rules now, parentless or under another parent, would be thrown away then.
-    if (!widget->testAttribute(Qt::WA_WState_Polished))
-        return;
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
     widget->update();

@@ -5,7 +5,9 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/text_limits.h"
 
 #include <QFrame>
@@ -136,18 +138,80 @@ QLabel *elided(int pixelSize, int weight, QRgb colour, int wholeUpTo = 0)
     return label;
 }
 
-QLabel *badge(const QString &text, QRgb colour, QRgb fill, double fillOpacity)
+// The card's texts in the colours its sheet gives each tone, read when the sheet is made (so
+// that they follow the theme).
+enum class CardTone { description, brand, primary };
+constexpr CardTone kCardTones[] = {CardTone::description, CardTone::brand, CardTone::primary};
+
+QLatin1String toneName(CardTone tone)
+{
+    switch (tone) {
+    case CardTone::description: return QLatin1String("description");
+    case CardTone::brand: return QLatin1String("brand");
+    case CardTone::primary: break;
+    }
+    return QLatin1String("primary");
+}
+
+QRgb toneColour(CardTone tone)
+{
+    switch (tone) {
+    case CardTone::description: return AppColors::description;
+    case CardTone::brand: return AppColors::brand;
+    case CardTone::primary: break;
+    }
+    return AppColors::textPrimary;
+}
+
+QLabel *cardText(const QString &text, int pixelSize, int weight, CardTone tone)
+{
+    auto *label = new PlainLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    QFont f = label->font();
+    f.setPixelSize(pixelSize);
+    f.setWeight(QFont::Weight(weight));
+    label->setFont(f);
+    label->setProperty("orderTone", QString(toneName(tone)));
+    return label;
+}
+
+QLabel *badge(const QString &text, const QString &objectName)
 {
     auto *label = new QLabel;
+    label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     QFont f = label->font();
     f.setPixelSize(11);
     f.setWeight(QFont::DemiBold);
     label->setFont(f);
-    label->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 1px 8px;")
-                             .arg(cssColour(colour), cssColour(fill, fillOpacity)));
     return label;
+}
+
+// The card's one sheet: its badges, dividers, button and the status pill in each status's
+// colour, chosen by the pill's "status" property.
+QString cardSheet()
+{
+    QString css = QStringLiteral(
+                      "QWidget#order-card-divider { background: %1; }\n"
+                      "QLabel#phone-order-badge { color: %2; background: %3; border-radius: 9px; padding: 1px 8px; }\n"
+                      "QLabel#new-order-badge { color: %4; background: %5; border-radius: 9px; padding: 1px 8px; }\n"
+                      "QPushButton#order-details-button { background: %6; color: %7; border: none; border-radius: 12px;"
+                      " font-weight: 600; }\n"
+                      "QPushButton#order-details-button:hover { background: %8; }\n")
+                      .arg(cssColour(OrderPalette::seenBorder), cssColour(AppColors::brand), cssColour(AppColors::brand, 0.075),
+                           cssColour(OrderPalette::unseenDot), cssColour(OrderPalette::newBadgeFill), cssColour(AppColors::surface),
+                           cssColour(AppColors::textPrimary), cssColour(AppColors::border));
+    for (CardTone tone : kCardTones)
+        css += QStringLiteral("QLabel[orderTone=\"%1\"] { color: %2; }\n").arg(toneName(tone), cssColour(toneColour(tone)));
+    for (OrderStatus status : kOrderStatuses) {
+        const QRgb colour = orderStatusVisual(status).colour;
+        css += QStringLiteral("QLabel#order-status-badge[status=\"%1\"] { color: %2; font-weight: 600; }\n"
+                              "QFrame#order-status-pill[status=\"%1\"] { background: %3; border-radius: 14px; }\n")
+                   .arg(int(status))
+                   .arg(cssColour(colour), cssColour(colour, 0.09));
+    }
+    return css;
 }
 
 // Each part goes into its row before it is filled: with the program's style sheet, a widget
@@ -160,8 +224,9 @@ void addCardDivider(QBoxLayout *row, QWidget *parent)
     auto *inner = new QHBoxLayout(box);
     inner->setContentsMargins(10, 0, 10, 0);
     auto *line = new QWidget(box);
+    line->setObjectName(QStringLiteral("order-card-divider"));
+    line->setAttribute(Qt::WA_StyledBackground);
     line->setFixedSize(1, 38);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(OrderPalette::seenBorder)));
     inner->addWidget(line);
 }
 
@@ -172,7 +237,7 @@ void addFact(QBoxLayout *row, QWidget *parent, const QString &caption, QLabel *v
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    column->addWidget(orderText(caption, 11, QFont::Normal, AppColors::description));
+    column->addWidget(cardText(caption, 11, QFont::Normal, CardTone::description));
     column->addWidget(value);
 }
 
@@ -182,6 +247,8 @@ OrderWidget::OrderWidget(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent, false);
+    // Before any part: each is made under the sheet it keeps.
+    setThemedStyleSheet(this, cardSheet);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(14, 10, 14, 10);
     stack->setSpacing(0);
@@ -212,14 +279,12 @@ OrderWidget::OrderWidget(QWidget *parent)
     auto *second = new QHBoxLayout(_secondLine);
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(6);
-    _numberText = orderText(QString(), 11, QFont::Normal, AppColors::description);
+    _numberText = cardText(QString(), 11, QFont::Normal, CardTone::description);
     _numberText->setObjectName(QStringLiteral("order-number-text"));
     second->addWidget(_numberText);
-    _phoneBadge = badge(OrdersT::kPhoneOrderBadge, AppColors::brand, AppColors::brand, 0.075);
-    _phoneBadge->setObjectName(QStringLiteral("phone-order-badge"));
+    _phoneBadge = badge(OrdersT::kPhoneOrderBadge, QStringLiteral("phone-order-badge"));
     second->addWidget(_phoneBadge);
-    _newBadge = badge(OrdersT::kNewBadge, OrderPalette::unseenDot, OrderPalette::newBadgeFill, 1.0);
-    _newBadge->setObjectName(QStringLiteral("new-order-badge"));
+    _newBadge = badge(OrdersT::kNewBadge, QStringLiteral("new-order-badge"));
     second->addWidget(_newBadge);
     second->addStretch(1);
     addCardDivider(_wideRow, _wideBox);
@@ -282,14 +347,14 @@ OrderWidget::OrderWidget(QWidget *parent)
     _narrowName = elided(13, QFont::DemiBold, AppColors::textPrimary);
     _narrowName->setObjectName(QStringLiteral("mobile-order-name"));
     firstLine->addWidget(_narrowName);
-    _narrowReceipt = orderText(QString(), 11, QFont::Normal, AppColors::brand);
+    _narrowReceipt = cardText(QString(), 11, QFont::Normal, CardTone::brand);
     _narrowReceipt->setObjectName(QStringLiteral("mobile-order-receipt"));
     firstLine->addWidget(_narrowReceipt);
     firstLine->addStretch(1);
     _narrowDelivery = elided(11, QFont::Normal, AppColors::description);
     _narrowDelivery->setObjectName(QStringLiteral("mobile-order-delivery"));
     mColumn->addWidget(_narrowDelivery);
-    _narrowAmount = orderText(QString(), 12, QFont::Bold, AppColors::textPrimary);
+    _narrowAmount = cardText(QString(), 12, QFont::Bold, CardTone::primary);
     _narrowAmount->setObjectName(QStringLiteral("mobile-order-amount"));
     _narrowAmount->setAlignment(Qt::AlignCenter);
     _narrowRow->addWidget(_narrowAmount);
@@ -298,10 +363,6 @@ OrderWidget::OrderWidget(QWidget *parent)
     _details->setObjectName(QStringLiteral("order-details-button"));
     _details->setCursor(Qt::PointingHandCursor);
     _details->setMinimumHeight(46);
-    _details->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px;"
-                                           " font-weight: 600; } QPushButton:hover { background: %3; }")
-                                .arg(cssColour(AppColors::surface), cssColour(AppColors::textPrimary),
-                                     cssColour(AppColors::border)));
     connect(_details, &QPushButton::clicked, this, &OrderWidget::detailsRequested);
 
     _wide = true; // so that the first width applies the narrow form's steps too
@@ -351,14 +412,15 @@ void OrderWidget::_refresh()
     _deliveryFact->setText(delivery);
     _preparationFact->setText(orderPreparationLabel(_order));
     _placedFact->setText(orderTimeOnly(_order.createdAt));
-    // Style sheets are costly to apply: only when the look changes, not for every row shown.
-    if (_status->property("status").toInt() != int(_order.status) + 1) {
-        _status->setProperty("status", int(_order.status) + 1);
+    // Restyled only when the look changes, not for every row shown.
+    const QString status = QString::number(int(_order.status));
+    if (_status->property("status").toString() != status) {
         const OrderStatusVisual visual = orderStatusVisual(_order.status);
         _status->setText(visual.label);
-        _status->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColour(visual.colour)));
-        _statusBadge->setStyleSheet(QStringLiteral("QFrame#order-status-pill { background: %1; border-radius: 14px; }")
-                                        .arg(cssColour(visual.colour, 0.09)));
+        for (QWidget *part : {static_cast<QWidget *>(_status), static_cast<QWidget *>(_statusBadge)}) {
+            part->setProperty("status", status);
+            repolish(part);
+        }
         _statusIcon->setPixmap(AppIcons::pixmap(visual.icon, QColor::fromRgba(visual.colour), 16, 2.0));
     }
 
