@@ -25,8 +25,9 @@ namespace OrdersT = orders_view_texts;
 // The running number on a brand tint, with the unseen dot on its top corner.
 class NumberBubble final : public QWidget {
 public:
-    NumberBubble(int size, int dot, bool bold)
-        : _size(size)
+    NumberBubble(int size, int dot, bool bold, QWidget *parent)
+        : QWidget(parent)
+        , _size(size)
         , _dot(dot)
         , _bold(bold)
     {
@@ -83,8 +84,9 @@ namespace {
 // width.
 class OrderElidedLabel final : public QLabel {
 public:
-    explicit OrderElidedLabel(int wholeUpTo)
-        : _wholeUpTo(wholeUpTo)
+    OrderElidedLabel(int wholeUpTo, QWidget *parent)
+        : QLabel(parent)
+        , _wholeUpTo(wholeUpTo)
     {
     }
     [[nodiscard]] QSize sizeHint() const override { return {_textWidth(), QLabel::sizeHint().height()}; }
@@ -124,9 +126,9 @@ public:
 };
 
 // `wholeUpTo`: the value is cut only beyond this width (0: whenever the column is narrow).
-QLabel *elided(int pixelSize, int weight, QRgb colour, int wholeUpTo = 0)
+QLabel *elided(QWidget *parent, int pixelSize, int weight, QRgb colour, int wholeUpTo = 0)
 {
-    auto *label = new OrderElidedLabel(wholeUpTo);
+    auto *label = new OrderElidedLabel(wholeUpTo, parent);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
@@ -163,9 +165,9 @@ QRgb toneColour(CardTone tone)
     return AppColors::textPrimary;
 }
 
-QLabel *cardText(const QString &text, int pixelSize, int weight, CardTone tone)
+QLabel *cardText(QWidget *parent, const QString &text, int pixelSize, int weight, CardTone tone)
 {
-    auto *label = new PlainLabel(text);
+    auto *label = new PlainLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
@@ -175,9 +177,9 @@ QLabel *cardText(const QString &text, int pixelSize, int weight, CardTone tone)
     return label;
 }
 
-QLabel *badge(const QString &text, const QString &objectName)
+QLabel *badge(QWidget *parent, const QString &text, const QString &objectName)
 {
-    auto *label = new QLabel;
+    auto *label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
@@ -230,15 +232,19 @@ void addCardDivider(QBoxLayout *row, QWidget *parent)
     inner->addWidget(line);
 }
 
-void addFact(QBoxLayout *row, QWidget *parent, const QString &caption, QLabel *value)
+// A caption over its figure; gives the figure's label.
+QLabel *addFact(QBoxLayout *row, QWidget *parent, const QString &caption, const QString &objectName, int weight, int wholeUpTo)
 {
     auto *box = new QWidget(parent);
     row->addWidget(box, 1);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    column->addWidget(cardText(caption, 11, QFont::Normal, CardTone::description));
+    column->addWidget(cardText(box, caption, 11, QFont::Normal, CardTone::description));
+    QLabel *value = elided(box, 13, weight, AppColors::textPrimary, wholeUpTo);
+    value->setObjectName(objectName);
     column->addWidget(value);
+    return value;
 }
 
 } // namespace
@@ -266,12 +272,12 @@ OrderWidget::OrderWidget(QWidget *parent)
     auto *idRow = new QHBoxLayout(identity);
     idRow->setContentsMargins(0, 0, 0, 0);
     idRow->setSpacing(10);
-    _wideBubble = new NumberBubble(46, 11, false);
+    _wideBubble = new NumberBubble(46, 11, false, identity);
     idRow->addWidget(_wideBubble);
     auto *idColumn = new QVBoxLayout;
     idColumn->setSpacing(4);
     idRow->addLayout(idColumn, 1);
-    _wideName = elided(14, QFont::DemiBold, AppColors::textPrimary);
+    _wideName = elided(identity, 14, QFont::DemiBold, AppColors::textPrimary);
     _wideName->setObjectName(QStringLiteral("order-customer-name"));
     idColumn->addWidget(_wideName);
     _secondLine = new QWidget(identity);
@@ -279,33 +285,26 @@ OrderWidget::OrderWidget(QWidget *parent)
     auto *second = new QHBoxLayout(_secondLine);
     second->setContentsMargins(0, 0, 0, 0);
     second->setSpacing(6);
-    _numberText = cardText(QString(), 11, QFont::Normal, CardTone::description);
+    _numberText = cardText(_secondLine, QString(), 11, QFont::Normal, CardTone::description);
     _numberText->setObjectName(QStringLiteral("order-number-text"));
     second->addWidget(_numberText);
-    _phoneBadge = badge(OrdersT::kPhoneOrderBadge, QStringLiteral("phone-order-badge"));
+    _phoneBadge = badge(_secondLine, OrdersT::kPhoneOrderBadge, QStringLiteral("phone-order-badge"));
     second->addWidget(_phoneBadge);
-    _newBadge = badge(OrdersT::kNewBadge, QStringLiteral("new-order-badge"));
+    _newBadge = badge(_secondLine, OrdersT::kNewBadge, QStringLiteral("new-order-badge"));
     second->addWidget(_newBadge);
     second->addStretch(1);
     addCardDivider(_wideRow, _wideBox);
     // The amount and the times are never cut; the delivery text only when it is a long
     // courier's name, not one of the fixed texts.
     static constexpr int kWhole = QWIDGETSIZE_MAX;
-    _amountFact = elided(13, QFont::Bold, AppColors::textPrimary, kWhole);
-    _amountFact->setObjectName(QStringLiteral("order-amount"));
-    _deliveryFact = elided(13, QFont::Medium, AppColors::textPrimary, 110);
-    _deliveryFact->setObjectName(QStringLiteral("order-delivery"));
-    _preparationFact = elided(13, QFont::Medium, AppColors::textPrimary, kWhole);
-    _preparationFact->setObjectName(QStringLiteral("order-preparation"));
-    _placedFact = elided(13, QFont::Medium, AppColors::textPrimary, kWhole);
-    _placedFact->setObjectName(QStringLiteral("order-placed-at"));
-    addFact(_wideRow, _wideBox, OrdersT::kAmount, _amountFact);
+    _amountFact = addFact(_wideRow, _wideBox, OrdersT::kAmount, QStringLiteral("order-amount"), QFont::Bold, kWhole);
     addCardDivider(_wideRow, _wideBox);
-    addFact(_wideRow, _wideBox, OrdersT::kDelivery, _deliveryFact);
+    _deliveryFact = addFact(_wideRow, _wideBox, OrdersT::kDelivery, QStringLiteral("order-delivery"), QFont::Medium, 110);
     addCardDivider(_wideRow, _wideBox);
-    addFact(_wideRow, _wideBox, OrdersT::kPreparation, _preparationFact);
+    _preparationFact =
+        addFact(_wideRow, _wideBox, OrdersT::kPreparation, QStringLiteral("order-preparation"), QFont::Medium, kWhole);
     addCardDivider(_wideRow, _wideBox);
-    addFact(_wideRow, _wideBox, OrdersT::kPlacedAt, _placedFact);
+    _placedFact = addFact(_wideRow, _wideBox, OrdersT::kPlacedAt, QStringLiteral("order-placed-at"), QFont::Medium, kWhole);
     _wideRow->addSpacing(10);
     // The status badge: its icon and label in the status colour on a tint of it.
     _statusBadge = new QFrame(_wideBox);
@@ -315,10 +314,10 @@ OrderWidget::OrderWidget(QWidget *parent)
     auto *badgeRow = new QHBoxLayout(_statusBadge);
     badgeRow->setContentsMargins(10, 0, 12, 0);
     badgeRow->setSpacing(6);
-    _statusIcon = new QLabel;
+    _statusIcon = new QLabel(_statusBadge);
     _statusIcon->setFixedSize(16, 16);
     badgeRow->addWidget(_statusIcon);
-    _status = new QLabel;
+    _status = new QLabel(_statusBadge);
     _status->setObjectName(QStringLiteral("order-status-badge"));
     _status->setTextFormat(Qt::PlainText);
     badgeRow->addWidget(_status);
@@ -336,7 +335,7 @@ OrderWidget::OrderWidget(QWidget *parent)
     auto *mRow = new QHBoxLayout(mobile);
     mRow->setContentsMargins(0, 0, 0, 0);
     mRow->setSpacing(10);
-    _narrowBubble = new NumberBubble(40, 10, true);
+    _narrowBubble = new NumberBubble(40, 10, true, mobile);
     mRow->addWidget(_narrowBubble);
     auto *mColumn = new QVBoxLayout;
     mColumn->setSpacing(3);
@@ -344,22 +343,22 @@ OrderWidget::OrderWidget(QWidget *parent)
     auto *firstLine = new QHBoxLayout;
     firstLine->setSpacing(6);
     mColumn->addLayout(firstLine);
-    _narrowName = elided(13, QFont::DemiBold, AppColors::textPrimary);
+    _narrowName = elided(mobile, 13, QFont::DemiBold, AppColors::textPrimary);
     _narrowName->setObjectName(QStringLiteral("mobile-order-name"));
     firstLine->addWidget(_narrowName);
-    _narrowReceipt = cardText(QString(), 11, QFont::Normal, CardTone::brand);
+    _narrowReceipt = cardText(mobile, QString(), 11, QFont::Normal, CardTone::brand);
     _narrowReceipt->setObjectName(QStringLiteral("mobile-order-receipt"));
     firstLine->addWidget(_narrowReceipt);
     firstLine->addStretch(1);
-    _narrowDelivery = elided(11, QFont::Normal, AppColors::description);
+    _narrowDelivery = elided(mobile, 11, QFont::Normal, AppColors::description);
     _narrowDelivery->setObjectName(QStringLiteral("mobile-order-delivery"));
     mColumn->addWidget(_narrowDelivery);
-    _narrowAmount = cardText(QString(), 12, QFont::Bold, CardTone::primary);
+    _narrowAmount = cardText(_narrowBox, QString(), 12, QFont::Bold, CardTone::primary);
     _narrowAmount->setObjectName(QStringLiteral("mobile-order-amount"));
     _narrowAmount->setAlignment(Qt::AlignCenter);
     _narrowRow->addWidget(_narrowAmount);
 
-    _details = new QPushButton(OrdersT::kDetails);
+    _details = new QPushButton(OrdersT::kDetails, _narrowBox);
     _details->setObjectName(QStringLiteral("order-details-button"));
     _details->setCursor(Qt::PointingHandCursor);
     _details->setMinimumHeight(46);
