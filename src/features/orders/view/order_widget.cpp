@@ -195,13 +195,12 @@ QLabel *badge(QWidget *parent, const QString &text, const QString &objectName)
 QString cardSheet()
 {
     QString css = QStringLiteral(
-                      "QWidget#order-card-divider { background: %1; }\n"
-                      "QLabel#phone-order-badge { color: %2; background: %3; border-radius: 9px; padding: 1px 8px; }\n"
-                      "QLabel#new-order-badge { color: %4; background: %5; border-radius: 9px; padding: 1px 8px; }\n"
-                      "QPushButton#order-details-button { background: %6; color: %7; border: none; border-radius: 12px;"
+                      "QLabel#phone-order-badge { color: %1; background: %2; border-radius: 9px; padding: 1px 8px; }\n"
+                      "QLabel#new-order-badge { color: %3; background: %4; border-radius: 9px; padding: 1px 8px; }\n"
+                      "QPushButton#order-details-button { background: %5; color: %6; border: none; border-radius: 12px;"
                       " font-weight: 600; }\n"
-                      "QPushButton#order-details-button:hover { background: %8; }\n")
-                      .arg(cssColour(OrderPalette::seenBorder), cssColour(AppColors::brand), cssColour(AppColors::brand, 0.075),
+                      "QPushButton#order-details-button:hover { background: %7; }\n")
+                      .arg(cssColour(AppColors::brand), cssColour(AppColors::brand, 0.075),
                            cssColour(OrderPalette::unseenDot), cssColour(OrderPalette::newBadgeFill), cssColour(AppColors::surface),
                            cssColour(AppColors::textPrimary), cssColour(AppColors::border));
     for (CardTone tone : kCardTones)
@@ -216,23 +215,33 @@ QString cardSheet()
     return css;
 }
 
-// Each part goes into its row before it is filled: with the program's style sheet, a widget
-// moved into a shown card styles its whole subtree again, and a card is built for every row
-// that comes into view.
+// The thin line between two figures, with room on both sides; drawn, not styled: a card
+// has four and a card is made for every row that comes into view.
+class CardDivider final : public QWidget {
+public:
+    static constexpr int kSideRoom = 10;
+    explicit CardDivider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(2 * kSideRoom + 1, 38);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(kSideRoom, 0, 1, height()), QColor::fromRgba(OrderPalette::seenBorder));
+    }
+};
+
 void addCardDivider(QBoxLayout *row, QWidget *parent)
 {
-    auto *box = new QWidget(parent);
-    row->addWidget(box);
-    auto *inner = new QHBoxLayout(box);
-    inner->setContentsMargins(10, 0, 10, 0);
-    auto *line = new QWidget(box);
-    line->setObjectName(QStringLiteral("order-card-divider"));
-    line->setAttribute(Qt::WA_StyledBackground);
-    line->setFixedSize(1, 38);
-    inner->addWidget(line);
+    row->addWidget(new CardDivider(parent));
 }
 
-// A caption over its figure; gives the figure's label.
+// A caption over its figure; gives the figure's label. Each part is made under the widget
+// that holds it: with the program's style sheet, a widget moved into a card styles its whole
+// subtree again.
 QLabel *addFact(QBoxLayout *row, QWidget *parent, const QString &caption, const QString &objectName, int weight, int wholeUpTo)
 {
     auto *box = new QWidget(parent);
