@@ -125,15 +125,22 @@ public:
     }
 };
 
-// `wholeUpTo`: the value is cut only beyond this width (0: whenever the column is narrow).
-QLabel *elided(QWidget *parent, int pixelSize, int weight, QRgb colour, int wholeUpTo = 0)
+// Plain text at a pixel size and weight.
+template <typename Label>
+Label *plainLabel(Label *label, int pixelSize, int weight)
 {
-    auto *label = new OrderElidedLabel(wholeUpTo, parent);
     label->setTextFormat(Qt::PlainText);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Weight(weight));
     label->setFont(f);
+    return label;
+}
+
+// `wholeUpTo`: the value is cut only beyond this width (0: whenever the column is narrow).
+QLabel *elided(QWidget *parent, int pixelSize, int weight, QRgb colour, int wholeUpTo = 0)
+{
+    auto *label = plainLabel(new OrderElidedLabel(wholeUpTo, parent), pixelSize, weight);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(colour));
     label->setPalette(pal);
@@ -167,30 +174,19 @@ QRgb toneColour(CardTone tone)
 
 QLabel *cardText(QWidget *parent, const QString &text, int pixelSize, int weight, CardTone tone)
 {
-    auto *label = new PlainLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    QFont f = label->font();
-    f.setPixelSize(pixelSize);
-    f.setWeight(QFont::Weight(weight));
-    label->setFont(f);
+    auto *label = plainLabel(new PlainLabel(text, parent), pixelSize, weight);
     label->setProperty("orderTone", QString(toneName(tone)));
     return label;
 }
 
 QLabel *badge(QWidget *parent, const QString &text, const QString &objectName)
 {
-    auto *label = new QLabel(parent);
+    auto *label = plainLabel(new QLabel(text, parent), 11, QFont::DemiBold);
     label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::DemiBold);
-    label->setFont(f);
     return label;
 }
 
-// The card's one sheet: its badges, dividers, button and the status pill in each status's
+// The card's one sheet: its badges, texts, button and the status pill in each status's
 // colour, chosen by the pill's "status" property.
 QString cardSheet()
 {
