@@ -151,6 +151,14 @@ bool followsRedirect(const QByteArray &method, const QUrl &sentTo, const QUrl &t
     return !changesData(method) && sameOrigin(sentTo, sentTo.resolved(target));
 }
 
+bool isRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// As many as a sound server needs; a loop of redirects fails as the last one.
+constexpr int kMaxRedirects = 5;
+
 // A multipart/form-data body as bytes, so that it can be sent once like any other.
 QByteArray multipartBody(const MultipartForm &form, const QByteArray &boundary)
 {
@@ -183,142 +191,141 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     if (cancel && cancel->isCancelled())
         throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("cancelled before sending"));
 
-    QNetworkRequest request(resolve(path, query));
-    request.setRawHeader("Accept", "application/json");
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    for (const auto &[name, value] : extraHeaders)
-        request.setRawHeader(name, value);
+    // Redirects are followed here, one answer at a time, not by Qt: its own following of a
+    // redirect it was told to take now and then ended the read with a backend error and the
+    // redirect's body as the answer.
+    QUrl url = resolve(path, query);
+    for (int hop = 0;; ++hop) {
+        QNetworkRequest request(url);
+        request.setRawHeader("Accept", "application/json");
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        for (const auto &[name, value] : extraHeaders)
+            request.setRawHeader(name, value);
 
-    QByteArray content;
-    bool hasContent = true;
-    if (auto *form = std::get_if<MultipartForm>(&body)) {
-        const QByteArray boundary = "velmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=\"" + boundary + '"'));
-        request.setRawHeader("MIME-Version", "1.0");
-        content = multipartBody(*form, boundary);
-    } else {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        if (auto *json = std::get_if<Json>(&body))
-            content = dumpJson(*json);
-        else
-            hasContent = false;
-    }
-    QNetworkReply *raw = nullptr;
-    if (changesData(method)) {
-        QIODevice *once = sendOnceBody(content);
-        request.setHeader(QNetworkRequest::ContentLengthHeader, content.size());
-        raw = _network.sendCustomRequest(request, method, once);
-        once->setParent(raw);
-    } else if (hasContent) {
-        raw = _network.sendCustomRequest(request, method, content);
-    } else {
-        raw = _network.sendCustomRequest(request, method);
-    }
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
-
-    const HttpTimeouts limits{options.connectTimeout ? options.connectTimeout : _timeouts.connect,
-                              options.sendTimeout ? options.sendTimeout : _timeouts.send,
-                              options.receiveTimeout ? options.receiveTimeout : _timeouts.receive};
-
-    std::optional<TransportFailureKind> endedBy;
-    auto stopWith = [&endedBy, raw](TransportFailureKind kind) {
-        if (!endedBy)
-            endedBy = kind;
-        raw->abort();
-    };
-
-    QTimer connectTimer, sendTimer, receiveTimer;
-    for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer})
-        t->setSingleShot(true);
-    QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::connectionTimeout); });
-    QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::sendTimeout); });
-    QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::receiveTimeout); });
-
-    bool sending = false;
-    QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64) {
-        if (sent <= 0 || sending)
-            return;
-        // The first bytes went out, so the connection stands.
-        sending = true;
-        connectTimer.stop();
-        armTimer(sendTimer, limits.send);
-    });
-    QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
-        connectTimer.stop();
-        sendTimer.stop();
-        armTimer(receiveTimer, limits.receive);
-    });
-    auto received = [&] {
-        connectTimer.stop();
-        sendTimer.stop();
-        armTimer(receiveTimer, limits.receive);
-    };
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, received);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, received);
-    QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError> &) {
-        stopWith(TransportFailureKind::badCertificate);
-    });
-    // A redirect not followed ends the request as the answer it was: a status outside 200..299.
-    std::optional<HttpResponse> refusedRedirect;
-    const QUrl sentTo = request.url();
-    QObject::connect(raw, &QNetworkReply::redirected, raw, [&](const QUrl &target) {
-        if (followsRedirect(method, sentTo, target)) {
-            Q_EMIT raw->redirectAllowed();
-            return;
+        QByteArray content;
+        bool hasContent = true;
+        if (auto *form = std::get_if<MultipartForm>(&body)) {
+            const QByteArray boundary = "velmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=\"" + boundary + '"'));
+            request.setRawHeader("MIME-Version", "1.0");
+            content = multipartBody(*form, boundary);
+        } else {
+            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+            if (auto *json = std::get_if<Json>(&body))
+                content = dumpJson(*json);
+            else
+                hasContent = false;
         }
-        qWarning().noquote() << "redirect not followed:" << method << sentTo.toDisplayString(QUrl::RemoveQuery)
-                             << "->" << sentTo.resolved(target).toDisplayString(QUrl::RemoveQuery);
-        HttpResponse answer;
-        answer.statusCode = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.headers = raw->rawHeaderPairs();
-        refusedRedirect = std::move(answer);
-        stopWith(TransportFailureKind::badResponse);
-    });
-    QMetaObject::Connection cancelled;
-    if (cancel)
-        cancelled = QObject::connect(cancel.data(), &CancelToken::cancelled, raw, [&] { stopWith(TransportFailureKind::cancel); });
+        QNetworkReply *raw = nullptr;
+        if (changesData(method)) {
+            QIODevice *once = sendOnceBody(content);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, content.size());
+            raw = _network.sendCustomRequest(request, method, once);
+            once->setParent(raw);
+        } else if (hasContent) {
+            raw = _network.sendCustomRequest(request, method, content);
+        } else {
+            raw = _network.sendCustomRequest(request, method);
+        }
+        std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
-    // An empty body that must not be sent twice goes as a body of no bytes, and then Qt tells
-    // neither its progress nor that the request went out: connecting cannot be told from waiting,
-    // so the answer's limit counts from the start (both time-outs have the same text).
-    if (changesData(method) && content.isEmpty())
-        armTimer(receiveTimer, limits.receive);
-    else
-        armTimer(connectTimer, limits.connect);
+        const HttpTimeouts limits{options.connectTimeout ? options.connectTimeout : _timeouts.connect,
+                                  options.sendTimeout ? options.sendTimeout : _timeouts.send,
+                                  options.receiveTimeout ? options.receiveTimeout : _timeouts.receive};
 
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
+        std::optional<TransportFailureKind> endedBy;
+        auto stopWith = [&endedBy, raw](TransportFailureKind kind) {
+            if (!endedBy)
+                endedBy = kind;
+            raw->abort();
+        };
 
-    for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer})
-        t->stop();
-    QObject::disconnect(raw, nullptr, nullptr, nullptr);
-    QObject::disconnect(cancelled);
+        QTimer connectTimer, sendTimer, receiveTimer;
+        for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer})
+            t->setSingleShot(true);
+        QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::connectionTimeout); });
+        QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::sendTimeout); });
+        QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::receiveTimeout); });
 
-    if (refusedRedirect && endedBy == TransportFailureKind::badResponse)
-        throw TransportFailure(*endedBy, QStringLiteral("HTTP %1, redirect not followed").arg(refusedRedirect->statusCode),
-                               std::move(refusedRedirect));
-    if (endedBy)
-        throw TransportFailure(*endedBy, raw->errorString());
+        bool sending = false;
+        QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64) {
+            if (sent <= 0 || sending)
+                return;
+            // The first bytes went out, so the connection stands.
+            sending = true;
+            connectTimer.stop();
+            armTimer(sendTimer, limits.send);
+        });
+        QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
+            connectTimer.stop();
+            sendTimer.stop();
+            armTimer(receiveTimer, limits.receive);
+        });
+        auto received = [&] {
+            connectTimer.stop();
+            sendTimer.stop();
+            armTimer(receiveTimer, limits.receive);
+        };
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, received);
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, received);
+        QObject::connect(raw, &QNetworkReply::sslErrors, raw, [&](const QList<QSslError> &) {
+            stopWith(TransportFailureKind::badCertificate);
+        });
+        QMetaObject::Connection cancelled;
+        if (cancel)
+            cancelled = QObject::connect(cancel.data(), &CancelToken::cancelled, raw, [&] { stopWith(TransportFailureKind::cancel); });
 
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        throw TransportFailure(kindOfNetworkError(raw->error()), raw->errorString());
+        // An empty body that must not be sent twice goes as a body of no bytes, and then Qt tells
+        // neither its progress nor that the request went out: connecting cannot be told from waiting,
+        // so the answer's limit counts from the start (both time-outs have the same text).
+        if (changesData(method) && content.isEmpty())
+            armTimer(receiveTimer, limits.receive);
+        else
+            armTimer(connectTimer, limits.connect);
+
+        if (!raw->isFinished())
+            co_await qCoro(raw).waitForFinished();
+
+        for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer})
+            t->stop();
+        QObject::disconnect(raw, nullptr, nullptr, nullptr);
+        QObject::disconnect(cancelled);
+
+        if (endedBy)
+            throw TransportFailure(*endedBy, raw->errorString());
+
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid()) {
+            throw TransportFailure(kindOfNetworkError(raw->error()), raw->errorString());
+        }
+
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        response.headers = raw->rawHeaderPairs();
+        const QByteArray answer = raw->readAll();
+        if (options.responseBytes)
+            response.bytes = answer;
+        else
+            response.body = decodeBody(answer, raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
+
+        const QUrl target = raw->header(QNetworkRequest::LocationHeader).toUrl();
+        if (isRedirect(response.statusCode) && !target.isEmpty()) {
+            if (followsRedirect(method, url, target) && hop < kMaxRedirects) {
+                url = url.resolved(target);
+                continue;
+            }
+            // Not followed: the request ends as the answer it was, a status outside 200..299.
+            qWarning().noquote() << "redirect not followed:" << method << url.toDisplayString(QUrl::RemoveQuery) << "->"
+                                 << url.resolved(target).toDisplayString(QUrl::RemoveQuery);
+            const QString detail = QStringLiteral("HTTP %1, redirect not followed").arg(response.statusCode);
+            throw TransportFailure(TransportFailureKind::badResponse, detail, std::move(response));
+        }
+        if (response.statusCode < 200 || response.statusCode > 299) {
+            const QString detail = QStringLiteral("HTTP %1").arg(response.statusCode);
+            throw TransportFailure(TransportFailureKind::badResponse, detail, std::move(response));
+        }
+        co_return response;
     }
-
-    HttpResponse response;
-    response.statusCode = status.toInt();
-    response.headers = raw->rawHeaderPairs();
-    const QByteArray answer = raw->readAll();
-    if (options.responseBytes)
-        response.bytes = answer;
-    else
-        response.body = decodeBody(answer, raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-
-    if (response.statusCode < 200 || response.statusCode > 299) {
-        const QString detail = QStringLiteral("HTTP %1").arg(response.statusCode);
-        throw TransportFailure(TransportFailureKind::badResponse, detail, std::move(response));
-    }
-    co_return response;
 }
 
 } // namespace velmora
