@@ -1,6 +1,7 @@
 #include "comments_test_support.h"
 
 #include "support/route_window.h"
+#include "support/wheel_pull.h"
 #include "ui/kit_test_support.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
@@ -383,13 +384,7 @@ private Q_SLOTS:
             grabTo(f.window.get(), QStringLiteral("comments-empty"));
             QTest::mouseClick(f.find<QToolButton>(QStringLiteral("comments-refresh")), Qt::LeftButton);
         } else if (how == QLatin1String("wheel")) {
-            QWidget *viewport = page->list()->viewport();
-            const QPointF at(viewport->width() / 2.0, 40);
-            for (int i = 0; i < 3; ++i) {
-                QWheelEvent pull(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                                 Qt::NoScrollPhase, false);
-                QApplication::sendEvent(viewport, &pull);
-            }
+            test_support::pullDown(page->list());
         } else {
             QTest::keyClick(page->list(), Qt::Key_F5);
         }

@@ -1,6 +1,7 @@
 #include "comments_test_support.h"
 
 #include "support/route_window.h"
+#include "support/wheel_pull.h"
 #include "app/app_routes.h"
 #include "core/di/service_registry.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -138,6 +139,20 @@ private Q_SLOTS:
         const int asked = f.requests("GET", kFeedbackPath).size();
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-scope-archived")), Qt::LeftButton);
         QTRY_COMPARE(f.requests("GET", kFeedbackPath).size(), asked + 1);
+    }
+
+    // Pulling the list down past its top loads its first page again.
+    void pullingTheListDownLoadsItAgain()
+    {
+        ViewFixture f(1280);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        const int asked = f.requests("GET", kFeedbackPath).size();
+        test_support::pullDown(f.find<QScrollArea>(QStringLiteral("support-list")));
+        QTRY_COMPARE(f.requests("GET", kFeedbackPath).size(), asked + 1);
+        QCOMPARE(QUrlQuery(f.requests("GET", kFeedbackPath).last().query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(page->items().size(), 20);
     }
 
     void floatingButtonByWidth_data()

@@ -4,6 +4,7 @@
 #include "employees_test_support.h"
 #include "support/route_window.h"
 #include "support/phone_paste_cases.h"
+#include "support/wheel_pull.h"
 #include "ui/kit_test_support.h"
 
 #include "app/app_routes.h"
@@ -269,6 +270,21 @@ private Q_SLOTS:
         QCOMPARE(f.label(QStringLiteral("my-retry-message")), QStringLiteral("سرور مشغول است"));
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("my-retry-button")), Qt::LeftButton);
         QTRY_VERIFY(!page->isLoading() && !page->hasFailed());
+        QCOMPARE(page->employees().size(), 3);
+    }
+
+    // Pulling the list down past its top loads it again.
+    void pullingTheListDownLoadsItAgain()
+    {
+        ViewFixture f(1000);
+        f.router->go(QStringLiteral("/employees"));
+        auto *page = qobject_cast<EmployeesScreen *>(f.router->currentPage());
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading());
+        const int asked = f.requests("GET", kEmployeesPath).size();
+        test_support::pullDown(f.find<QAbstractScrollArea>(QStringLiteral("employees-list")));
+        QTRY_COMPARE(f.requests("GET", kEmployeesPath).size(), asked + 1);
+        QTRY_VERIFY(!page->isLoading());
         QCOMPARE(page->employees().size(), 3);
     }
 

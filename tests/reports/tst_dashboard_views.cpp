@@ -1,5 +1,6 @@
 #include "reports_view_support.h"
 
+#include "support/wheel_pull.h"
 #include "features/dashboard/view/screens/dashboard_screen.h"
 #include "features/dashboard/view/texts.h"
 #include "features/dashboard/view/widgets/chart_widget.h"
@@ -420,6 +421,18 @@ private Q_SLOTS:
         grabTo(f.window.get(), QStringLiteral("dashboard-failure"));
         for (QPushButton *b : f.find<QWidget>(QStringLiteral("dashboard-retry"))->findChildren<QPushButton *>())
             press(b);
+        QTRY_VERIFY(page->summary());
+    }
+
+    // Pulling the dashboard down past its top loads it again, past the cache.
+    void pullingDownLoadsAgain()
+    {
+        ViewFixture f;
+        auto *page = openDashboard(f);
+        QVERIFY(page);
+        const int asked = f.requests("GET", kDashboardPath).size();
+        test_support::pullDown(f.find<QScrollArea>(QStringLiteral("dashboard-scroll")));
+        QTRY_COMPARE(f.requests("GET", kDashboardPath).size(), asked + 1);
         QTRY_VERIFY(page->summary());
     }
 

@@ -1,5 +1,6 @@
 #include "reports_view_support.h"
 
+#include "support/wheel_pull.h"
 #include "core/async/fire_and_forget.h"
 #include "features/settlements/domain/texts.h"
 #include "features/settlements/view/settlement_detail_screen.h"
@@ -366,6 +367,19 @@ private Q_SLOTS:
         grabTo(f.window.get(), QStringLiteral("settlement-history-megabyte"));
         QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(40, 20));
         QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement/23"));
+    }
+
+    // Pulling the history down past its top reads its first page again.
+    void pullingTheHistoryDownReadsItAgain()
+    {
+        ViewFixture f;
+        SettlementScreen *page = openList(f);
+        QVERIFY(page);
+        const int asked = f.requests("GET", kSettlementPath).size();
+        test_support::pullDown(f.find<QAbstractScrollArea>(QStringLiteral("settlement-history-list")));
+        QTRY_COMPARE(f.requests("GET", kSettlementPath).size(), asked + 1);
+        QCOMPARE(ReportsFixture::decoded(f.requests("GET", kSettlementPath).last(), QStringLiteral("page")), QStringLiteral("1"));
+        QTRY_COMPARE(page->cardCount(), 10);
     }
 
     void historyFailureAndEmpty()

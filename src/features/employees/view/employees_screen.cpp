@@ -15,6 +15,7 @@
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/page_area.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -121,6 +122,7 @@ EmployeesScreen::EmployeesScreen(EmployeeRepository &repository, AppRouter *rout
     _area = area.stack;
     _spinner = area.spinner;
     _scroll = area.scroll;
+    connect(new PullToRefresh(_scroll), &PullToRefresh::triggered, this, [this] { reload(); });
     layout->addWidget(_area, 1);
 
     _fab = new QPushButton(EmployeesT::kAdd, this);

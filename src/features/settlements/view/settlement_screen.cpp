@@ -453,6 +453,9 @@ SettlementScreen::SettlementScreen(std::unique_ptr<SettlementCubit> cubit, AppRo
     _list->setFooterWidget(_moreRow, 12);
     connect(_moreButton, &QPushButton::clicked, this,
             [this] { fireAndForget(_cubit->fetchHistory(), QStringLiteral("settlement.history.more")); });
+    // A pull empties the list into its waiting view until the first page is back.
+    connect(_list, &LazyListView::refreshRequested, this,
+            [this] { fireAndForget(_cubit->fetchHistory(true), QStringLiteral("settlement.history.refresh")); });
     _historyPages->addWidget(_list);
     _pages->addWidget(_historyPages);
 

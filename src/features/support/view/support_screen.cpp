@@ -14,6 +14,7 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/page_area.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -245,6 +246,10 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     contentColumn->addStretch(1);
     _scroll->setWidget(content);
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { _onScroll(); });
+    connect(new PullToRefresh(_scroll), &PullToRefresh::triggered, this, [this] {
+        if (!_loading)
+            _startLoad();
+    });
     connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { _fillView(); });
 
     // The floating button floats over the list, at the trailing lower corner.

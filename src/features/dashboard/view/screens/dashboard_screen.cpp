@@ -16,6 +16,7 @@
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/page_area.h"
+#include "ui/widgets/pull_to_refresh.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -172,6 +173,7 @@ void DashboardScreen::_render()
     // and so styles it, and each later move under another styled parent would style all of it
     // again (most of building the page).
     QScrollArea *scroll = pageScrollArea(QStringLiteral("dashboard-scroll"));
+    connect(new PullToRefresh(scroll), &PullToRefresh::triggered, this, &DashboardScreen::_refresh);
     _stack->addWidget(scroll);
     scroll->setWidget(content);
     _dashboard = scroll;
