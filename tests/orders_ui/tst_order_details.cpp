@@ -100,6 +100,15 @@ QPushButton *button(QWidget *root, const char *name)
     return find<QPushButton>(root, QString::fromLatin1(name));
 }
 
+// The reject sheet, opened over an order's details by its button; nothing when it never came.
+RejectOrderBottomSheet *openRejectSheet(QWidget *window, LiveOrderBuilder *live)
+{
+    click(button(live, "reject-order-button"));
+    if (!QTest::qWaitFor([window] { return ModalSurface::openSurfaces(window).size() == 2; }))
+        return nullptr;
+    return qobject_cast<RejectOrderBottomSheet *>(topSurface(window)->content());
+}
+
 } // namespace
 
 class TestOrderDetails : public QObject {
@@ -515,9 +524,7 @@ private Q_SLOTS:
         QVERIFY(pendingAfter.removeOne(QStringLiteral("48301")));
         LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
         QVERIFY(live && live->shell());
-        click(button(live, "reject-order-button"));
-        QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 2);
-        auto *sheet = qobject_cast<RejectOrderBottomSheet *>(topSurface(f.window.get())->content());
+        auto *sheet = openRejectSheet(f.window.get(), live);
         QVERIFY(sheet);
         QVERIFY(!sheet->selected());
         QVERIFY(!button(sheet, "reject-sheet-submit")->isEnabled());
@@ -550,9 +557,7 @@ private Q_SLOTS:
         DetailsFixture f(800, 860);
         LiveOrderBuilder *live = f.open(f.pending(QStringLiteral("48301")));
         QVERIFY(live && live->shell());
-        click(button(live, "reject-order-button"));
-        QTRY_COMPARE(ModalSurface::openSurfaces(f.window.get()).size(), 2);
-        auto *sheet = qobject_cast<RejectOrderBottomSheet *>(topSurface(f.window.get())->content());
+        auto *sheet = openRejectSheet(f.window.get(), live);
         QVERIFY(sheet);
         click(button(sheet, "reject-reason-3"));
         // Drawn at rest: the entrance's fade is over.

@@ -61,6 +61,15 @@ struct PageFixture : UiFixture {
         QTRY_VERIFY(!cubit->hasPendingRefresh());
         QApplication::processEvents();
     }
+    // The page open with `data` as today's pending list at every read, and that list shown.
+    void openWithPending(const Json &data)
+    {
+        for (int i = 0; i < 4; ++i)
+            answerNext("GET", QStringLiteral("orders/today/pending"), Json{{"status", 1}, {"data", data}});
+        open();
+        QTRY_VERIFY(cubit->state().stateStatus == StateStatus::success && !cubit->state().pendingOrders->isEmpty());
+        QTRY_VERIFY(!cubit->hasPendingRefresh() && cubit->state().stateStatus == StateStatus::success);
+    }
     [[nodiscard]] OrderListView *pendingList() const { return page->tab(0)->list(); }
     [[nodiscard]] int pendingGets() const { return count("GET", QStringLiteral("orders/today/pending")); }
 };
@@ -677,11 +686,7 @@ private Q_SLOTS:
             data.push_back(order);
         }
         // Every reload of the page in this test gets the same answer.
-        for (int i = 0; i < 4; ++i)
-            f.answerNext("GET", QStringLiteral("orders/today/pending"), Json{{"status", 1}, {"data", data}});
-        f.open();
-        QTRY_VERIFY(f.cubit->state().stateStatus == StateStatus::success && !f.cubit->state().pendingOrders->isEmpty());
-        QTRY_VERIFY(!f.cubit->hasPendingRefresh() && f.cubit->state().stateStatus == StateStatus::success);
+        f.openWithPending(data);
         QVERIFY(f.count("GET", QStringLiteral("orders/today/pending")) <= 4);
         QApplication::processEvents();
 
@@ -725,11 +730,7 @@ private Q_SLOTS:
                 order["customer"]["name"] = huge.toStdString();
             data.push_back(order);
         }
-        for (int i = 0; i < 4; ++i)
-            f.answerNext("GET", QStringLiteral("orders/today/pending"), Json{{"status", 1}, {"data", data}});
-        f.open();
-        QTRY_VERIFY(f.cubit->state().stateStatus == StateStatus::success && !f.cubit->state().pendingOrders->isEmpty());
-        QTRY_VERIFY(!f.cubit->hasPendingRefresh() && f.cubit->state().stateStatus == StateStatus::success);
+        f.openWithPending(data);
         QApplication::processEvents();
         OrderWidget *card = f.pendingList()->cards().first();
         QCOMPARE(card->order().customer.name, huge);

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -138,6 +139,16 @@ struct PageFixture : ProductsFixture {
     {
         const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
         return open.isEmpty() ? nullptr : open.last();
+    }
+    // The button of the top sheet or dialog that reads `text`.
+    [[nodiscard]] QPushButton *surfaceButton(const QString &text) const
+    {
+        ModalSurface *top = surface();
+        if (top)
+            for (QPushButton *b : top->findChildren<QPushButton *>())
+                if (b->text() == text)
+                    return b;
+        return nullptr;
     }
 };
 

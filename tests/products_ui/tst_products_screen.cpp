@@ -640,10 +640,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.shown(QStringLiteral("restore-product-1006")));
         click(f.shown(QStringLiteral("restore-product-1006")));
         QTRY_VERIFY(f.surface());
-        QPushButton *confirm = nullptr;
-        for (QPushButton *b : f.surface()->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("بازگردانی محصول"))
-                confirm = b;
+        QPushButton *confirm = f.surfaceButton(QStringLiteral("بازگردانی محصول"));
         QVERIFY(confirm);
         click(confirm);
         QTRY_VERIFY(!f.calls("POST", QStringLiteral("products/1006/restore")).isEmpty());
@@ -674,10 +671,7 @@ private Q_SLOTS:
         f.answerNextV4("POST", QStringLiteral("products/1006/restore"), status, body);
         click(f.shown(QStringLiteral("restore-product-1006")));
         QTRY_VERIFY(f.surface());
-        QPushButton *confirm = nullptr;
-        for (QPushButton *b : f.surface()->findChildren<QPushButton *>())
-            if (b->text() == QStringLiteral("بازگردانی محصول"))
-                confirm = b;
+        QPushButton *confirm = f.surfaceButton(QStringLiteral("بازگردانی محصول"));
         QVERIFY(confirm);
         click(confirm);
         QTRY_COMPARE(snackText(f.window.get()).contains(message), true);

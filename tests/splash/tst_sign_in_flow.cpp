@@ -87,6 +87,18 @@ struct App : test_support::WholeApp {
         return label ? label->text() : QStringLiteral("<none>");
     }
 
+    // From the sign-in page to the code screen of the seed owner's number; gives the number's
+    // field, or nothing when a screen never came.
+    QLineEdit *toCodeScreen()
+    {
+        if (!QTest::qWaitFor([this] { return location() == QLatin1String("/login"); }))
+            return nullptr;
+        auto *phone = find<QLineEdit>(QStringLiteral("login-phone"));
+        typeText(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        return QTest::qWaitFor([this] { return location() == QLatin1String("/otp"); }) ? phone : nullptr;
+    }
+
     QString shownSnackBar()
     {
         auto *text = find<QLabel>(QStringLiteral("snack-bar-message"));
@@ -213,11 +225,8 @@ private Q_SLOTS:
     {
         App a;
         a.start(420, 780);
-        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
-        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
-        typeText(phone, QStringLiteral("09121234567"));
-        QTest::keyClick(phone, Qt::Key_Return);
-        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        QLineEdit *phone = a.toCodeScreen();
+        QVERIFY(phone);
         auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
         typeText(code, QStringLiteral("000000"));
         QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("کد تایید نادرست است یا منقضی شده است."));
@@ -244,11 +253,7 @@ private Q_SLOTS:
     {
         App a;
         a.start();
-        QTRY_COMPARE(a.location(), QStringLiteral("/login"));
-        auto *phone = a.find<QLineEdit>(QStringLiteral("login-phone"));
-        typeText(phone, QStringLiteral("09121234567"));
-        QTest::keyClick(phone, Qt::Key_Return);
-        QTRY_COMPARE(a.location(), QStringLiteral("/otp"));
+        QVERIFY(a.toCodeScreen());
         auto *code = a.find<QLineEdit>(QStringLiteral("otp-code"));
         typeText(code, QStringLiteral("123450"));
         QTRY_COMPARE(a.shownSnackBar(), QStringLiteral("کد تایید نادرست است یا منقضی شده است."));

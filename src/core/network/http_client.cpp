@@ -194,6 +194,20 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     // Redirects are followed here, one answer at a time, not by Qt: its own following of a
     // redirect it was told to take now and then ended the read with a backend error and the
     // redirect's body as the answer.
+    QByteArray content;
+    QByteArray contentType = "application/json";
+    bool hasContent = true;
+    const bool multipart = std::holds_alternative<MultipartForm>(body);
+    if (auto *form = std::get_if<MultipartForm>(&body)) {
+        const QByteArray boundary = "velmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+        contentType = "multipart/form-data; boundary=\"" + boundary + '"';
+        content = multipartBody(*form, boundary);
+    } else if (auto *json = std::get_if<Json>(&body)) {
+        content = dumpJson(*json);
+    } else {
+        hasContent = false;
+    }
+
     QUrl url = resolve(path, query);
     for (int hop = 0;; ++hop) {
         QNetworkRequest request(url);
@@ -201,21 +215,9 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         for (const auto &[name, value] : extraHeaders)
             request.setRawHeader(name, value);
-
-        QByteArray content;
-        bool hasContent = true;
-        if (auto *form = std::get_if<MultipartForm>(&body)) {
-            const QByteArray boundary = "velmora-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=\"" + boundary + '"'));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+        if (multipart)
             request.setRawHeader("MIME-Version", "1.0");
-            content = multipartBody(*form, boundary);
-        } else {
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-            if (auto *json = std::get_if<Json>(&body))
-                content = dumpJson(*json);
-            else
-                hasContent = false;
-        }
         QNetworkReply *raw = nullptr;
         if (changesData(method)) {
             QIODevice *once = sendOnceBody(content);

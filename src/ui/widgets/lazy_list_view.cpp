@@ -155,6 +155,14 @@ int LazyListView::rowTop(int index)
     return _margins.top() + _extraHeight(_header, _headerGap) + _top(qBound(0, index, qMax(0, _count - 1)));
 }
 
+void LazyListView::bringIntoView(int index, int height)
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int top = rowTop(index);
+    if (top < bar->value() || top + height > bar->value() + viewport()->height())
+        bar->setValue(top);
+}
+
 int LazyListView::_rowWidth() const
 {
     const int width = viewport()->width() - _margins.left() - _margins.right();

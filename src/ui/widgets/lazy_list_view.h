@@ -59,6 +59,8 @@ public:
     [[nodiscard]] int liveWidgets() const { return int(_bound.size() + _spare.size()); }
     // The top of row `index` in the list's content, for scrolling to it.
     [[nodiscard]] int rowTop(int index);
+    // Scrolls row `index` to the top of the view unless its first `height` pixels show already.
+    void bringIntoView(int index, int height);
 
 Q_SIGNALS:
     // The list was pulled down past its top (the wheel or a drag beyond the first row), or F5.

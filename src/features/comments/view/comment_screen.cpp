@@ -410,10 +410,7 @@ bool CommentScreen::scrollTo(qint64 id)
     for (int i = 0; i < _shown.size(); ++i) {
         if (_shown[i].id != id)
             continue;
-        QScrollBar *bar = _list->verticalScrollBar();
-        const int top = _list->rowTop(i);
-        if (top < bar->value() || top + 120 > bar->value() + _list->viewport()->height())
-            bar->setValue(top);
+        _list->bringIntoView(i, 120);
         return true;
     }
     return false;

@@ -481,11 +481,7 @@ bool SettlementScreen::scrollTo(qint64 id)
     for (int i = 0; i < _shown.size(); ++i) {
         if (_shown[i].id != id)
             continue;
-        QScrollBar *bar = _list->verticalScrollBar();
-        const int top = _list->rowTop(i);
-        const int height = _cardHeight(_list->viewport()->width());
-        if (top < bar->value() || top + height > bar->value() + _list->viewport()->height())
-            bar->setValue(top);
+        _list->bringIntoView(i, _cardHeight(_list->viewport()->width()));
         return true;
     }
     return false;

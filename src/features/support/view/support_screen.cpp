@@ -450,7 +450,7 @@ void SupportScreen::_renderList()
 {
     const int area = _area->width() > 0 ? _area->width() : width() - 32;
     _columns = (_wide && area >= kWideFrom) ? 2 : 1;
-    if (_itemsRevision != _shownRevision || _columns != _shownColumns || _shownCount > _items.size()) {
+    if (_itemsRevision != _shownRevision || _columns != _shownColumns) {
         while (QLayoutItem *item = _grid->takeAt(0)) {
             discard(item->widget());
             delete item;
