@@ -366,7 +366,8 @@ void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products)
         texts->addLayout(price);
         if (product.price != 0) {
             if (product.discount > 0) {
-                QLabel *old = orderText(formatGrouped(product.price + product.discount), 11, QFont::Normal, AppColors::description);
+                QLabel *old = orderText(formatGrouped(saturatingAdd(product.price, product.discount)), 11, QFont::Normal,
+                                        AppColors::description);
                 old->setObjectName(QStringLiteral("order-product-old-price"));
                 QFont f = old->font();
                 f.setStrikeOut(true);
@@ -451,8 +452,8 @@ void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras)
             texts->addLayout(sub);
             // Unlike the details' other amounts, an extra's is written as the fa_IR locale writes a
             // number: Persian digits grouped with U+066C.
-            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity, DigitSet::persian), 12, QFont::Normal,
-                                       AppColors::description);
+            QLabel *amount = orderText(formatGrouped(saturatingMultiply(extra.price, extra.quantity), DigitSet::persian), 12,
+                                       QFont::Normal, AppColors::description);
             amount->setObjectName(QStringLiteral("order-extra-amount"));
             sub->addWidget(amount);
             sub->addWidget(new LableWidget(OrdersT::kToman));
