@@ -6,6 +6,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 
@@ -49,7 +50,7 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
     setAttribute(Qt::WA_TranslucentBackground);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("app-banner-close"));
-    close->setToolTip(BannerT::kClose);
+    setPlainToolTip(close, BannerT::kClose);
     close->setAccessibleName(BannerT::kClose);
     // Over the picture, whatever the theme: a dark disc with a light cross.
     close->setIcon(AppIcons::icon(AppIcons::close, QColor::fromRgba(AppColors::onBrand)));
@@ -68,7 +69,7 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
         action->setFixedHeight(kActionHeight);
         action->setCursor(Qt::PointingHandCursor);
         action->setAccessibleName(banner.actionLabel);
-        action->setToolTip(banner.actionLabel);
+        setPlainToolTip(action, banner.actionLabel);
         // The button is the banner's bottom edge: it carries the bottom corners.
         const int r = roundBottom ? cornerRadius : 0;
         action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: none; font-weight: 600;"

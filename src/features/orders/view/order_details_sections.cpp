@@ -6,6 +6,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/lable_widget.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/network_image.h"
@@ -183,7 +184,7 @@ void copyableValue(QBoxLayout *into, const QString &key, const QString &label, c
     column->addWidget(text);
     auto *copy = new QToolButton;
     copy->setObjectName(key + QStringLiteral("-button"));
-    copy->setToolTip(OrdersT::kCopy);
+    setPlainToolTip(copy, OrdersT::kCopy);
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
     copy->setIcon(AppIcons::icon(QStringLiteral("order/copy"), AppColors::icon));
