@@ -23,14 +23,11 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <QCoro/QCoroTask>
@@ -107,24 +104,6 @@ struct Measure {
     QString shown;
 };
 
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 // Runs `start` and the loop until `done`, ticking a 1 ms timer meanwhile.
 Measure measure(const std::function<void()> &start, const std::function<bool()> &done,
                 const std::function<QString()> &shown)
@@ -132,31 +111,11 @@ Measure measure(const std::function<void()> &start, const std::function<bool()> 
     pause(100);
     const qint64 idle = residentKiB().value_or(0);
     resetPeak();
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    double gap = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        gap = std::max(gap, double(now - last) / 1e6);
-        last = now;
-    });
-    tick.start(1);
+    const LoopGaps gaps;
     start();
     if (!waitUntilIdle(done, 120000))
-        return {gap, 0, QStringLiteral("never ended")};
-    gap = std::max(gap, double(clock.nsecsElapsed() - last) / 1e6);
-    return {gap, double(peakKiB() - idle) / 1024.0, shown()};
-}
-
-QByteArray halves(const QTemporaryDir &dir, int side)
-{
-    QFile file(test_support::writeHalvesPng(dir.filePath(QStringLiteral("p%1.png").arg(side)), side));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("picture not read back");
-    return file.readAll();
+        return {gaps.longestMs(), 0, QStringLiteral("never ended")};
+    return {gaps.longestMs(), double(peakKiB() - idle) / 1024.0, shown()};
 }
 
 QString phaseName(NetworkImage::Phase phase)
@@ -214,12 +173,11 @@ int main(int argc, char **argv)
     parser.process(app);
     const int runs = std::max(1, parser.value(runsOption).toInt());
 
-    QTemporaryDir dir;
     PictureServer server;
-    const QByteArray huge = halves(dir, 20000);
+    const QByteArray huge = test_support::halvesPng(20000);
     server.put(QStringLiteral("/huge.png"), huge);
-    server.put(QStringLiteral("/8000.png"), halves(dir, 8000));
-    server.put(QStringLiteral("/6000.png"), halves(dir, 6000));
+    server.put(QStringLiteral("/8000.png"), test_support::halvesPng(8000));
+    server.put(QStringLiteral("/6000.png"), test_support::halvesPng(6000));
     server.put(QStringLiteral("/100mb.png"), QByteArray(100 * 1024 * 1024, '\x7f'));
     const quint16 port = server.start();
     const auto url = [port](const char *path) { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); };

@@ -15,10 +15,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -373,12 +371,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         Fixture f;
-        QTemporaryDir dir;
         QByteArray bytes;
         if (kind == QLatin1String("pixels")) {
-            QFile file(test_support::writeHalvesPng(dir.filePath(QStringLiteral("huge.png")), 20000));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            bytes = file.readAll();
+            bytes = test_support::halvesPng(20000);
             QVERIFY(bytes.size() < kMaxPictureBytes);
         } else {
             // A picture of 600 × 300 whose file runs on past its end: read whole, it decodes.

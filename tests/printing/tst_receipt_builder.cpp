@@ -63,6 +63,14 @@ Json option(const char *name, qint64 quantity, double price)
     return {{"id", "31"}, {"product_id", "7"}, {"name", name}, {"quantity", quantity}, {"price", price}};
 }
 
+// The rows of a test run once for the receipt and once for the kitchen ticket.
+void bothTemplates()
+{
+    QTest::addColumn<int>("tmpl");
+    QTest::newRow("full") << int(PrintTemplate::full);
+    QTest::newRow("compact") << int(PrintTemplate::compact);
+}
+
 } // namespace
 
 class TestReceiptBuilder : public QObject {
@@ -281,9 +289,7 @@ private Q_SLOTS:
     // of 2 gives the option 2 × its price, neither 3 × nor 6 ×, in either template.
     void optionAmountIsItsOwn_data()
     {
-        QTest::addColumn<int>("tmpl");
-        QTest::newRow("full") << int(PrintTemplate::full);
-        QTest::newRow("compact") << int(PrintTemplate::compact);
+        bothTemplates();
     }
     void optionAmountIsItsOwn()
     {
@@ -309,9 +315,7 @@ private Q_SLOTS:
     // negative amount.
     void anAmountPastTheRangeHoldsAtItsEnd_data()
     {
-        QTest::addColumn<int>("tmpl");
-        QTest::newRow("full") << int(PrintTemplate::full);
-        QTest::newRow("compact") << int(PrintTemplate::compact);
+        bothTemplates();
     }
     void anAmountPastTheRangeHoldsAtItsEnd()
     {
@@ -342,9 +346,7 @@ private Q_SLOTS:
 
     void platformDelivery_noCustomerNoCash_data()
     {
-        QTest::addColumn<int>("tmpl");
-        QTest::newRow("full") << int(PrintTemplate::full);
-        QTest::newRow("compact") << int(PrintTemplate::compact);
+        bothTemplates();
     }
     void platformDelivery_noCustomerNoCash()
     {

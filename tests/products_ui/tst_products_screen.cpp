@@ -9,13 +9,11 @@
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTextLayout>
 
 using namespace products_ui_test;
@@ -439,11 +437,8 @@ private Q_SLOTS:
     // own picture.
     void aPictureFarLargerThanShownShowsThePlaceholder()
     {
-        QTemporaryDir dir;
-        QFile file(test_support::writeHalvesPng(dir.filePath(QStringLiteral("huge.png")), 20000));
-        QVERIFY(file.open(QIODevice::ReadOnly));
         owner_sim::ScriptedAnswer huge;
-        huge.body = file.readAll();
+        huge.body = test_support::halvesPng(20000);
         huge.contentType = "image/png";
         PageFixture f(QSize(1280, 820), true, 300,
                       [&huge](PageFixture &g) { g.sim.pushAnswer("GET", QStringLiteral("/images/products/1002.png"), huge); });

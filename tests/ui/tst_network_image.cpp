@@ -12,10 +12,7 @@
 
 #include <owner_sim/simulator.h>
 
-#include <QBuffer>
-#include <QFile>
 #include <QNetworkAccessManager>
-#include <QTemporaryDir>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -26,7 +23,6 @@ namespace {
 struct Fixture {
     owner_sim::Simulator sim;
     QNetworkAccessManager network;
-    QTemporaryDir dir;
     std::unique_ptr<QWidget> window = makeWindow(400, 300);
 
     Fixture()
@@ -54,14 +50,6 @@ struct Fixture {
         const QString path = QStringLiteral("/images/products/") + name;
         sim.pushAnswer("GET", path, a);
         return sim.baseUrl().toString() + path;
-    }
-
-    QByteArray halves(int side, bool grey = false) const
-    {
-        QFile file(test_support::writeHalvesPng(dir.filePath(QStringLiteral("halves.png")), side, grey));
-        if (!file.open(QIODevice::ReadOnly))
-            qFatal("picture not read back");
-        return file.readAll();
     }
 
     // A picture of 58 × 58 in the window, the red square its placeholder, the grey its fallback.
@@ -107,7 +95,7 @@ private Q_SLOTS:
         QFETCH(bool, grey);
         QFETCH(QSize, decodeSize);
         Fixture f;
-        const QByteArray png = f.halves(side, grey);
+        const QByteArray png = test_support::halvesPng(side, grey);
         QVERIFY(png.size() < kMaxPictureBytes); // refused for its pixels, not its bytes
         NetworkImage *image = f.picture(decodeSize);
         image->setUrl(f.serve(QStringLiteral("huge.png"), png));
@@ -123,7 +111,7 @@ private Q_SLOTS:
     {
         Fixture f;
         NetworkImage *image = f.picture(QSize());
-        const QString url = f.serve(QStringLiteral("ordinary.png"), f.halves(1600));
+        const QString url = f.serve(QStringLiteral("ordinary.png"), test_support::halvesPng(1600));
         image->setUrl(url);
         QTRY_VERIFY_WITH_TIMEOUT(image->phase() != NetworkImage::Phase::loading, 60000);
         QCOMPARE(image->phase(), NetworkImage::Phase::loaded);
@@ -139,7 +127,7 @@ private Q_SLOTS:
         Fixture f;
         NetworkImage::setWholeTimeout(300ms);
         NetworkImage *image = f.picture(QSize(52, 52));
-        image->setUrl(f.serve(QStringLiteral("slow.png"), f.halves(64), 10));
+        image->setUrl(f.serve(QStringLiteral("slow.png"), test_support::halvesPng(64), 10));
         QTRY_VERIFY_WITH_TIMEOUT(image->phase() != NetworkImage::Phase::loading, 30000);
         QCOMPARE(image->phase(), NetworkImage::Phase::failed);
     }
