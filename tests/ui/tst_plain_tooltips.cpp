@@ -17,6 +17,7 @@
 #include "features/promotions/view/select_products_screen.h"
 #include "ui/widgets/labels.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -130,6 +131,16 @@ private Q_SLOTS:
         layout->addWidget(label);
         setPlainToolTip(label, QStringLiteral("یک  دو\nسه <i>"));
         QCOMPARE(shownToolTip(label), QStringLiteral("یک  دو\nسه <i>"));
+        // A picture of the tip as shown, for a person to look at.
+        setPlainToolTip(label, kHostile);
+        QHelpEvent event(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &event);
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) {
+                QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));
+                w->grab().save(QStringLiteral(VELMORA_SCREENS_DIR "/tooltip-plain.png"));
+            }
+        QToolTip::hideText();
         setPlainToolTip(label, QString());
         QVERIFY(label->toolTip().isEmpty());
         QCOMPARE(shownToolTip(label), QStringLiteral("بیرون"));

@@ -35,7 +35,7 @@ protected:
         const QString text = widget->toolTip();
         if (text.isEmpty())
             return false; // on to the parent, as Qt does
-        const QString shown = QStringLiteral("<p style=\"white-space:pre-wrap\">")
+        const QString shown = QStringLiteral("<p style=\"white-space:pre\">")
                               + boundedText(text, kWrappedTextBound).toHtmlEscaped() + QStringLiteral("</p>");
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), shown, widget, QRect(), widget->toolTipDuration());
         return true;

@@ -65,8 +65,9 @@ private:
 
 // Gives the widget a tooltip that shows `text` as it is written. Qt takes a tooltip that
 // looks like markup for rich text, so a product named "<b>x</b><img src=…>" would show bold
-// with a picture; shown through here it reads as typed, line breaks and spaces kept, cut
-// as a wrapped label's text is (boundedText). `toolTip()` keeps the text itself. Every
+// with a picture; shown through here it reads as typed, its lines as they are (not wrapped
+// again, as Qt shows a plain tooltip) and its spaces kept, cut as a wrapped label's text is
+// (boundedText). `toolTip()` keeps the text itself. Every
 // tooltip of the program is set through here; an empty text clears it.
 void setPlainToolTip(QWidget *widget, const QString &text);
 
