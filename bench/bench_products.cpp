@@ -74,25 +74,6 @@ QByteArray request(QNetworkAccessManager &nam, const QUrl &url, const QByteArray
     return out;
 }
 
-qint64 peakKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
-// Makes the peak resident size start again from the current one.
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 struct Client {
     QTemporaryDir dir;
     QNetworkAccessManager network;
@@ -265,22 +246,11 @@ int crop(int runs)
         pause(200);
         const qint64 idle = residentKiB().value_or(-1);
         resetPeak();
-        QElapsedTimer gapClock;
-        gapClock.start();
-        qint64 last = 0;
-        double gap = 0;
-        QTimer tick;
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = gapClock.nsecsElapsed();
-            gap = std::max(gap, double(now - last) / 1e6);
-            last = now;
-        });
-        tick.start(1);
+        std::optional<LoopGaps> gaps(std::in_place);
         bool done = false;
         ProductImageCropResult result;
         QElapsedTimer t;
         t.start();
-        last = gapClock.nsecsElapsed();
         auto run = [](ProductImageCrop crop, QString folder, ProductImageCropResult *out,
                       bool *finished) -> QCoro::Task<void> {
             *out = co_await cropProductImage(std::move(crop), std::move(folder));
@@ -289,7 +259,8 @@ int crop(int runs)
         runDetached(run(ProductImageCrop{source, 0, frame}, dir.path(), &result, &done));
         waitUntilIdle([&done] { return done; }, 20000);
         const double elapsed = double(t.nsecsElapsed()) / 1e6;
-        tick.stop();
+        const double gap = gaps->longestMs();
+        gaps.reset();
         const qint64 peak = peakKiB();
         if (result.path.isEmpty()) {
             std::printf("crop failed: %s\n", qPrintable(result.error));

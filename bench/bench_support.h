@@ -84,16 +84,53 @@ inline double percentile(std::vector<double> values, double p)
     return values[index];
 }
 
-// Resident set of a process in KiB (this process by default), from /proc.
-inline std::optional<qint64> residentKiB(qint64 pid = 0)
+// A line of /proc/<pid>/status in KiB (this process by default), such as "VmRSS".
+inline std::optional<qint64> statusKiB(const QByteArray &field, qint64 pid = 0)
 {
     QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
+    const QByteArray key = field + ':';
     for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
     return std::nullopt;
 }
+
+// Resident set of a process in KiB (this process by default), from /proc.
+inline std::optional<qint64> residentKiB(qint64 pid = 0) { return statusKiB("VmRSS", pid); }
+
+// The most this process has held resident since the last resetPeak, in KiB; -1 when unknown.
+inline qint64 peakKiB() { return statusKiB("VmHWM").value_or(-1); }
+inline void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The longest the event loop went without turning while this lives: the longest gap between
+// two ticks of a 1 ms timer, the time since the last tick included.
+class LoopGaps {
+public:
+    LoopGaps()
+    {
+        _clock.start();
+        _tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_tick, &QTimer::timeout, [this] {
+            const qint64 now = _clock.nsecsElapsed();
+            _longest = std::max(_longest, now - _last);
+            _last = now;
+        });
+        _tick.start(1);
+    }
+    [[nodiscard]] double longestMs() const { return double(std::max(_longest, _clock.nsecsElapsed() - _last)) / 1e6; }
+
+private:
+    QElapsedTimer _clock;
+    QTimer _tick;
+    qint64 _last = 0;
+    qint64 _longest = 0;
+};
 
 } // namespace velmora::bench

@@ -1,5 +1,8 @@
 #include "../schedule/owner_sim_client.h"
 
+#include "support/large_pictures.h"
+#include "support/task_outcome.h"
+
 #include "core/async/fire_and_forget.h"
 #include "features/app_banner/data/app_banner_repository.h"
 #include "features/app_banner/data/app_banner_service.h"
@@ -10,6 +13,7 @@
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 
 using namespace velmora;
 using namespace sim_client;
+using namespace std::chrono_literals;
 namespace T = app_banner_texts;
 
 namespace {
@@ -351,6 +356,62 @@ private Q_SLOTS:
         f.surface()->done();
         QTRY_VERIFY(step->done);
         QTRY_COMPARE(f.viewedReports(7), 1);
+    }
+
+    // A picture whose header states far more pixels than the banner is ever shown at, or an
+    // answer past the pictures' byte limit, is refused (the first never decoded, the second
+    // never read whole): the banner still shows, with the broken-picture stand-in.
+    void refusesPicturesPastTheLimits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("20000² PNG") << QStringLiteral("pixels");
+        QTest::newRow("6 MB answer") << QStringLiteral("bytes");
+    }
+    void refusesPicturesPastTheLimits()
+    {
+        QFETCH(QString, kind);
+        Fixture f;
+        QByteArray bytes;
+        if (kind == QLatin1String("pixels")) {
+            bytes = test_support::halvesPng(20000);
+            QVERIFY(bytes.size() < kMaxPictureBytes);
+        } else {
+            // A picture of 600 × 300 whose file runs on past its end: read whole, it decodes.
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(test_support::halvesImage(600, 300).save(&buffer, "PNG"));
+            QVERIFY(!QImage::fromData(bytes).isNull());
+            bytes.append(QByteArray(6 * 1024 * 1024, '\0'));
+            QVERIFY(!QImage::fromData(bytes).isNull());
+        }
+        owner_sim::ScriptedAnswer picture;
+        picture.body = bytes;
+        picture.contentType = "image/png";
+        f.sim.pushAnswer("GET", QStringLiteral("/images/banners/refused.png"), picture);
+        f.sim.setBanner(banner({{"image_url", "{base}/images/banners/refused.png"}}));
+        auto step = startStep(f);
+        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), 60000);
+        QVERIFY(!f.window->findChild<AppBannerContent *>()->hasPicture());
+        f.save(QStringLiteral("banner-refused-picture-") + kind);
+        f.surface()->done();
+        QTRY_VERIFY(step->done);
+        QVERIFY(step->shown);
+    }
+
+    // A picture whose bytes keep coming, one every 10 ms, never runs out the wait between two
+    // bytes: the whole limit (300 ms here) ends it as no picture.
+    void aTricklingPictureEnds()
+    {
+        Fixture f;
+        owner_sim::ScriptedAnswer picture;
+        picture.body = QByteArray(1000, 'x');
+        picture.contentType = "image/png";
+        picture.trickleMs = 10;
+        f.sim.pushAnswer("GET", QStringLiteral("/images/banners/slow.png"), picture);
+        const QUrl url(f.sim.baseUrl().toString() + QStringLiteral("/images/banners/slow.png"));
+        auto loaded = velmora::test::start(loadBannerImage(f.network, url, QSize(1200, 1200), 300ms));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded->done, 30000);
+        QVERIFY(loaded->value && !loaded->value->has_value());
     }
 
     void nothingWithoutACampaign()

@@ -61,7 +61,12 @@ inline QString megabyteText()
 }
 
 struct CommentsFixture : SimFixture {
-    CommentsFixture() { signIn(); }
+    explicit CommentsFixture(HttpTimeouts timeouts = {ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout,
+                                                      ApiService::kWholeTimeout})
+        : SimFixture(timeouts)
+    {
+        signIn();
+    }
 };
 
 } // namespace comments_test

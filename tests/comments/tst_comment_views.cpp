@@ -49,7 +49,10 @@ struct ViewFixture : CommentsFixture {
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<QWidget> window;
 
-    explicit ViewFixture(int width, int height = 900)
+    explicit ViewFixture(int width, int height = 900,
+                         HttpTimeouts timeouts = {ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout,
+                                                  ApiService::kWholeTimeout})
+        : CommentsFixture(timeouts)
     {
         ApiService *client = api.get();
         ServiceRegistry *r = &registry;
@@ -456,6 +459,40 @@ private Q_SLOTS:
         QTest::mouseClick(retry, Qt::LeftButton);
         auto *page = qobject_cast<CommentScreen *>(f.router->currentPage());
         QTRY_COMPARE(page->itemCount(), 10);
+    }
+
+    // An answer that keeps coming a byte at a time never lets the 20 s between two bytes run
+    // out: the whole request's limit (here 400 ms) ends it, the waiting indicator gives way to
+    // the time-out text with a retry, and the retry reads the comments.
+    void aTricklingAnswerEndsInTheTimeOutAndARetry()
+    {
+        using namespace std::chrono_literals;
+        ViewFixture f(1280, 900, {ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout, 400ms});
+        owner_sim::ScriptedAnswer trickle;
+        trickle.body = pageJson({1, 2, 3});
+        trickle.trickleMs = 20;
+        f.sim.pushAnswer("GET", kCommentsPath, trickle);
+        f.router->go(QStringLiteral("/comments"));
+        auto *page = qobject_cast<CommentScreen *>(f.router->currentPage());
+        QVERIFY(page);
+        auto shown = [page](const QString &name) -> QWidget * {
+            for (QWidget *w : page->findChildren<QWidget *>(name))
+                if (w->isVisible())
+                    return w;
+            return nullptr;
+        };
+        QTRY_VERIFY(shown(QStringLiteral("comments-loading")));
+        QCOMPARE(labelText(shown(QStringLiteral("comments-loading")), QStringLiteral("my-loading-text")), QStringLiteral("صبر کنید"));
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("comments-retry")), 30000);
+        QWidget *retryView = shown(QStringLiteral("comments-retry"));
+        QCOMPARE(labelText(retryView, QStringLiteral("my-retry-message")), QStringLiteral("اتصال به سرور برقرار نشد (Timeout)"));
+        QVERIFY(!shown(QStringLiteral("comments-loading")));
+        grabTo(f.window.get(), QStringLiteral("comments-trickle-timeout"));
+        auto *retry = retryView->findChild<QPushButton *>(QStringLiteral("my-retry-button"));
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(page->itemCount(), 10);
+        QCOMPARE(f.pagesAsked(), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/async/timeout.h"
 #include "core/network/api_result.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -132,6 +133,20 @@ std::optional<TransportFailureKind> kindOf(QCoro::Task<HttpResponse> task)
     return QCoro::waitFor(failureKind(std::move(task)));
 }
 
+// How a request ended: "answered", its failure's text as the owner reads it, or "never
+// ended" when it still ran after 30 s.
+QCoro::Task<QString> endingOf(QCoro::Task<HttpResponse> task)
+{
+    try {
+        co_await withTimeout(std::move(task), 30s);
+        co_return QStringLiteral("answered");
+    } catch (const TransportFailure &f) {
+        co_return EmptyResult::failureFromTransport(f).message.value_or(QString());
+    } catch (const TimeoutError &) {
+        co_return QStringLiteral("never ended");
+    }
+}
+
 // What happened, in order: "cleaned" when the sign-out clean-up ended, "answered" for each
 // caller when its result came.
 using Events = QStringList;
@@ -263,6 +278,42 @@ private Q_SLOTS:
         clock.start();
         QCOMPARE(*kindOf(slow.api->patch(QStringLiteral("v4/stores/1/switch"), {}, quick)), TransportFailureKind::receiveTimeout);
         QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // An answer that comes a byte at a time (a chunked answer whose last chunk never comes)
+    // restarts the wait between two bytes at each byte: only the whole request's limit ends
+    // it, as the time-out, for a read and for a change alike; the next request is answered.
+    void aTricklingAnswerEndsAtTheWholeLimit_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("GET") << QByteArray("GET") << QStringLiteral("v4/comments");
+        QTest::newRow("PATCH") << QByteArray("PATCH") << QStringLiteral("v4/stores/101/switch");
+        QTest::newRow("POST multipart") << QByteArray("POST") << QStringLiteral("v4/products");
+    }
+    void aTricklingAnswerEndsAtTheWholeLimit()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        SimFixture f({1000ms, std::nullopt, ApiService::kReceiveTimeout, 300ms});
+        f.signIn();
+        owner_sim::ScriptedAnswer trickle;
+        trickle.body = R"({"status": 1, "data": []})";
+        trickle.trickleMs = 10;
+        f.sim.pushAnswer(method, QStringLiteral("/api/owner/") + path, trickle);
+        auto call = [&]() -> QCoro::Task<HttpResponse> {
+            if (method == "GET")
+                return f.api->get(path);
+            if (method == "PATCH")
+                return f.api->patch(path, Json::object());
+            MultipartForm form;
+            form.fields = {{QStringLiteral("name"), QStringLiteral("کباب")}};
+            return f.api->post(path, form);
+        };
+        const QString ending = QCoro::waitFor(endingOf(call()));
+        QCOMPARE(ending, QStringLiteral("اتصال به سرور برقرار نشد (Timeout)"));
+        f.answerNext(method, QStringLiteral("/api/owner/") + path, 200, R"({"status": 1})");
+        QCOMPARE(QCoro::waitFor(endingOf(call())), QStringLiteral("answered"));
     }
 
     // The simulator closes the connection once the request has arrived, on a connection kept alive

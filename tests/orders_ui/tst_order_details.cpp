@@ -2,6 +2,7 @@
 #include "ui/kit_test_support.h"
 
 #include "core/di/service_registry.h"
+#include "core/utils/money.h"
 #include "features/orders/domain/order_printing.h"
 #include "features/orders/view/order_details_surface.h"
 #include "features/orders/view/order_widget.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <limits>
 #include <optional>
 
 using namespace orders_ui_test;
@@ -160,6 +162,35 @@ private Q_SLOTS:
         if (auto *area = qobject_cast<QScrollArea *>(scroll))
             area->ensureWidgetVisible(extraAmounts.first());
         save(f.window.get(), QStringLiteral("order-details-extras"));
+    }
+
+    // A price of 1e30 from the platform reads as the largest 64-bit amount; what the details
+    // work out from it (an extra's price times its quantity, a line's price before its
+    // discount) stays at that end of the range instead of wrapping round to a negative.
+    void anAmountPastTheRangeHoldsAtItsEnd()
+    {
+        DetailsFixture f;
+        const Json placed = f.sim.placeOrder(
+            0, {{"products", Json::array({{{"id", 7}, {"name", "جوجه"}, {"image", ""}, {"price", 1e30}, {"discount", 5000},
+                                          {"count", 2}, {"category", "غذا"}, {"unit", "عدد"}, {"details", Json::array()}}})},
+                {"extras", Json::array({{{"name", "نوشابه"}, {"price", 1e30}, {"quantity", 2}}})}});
+        f.loadToday();
+        const OrderSummary order = f.pending(QString::number(placed["id"].get<qint64>()));
+        QCOMPARE(order.products.value(0).price, std::numeric_limits<qint64>::max());
+        LiveOrderBuilder *live = f.openWith(order, OrderDetailsOptions{});
+        QVERIFY(live && live->shell());
+        const QString largest = QStringLiteral("9,223,372,036,854,775,807");
+        auto *extra = live->findChild<QLabel *>(QStringLiteral("order-extra-amount"));
+        QVERIFY(extra);
+        QCOMPARE(extra->text(), formatGrouped(std::numeric_limits<qint64>::max(), DigitSet::persian));
+        auto *old = live->findChild<QLabel *>(QStringLiteral("order-product-old-price"));
+        QVERIFY(old);
+        QCOMPARE(old->text(), largest);
+        // No amount of the details reads as a negative one, in either form.
+        static const QRegularExpression negative(QStringLiteral("^[-\u2212][0-9\u06F0-\u06F9,\u066C]+( تومان)?$"));
+        for (QLabel *label : live->findChildren<QLabel *>())
+            QVERIFY2(!negative.match(label->text().trimmed()).hasMatch(),
+                     qPrintable(label->objectName() + QStringLiteral(": ") + label->text()));
     }
 
     // The chosen minutes start at the order's own when it is one of the choices.

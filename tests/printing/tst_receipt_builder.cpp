@@ -63,6 +63,14 @@ Json option(const char *name, qint64 quantity, double price)
     return {{"id", "31"}, {"product_id", "7"}, {"name", name}, {"quantity", quantity}, {"price", price}};
 }
 
+// The rows of a test run once for the receipt and once for the kitchen ticket.
+void bothTemplates()
+{
+    QTest::addColumn<int>("tmpl");
+    QTest::newRow("full") << int(PrintTemplate::full);
+    QTest::newRow("compact") << int(PrintTemplate::compact);
+}
+
 } // namespace
 
 class TestReceiptBuilder : public QObject {
@@ -281,9 +289,7 @@ private Q_SLOTS:
     // of 2 gives the option 2 × its price, neither 3 × nor 6 ×, in either template.
     void optionAmountIsItsOwn_data()
     {
-        QTest::addColumn<int>("tmpl");
-        QTest::newRow("full") << int(PrintTemplate::full);
-        QTest::newRow("compact") << int(PrintTemplate::compact);
+        bothTemplates();
     }
     void optionAmountIsItsOwn()
     {
@@ -304,11 +310,43 @@ private Q_SLOTS:
         QVERIFY2(has(ls, QStringLiteral("270,000")), qPrintable(text)); // the line itself: 90,000 × 3
     }
 
+    // A price of 1e30 reads as the largest 64-bit amount; the line's price times its count
+    // is printed at that end of the range, as the details show it, never wrapped round to a
+    // negative amount.
+    void anAmountPastTheRangeHoldsAtItsEnd_data()
+    {
+        bothTemplates();
+    }
+    void anAmountPastTheRangeHoldsAtItsEnd()
+    {
+        QFETCH(int, tmpl);
+        Json huge = line("جوجه", 0, 2, std::nullopt);
+        huge["price"] = 1e30;
+        const OrderSummary o = order({{"products", Json::array({huge})}, {"extras", Json::array()}, {"total_price", 90000}});
+        const ReceiptDocument doc = _builder.render(o, PaperSize::mm80, PrintTemplate(tmpl));
+        const QList<Line> ls = lines(save(doc.pdf, QStringLiteral("amount-past-range-%1").arg(tmpl)));
+        const QString text = allText(ls);
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < ls.size(); ++i)
+            if (ls[i].text.contains(squeezed(QStringLiteral("جوجه"))))
+                at = i;
+        const std::optional<QRectF> countHeading = locate(ls, QStringLiteral("تعداد"));
+        QVERIFY2(at >= 0 && countHeading, qPrintable(text));
+        // Its 25 characters wrap in the narrow amount column, left of the count's: what that
+        // column holds on the line and the few under it.
+        QString row;
+        for (qsizetype i = at; i < std::min(ls.size(), at + 4); ++i)
+            for (qsizetype c = 0; c < ls[i].text.size(); ++c)
+                if (ls[i].boxes[c].right() < countHeading->left())
+                    row += ls[i].text[c];
+        QVERIFY2(row.contains(QStringLiteral("9,223,372,036,854,775,807")), qPrintable(row));
+        static const QRegularExpression negative(QStringLiteral("-[0-9]|[0-9,]-"));
+        QVERIFY2(!negative.match(row).hasMatch(), qPrintable(row));
+    }
+
     void platformDelivery_noCustomerNoCash_data()
     {
-        QTest::addColumn<int>("tmpl");
-        QTest::newRow("full") << int(PrintTemplate::full);
-        QTest::newRow("compact") << int(PrintTemplate::compact);
+        bothTemplates();
     }
     void platformDelivery_noCustomerNoCash()
     {

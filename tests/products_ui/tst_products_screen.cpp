@@ -5,6 +5,7 @@
 #include "features/products/view/categories_widget.h"
 #include "features/products/view/product_details_surface.h"
 #include "features/products/view/quick_price_editor.h"
+#include "support/large_pictures.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QAbstractButton>
@@ -431,6 +432,31 @@ private Q_SLOTS:
 
     // A price is drawn whole when its column holds it, else cut with an ellipsis at its end,
     // never under the edit icon and never losing its leading digits.
+    // A product picture of 20000 × 20000 pixels (generated here, served by the simulator)
+    // is refused before it is decoded: its row shows the placeholder logo, the next row its
+    // own picture.
+    void aPictureFarLargerThanShownShowsThePlaceholder()
+    {
+        owner_sim::ScriptedAnswer huge;
+        huge.body = test_support::halvesPng(20000);
+        huge.contentType = "image/png";
+        PageFixture f(QSize(1280, 820), true, 300,
+                      [&huge](PageFixture &g) { g.sim.pushAnswer("GET", QStringLiteral("/images/products/1002.png"), huge); });
+        f.waitLoaded();
+        click(f.shown(QStringLiteral("product-category-7")));
+        QTRY_VERIFY(f.shown(QStringLiteral("product-row-1002")) && f.shown(QStringLiteral("product-row-1005")));
+        NetworkImage *huger = f.shown(QStringLiteral("product-row-1002"))->findChild<NetworkImage *>();
+        NetworkImage *ordinary = f.shown(QStringLiteral("product-row-1005"))->findChild<NetworkImage *>();
+        QVERIFY(huger && ordinary);
+        QTRY_VERIFY_WITH_TIMEOUT(huger->phase() != NetworkImage::Phase::loading && ordinary->phase() != NetworkImage::Phase::loading,
+                                 60000);
+        QCOMPARE(huger->phase(), NetworkImage::Phase::failed);
+        QCOMPARE(ordinary->phase(), NetworkImage::Phase::loaded);
+        QVERIFY(huger->findChild<QLabel *>(QStringLiteral("product-placeholder-logo"))->isVisible());
+        QVERIFY(!ordinary->findChild<QLabel *>(QStringLiteral("product-placeholder-logo"))->isVisible());
+        grab(f.window.get(), QStringLiteral("huge-picture-placeholder"));
+    }
+
     void aLongPriceKeepsClearOfItsIcon_data()
     {
         QTest::addColumn<int>("width");

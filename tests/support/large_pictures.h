@@ -67,8 +67,9 @@ inline QByteArray deflatedRow(const QByteArray &row)
 
 } // namespace large_pictures_detail
 
-// A side × side PNG of the halves: 8-bit RGB, or 8-bit grey of the halves' grey values.
-inline QString writeHalvesPng(const QString &path, int side, bool grey = false)
+// The bytes of a side × side PNG of the halves: 8-bit RGB, or 8-bit grey of the halves' grey
+// values.
+inline QByteArray halvesPng(int side, bool grey = false)
 {
     using namespace large_pictures_detail;
     const int channels = grey ? 1 : 3;
@@ -108,6 +109,13 @@ inline QString writeHalvesPng(const QString &path, int side, bool grey = false)
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", stream);
     chunk(png, "IEND", {});
+    return png;
+}
+
+// The same written to a file.
+inline QString writeHalvesPng(const QString &path, int side, bool grey = false)
+{
+    const QByteArray png = halvesPng(side, grey);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size())
         qFatal("picture not written");

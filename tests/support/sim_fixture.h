@@ -21,11 +21,14 @@ struct SimFixture {
     velmora::AuthSession session;
     std::unique_ptr<velmora::ApiService> api;
 
-    SimFixture()
+    // The client's own time limits unless a test gives shorter ones.
+    explicit SimFixture(velmora::HttpTimeouts timeouts = {velmora::ApiService::kConnectTimeout, std::nullopt,
+                                                          velmora::ApiService::kReceiveTimeout,
+                                                          velmora::ApiService::kWholeTimeout})
     {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
-        api = std::make_unique<velmora::ApiService>(network, sim.apiBaseUrl(), tokens, session);
+        api = std::make_unique<velmora::ApiService>(network, sim.apiBaseUrl(), tokens, session, timeouts);
     }
 
     void signIn()

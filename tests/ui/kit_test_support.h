@@ -10,8 +10,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHash>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLabel>
 #include <QStyleOptionComboBox>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -185,6 +189,30 @@ inline std::pair<int, int> inkColumns(const QImage &image, QColor ground, int th
             last = x;
         }
     return {first, last};
+}
+
+// What the tooltip of `widget` reads once shown by the event a resting mouse gives: the tip's
+// text as its label lays it out (markup applied, a picture as U+FFFC), or "<no tooltip>".
+inline QString shownToolTip(QWidget *widget)
+{
+    QToolTip::hideText();
+    const QPoint at = widget->rect().center();
+    QHelpEvent event(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    QLabel *tip = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+            tip = qobject_cast<QLabel *>(w);
+    if (!tip)
+        return QStringLiteral("<no tooltip>");
+    const bool rich = tip->textFormat() == Qt::RichText || (tip->textFormat() == Qt::AutoText && Qt::mightBeRichText(tip->text()));
+    QTextDocument read;
+    if (rich)
+        read.setHtml(tip->text());
+    else
+        read.setPlainText(tip->text());
+    QToolTip::hideText();
+    return read.toPlainText();
 }
 
 } // namespace velmora::test

@@ -19,9 +19,11 @@ class ApiService {
 public:
     static constexpr milliseconds kConnectTimeout{20000};
     static constexpr milliseconds kReceiveTimeout{20000};
+    // However its bytes come: an answer that trickles in fails here as a time-out.
+    static constexpr milliseconds kWholeTimeout{60000};
 
     ApiService(QNetworkAccessManager &network, QUrl baseUrl, TokenStorage &tokens, AuthSession &session,
-               HttpTimeouts timeouts = {kConnectTimeout, std::nullopt, kReceiveTimeout});
+               HttpTimeouts timeouts = {kConnectTimeout, std::nullopt, kReceiveTimeout, kWholeTimeout});
     virtual ~ApiService() = default;
 
     QCoro::Task<HttpResponse> get(QString path, QueryParams queryParameters = {}, RequestOptions options = {},
@@ -52,9 +54,10 @@ public:
     // 10 s per try so its three tries stay three.
     static constexpr milliseconds kConnectTimeout{15000};
     static constexpr milliseconds kReceiveTimeout{30000};
+    static constexpr milliseconds kWholeTimeout{60000};
 
     GlobalApiService(QNetworkAccessManager &network, QUrl rootUrl, TokenStorage &tokens,
-                     HttpTimeouts timeouts = {kConnectTimeout, std::nullopt, kReceiveTimeout});
+                     HttpTimeouts timeouts = {kConnectTimeout, std::nullopt, kReceiveTimeout, kWholeTimeout});
     virtual ~GlobalApiService() = default;
 
     // POST /broadcasting/auth with the map as JSON body.

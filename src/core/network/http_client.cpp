@@ -1,6 +1,7 @@
 #include "core/network/http_client.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -209,6 +210,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
     }
 
     QUrl url = resolve(path, query);
+    QElapsedTimer started;
+    started.start();
     for (int hop = 0;; ++hop) {
         QNetworkRequest request(url);
         request.setRawHeader("Accept", "application/json");
@@ -242,12 +245,15 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
             raw->abort();
         };
 
-        QTimer connectTimer, sendTimer, receiveTimer;
-        for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer})
+        QTimer connectTimer, sendTimer, receiveTimer, wholeTimer;
+        for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer, &wholeTimer})
             t->setSingleShot(true);
         QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::connectionTimeout); });
         QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::sendTimeout); });
         QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::receiveTimeout); });
+        QObject::connect(&wholeTimer, &QTimer::timeout, raw, [&] { stopWith(TransportFailureKind::receiveTimeout); });
+        if (_timeouts.whole)
+            wholeTimer.start(std::max<qint64>(0, _timeouts.whole->count() - started.elapsed()));
 
         bool sending = false;
         QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 sent, qint64) {
@@ -288,7 +294,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         if (!raw->isFinished())
             co_await qCoro(raw).waitForFinished();
 
-        for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer})
+        for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer, &wholeTimer})
             t->stop();
         QObject::disconnect(raw, nullptr, nullptr, nullptr);
         QObject::disconnect(cancelled);

@@ -11,11 +11,15 @@
 
 namespace velmora {
 
-// Time limits of a client; none = wait as long as it takes.
+// Time limits of a client; none = wait as long as it takes. `receive` counts the silence
+// between two pieces of the answer, so an answer that comes a byte at a time never runs it
+// out; `whole` bounds the request from its start to the answer's last byte, redirects
+// included, and ends it as a receive time-out.
 struct HttpTimeouts {
     std::optional<milliseconds> connect;
     std::optional<milliseconds> send;
     std::optional<milliseconds> receive;
+    std::optional<milliseconds> whole;
 };
 
 // One configured HTTP client: a base address, the JSON headers, its own time-out timers

@@ -1,5 +1,7 @@
 #include "core/utils/money.h"
 
+#include <QtNumeric>
+
 #include <cmath>
 #include <limits>
 
@@ -33,6 +35,22 @@ QString formatGrouped(double value, DigitSet digits)
         : rounded <= -limit               ? std::numeric_limits<qint64>::min()
                                           : qint64(rounded);
     return formatGrouped(whole, digits);
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return sum;
+}
+
+qint64 saturatingMultiply(qint64 a, qint64 b)
+{
+    qint64 product = 0;
+    if (qMulOverflow(a, b, &product))
+        return (a < 0) == (b < 0) ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return product;
 }
 
 QString formatToman(qint64 value, DigitSet digits)

@@ -13,6 +13,12 @@ namespace velmora {
 // A fractional amount is rounded to the nearest whole number first (halves away from zero).
 [[nodiscard]] QString formatGrouped(double value, DigitSet digits = DigitSet::latin);
 
+// A sum or product of amounts held at the end of the 64-bit range it runs past, never wrapped
+// round to the other sign: an absurd price from the platform times a quantity reads as the
+// largest amount, on the screen and on paper alike, not as a negative one.
+[[nodiscard]] qint64 saturatingAdd(qint64 a, qint64 b);
+[[nodiscard]] qint64 saturatingMultiply(qint64 a, qint64 b);
+
 // The grouped amount followed by " تومان".
 [[nodiscard]] QString formatToman(qint64 value, DigitSet digits = DigitSet::latin);
 

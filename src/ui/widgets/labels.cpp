@@ -5,9 +5,13 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/text_limits.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QToolTip>
 
 namespace velmora {
 
@@ -17,7 +21,43 @@ namespace {
 // only as much as its place holds.
 QString labelShownPart(const QString &text, bool wrap) { return boundedText(text, wrap ? kWrappedTextBound : kLineTextBound); }
 
+// Shows the tooltip of the widgets it watches as markup that reads as their text.
+class PlainToolTips final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip || !watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        const QString text = widget->toolTip();
+        if (text.isEmpty())
+            return false; // on to the parent, as Qt does
+        const QString shown = QStringLiteral("<p style=\"white-space:pre\">")
+                              + boundedText(text, kWrappedTextBound).toHtmlEscaped() + QStringLiteral("</p>");
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), shown, widget, QRect(), widget->toolTipDuration());
+        return true;
+    }
+};
+
+QObject *plainToolTips()
+{
+    static QPointer<PlainToolTips> filter;
+    if (!filter)
+        filter = new PlainToolTips(QCoreApplication::instance());
+    return filter;
+}
+
 } // namespace
+
+void setPlainToolTip(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text);
+    // Installed again, a filter is moved to the front, not added twice.
+    widget->installEventFilter(plainToolTips());
+}
 
 PlainLabel::PlainLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)

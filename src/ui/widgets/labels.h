@@ -63,6 +63,14 @@ private:
 // no longer than a label can show (see boundedText).
 [[nodiscard]] QLabel *plainTextLabel(const QString &text, const AppTextStyle &style, bool wrap = true);
 
+// Gives the widget a tooltip that shows `text` as it is written. Qt takes a tooltip that
+// looks like markup for rich text, so a product named "<b>x</b><img src=…>" would show bold
+// with a picture; shown through here it reads as typed, its lines as they are (not wrapped
+// again, as Qt shows a plain tooltip) and its spaces kept, cut as a wrapped label's text is
+// (boundedText). `toolTip()` keeps the text itself. Every
+// tooltip of the program is set through here; an empty text clears it.
+void setPlainToolTip(QWidget *widget, const QString &text);
+
 // Starts the label's text at the start of its line in the program's direction (the right edge,
 // right to left), whatever the text's own first letter: a plain-text QLabel follows the
 // direction of its text, so a product name in Latin letters would stand at the far left of a

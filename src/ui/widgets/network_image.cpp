@@ -1,14 +1,17 @@
 #include "ui/widgets/network_image.h"
 
-#include <QBuffer>
+#include "core/async/fire_and_forget.h"
+#include "core/network/bounded_reply.h"
+
 #include <QCache>
-#include <QImageReader>
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -34,9 +37,16 @@ QNetworkAccessManager *network()
     return n;
 }
 
+std::chrono::milliseconds &wholeTimeout()
+{
+    static std::chrono::milliseconds whole = kPictureWholeTimeout;
+    return whole;
+}
+
 constexpr int kFadeMs = 200;
 constexpr int kTimeoutMs = 15000;
-constexpr qint64 kMaxPictureBytes = 5 * 1024 * 1024;
+// The widest a picture is decoded at when its widget has no size yet, in logical pixels.
+constexpr int kLargestSide = 2048;
 
 } // namespace
 
@@ -63,6 +73,11 @@ void NetworkImage::setNetwork(QNetworkAccessManager *n)
     sharedNetwork() = n;
 }
 
+void NetworkImage::setWholeTimeout(std::chrono::milliseconds whole)
+{
+    wholeTimeout() = whole;
+}
+
 void NetworkImage::clearCache()
 {
     cache().clear();
@@ -70,7 +85,9 @@ void NetworkImage::clearCache()
 
 bool NetworkImage::isCached(const QString &url)
 {
-    return cache().contains(url);
+    const QString prefix = url + QLatin1Char('@');
+    const QList<QString> keys = cache().keys();
+    return std::any_of(keys.begin(), keys.end(), [&prefix](const QString &key) { return key.startsWith(prefix); });
 }
 
 void NetworkImage::setCover(bool cover)
@@ -90,11 +107,17 @@ void NetworkImage::setDecodeSize(QSize size)
     _decodeSize = size;
 }
 
-QString NetworkImage::_cacheKey() const
+PictureFit NetworkImage::_fit() const
 {
-    if (_decodeSize.isEmpty())
-        return _url;
-    return _url + QStringLiteral("@%1x%2%3").arg(_decodeSize.width()).arg(_decodeSize.height()).arg(_cover ? "c" : "f");
+    const QSize largest(kLargestSide, kLargestSide);
+    const QSize logical = _decodeSize.isEmpty() ? size() : _decodeSize;
+    const QSize shown = logical.isEmpty() ? largest : logical.boundedTo(largest);
+    return PictureFit{(QSizeF(shown) * devicePixelRatioF()).toSize(), _cover};
+}
+
+QString NetworkImage::_cacheKey(const QString &url, const PictureFit &fit)
+{
+    return url + QStringLiteral("@%1x%2%3").arg(fit.box.width()).arg(fit.box.height()).arg(fit.cover ? "c" : "f");
 }
 
 void NetworkImage::setUrl(const std::optional<QString> &url)
@@ -107,13 +130,15 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
         _reply = nullptr;
         old->abort();
     }
+    ++_load;
     _url = next;
     _picture = QPixmap();
     if (_url.isEmpty()) {
         _setPhase(Phase::placeholder);
         return;
     }
-    if (const QPixmap *hit = cache().object(_cacheKey())) {
+    _key = _cacheKey(_url, _fit());
+    if (const QPixmap *hit = cache().object(_key)) {
         _picture = *hit;
         _opacity = 1.0;
         _setPhase(Phase::loaded);
@@ -131,12 +156,7 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
     _reply = reply;
     const QString forUrl = _url;
     connect(reply, &QNetworkReply::finished, this, [this, reply, forUrl] { _finished(reply, forUrl); });
-    // A picture from an address the server handed over is never read past a few
-    // megabytes: an oversized or endless answer ends as a failed picture.
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxPictureBytes || total > kMaxPictureBytes)
-            reply->abort();
-    });
+    boundReply(reply, kMaxPictureBytes, wholeTimeout());
     _setPhase(Phase::loading);
 }
 
@@ -146,36 +166,33 @@ void NetworkImage::_finished(QNetworkReply *reply, const QString &url)
     if (reply != _reply || url != _url)
         return;
     _reply = nullptr;
-    QPixmap picture;
     if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > kMaxPictureBytes) {
         _setPhase(Phase::failed);
         return;
     }
-    const QByteArray bytes = reply->readAll();
-    if (_decodeSize.isEmpty()) {
-        if (!picture.loadFromData(bytes)) {
-            _setPhase(Phase::failed);
-            return;
-        }
-    } else {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize full = reader.size();
-        const qreal ratio = devicePixelRatioF();
-        const QSize target = (QSizeF(_decodeSize) * ratio).toSize();
-        if (full.isValid() && (full.width() > target.width() || full.height() > target.height()))
-            reader.setScaledSize(full.scaled(target, _cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio));
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            _setPhase(Phase::failed);
-            return;
-        }
+    fireAndForget(_decode(reply->readAll(), _load, _key, _fit()), QStringLiteral("picture.decode"));
+}
+
+QCoro::Task<void> NetworkImage::_decode(QByteArray bytes, quint64 load, QString key, PictureFit fit)
+{
+    QPointer<NetworkImage> self(this);
+    const QImage image = co_await decodePictureOnWorker(std::move(bytes), fit);
+    QPixmap picture;
+    if (!image.isNull()) {
         picture = QPixmap::fromImage(image);
+        // Kept also when the frame that asked is gone: a rebuilt one shows it at once.
+        cache().insert(key, new QPixmap(picture), qMax(1, int(qint64(picture.width()) * picture.height() * 4 / 1024)));
     }
-    cache().insert(_cacheKey(), new QPixmap(picture), qMax(1, int(picture.width() * picture.height() * 4 / 1024)));
+    if (!self || self->_load != load)
+        co_return;
+    if (picture.isNull())
+        self->_setPhase(Phase::failed);
+    else
+        self->_show(picture);
+}
+
+void NetworkImage::_show(const QPixmap &picture)
+{
     _picture = picture;
     _opacity = 0.0;
     auto *fade = new QVariantAnimation(this);

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/utils/picture_decoding.h"
+
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <QCoro/QCoroTask>
+
+#include <chrono>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -14,6 +19,8 @@ namespace velmora {
 
 // A picture loaded from an address: the placeholder while it loads (and alone when there
 // is no address), the fallback when loading fails, the picture faded in once it arrives.
+// The picture is decoded on a worker, at most at the size it is shown at; one that is too
+// large to be read or decoded (see boundReply and decodePicture) fails like any other.
 // Loaded pictures are kept in memory for the run, so a rebuilt frame shows them at once.
 class NetworkImage final : public QWidget {
     Q_OBJECT
@@ -29,12 +36,16 @@ public:
     void setCornerRadius(qreal radius);
     // Decode a loaded picture straight to the size it is shown at (in logical pixels, times
     // the screen's pixel ratio), so that a list of thumbnails never holds full photos.
-    // Pictures decoded at a size are cached per size. An empty size decodes in full.
+    // Pictures decoded at a size are cached per size. An empty size decodes at the widget's
+    // size when the address is set.
     void setDecodeSize(QSize size);
     [[nodiscard]] Phase phase() const { return _phase; }
 
     // The connection every picture uses; by default one made on first use.
     static void setNetwork(QNetworkAccessManager *network);
+    // How long a picture's request may take in all, however its bytes come (default
+    // kPictureWholeTimeout); for tests.
+    static void setWholeTimeout(std::chrono::milliseconds whole);
     static void clearCache();
     [[nodiscard]] static bool isCached(const QString &url);
 
@@ -47,12 +58,17 @@ protected:
 private:
     void _setPhase(Phase phase);
     void _finished(QNetworkReply *reply, const QString &url);
-    [[nodiscard]] QString _cacheKey() const;
+    QCoro::Task<void> _decode(QByteArray bytes, quint64 load, QString key, PictureFit fit);
+    void _show(const QPixmap &picture);
+    [[nodiscard]] PictureFit _fit() const;
+    [[nodiscard]] static QString _cacheKey(const QString &url, const PictureFit &fit);
 
     QPixmap _placeholder;
     QPixmap _fallback;
     QPixmap _picture;
     QString _url;
+    QString _key; // the cache key of the picture asked for
+    quint64 _load = 0; // one more at each address set: a late decode of another is dropped
     QSize _decodeSize;
     bool _cover = false;
     qreal _radius = 8;

@@ -4,6 +4,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ QWidget *pageAppBar(const QString &objectPrefix, const QString &title, std::func
     row->addWidget(label, 1);
     if (refresh) {
         QToolButton *button = barButton(objectPrefix + QStringLiteral("-refresh"), QStringLiteral("refresh"));
-        button->setToolTip(refreshTip);
+        setPlainToolTip(button, refreshTip);
         row->addWidget(button);
         *refresh = button;
     }

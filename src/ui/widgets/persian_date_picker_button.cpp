@@ -7,6 +7,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/theme/kit_styles.h"
 #include "ui/widgets/jalali_calendar_widget.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ void PersianDatePickerButton::refresh()
 {
     const QString full = displayedText();
     _text->setVisible(!full.isEmpty());
-    _text->setToolTip(full);
+    setPlainToolTip(_text, full);
     const int room = std::max(0, _text->width());
     _text->setText(room > 0 ? _text->fontMetrics().elidedText(full, Qt::ElideRight, room) : full);
     _clear->setVisible(_date.has_value());

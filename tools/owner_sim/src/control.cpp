@@ -139,6 +139,7 @@ void registerControlRoutes(Simulator::Impl &sim)
         a.contentType = QByteArray::fromStdString(body.value("content_type", std::string("application/json")));
         a.delayMs = body.value("delay_ms", 0);
         a.drop = body.value("drop", false);
+        a.trickleMs = body.value("trickle_ms", 0);
         if (const auto headers = body.find("headers"); headers != body.end()) {
             if (!headers->is_object())
                 return bad(QStringLiteral("headers must be an object of texts"));

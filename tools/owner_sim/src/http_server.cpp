@@ -6,10 +6,12 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QSet>
+#include <QTimer>
 #include <QWebSocket>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace owner_sim {
@@ -48,6 +50,31 @@ void HttpResponder::send(int status, const QByteArray &contentType, const QByteA
     _responder->writeHeader("Content-Length", QByteArray::number(body.size()));
     _responder->writeBody(body);
     _responder.reset();
+}
+
+void HttpResponder::trickle(int status, const QByteArray &contentType, const QByteArray &body,
+                            const QList<QPair<QByteArray, QByteArray>> &extraHeaders, int intervalMs)
+{
+    if (!connected())
+        return;
+    const QByteArray bytes = body.isEmpty() ? QByteArray(" ") : body;
+    auto chunk = [bytes](qsizetype at) { return "1\r\n" + bytes.mid(at % bytes.size(), 1) + "\r\n"; };
+    _responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    if (!contentType.isEmpty())
+        _responder->writeHeader("Content-Type", contentType);
+    for (const auto &h : extraHeaders)
+        _responder->writeHeader(h.first, h.second);
+    _responder->writeHeader("Transfer-Encoding", "chunked");
+    _responder->writeBody(chunk(0));
+    _responder.reset();
+    // The timer goes with the connection.
+    auto *timer = new QTimer(_socket);
+    QPointer<QTcpSocket> socket = _socket;
+    QObject::connect(timer, &QTimer::timeout, timer, [socket, chunk, next = qsizetype(1)]() mutable {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(chunk(next++));
+    });
+    timer->start(std::max(1, intervalMs));
 }
 
 void HttpResponder::drop()

@@ -39,6 +39,11 @@ public:
     ~HttpResponder();
     void send(int status, const QByteArray &contentType, const QByteArray &body,
               const QList<QPair<QByteArray, QByteArray>> &extraHeaders = {});
+    // The head now, then the body as a chunked answer one byte every `intervalMs`, round and
+    // round, its last chunk never sent: an answer that never ends while bytes keep coming.
+    // It stops when the peer closes the connection.
+    void trickle(int status, const QByteArray &contentType, const QByteArray &body,
+                 const QList<QPair<QByteArray, QByteArray>> &extraHeaders, int intervalMs);
     void drop(); // close the connection without an answer
     [[nodiscard]] bool connected() const;
 

@@ -142,6 +142,8 @@ void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder
         auto finish = [s, shared] {
             if (s.drop)
                 shared->drop();
+            else if (s.trickleMs > 0)
+                shared->trickle(s.status, s.contentType, s.body, s.headers, s.trickleMs);
             else
                 shared->send(s.status, s.body.isEmpty() && s.contentType == "application/json" ? QByteArray() : s.contentType,
                              s.body, s.headers);

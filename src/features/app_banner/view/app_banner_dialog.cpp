@@ -1,21 +1,25 @@
 #include "features/app_banner/view/app_banner_dialog.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/utils/picture_decoding.h"
 #include "features/app_banner/data/app_banner_service.h"
 #include "features/app_banner/domain/app_banner_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,6 +35,8 @@ namespace BannerT = app_banner_texts;
 
 constexpr int kActionHeight = 48;
 constexpr double kFallbackAspect = 0.5; // height / width of the neutral picture
+// The most device pixels a banner's picture is decoded at along either side.
+constexpr int kLargestBannerSide = 8192;
 
 struct Later {
     void operator()(QObject *o) const { o->deleteLater(); }
@@ -49,7 +55,7 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
     setAttribute(Qt::WA_TranslucentBackground);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("app-banner-close"));
-    close->setToolTip(BannerT::kClose);
+    setPlainToolTip(close, BannerT::kClose);
     close->setAccessibleName(BannerT::kClose);
     // Over the picture, whatever the theme: a dark disc with a light cross.
     close->setIcon(AppIcons::icon(AppIcons::close, QColor::fromRgba(AppColors::onBrand)));
@@ -68,7 +74,7 @@ AppBannerContent::AppBannerContent(const AppBannerCampaign &banner, int cornerRa
         action->setFixedHeight(kActionHeight);
         action->setCursor(Qt::PointingHandCursor);
         action->setAccessibleName(banner.actionLabel);
-        action->setToolTip(banner.actionLabel);
+        setPlainToolTip(action, banner.actionLabel);
         // The button is the banner's bottom edge: it carries the bottom corners.
         const int r = roundBottom ? cornerRadius : 0;
         action->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: none; font-weight: 600;"
@@ -149,20 +155,33 @@ void AppBannerContent::paintEvent(QPaintEvent *)
     }
 }
 
-QCoro::Task<std::optional<QImage>> loadBannerImage(QNetworkAccessManager &network, QUrl url)
+QCoro::Task<std::optional<QImage>> loadBannerImage(QNetworkAccessManager &network, QUrl url, QSize largest,
+                                                   std::chrono::milliseconds whole)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(15000);
     std::unique_ptr<QNetworkReply, Later> reply(network.get(request));
+    boundReply(reply.get(), kMaxPictureBytes, whole);
     co_await qCoro(reply.get()).waitForFinished();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300
+        || reply->bytesAvailable() > kMaxPictureBytes)
         co_return std::nullopt;
-    QImage image;
-    if (!image.loadFromData(reply->readAll()))
+    QImage image = co_await decodePictureOnWorker(reply->readAll(), PictureFit{largest});
+    if (image.isNull())
         co_return std::nullopt;
     co_return image;
+}
+
+QSize largestBannerPicture(const QWidget *context)
+{
+    // The banner is never wider than its window, which is never larger than its screen.
+    const QScreen *screen = context ? context->screen() : QGuiApplication::primaryScreen();
+    const QSize largest(kLargestBannerSide, kLargestBannerSide);
+    if (!screen)
+        return largest;
+    return (QSizeF(screen->size()) * screen->devicePixelRatio()).toSize().boundedTo(largest);
 }
 
 QCoro::Task<bool> showAppBanner(QWidget *context, const AppBannerCampaign &banner, QImage image)
@@ -226,7 +245,7 @@ QCoro::Task<bool> showAppBannerIfAvailable(QWidget *context, AppBannerService &s
     // A picture that fails to load still shows the banner, with a neutral picture.
     std::optional<QImage> image;
     try {
-        image = co_await loadBannerImage(network, banner->imageUrl);
+        image = co_await loadBannerImage(network, banner->imageUrl, largestBannerPicture(shown));
     } catch (const std::exception &e) {
         qWarning().noquote() << "banner: picture request failed:" << e.what();
         co_return false;

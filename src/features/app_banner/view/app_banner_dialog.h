@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/network/bounded_reply.h"
 #include "features/app_banner/domain/app_banner_campaign.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -54,8 +56,13 @@ struct AppBannerNavigation {
     std::function<bool(const QUrl &)> openUrl;
 };
 
-// Loads a picture; none when it could not be loaded (never throws).
-QCoro::Task<std::optional<QImage>> loadBannerImage(QNetworkAccessManager &network, QUrl url);
+// Loads a picture, decoded on a worker to fit inside `largest` (device pixels); none when it
+// could not be loaded, is larger than a picture may be or does not decode (never throws).
+QCoro::Task<std::optional<QImage>> loadBannerImage(QNetworkAccessManager &network, QUrl url, QSize largest,
+                                                   std::chrono::milliseconds whole = kPictureWholeTimeout);
+
+// The most the banner's picture is shown at over the window of `context`: its screen.
+[[nodiscard]] QSize largestBannerPicture(const QWidget *context);
 
 // Opens the banner over the window of `context` as a dialog or a bottom sheet, as the
 // banner says, and resumes with true when its action button was pressed.

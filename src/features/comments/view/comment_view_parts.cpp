@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -39,7 +40,7 @@ QToolButton *iconButton(const QString &objectName, const QString &icon, AppColor
 {
     auto *button = new QToolButton;
     button->setObjectName(objectName);
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(AppIcons::icon(icon, colour));

@@ -5,6 +5,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ ElidedLabel::ElidedLabel(const QString &text, QWidget *parent)
 {
     setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    setToolTip(text);
+    setPlainToolTip(this, text);
     QLabel::setText(text);
 }
 

@@ -435,7 +435,7 @@ QWidget *EmployeesScreen::_card(const Employee &employee)
 
     auto *menuButton = new QToolButton;
     menuButton->setObjectName(QStringLiteral("employee-menu-%1").arg(employee.id));
-    menuButton->setToolTip(EmployeesT::kOptions);
+    setPlainToolTip(menuButton, EmployeesT::kOptions);
     menuButton->setAutoRaise(true);
     menuButton->setFixedSize(36, 36);
     menuButton->setIconSize(QSize(20, 20));

@@ -15,6 +15,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ QWidget *MainShell::_buildAppBarContent()
     menu->setIcon(AppIcons::icon(QStringLiteral("menu"), QColor::fromRgba(AppColors::label)));
     menu->setIconSize(QSize(24, 24));
     menu->setAutoRaise(true);
-    menu->setToolTip(main_texts::menu);
+    setPlainToolTip(menu, main_texts::menu);
     connect(menu, &QToolButton::clicked, this, &MainShell::openDrawer);
     row->addWidget(menu);
 

@@ -14,6 +14,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/network_image.h"
 
 #include <QFrame>
@@ -119,7 +120,7 @@ QWidget *MainShell::_buildIdentityCard(bool compact, bool fromDrawer)
     shell_ui::passThrough(logo);
 
     if (compact) {
-        card->setToolTip(name);
+        setPlainToolTip(card, name);
         auto *dot = new StatusDot(status, 10, true);
         dot->setParent(frame);
         dot->setObjectName(QStringLiteral("store-status-dot"));

@@ -56,7 +56,7 @@ ElidedLabel::ElidedLabel(const QString &text, int size, int weight, QRgb colour)
     setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(rgba(QColor::fromRgba(colour))));
     setMinimumWidth(10);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setToolTip(QString());
+    setPlainToolTip(this, QString());
     QLabel::setText(text);
 }
 

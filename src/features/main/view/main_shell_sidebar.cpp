@@ -15,6 +15,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ QWidget *MainShell::_buildSidebarContent(bool expanded)
         } else if (_activeStore) {
             auto *status = new StoreStatusActionButton(*_activeStore);
             status->setObjectName(QStringLiteral("store-status-button"));
-            status->setToolTip(main_texts::storeStatusTitle);
+            setPlainToolTip(status, main_texts::storeStatusTitle);
             col->addWidget(status, 0, Qt::AlignHCenter);
         }
     }
@@ -93,7 +94,7 @@ QWidget *MainShell::_buildTile(const MainNavigationItem &item, bool selected, bo
     tap->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     tap->setAccessibleName(item.label);
     if (!expanded)
-        tap->setToolTip(item.label);
+        setPlainToolTip(tap, item.label);
     auto *tapLayout = new QHBoxLayout(tap);
     tapLayout->setContentsMargins(0, 0, 0, 0);
 
@@ -216,7 +217,7 @@ QWidget *MainShell::_buildLogoutTile(const QString &key, bool expanded, bool fro
     connect(button, &QToolButton::clicked, this, run);
 
     if (!expanded) {
-        button->setToolTip(main_texts::logoutTitle);
+        setPlainToolTip(button, main_texts::logoutTitle);
         tileLayout->addWidget(button, 0, Qt::AlignHCenter);
         return tile;
     }
@@ -251,7 +252,7 @@ QWidget *MainShell::_buildVersionLine(bool longForm)
     line->setProperty("longForm", longForm);
     line->setLayoutDirection(Qt::LeftToRight);
     line->setAlignment(Qt::AlignCenter);
-    line->setToolTip(text);
+    setPlainToolTip(line, text);
     return line;
 }
 

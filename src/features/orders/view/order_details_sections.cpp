@@ -6,6 +6,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/lable_widget.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/network_image.h"
@@ -183,7 +184,7 @@ void copyableValue(QBoxLayout *into, const QString &key, const QString &label, c
     column->addWidget(text);
     auto *copy = new QToolButton;
     copy->setObjectName(key + QStringLiteral("-button"));
-    copy->setToolTip(OrdersT::kCopy);
+    setPlainToolTip(copy, OrdersT::kCopy);
     copy->setAutoRaise(true);
     copy->setCursor(Qt::PointingHandCursor);
     copy->setIcon(AppIcons::icon(QStringLiteral("order/copy"), AppColors::icon));
@@ -366,7 +367,8 @@ void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products)
         texts->addLayout(price);
         if (product.price != 0) {
             if (product.discount > 0) {
-                QLabel *old = orderText(formatGrouped(product.price + product.discount), 11, QFont::Normal, AppColors::description);
+                QLabel *old = orderText(formatGrouped(saturatingAdd(product.price, product.discount)), 11, QFont::Normal,
+                                        AppColors::description);
                 old->setObjectName(QStringLiteral("order-product-old-price"));
                 QFont f = old->font();
                 f.setStrikeOut(true);
@@ -451,8 +453,8 @@ void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras)
             texts->addLayout(sub);
             // Unlike the details' other amounts, an extra's is written as the fa_IR locale writes a
             // number: Persian digits grouped with U+066C.
-            QLabel *amount = orderText(formatGrouped(extra.price * extra.quantity, DigitSet::persian), 12, QFont::Normal,
-                                       AppColors::description);
+            QLabel *amount = orderText(formatGrouped(saturatingMultiply(extra.price, extra.quantity), DigitSet::persian), 12,
+                                       QFont::Normal, AppColors::description);
             amount->setObjectName(QStringLiteral("order-extra-amount"));
             sub->addWidget(amount);
             sub->addWidget(new LableWidget(OrdersT::kToman));

@@ -12,6 +12,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/network_image.h"
 
@@ -128,7 +129,7 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     titles->addWidget(_label);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("order-details-close"));
-    close->setToolTip(OrdersT::kClose);
+    setPlainToolTip(close, OrdersT::kClose);
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));

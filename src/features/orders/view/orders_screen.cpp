@@ -16,6 +16,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
 
@@ -151,7 +152,7 @@ OrdersScreen::OrdersScreen(OrdersCubit &cubit, ActiveStoreCubit &stores, OrdersS
     column->addWidget(_tabStack, 1);
     _phoneButton = new QToolButton(_ordersPage);
     _phoneButton->setObjectName(QStringLiteral("phone-order-button"));
-    _phoneButton->setToolTip(OrdersT::kPhoneOrderTooltip);
+    setPlainToolTip(_phoneButton, OrdersT::kPhoneOrderTooltip);
     _phoneButton->setCursor(Qt::PointingHandCursor);
     _phoneButton->setFixedSize(56, 56);
     _phoneButton->setIcon(AppIcons::icon(QStringLiteral("order/phone"), QColor(Qt::white)));

@@ -742,7 +742,7 @@ void PhoneOrderFormScreen::_rebuildAddresses()
         row->addWidget(body, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("phone-order-delete-address"));
-        remove->setToolTip(PhoneOrderT::kDeleteAddress);
+        setPlainToolTip(remove, PhoneOrderT::kDeleteAddress);
         remove->setAutoRaise(true);
         remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         remove->setIconSize(QSize(20, 20));

@@ -99,7 +99,7 @@ BlockPtr products(const OrderSummary &order, bool includeExtrasAndTotal)
     rows.push_back({leftCell(receipt_texts::amount, 8), centreCell(receipt_texts::count, 8),
                     rightCell(receipt_texts::productName, 8), kHeadingFill});
     for (const OrderProduct &line : order.products) {
-        const qint64 amount = line.subtotal ? *line.subtotal : line.price * line.count;
+        const qint64 amount = line.subtotal ? *line.subtotal : saturatingMultiply(line.price, line.count);
         rows.push_back({leftCell(formatGrouped(amount), 8), centreCell(QString::number(line.count), 10),
                         rightCell(line.name, 7), std::nullopt});
         // An option's amount is its own price times its quantity, not times the line's count.

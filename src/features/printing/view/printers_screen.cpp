@@ -12,6 +12,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/flow_box.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_snack_bar.h"
 
@@ -61,7 +62,7 @@ QToolButton *iconButton(QIcon drawn, const QString &tooltip, const QString &obje
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(36, 36);
     b->setIcon(drawn);
-    b->setToolTip(tooltip);
+    setPlainToolTip(b, tooltip);
     return b;
 }
 

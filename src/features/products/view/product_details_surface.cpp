@@ -138,7 +138,7 @@ public:
         headRow->addLayout(titles, 1);
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("product-details-close"));
-        close->setToolTip(ProductsT::kClose);
+        setPlainToolTip(close, ProductsT::kClose);
         close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });
@@ -265,7 +265,7 @@ private:
             texts->addWidget(textLabel(label, 11, 400, AppColors::description));
             auto *v = textLabel(QString(), 14, 700, AppColors::textPrimary);
             v->setText(v->fontMetrics().elidedText(value, Qt::ElideRight, 200));
-            v->setToolTip(value);
+            setPlainToolTip(v, value);
             texts->addWidget(v);
             row->addLayout(texts, 1);
             return card;

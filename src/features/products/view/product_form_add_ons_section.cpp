@@ -14,6 +14,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -88,7 +89,7 @@ void ProductFormScreen::_renderAddOns(const ProductFormState &s)
         line->addWidget(toggle, 0, Qt::AlignVCenter);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("form-addon-delete-%1").arg(addOn.id));
-        remove->setToolTip(ProductsT::kDelete);
+        setPlainToolTip(remove, ProductsT::kDelete);
         remove->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         remove->setAutoRaise(true);
         remove->setEnabled(!s.isSubmitting);

@@ -243,7 +243,7 @@ QWidget *ProductFormScreen::_buildHeader()
     row->setSpacing(10);
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("product-form-back-button"));
-    back->setToolTip(ProductsT::kBack);
+    setPlainToolTip(back, ProductsT::kBack);
     back->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textPrimary));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
@@ -271,7 +271,7 @@ QWidget *ProductFormScreen::_buildHeader()
     subtitle->setObjectName(QStringLiteral("product-form-subtitle"));
     const QString sub = _product ? _product->name : ProductsT::kFormNewSubtitle;
     subtitle->setText(subtitle->fontMetrics().elidedText(sub, Qt::ElideRight, 420));
-    subtitle->setToolTip(sub);
+    setPlainToolTip(subtitle, sub);
     titles->addWidget(subtitle);
     row->addLayout(titles, 1);
     if (_product) {
@@ -288,7 +288,7 @@ QWidget *ProductFormScreen::_buildHeader()
         });
         _deleteIcon = new QToolButton;
         _deleteIcon->setObjectName(QStringLiteral("delete-product-button"));
-        _deleteIcon->setToolTip(ProductsT::kDeleteProduct);
+        setPlainToolTip(_deleteIcon, ProductsT::kDeleteProduct);
         _deleteIcon->setIcon(AppIcons::icon(QStringLiteral("delete"), QColor::fromRgba(AppColors::red)));
         _deleteIcon->setAutoRaise(true);
         for (QAbstractButton *b : {static_cast<QAbstractButton *>(_deleteButton), static_cast<QAbstractButton *>(_deleteIcon)})

@@ -63,7 +63,7 @@ QToolButton *roundButton(const QString &icon, const QString &tooltip, const QStr
 {
     auto *button = new QToolButton;
     button->setObjectName(name);
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setIcon(AppIcons::icon(icon, QColor::fromRgba(AppColors::onBrand)));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(48, 48);
@@ -106,7 +106,7 @@ ProductImageCropScreen::ProductImageCropScreen(QString sourcePath, QString folde
     barRow->setContentsMargins(8, 6, 16, 6);
     auto *backButton = new QToolButton;
     backButton->setObjectName(QStringLiteral("crop-back-button"));
-    backButton->setToolTip(ProductsT::kBack);
+    setPlainToolTip(backButton, ProductsT::kBack);
     backButton->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::onAppBar));
     backButton->setAutoRaise(true);
     connect(backButton, &QToolButton::clicked, this, [this] { back(); });

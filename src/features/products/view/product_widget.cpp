@@ -190,7 +190,7 @@ public:
     void setFullText(const QString &text)
     {
         _full = text;
-        setToolTip(text);
+        setPlainToolTip(this, text);
         _elide();
     }
     [[nodiscard]] QString fullText() const { return _full; }
@@ -481,7 +481,7 @@ ProductWidget::ProductWidget(bool isDesktop, Actions actions, QWidget *parent)
     });
     auto *details = new DetailsButton;
     details->setObjectName(QStringLiteral("product-details-button"));
-    details->setToolTip(ProductsT::kDetails);
+    setPlainToolTip(details, ProductsT::kDetails);
     details->setIcon(AppIcons::icon(QStringLiteral("info"), AppColors::icon));
     details->setIconSize(QSize(20, 20));
     details->setFixedSize(isDesktop ? 42 : 40, isDesktop ? 42 : 40);

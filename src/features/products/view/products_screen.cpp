@@ -180,7 +180,7 @@ public:
         _selected = selected;
         setObjectName(QStringLiteral("product-category-%1").arg(category.id));
         setProperty("selected", selected);
-        setToolTip(category.name);
+        setPlainToolTip(this, category.name);
         update();
     }
 
@@ -334,7 +334,7 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     searchRow->addWidget(_search, 1);
     _searchClear = new QToolButton;
     _searchClear->setObjectName(QStringLiteral("products-search-clear"));
-    _searchClear->setToolTip(ProductsT::kClearSearch);
+    setPlainToolTip(_searchClear, ProductsT::kClearSearch);
     _searchClear->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
     _searchClear->setAutoRaise(true);
     _searchClear->setCursor(Qt::PointingHandCursor);
@@ -416,7 +416,7 @@ ProductsScreen::ProductsScreen(std::unique_ptr<ProductsCubit> cubit, Navigation 
     _mobileAdd->setIconSize(QSize(26, 26));
     _mobileAdd->setFixedSize(56, 56);
     _mobileAdd->setCursor(Qt::PointingHandCursor);
-    _mobileAdd->setToolTip(ProductsT::kAddProduct);
+    setPlainToolTip(_mobileAdd, ProductsT::kAddProduct);
     setThemedStyleSheet(_mobileAdd, [] {
         return QStringLiteral("QToolButton { background: %1; border: none; border-radius: 18px; }")
             .arg(QColor::fromRgba(AppColors::brand).name());

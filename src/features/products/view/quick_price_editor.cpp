@@ -105,12 +105,12 @@ QuickPriceEditor::QuickPriceEditor(Product product, QuickPriceSave save, QWidget
     titles->addWidget(textLabel(ProductsT::kQuickPriceTitle, 15, 700, AppColors::textPrimary));
     auto *name = textLabel(QString(), 12, 400, AppColors::description);
     name->setText(name->fontMetrics().elidedText(_product.name, Qt::ElideRight, 300));
-    name->setToolTip(_product.name);
+    setPlainToolTip(name, _product.name);
     titles->addWidget(name);
     header->addLayout(titles, 1);
     _close = new QToolButton;
     _close->setObjectName(QStringLiteral("quick-price-close"));
-    _close->setToolTip(ProductsT::kClose);
+    setPlainToolTip(_close, ProductsT::kClose);
     _close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
     _close->setAutoRaise(true);
     connect(_close, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });

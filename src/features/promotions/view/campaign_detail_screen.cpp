@@ -14,6 +14,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/pull_to_refresh.h"
 
@@ -105,7 +106,7 @@ CampaignDetailScreen::CampaignDetailScreen(CampaignCubit &cubit, AppRouter *rout
     barRow->setContentsMargins(8, 0, 8, 0);
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("campaign-detail-back"));
-    back->setToolTip(backTooltip);
+    setPlainToolTip(back, backTooltip);
     back->setIcon(AppIcons::icon(QStringLiteral("arrow_back"), AppColors::icon));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
@@ -119,7 +120,7 @@ CampaignDetailScreen::CampaignDetailScreen(CampaignCubit &cubit, AppRouter *rout
     barRow->addWidget(_title, 1);
     _refresh = new QToolButton;
     _refresh->setObjectName(QStringLiteral("campaign-detail-refresh"));
-    _refresh->setToolTip(refreshTooltip);
+    setPlainToolTip(_refresh, refreshTooltip);
     _refresh->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::icon));
     _refresh->setIconSize(QSize(22, 22));
     _refresh->setAutoRaise(true);

@@ -201,7 +201,7 @@ void CampaignProductCard::_build()
     QLabel *name = campaignText(_item.productName, false, 14, true);
     name->setObjectName(QStringLiteral("campaign-product-name-%1").arg(id));
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 2 + 2);
-    name->setToolTip(_item.productName);
+    setPlainToolTip(name, _item.productName);
     titleColumn->addWidget(name);
     _status = new CampaignStatusRow;
     const auto addStatus = [&](bool over) {
@@ -297,7 +297,7 @@ void CampaignProductCard::_applyRules(const Rules *before)
             }
             _options = new QToolButton(_optionsPlace);
             _options->setObjectName(QStringLiteral("campaign-options-%1").arg(id));
-            _options->setToolTip(moreOptions);
+            setPlainToolTip(_options, moreOptions);
             _options->setIcon(AppIcons::icon(QStringLiteral("more_vert"), AppColors::icon));
             _options->setAutoRaise(true);
             _options->setPopupMode(QToolButton::InstantPopup);

@@ -10,6 +10,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/app_text_field.h"
 #include "ui/widgets/drop_down.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/text_limits.h"
 
@@ -97,7 +98,7 @@ CampaignProposalDialog::CampaignProposalDialog(CampaignProposalOptions options, 
     titleRow->addWidget(campaignText(_options.invitation ? proposalAddTitle : proposalRequestTitle, false, 16, true), 1);
     auto *closer = new QToolButton;
     closer->setObjectName(QStringLiteral("campaign-proposal-close"));
-    closer->setToolTip(proposalClose);
+    setPlainToolTip(closer, proposalClose);
     closer->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
     closer->setAutoRaise(true);
     connect(closer, &QToolButton::clicked, this, [this] { ModalSurface::closeWith(this); });

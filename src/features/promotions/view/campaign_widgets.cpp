@@ -112,7 +112,7 @@ QToolButton *closeButton(const QString &tooltip)
 {
     auto *b = new QToolButton;
     b->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));
-    b->setToolTip(tooltip);
+    setPlainToolTip(b, tooltip);
     b->setAutoRaise(true);
     b->setIconSize(QSize(20, 20));
     return b;

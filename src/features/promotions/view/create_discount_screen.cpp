@@ -203,7 +203,7 @@ CreateDiscountScreen::CreateDiscountScreen(std::unique_ptr<CreateDiscountCubit> 
     hl->setSpacing(12);
     _back = new QToolButton;
     _back->setObjectName(QStringLiteral("discount-form-back"));
-    _back->setToolTip(DiscountT::back);
+    setPlainToolTip(_back, DiscountT::back);
     _back->setAccessibleName(DiscountT::back);
     _back->setAutoRaise(true);
     _back->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textPrimary));

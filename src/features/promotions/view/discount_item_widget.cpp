@@ -90,7 +90,7 @@ QWidget *actionButton(const DiscountEntity &d, const std::function<void()> &onDe
         lock->setObjectName(QStringLiteral("discount-locked-%1").arg(d.id));
         lock->setFixedSize(38, 38);
         lock->setAlignment(Qt::AlignCenter);
-        lock->setToolTip(DiscountT::managedByPlatform);
+        setPlainToolTip(lock, DiscountT::managedByPlatform);
         lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), QColor::fromRgba(kPlatform), 18, 2.0));
         lock->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; }").arg(promotionRgba(kPlatform, 0.10)));
         return lock;
@@ -98,7 +98,7 @@ QWidget *actionButton(const DiscountEntity &d, const std::function<void()> &onDe
     auto *button = new QToolButton;
     button->setObjectName(QStringLiteral("delete-discount-%1").arg(d.id));
     button->setFixedSize(38, 38);
-    button->setToolTip(DiscountT::deleteDiscount);
+    setPlainToolTip(button, DiscountT::deleteDiscount);
     button->setAccessibleName(DiscountT::deleteDiscount);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);

@@ -60,7 +60,7 @@ void NameLabel::setName(const QString &name)
     if (name == _name && !text().isEmpty())
         return;
     _name = name;
-    setToolTip(name);
+    setPlainToolTip(this, name);
     _elide();
 }
 

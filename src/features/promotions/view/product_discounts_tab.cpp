@@ -14,6 +14,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QHBoxLayout>
@@ -170,7 +171,7 @@ ProductDiscountsTab::ProductDiscountsTab(std::unique_ptr<DiscountsCubit> cubit, 
 
     _floatingAdd = new QPushButton(this);
     _floatingAdd->setObjectName(QStringLiteral("mobile-add-discount-button"));
-    _floatingAdd->setToolTip(DiscountT::createDiscount);
+    setPlainToolTip(_floatingAdd, DiscountT::createDiscount);
     _floatingAdd->setAccessibleName(DiscountT::createDiscount);
     _floatingAdd->setIcon(AppIcons::icon(QStringLiteral("add"), QColor(Qt::white)));
     _floatingAdd->setIconSize(QSize(26, 26));

@@ -152,7 +152,7 @@ QWidget *promotionCardHeading(const QString &title, const QString &subtitle, con
     texts->setSpacing(2);
     QLabel *heading = plainTextLabel(title, AppTextStyles::title);
     heading->setObjectName(QStringLiteral("promotion-card-title"));
-    heading->setToolTip(title);
+    setPlainToolTip(heading, title);
     // At most two lines: the rest is cut and the whole title stays in the tooltip.
     const QFontMetrics metrics(heading->font());
     heading->setMaximumHeight(metrics.lineSpacing() * 2 + 2);

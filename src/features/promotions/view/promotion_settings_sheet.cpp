@@ -167,7 +167,7 @@ PromotionSettingsBottomSheet::PromotionSettingsBottomSheet(StorePromotionEntity 
     auto *name = new OneLineLabel(_promotion.name);
     AppTextStyles::apply(name, AppTextStyles::description);
     name->setObjectName(QStringLiteral("promotion-settings-name"));
-    name->setToolTip(_promotion.name);
+    setPlainToolTip(name, _promotion.name);
     titles->addWidget(name);
     heading->addLayout(titles, 1);
     l->addLayout(heading);

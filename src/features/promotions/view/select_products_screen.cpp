@@ -53,7 +53,7 @@ public:
         _id = product.id;
         _name = product.name;
         setObjectName(QStringLiteral("select-product-%1").arg(_id));
-        setToolTip(_name);
+        setPlainToolTip(this, _name);
         setAccessibleName(_name);
         if (!same)
             setChosen(chosen);
@@ -218,7 +218,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     hl->setSpacing(12);
     auto *back = new QToolButton;
     back->setObjectName(QStringLiteral("select-products-back"));
-    back->setToolTip(DiscountT::back);
+    setPlainToolTip(back, DiscountT::back);
     back->setAccessibleName(DiscountT::back);
     back->setAutoRaise(true);
     back->setIcon(AppIcons::icon(QStringLiteral("arrow_forward"), AppColors::textPrimary));
@@ -263,7 +263,7 @@ SelectProductsScreen::SelectProductsScreen(QList<ProductMinimalEntity> products,
     sl->addWidget(_search, 1);
     _clearSearchButton = new QToolButton;
     _clearSearchButton->setObjectName(QStringLiteral("select-products-search-clear"));
-    _clearSearchButton->setToolTip(DiscountT::clear);
+    setPlainToolTip(_clearSearchButton, DiscountT::clear);
     _clearSearchButton->setAccessibleName(DiscountT::clear);
     _clearSearchButton->setAutoRaise(true);
     _clearSearchButton->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));

@@ -4,6 +4,7 @@
 #include "core/utils/jalali.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/domain/texts.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/progress_button.h"
 #include "features/stores/view/store_icons.h"
 #include "ui/theme/app_colors.h"
@@ -132,7 +133,7 @@ QToolButton *headerButton(const QString &key, const QString &tooltip)
 {
     auto *b = new QToolButton;
     b->setObjectName(key);
-    b->setToolTip(tooltip);
+    setPlainToolTip(b, tooltip);
     b->setAccessibleName(tooltip);
     b->setAutoRaise(true);
     b->setIconSize(QSize(22, 22));

@@ -548,7 +548,7 @@ QWidget *StoreScheduleScreen::_buildIntervalRow(int weekday, int index, const St
     times->addWidget(end, 1);
     auto *remove = new QToolButton;
     remove->setObjectName(name + QStringLiteral("-remove"));
-    remove->setToolTip(ScheduleT::kRemoveShift);
+    setPlainToolTip(remove, ScheduleT::kRemoveShift);
     remove->setAccessibleName(ScheduleT::kRemoveShift);
     remove->setAutoRaise(true);
     remove->setIconSize(QSize(22, 22));
@@ -648,7 +648,7 @@ QWidget *StoreScheduleScreen::_buildExceptionsCard(const StoreSchedule &schedule
         row->addLayout(lines, 1);
         auto *remove = new QToolButton;
         remove->setObjectName(QStringLiteral("store-schedule-exception-%1-delete").arg(i));
-        remove->setToolTip(ScheduleT::kDeleteException);
+        setPlainToolTip(remove, ScheduleT::kDeleteException);
         remove->setAccessibleName(ScheduleT::kDeleteException);
         remove->setAutoRaise(true);
         remove->setIconSize(QSize(22, 22));

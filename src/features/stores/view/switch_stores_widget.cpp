@@ -7,6 +7,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/widgets/fitted_scroll_area.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 
 #include <QHBoxLayout>
@@ -73,7 +74,7 @@ SwitchStoresWidget::SwitchStoresWidget(const ActiveStoreState &state, QWidget *p
     titleRow->addWidget(title, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("switch-stores-close"));
-    close->setToolTip(store_texts::kClose);
+    setPlainToolTip(close, store_texts::kClose);
     close->setAccessibleName(store_texts::kClose);
     close->setAutoRaise(true);
     close->setIconSize(QSize(22, 22));

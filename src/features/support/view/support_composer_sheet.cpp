@@ -61,7 +61,7 @@ SupportComposerSheet::SupportComposerSheet(bool editing, const QString &text, bo
     head->addLayout(titles, 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("support-composer-close"));
-    close->setToolTip(SupportT::kClose);
+    setPlainToolTip(close, SupportT::kClose);
     close->setAutoRaise(true);
     close->setCursor(Qt::PointingHandCursor);
     close->setIcon(AppIcons::icon(QStringLiteral("close"), AppColors::icon));

@@ -176,7 +176,7 @@ SupportScreen::SupportScreen(FeedbackRepository &repository, AppRouter *router, 
     headRow->addLayout(titles, 1);
     _refreshButton = new QToolButton;
     _refreshButton->setObjectName(QStringLiteral("support-refresh"));
-    _refreshButton->setToolTip(SupportT::kRefresh);
+    setPlainToolTip(_refreshButton, SupportT::kRefresh);
     _refreshButton->setAutoRaise(true);
     _refreshButton->setCursor(Qt::PointingHandCursor);
     _refreshButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), AppColors::icon));
@@ -481,7 +481,7 @@ void SupportScreen::_relayout()
     if (fab) {
         const bool extended = window()->width() >= kExtendedButtonFrom;
         _fab->setText(extended ? SupportT::kNewTicket : QString());
-        _fab->setToolTip(extended ? QString() : SupportT::kNewTicket);
+        setPlainToolTip(_fab, extended ? QString() : SupportT::kNewTicket);
         _fab->setProperty("extended", extended);
         _fab->setStyleSheet(QStringLiteral("QPushButton#support-fab { background: %1; color: white; border: none;"
                                            " border-radius: 28px; font-weight: 700; padding: 0 %2px; }")

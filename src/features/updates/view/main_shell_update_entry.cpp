@@ -10,6 +10,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QHBoxLayout>
@@ -237,7 +238,7 @@ QWidget *MainShellUpdateEntry::buildDesktopUpdateCard()
     auto *card = new QPushButton;
     card->setObjectName(QStringLiteral("desktop-update-card"));
     card->setFlat(true);
-    card->setToolTip(actionLabel());
+    setPlainToolTip(card, actionLabel());
     card->setEnabled(!_updating);
     card->setCursor(_updating ? Qt::ArrowCursor : Qt::PointingHandCursor);
     card->setMinimumHeight(64);
@@ -264,7 +265,7 @@ QWidget *MainShellUpdateEntry::buildDesktopUpdateCard()
     AppButtonStyles::apply(button, AppButtonStyles::primary);
     button->setFixedSize(40, 40);
     button->setEnabled(!_updating);
-    button->setToolTip(actionLabel());
+    setPlainToolTip(button, actionLabel());
     auto *iconBox = new QHBoxLayout(button);
     iconBox->setContentsMargins(0, 0, 0, 0);
     iconBox->addWidget(_icon(20), 0, Qt::AlignCenter);
@@ -287,7 +288,7 @@ QWidget *MainShellUpdateEntry::buildUpdateButton()
     button->setObjectName(QStringLiteral("update-icon-button"));
     AppButtonStyles::apply(button, AppButtonStyles::primary);
     button->setFixedSize(40, 40);
-    button->setToolTip(actionLabel());
+    setPlainToolTip(button, actionLabel());
     button->setEnabled(!_updating);
     auto *iconBox = new QHBoxLayout(button);
     iconBox->setContentsMargins(0, 0, 0, 0);

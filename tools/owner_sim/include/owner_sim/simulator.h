@@ -91,6 +91,9 @@ struct ScriptedAnswer {
     QByteArray contentType = "application/json";
     int delayMs = 0;                       // wait before answering (or before dropping)
     bool drop = false;                     // close the TCP connection without any answer
+    // > 0: the head, then the body one byte every trickleMs as a chunked answer, round and
+    // round, its last chunk never sent (an answer that never ends while bytes keep coming)
+    int trickleMs = 0;
     QList<QPair<QByteArray, QByteArray>> headers; // sent besides Content-Type (a redirect's Location)
 };
 

@@ -13,6 +13,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/page_area.h"
@@ -142,7 +143,7 @@ void DashboardScreen::_render()
     headerRow->addLayout(titles, 1);
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("dashboard-refresh"));
-    refresh->setToolTip(DashboardT::kRefreshTooltip);
+    setPlainToolTip(refresh, DashboardT::kRefreshTooltip);
     refresh->setFixedSize(44, 44);
     refresh->setIconSize(QSize(22, 22));
     refresh->setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,6 @@
 #include "features/orders/data/models/order_summary.h"
 
+#include "core/utils/money.h"
 #include "features/orders/data/models/mappers/payment_method_mapper.h"
 #include "features/orders/data/models/order_json_rules.h"
 
@@ -126,7 +127,7 @@ qint64 OrderSummary::computedItemsCount() const
         return itemsCount;
     qint64 sum = 0;
     for (const OrderProduct &p : products)
-        sum += p.count;
+        sum = saturatingAdd(sum, p.count);
     return sum;
 }
 
