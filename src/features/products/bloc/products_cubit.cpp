@@ -335,10 +335,6 @@ QCoro::Task<void> ProductsCubit::restoreProduct(qint64 productId) {
   co_await fetchCategoriesFromProducts();
   if (!self || isClosed())
     co_return;
-  // Without the categories the page shows their failure; a list behind it
-  // would be every product, unfiltered.
-  if (state().categoryError)
-    co_return;
   co_await refresh();
 }
 
