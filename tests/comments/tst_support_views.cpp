@@ -320,7 +320,7 @@ private Q_SLOTS:
             QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
         }
         QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(ticket)));
-        QCOMPARE(page->items().size(), 19);
+        QVERIFY(std::none_of(page->items().cbegin(), page->items().cend(), [ticket](const OwnerFeedback &t) { return t.id == ticket; }));
 
         // The owner scrolls to the end of the list, again as long as more comes.
         QList<qint64> expected;
