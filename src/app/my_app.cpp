@@ -173,6 +173,9 @@ QCoro::Task<void> MyApp::_handleNewOrder(QPointer<MyApp> self, std::optional<Jso
             my_app_texts::newOrderTitle, offer);
         if (!yes || !self || !self->_dialogContext() || !stores)
             co_return;
+        const bool left = co_await self->_router->confirmLeave();
+        if (!left || !self || !self->_dialogContext() || !stores)
+            co_return;
         const EmptyResult switched = co_await stores->switchStore(*store);
         if (switched.isSuccess && self && self->_dialogContext())
             co_await _openPendingOrders(self, data);
@@ -195,6 +198,10 @@ QCoro::Task<void> MyApp::_handleNewOrder(QPointer<MyApp> self, std::optional<Jso
 
 QCoro::Task<void> MyApp::_openPendingOrders(QPointer<MyApp> self, std::optional<Json> data)
 {
+    // A form with unsaved entries asks first; kept, it stays and the orders wait.
+    const bool left = co_await self->_router->confirmLeave();
+    if (!left || !self)
+        co_return;
     self->_router->go(QStringLiteral("/orders"));
     // The orders page needs a moment to be built before it can take the event.
     co_await QCoro::sleepFor(self->_options.pendingOrdersDelay);

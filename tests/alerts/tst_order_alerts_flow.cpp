@@ -6,6 +6,7 @@
 // and without a banner the root application offers the store switch. Writes
 // screens/new_order_fallback_dialog.png.
 
+#include "support/leave_questions.h"
 #include "support/whole_app.h"
 #include "app/app_window.h"
 #include "app/startup.h"
@@ -36,7 +37,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -566,6 +569,47 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(p.find(QStringLiteral("order-details-surface")) && p.find(QStringLiteral("order-details-surface"))->isVisible(), 10000);
         // Once it has shown, the guide does not come back with the products page.
         QCOMPARE(p.registry.get<PreferenceStore>().getBool(QStringLiteral("products.quick_price_guide_seen.v1")), std::optional<bool>(true));
+    }
+
+    // A name typed in a new product when an order comes: the banner's click brings the
+    // window up and asks before the form goes. Kept, the form stays with the name and no
+    // orders are opened; the next banner's click, answered "خروج بدون ذخیره", opens today's
+    // pending orders.
+    void bannerClickAsksAboutTypedEntries()
+    {
+        Program p(/*withBanner=*/true);
+        QVERIFY(p.run());
+        p.registry.get<PreferenceStore>().setBool(QStringLiteral("products.quick_price_guide_seen.v1"), true);
+        AppRouter &router = p.app()->router();
+        router.go(QStringLiteral("/products"));
+        router.push(QStringLiteral("/products/form"));
+        QLineEdit *name = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((name = p.find<QLineEdit>(QStringLiteral("product-name-field"))) && name->isVisible(), 5000);
+        QTest::mouseClick(name, Qt::LeftButton);
+        test_support::typeText(name, QStringLiteral("پیتزا سبزیجات"));
+        QPointer<QWidget> form = router.currentPage();
+        BusRecorder bus;
+
+        p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(p.banner->window().isVisible(), 5000);
+        QTest::mouseClick(p.banner->window().findChild<QLabel *>(QStringLiteral("order-banner-body")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(test_support::questionTitle(p.window.get()), QStringLiteral("تغییرات ذخیره نشده"), 5000);
+        QVERIFY(test_support::answerQuestion(p.window.get(), false));
+        QTRY_VERIFY(!test_support::openQuestion(p.window.get()));
+        QApplication::processEvents();
+        QCOMPARE(router.location(), QStringLiteral("/products/form"));
+        QCOMPARE(router.currentPage(), form.data());
+        QCOMPARE(name->text(), QStringLiteral("پیتزا سبزیجات"));
+        QCOMPARE(bus.count(RealtimeUIEventType::openPendingOrders), 0);
+
+        p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(p.banner->window().isVisible(), 5000);
+        QTest::mouseClick(p.banner->window().findChild<QLabel *>(QStringLiteral("order-banner-body")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(test_support::questionTitle(p.window.get()), QStringLiteral("تغییرات ذخیره نشده"), 5000);
+        QVERIFY(test_support::answerQuestion(p.window.get(), true));
+        QTRY_COMPARE_WITH_TIMEOUT(bus.count(RealtimeUIEventType::openPendingOrders), 1, 5000);
+        QCOMPARE(router.location(), QStringLiteral("/orders"));
+        QTRY_VERIFY(!form);
     }
 
     // Without a banner the root application reacts to the bus: an order of the other store

@@ -17,6 +17,7 @@
 #include "ui/widgets/text_limits.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -27,6 +28,8 @@
 #include <QTest>
 #include <QUrlQuery>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace comments_test;
 
@@ -286,6 +289,67 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
         QTRY_COMPARE(f.snack(), QStringLiteral("درخواست حذف شد"));
         QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(deletable)));
+    }
+
+    // The platform holds 25 active tickets, #301 to #325, in pages of 20. Once the owner
+    // archived #302 (or deleted #303) from the first page, the platform's later tickets moved
+    // up one place: #321 now closes its first page. Scrolling on brings every ticket the
+    // platform still holds, each once, with a card of its own.
+    void nextPagesAfterARemovalShowEveryTicketOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<qint64>("ticket");
+        QTest::newRow("archive #302") << QStringLiteral("archive") << qint64(302);
+        QTest::newRow("delete #303") << QStringLiteral("delete") << qint64(303);
+    }
+    void nextPagesAfterARemovalShowEveryTicketOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(qint64, ticket);
+        ViewFixture f(1280);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QCOMPARE(page->items().size(), 20);
+        QCOMPARE(page->items().first().id, qint64(301));
+        auto *button = f.find<QPushButton>(QStringLiteral("%1-support-%2").arg(action).arg(ticket));
+        QVERIFY(button);
+        QTRY_VERIFY(!button->visibleRegion().isEmpty());
+        QTest::mouseClick(button, Qt::LeftButton);
+        if (action == QLatin1String("delete")) {
+            QTRY_VERIFY(f.find<QWidget>(QStringLiteral("confirm-dialog")));
+            QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(ticket)));
+        QVERIFY(std::none_of(page->items().cbegin(), page->items().cend(), [ticket](const OwnerFeedback &t) { return t.id == ticket; }));
+
+        // The owner scrolls to the end of the list, again as long as more comes.
+        QList<qint64> expected;
+        for (qint64 id = 301; id <= 325; ++id)
+            if (id != ticket)
+                expected << id;
+        const auto ids = [page] {
+            QList<qint64> out;
+            for (const OwnerFeedback &t : page->items())
+                out << t.id;
+            return out;
+        };
+        const auto scrolledToTheEnd = [&f, page] {
+            QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            return page->items().size();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(scrolledToTheEnd(), expected.size(), 15000);
+        QList<qint64> shown = ids();
+        QCOMPARE(shown.size(), expected.size());
+        std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, expected);
+        for (qint64 id : std::as_const(expected))
+            QVERIFY2(f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(id)), qPrintable(QString::number(id)));
+        // The first page was read again from where the shown list ends, then the second.
+        QStringList pages;
+        for (const auto &request : f.requests("GET", kFeedbackPath))
+            pages << QUrlQuery(request.query).queryItemValue(QStringLiteral("page"));
+        QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
     }
 
     // A failed second page puts the failure view in the list's place; the first page stays

@@ -12,9 +12,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextLayout>
+
+#include <memory>
 
 using namespace products_ui_test;
 
@@ -33,6 +38,28 @@ QString snackText(QWidget *window)
         if (!l->text().isEmpty())
             texts << l->text();
     return texts.join(QLatin1Char('|'));
+}
+
+// The platform's next answers scripted through its control API, as from outside the program.
+bool scriptAnswers(PageFixture &f, const QByteArray &method, const QString &path, const QString &bodyText, int count)
+{
+    QNetworkRequest request(QUrl(f.sim.baseUrl().toString() + QStringLiteral("/__sim/next-answers")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const Json body{{"method", method.toStdString()}, {"path", path.toStdString()}, {"body_text", bodyText.toStdString()},
+                    {"count", count}};
+    std::unique_ptr<QNetworkReply> reply(f.network.post(request, QByteArray::fromStdString(body.dump())));
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000))
+        return false;
+    return reply->error() == QNetworkReply::NoError;
+}
+
+// Whether a shown label of the page reads this text.
+bool showsText(const PageFixture &f, const QString &text)
+{
+    for (QLabel *l : f.window->findChildren<QLabel *>())
+        if (l->isVisible() && l->text() == text)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -294,6 +321,61 @@ private Q_SLOTS:
         click(f.find<QWidget>(QStringLiteral("my-retry-button")));
         f.waitLoaded();
         QCOMPARE(f.calls("GET", QStringLiteral("products/categories")).size(), 2);
+    }
+
+    // The categories answer is not JSON, twice: the page offers the failure with a retry, and
+    // a retry while it is still unreadable offers it again, with no list of every product
+    // behind it; the platform's own answer at the next retry brings the categories and the
+    // first one's products.
+    void unreadableCategoriesStayAFailureUntilRead()
+    {
+        bool scripted = false;
+        PageFixture f(QSize(1280, 820), true, 300, [&scripted](PageFixture &p) {
+            scripted = scriptAnswers(p, "GET", kApiPath + QStringLiteral("products/categories"), QStringLiteral("<<not json>>"), 2);
+        });
+        QVERIFY(scripted);
+        const QString unreadable = QStringLiteral("خطا در پردازش پاسخ سرور");
+        QTRY_VERIFY(f.shown(QStringLiteral("my-retry-message")));
+        QCOMPARE(qobject_cast<QLabel *>(f.shown(QStringLiteral("my-retry-message")))->text(), unreadable);
+
+        click(f.shown(QStringLiteral("my-retry-button")));
+        QTRY_COMPARE(f.calls("GET", QStringLiteral("products/categories")).size(), 2);
+        QTRY_VERIFY(!f.cubit().state().categoriesLoading && !f.cubit().state().productsLoading);
+        QApplication::processEvents();
+        auto *message = qobject_cast<QLabel *>(f.shown(QStringLiteral("my-retry-message")));
+        QVERIFY2(message, "the failure went with the retry");
+        QCOMPARE(message->text(), unreadable);
+        QVERIFY(!showsText(f, QStringLiteral("دسته‌بندی ثبت نشده است")));
+        QVERIFY(f.calls("GET", QStringLiteral("products")).isEmpty());
+        grab(f.window.get(), QStringLiteral("categories-unreadable-after-retry"));
+
+        click(f.shown(QStringLiteral("my-retry-button")));
+        f.waitLoaded();
+        QCOMPARE(f.cubit().state().categories.size(), 4);
+        QTRY_VERIFY(f.shown(QStringLiteral("product-row-1001")));
+        QVERIFY(!f.shown(QStringLiteral("my-retry-widget")));
+        QCOMPARE(f.calls("GET", QStringLiteral("products")).first().query, QStringLiteral("category_id=1&search"));
+    }
+
+    // The list answer is not JSON: its failure stays through a categories reload (as a
+    // change of the catalogue asks for) until a list is read.
+    void unreadableListStaysAFailureThroughACategoriesReload()
+    {
+        PageFixture f;
+        f.waitLoaded();
+        QTRY_VERIFY(f.shown(QStringLiteral("product-row-1001")));
+        QVERIFY(scriptAnswers(f, "GET", kApiPath + QStringLiteral("products"), QStringLiteral("<<not json>>"), 1));
+        QCoro::waitFor(f.cubit().refresh());
+        QTRY_VERIFY(f.shown(QStringLiteral("my-retry-message")));
+        QSignalSpy changes(&f.cubit(), &CubitBase::changed);
+        RealtimeUIEvents::emit(RealtimeUIEvent{RealtimeUIEventType::refreshCategories, std::nullopt});
+        // The reload shows its waiting state, then its categories.
+        QTRY_VERIFY(changes.count() >= 2 && !f.cubit().state().categoriesLoading);
+        QApplication::processEvents();
+        auto *message = qobject_cast<QLabel *>(f.shown(QStringLiteral("my-retry-message")));
+        QVERIFY2(message, "the list's failure went with the categories reload");
+        QCOMPARE(message->text(), QStringLiteral("خطا در پردازش پاسخ سرور"));
+        QVERIFY(!showsText(f, QStringLiteral("هنوز محصولی ثبت نشده است")));
     }
 
     // A form that closes with a category id selects that category; one closed without

@@ -14,9 +14,12 @@
 #include "ui/router/app_route_data.h"
 #include "ui/router/app_router.h"
 #include "ui/router/route_pages.h"
+#include "ui/router/unsaved_changes_guard.h"
 #include "ui/widgets/modal_surface.h"
 
 #include <QApplication>
+
+#include <QCoro/QCoroSignal>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -83,6 +86,32 @@ struct TableRouter {
             for (const RouteDefinition &r : router->routes())
                 router->setPageBuilder(r.name, namedPage);
     }
+};
+
+// A page holding entries the owner has not saved, who answers its question when the test
+// says so.
+class GuardedPage final : public QLabel, public UnsavedChangesGuard {
+    Q_OBJECT
+public:
+    bool changed = true;
+    int asked = 0;
+
+    // A page that goes while it asks answers no, as the program's question does.
+    ~GuardedPage() override { Q_EMIT answered(false); }
+
+    [[nodiscard]] bool hasUnsavedChanges() const override { return changed; }
+    QCoro::Task<bool> confirmDiscardChanges() override
+    {
+        ++asked;
+        QPointer<GuardedPage> self(this);
+        const bool leave = co_await qCoro(this, &GuardedPage::answered);
+        if (self && leave)
+            changed = false;
+        co_return leave;
+    }
+
+Q_SIGNALS:
+    void answered(bool leave);
 };
 
 QString outcome(const AppRouter::Resolution &r)
@@ -262,6 +291,71 @@ private Q_SLOTS:
         // Signing out leaves nothing but the sign-in pages.
         QCoro::waitFor(t.session.clear());
         QCOMPARE(t.router->location(), QStringLiteral("/login"));
+    }
+
+    // A navigation that would take away a page with unsaved entries asks it first and goes
+    // on its yes, to the newest place asked for meanwhile; on its no, or with nothing
+    // unsaved, as asked. A page pushed over it asks nothing; a sign-out does not ask.
+    void unsavedPagesAreAskedBeforeTheyGo()
+    {
+        TableRouter t;
+        signIn(t.session, Who::owner);
+        QPointer<GuardedPage> form;
+        t.router->setPageBuilder(QStringLiteral("productForm"), [&form](const RouteContext &) {
+            form = new GuardedPage;
+            return form.data();
+        });
+        t.router->go(QStringLiteral("/products"));
+        t.router->push(QStringLiteral("/products/form"));
+        QVERIFY(form);
+
+        t.router->push(QStringLiteral("/comments"));
+        QCOMPARE(t.router->location(), QStringLiteral("/comments"));
+        QCOMPARE(form->asked, 0);
+        QVERIFY(t.router->pop());
+
+        t.router->go(QStringLiteral("/comments"));
+        t.router->goNamed(QStringLiteral("support"));
+        QCOMPARE(form->asked, 1);
+        QCOMPARE(t.router->location(), QStringLiteral("/products/form"));
+        Q_EMIT form->answered(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(t.router->location(), QStringLiteral("/products/form"));
+        QVERIFY(form->changed);
+
+        t.router->go(QStringLiteral("/comments"));
+        t.router->goNamed(QStringLiteral("support"));
+        QCOMPARE(form->asked, 2);
+        Q_EMIT form->answered(true);
+        QTRY_COMPARE(t.router->location(), QStringLiteral("/support"));
+
+        // Nothing unsaved: at once.
+        t.router->go(QStringLiteral("/products/form"));
+        form->changed = false;
+        t.router->go(QStringLiteral("/comments"));
+        QCOMPARE(t.router->location(), QStringLiteral("/comments"));
+
+        // The session ends while the question stands: the sign-in takes its place unasked, and
+        // the answer given after changes nothing.
+        t.router->go(QStringLiteral("/products/form"));
+        t.router->go(QStringLiteral("/comments"));
+        QCOMPARE(form->asked, 1);
+        QCoro::waitFor(t.session.clear());
+        QCOMPARE(t.router->location(), QStringLiteral("/login"));
+        if (form)
+            Q_EMIT form->answered(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(t.router->location(), QStringLiteral("/login"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!form);
+
+        // The next page with unsaved entries is asked again.
+        signIn(t.session, Who::owner);
+        t.router->go(QStringLiteral("/products/form"));
+        t.router->go(QStringLiteral("/comments"));
+        QCOMPARE(form->asked, 1);
+        Q_EMIT form->answered(true);
+        QTRY_COMPARE(t.router->location(), QStringLiteral("/comments"));
     }
 
     // Sections whose screens this build lacks behave as if they were not in the table.

@@ -60,7 +60,9 @@ private Q_SLOTS:
         QWidget window;
         QtWindowControl control(&window);
         QCoro::waitFor(control.ensureInitialized());
-        QVERIFY(window.windowHandle() != nullptr);
+        // The displays are known without a native window; that one waits for the first show,
+        // so that the place set before it is the frame's.
+        QVERIFY(!window.testAttribute(Qt::WA_WState_Created));
 
         const QScreen *primary = QGuiApplication::primaryScreen();
         QVERIFY(primary);

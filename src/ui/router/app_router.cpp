@@ -1,8 +1,10 @@
 #include "ui/router/app_router.h"
 
+#include "core/async/fire_and_forget.h"
 #include "core/session/auth_session.h"
 #include "ui/router/route_pages.h"
 #include "ui/router/route_permissions.h"
+#include "ui/router/unsaved_changes_guard.h"
 #include "ui/widgets/page_overlays.h"
 
 #include <QCoro/QCoroSignal>
@@ -12,6 +14,8 @@
 #include <QPropertyAnimation>
 #include <QStackedWidget>
 #include <QUrl>
+
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -69,6 +73,8 @@ AppRouter::~AppRouter()
 {
     if (g_instance == this)
         g_instance = nullptr;
+    if (_waiting)
+        _release(*_waiting);
     // The view belongs to whoever placed it; without a parent it is ours.
     if (_root && !_root->parent())
         delete _root;
@@ -249,6 +255,7 @@ bool AppRouter::popWith(std::any result)
         return false;
     Entry leaving = std::move(_entries.back());
     _entries.pop_back();
+    ++_stackChanges;
     _release(leaving, std::move(result));
     _sync(nullptr);
     Q_EMIT locationChanged(location());
@@ -306,7 +313,8 @@ QWidget *AppRouter::_buildPage(Entry &entry)
     return entry.page;
 }
 
-void AppRouter::_navigate(const QString &location, std::any extra, bool push, std::shared_ptr<PageResult> result)
+void AppRouter::_navigate(const QString &location, std::any extra, bool push, std::shared_ptr<PageResult> result,
+                          bool ask)
 {
     Entry entry = _buildEntry(location, std::move(extra));
     entry.result = std::move(result);
@@ -314,6 +322,68 @@ void AppRouter::_navigate(const QString &location, std::any extra, bool push, st
     // it replaces the stack instead.
     if (push && !_entries.empty() && _inMainShell(entry.route) && !_inMainShell(_entries.back().route))
         push = false;
+    if (!push && ask && _holdsUnsavedPages()) {
+        // One question at a time: a navigation asked for meanwhile takes the place of the
+        // one waiting, and the owner's answer applies to the newest.
+        if (_waiting)
+            _release(*_waiting);
+        _waiting = std::move(entry);
+        if (!_asking)
+            fireAndForget(_enterOnceLeft(), QStringLiteral("router.leave"));
+        return;
+    }
+    _enter(std::move(entry), push);
+}
+
+bool AppRouter::_holdsUnsavedPages() const
+{
+    for (const Entry &e : _entries)
+        if (const auto *guard = dynamic_cast<const UnsavedChangesGuard *>(e.page.data()); guard && guard->hasUnsavedChanges())
+            return true;
+    return false;
+}
+
+QCoro::Task<bool> AppRouter::confirmLeave()
+{
+    std::vector<QPointer<QWidget>> pages;
+    for (auto it = _entries.rbegin(); it != _entries.rend(); ++it)
+        if (dynamic_cast<UnsavedChangesGuard *>(it->page.data()))
+            pages.emplace_back(it->page);
+    // Only the pages are read after a question: the router may be gone by then.
+    for (const QPointer<QWidget> &page : pages) {
+        auto *guard = dynamic_cast<UnsavedChangesGuard *>(page.data());
+        if (!guard || !guard->hasUnsavedChanges())
+            continue;
+        const bool leave = co_await guard->confirmDiscardChanges();
+        if (!leave)
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> AppRouter::_enterOnceLeft()
+{
+    _asking = true;
+    const quint64 stack = _stackChanges;
+    QPointer<AppRouter> self(this);
+    const bool leave = co_await confirmLeave();
+    if (!self)
+        co_return;
+    _asking = false;
+    std::optional<Entry> waiting = std::exchange(_waiting, std::nullopt);
+    if (!waiting)
+        co_return;
+    // The stack changed while the owner was asked (a sign-out, the page closing itself):
+    // the answer was about pages that are gone.
+    if (leave && stack == _stackChanges)
+        _enter(std::move(*waiting), false);
+    else
+        _release(*waiting);
+}
+
+void AppRouter::_enter(Entry entry, bool push)
+{
+    ++_stackChanges;
     std::vector<Entry> leaving;
     if (!push)
         leaving.swap(_entries);
@@ -421,8 +491,10 @@ void AppRouter::refresh()
     // A new place, or the error page turning into a page or back.
     const bool moved = resolution.match ? (resolution.match->location != top.match.location || !top.route)
                                         : top.route != nullptr;
+    // What the session no longer allows goes without asking.
     if (moved)
-        go(resolution.match ? resolution.match->location : top.match.location, top.match.extra);
+        _navigate(resolution.match ? resolution.match->location : top.match.location, top.match.extra, false,
+                  nullptr, false);
     _refreshing = false;
 }
 

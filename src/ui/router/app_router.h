@@ -103,7 +103,9 @@ private:
 
 // The program's one router: the route table, the redirects, the page stack and the
 // frames around groups of pages. Every session change re-runs the redirects for the
-// current location. `go` replaces the whole stack; `push` adds a page on top.
+// current location. `go` replaces the whole stack; `push` adds a page on top. A navigation
+// that would take away a page with unsaved changes (an UnsavedChangesGuard) first asks
+// that page, and goes only on its yes; a redirect of the session does not ask.
 class AppRouter final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AppRouter)
@@ -133,6 +135,12 @@ public:
     // Removes the top page and hands `result` to whoever awaits its push.
     bool popWith(std::any result);
     [[nodiscard]] bool canPop() const;
+
+    // Asks every page of the stack that holds unsaved changes, the top one first, whether
+    // to leave without saving; resumes with true when none is left unsaved (at once when
+    // none has changes). What is to be done outside the router that takes the pages away,
+    // a store switch, asks this first.
+    QCoro::Task<bool> confirmLeave();
 
     // The location of the top page, empty before the first navigation.
     [[nodiscard]] QString location() const;
@@ -181,7 +189,10 @@ private:
     Entry _buildEntry(const QString &location, std::any extra);
     QWidget *_buildPage(Entry &entry);
     void _navigate(const QString &location, std::any extra, bool push,
-                   std::shared_ptr<PageResult> result = nullptr);
+                   std::shared_ptr<PageResult> result = nullptr, bool ask = true);
+    void _enter(Entry entry, bool push);
+    [[nodiscard]] bool _holdsUnsavedPages() const;
+    QCoro::Task<void> _enterOnceLeft();
     static void _release(Entry &entry, std::any result = {});
     void _sync(const QWidget *enteringPage);
     void _animateIn(QWidget *page);
@@ -197,6 +208,11 @@ private:
     std::map<ShellKind, std::function<std::unique_ptr<QObject>()>> _scopeFactories;
     std::map<ShellKind, std::unique_ptr<QObject>> _scopes;
     bool _refreshing = false;
+    // The navigation waiting for the owner's answer (the newest one asked for), and the
+    // stack changes counted, so that an answer given about another stack is not applied.
+    std::optional<Entry> _waiting;
+    bool _asking = false;
+    quint64 _stackChanges = 0;
 };
 
 } // namespace velmora

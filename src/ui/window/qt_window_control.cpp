@@ -51,9 +51,11 @@ QWidget &QtWindowControl::_widget() const
 
 QCoro::Task<void> QtWindowControl::ensureInitialized()
 {
-    // Creating the native window makes geometry and screen queries meaningful before the
-    // window is first shown.
-    (void)_widget().winId();
+    // The widget is all there is to control. Its native window is left for its first show,
+    // after the bounds were set: X places a native window made before its frame is known
+    // by its client area, which would put the frame a title bar above the saved corner at
+    // every start.
+    (void)_widget();
     co_return;
 }
 
@@ -75,8 +77,9 @@ QList<DisplayInfo> QtWindowControl::displays() const
 
 QRectF QtWindowControl::bounds() const
 {
-    // The outer top-left (what move() places) with the content size (what resize() sets):
-    // this pair reads back exactly what was set, frame or not, so bounds never creep.
+    // The outer top-left (what move() places, the frame's corner once the window manager
+    // framed it) with the content size (what resize() sets): this pair reads back exactly
+    // what was set, frame or not, so bounds never creep.
     const QWidget &w = _widget();
     return QRectF(QPointF(w.pos()), QSizeF(w.size()));
 }

@@ -441,6 +441,10 @@ QCoro::Task<void> MainShell::_switchStore(QPointer<MainShell> self, bool fromDra
     const std::optional<Store> chosen = co_await SwitchStoresWidget::show(self, *stores);
     if (!chosen || !self || !stores)
         co_return;
+    // The pages shown belong to the store being left: what is typed on them is asked about first.
+    const bool left = co_await self->_router.confirmLeave();
+    if (!left || !self || !stores)
+        co_return;
     const EmptyResult result = co_await stores->switchStore(*chosen);
     if (result.isSuccess && self)
         self->_router.go(QStringLiteral("/orders"));
@@ -457,6 +461,9 @@ QCoro::Task<void> MainShell::_logout(QPointer<MainShell> self, bool fromDrawer)
         co_return;
     const bool yes = co_await ConfirmDialog::show(self, main_texts::logoutConfirmMessage, main_texts::logoutConfirmTitle);
     if (!yes || !self)
+        co_return;
+    const bool left = co_await self->_router.confirmLeave();
+    if (!left || !self)
         co_return;
     QPointer<AuthSession> session(self->_deps.session);
     if (self->_profile)

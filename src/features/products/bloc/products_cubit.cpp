@@ -57,7 +57,7 @@ QCoro::Task<void> ProductsCubit::fetchCategoriesFromProducts() {
   if (isClosed())
     co_return;
   const int request = ++_categoriesRequest;
-  emit(state().copyWith({.categoriesLoading = true}));
+  emit(state().copyWith({.categoriesLoading = true, .clearCategoryError = true}));
   const QPointer<ProductsCubit> self(this);
   const ApiResult<QList<Category>> result =
       co_await _repository.getCategoriesFromProducts();
@@ -85,7 +85,7 @@ QCoro::Task<void> ProductsCubit::fetch(std::optional<qint64> categoryId,
   if (isClosed())
     co_return;
   const int request = ++_productsRequest;
-  emit(state().copyWith({.productsLoading = true}));
+  emit(state().copyWith({.productsLoading = true, .clearProductError = true}));
   const QPointer<ProductsCubit> self(this);
   // One awaited task, chosen first: g++ 12 mishandles co_await inside a
   // conditional expression.
@@ -152,6 +152,10 @@ QCoro::Task<void> ProductsCubit::retry() {
   const QPointer<ProductsCubit> self(this);
   co_await fetchCategoriesFromProducts();
   if (!self || isClosed())
+    co_return;
+  // Without the categories the page shows their failure; a list behind it
+  // would be every product, unfiltered.
+  if (state().categoryError)
     co_return;
   co_await refresh();
 }

@@ -13,8 +13,12 @@ ProductsState ProductsState::copyWith(Changes c) const {
   next.categories = c.categories ? std::move(*c.categories) : categories;
   next.selectedCategoryId =
       c.selectedCategoryId ? c.selectedCategoryId : selectedCategoryId;
-  next.categoryError = std::move(c.categoryError);
-  next.productError = std::move(c.productError);
+  next.categoryError = c.categoryError        ? std::move(c.categoryError)
+                       : c.clearCategoryError ? std::nullopt
+                                              : categoryError;
+  next.productError = c.productError        ? std::move(c.productError)
+                      : c.clearProductError ? std::nullopt
+                                            : productError;
   next.uiMessage = c.clearUiMessage ? std::nullopt : std::move(c.uiMessage);
   next.searchQuery = c.searchQuery ? std::move(*c.searchQuery) : searchQuery;
   next.pendingToggles =

@@ -39,8 +39,10 @@ struct ProductsState {
 
   bool operator==(const ProductsState &) const = default;
 
-  // The two errors and the message live exactly until the next state: not
-  // given, they go. The selected category cannot be made absent again once set.
+  // The message lives exactly until the next state: not given, it goes. Each
+  // error stays until its own read starts again (clearCategoryError,
+  // clearProductError): a change elsewhere never turns a failed read into an
+  // empty one. The selected category cannot be made absent again once set.
   struct Changes {
     std::optional<bool> showingDeleted;
     std::optional<QSet<qint64>> pendingRestores;
@@ -56,6 +58,8 @@ struct ProductsState {
     std::optional<PendingToggles> pendingToggles;
     std::optional<QSet<qint64>> pendingPriceUpdates;
     bool clearUiMessage = false;
+    bool clearCategoryError = false;
+    bool clearProductError = false;
   };
   [[nodiscard]] ProductsState copyWith(Changes c) const;
 

@@ -452,12 +452,12 @@ void ProductFormScreen::_close(std::any value)
         _options.onClose(std::move(value));
 }
 
-QCoro::Task<bool> ProductFormScreen::requestLeave(std::any value)
+bool ProductFormScreen::hasUnsavedChanges() const { return !_closed && !_allowPop && _isDirty; }
+
+QCoro::Task<bool> ProductFormScreen::confirmDiscardChanges()
 {
-    if (_closed)
-        co_return true;
     QPointer<ProductFormScreen> self(this);
-    if (!_allowPop && _isDirty) {
+    if (hasUnsavedChanges()) {
         ConfirmDialogOptions options;
         options.confirmText = ProductsT::kLeaveUnsaved;
         options.cancelText = ProductsT::kKeepEditing;
@@ -467,6 +467,17 @@ QCoro::Task<bool> ProductFormScreen::requestLeave(std::any value)
     }
     _isDirty = false;
     _allowPop = true;
+    co_return true;
+}
+
+QCoro::Task<bool> ProductFormScreen::requestLeave(std::any value)
+{
+    if (_closed)
+        co_return true;
+    QPointer<ProductFormScreen> self(this);
+    const bool leave = co_await confirmDiscardChanges();
+    if (!leave || !self)
+        co_return false;
     QTimer::singleShot(0, this, [this, value] { _close(value); });
     co_return true;
 }

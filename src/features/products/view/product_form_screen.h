@@ -2,6 +2,7 @@
 
 #include "features/products/bloc/product_form_state.h"
 #include "features/products/view/add_time_bottom_sheet.h"
+#include "ui/router/unsaved_changes_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -49,8 +50,8 @@ struct ProductDayChip {
 // The page on which a product is created or edited: five sections in one column or two,
 // the header with back and delete, and the action bar. Everything goes through the form's
 // holder, which the page owns and closes with itself. Leaving with unsaved changes asks
-// first.
-class ProductFormScreen final : public QWidget {
+// first, by the page's own back or by any navigation that would take it away.
+class ProductFormScreen final : public QWidget, public UnsavedChangesGuard {
     Q_OBJECT
 public:
     static constexpr int kTwoColumnsFrom = 950;
@@ -80,6 +81,9 @@ public:
     // is unsaved, else asks. Resumes true when the page is closing.
     QCoro::Task<bool> requestLeave(std::any value = {});
     void submit();
+
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    QCoro::Task<bool> confirmDiscardChanges() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -184,7 +184,10 @@ QCoro::Task<void> openCampaignInvitation(AuthSession *sessionPtr, QWidget *conte
         ask.confirmText = switchStore;
         const QString message = otherStorePrefix + store->name + otherStoreSuffix;
         const bool yes = co_await ConfirmDialog::show(context, message, openTitle, ask);
-        if (!yes || !canOpen() || !stores)
+        if (!yes || !canOpen() || !stores || !router)
+            co_return;
+        const bool left = co_await router->confirmLeave();
+        if (!left || !canOpen() || !stores)
             co_return;
         const EmptyResult switched = co_await stores->switchStore(*store);
         if (!switched.isSuccess || !canOpen() || !stores)

@@ -583,19 +583,20 @@ QCoro::Task<void> DeliveryCoverageScreen::_save()
     QTimer::singleShot(0, this, &DeliveryCoverageScreen::closeRequested);
 }
 
-QCoro::Task<bool> DeliveryCoverageScreen::requestLeave()
+bool DeliveryCoverageScreen::hasUnsavedChanges() const
+{
+    const DeliveryCoverageState &state = _cubit->state();
+    return !_leaving && (state.isDirty || state.saving);
+}
+
+// While a save runs nothing leaves: the page goes by itself once it is saved.
+QCoro::Task<bool> DeliveryCoverageScreen::confirmDiscardChanges()
 {
     QPointer<DeliveryCoverageScreen> self(this);
-    if (_leaving)
+    if (!hasUnsavedChanges())
         co_return true;
-    const DeliveryCoverageState state = _cubit->state();
-    if (state.saving)
+    if (_cubit->state().saving)
         co_return false;
-    if (!state.isDirty) {
-        _leaving = true;
-        QTimer::singleShot(0, this, &DeliveryCoverageScreen::closeRequested);
-        co_return true;
-    }
     ConfirmDialogOptions options;
     options.barrierDismissible = false;
     options.confirmText = CoverageT::kLeaveConfirm;
@@ -604,6 +605,17 @@ QCoro::Task<bool> DeliveryCoverageScreen::requestLeave()
     if (!self || !leave)
         co_return false;
     _cubit->allowDiscard();
+    co_return true;
+}
+
+QCoro::Task<bool> DeliveryCoverageScreen::requestLeave()
+{
+    QPointer<DeliveryCoverageScreen> self(this);
+    if (_leaving)
+        co_return true;
+    const bool leave = co_await confirmDiscardChanges();
+    if (!leave || !self)
+        co_return false;
     _leaving = true;
     QTimer::singleShot(0, this, &DeliveryCoverageScreen::closeRequested);
     co_return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/stores/domain/delivery_coverage.h"
+#include "ui/router/unsaved_changes_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -93,7 +94,7 @@ private:
 // The page "محدوده و هزینه ارسال": radius or zones for one store, the zones on a map and
 // each zone's settings. Edits stay in its holder until the save button, after which the
 // page closes itself; it asks before it lets itself be left with unsaved edits.
-class DeliveryCoverageScreen final : public QWidget {
+class DeliveryCoverageScreen final : public QWidget, public UnsavedChangesGuard {
     Q_OBJECT
 public:
     // The page owns the holder, starts its load and closes it with itself. `tiles` null:
@@ -109,6 +110,9 @@ public:
     // A back action: refused while saving; leaves at once without unsaved edits, else
     // asks first. Resumes true when the page is leaving (closeRequested follows).
     QCoro::Task<bool> requestLeave();
+
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    QCoro::Task<bool> confirmDiscardChanges() override;
 
 Q_SIGNALS:
     void closeRequested();

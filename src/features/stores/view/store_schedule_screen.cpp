@@ -762,16 +762,13 @@ QCoro::Task<void> StoreScheduleScreen::_deleteException(QDateTime date)
     MySnackBar(this).show(result.isSuccess ? ScheduleT::kExceptionDeleted : messageOr(result.message, ScheduleT::kExceptionDeleteFailed));
 }
 
-QCoro::Task<bool> StoreScheduleScreen::requestLeave()
+bool StoreScheduleScreen::hasUnsavedChanges() const { return !_leaving && _cubit->state().hasUnsavedChanges; }
+
+QCoro::Task<bool> StoreScheduleScreen::confirmDiscardChanges()
 {
     QPointer<StoreScheduleScreen> self(this);
-    if (_leaving)
+    if (!hasUnsavedChanges())
         co_return true;
-    if (!_cubit->state().hasUnsavedChanges) {
-        _leaving = true;
-        QTimer::singleShot(0, this, &StoreScheduleScreen::closeRequested);
-        co_return true;
-    }
     ConfirmDialogOptions options;
     options.cancelText = ScheduleT::kKeepEditing;
     options.confirmText = ScheduleT::kLeaveWithoutSaving;
@@ -779,6 +776,17 @@ QCoro::Task<bool> StoreScheduleScreen::requestLeave()
     if (!self || !leave)
         co_return false;
     _cubit->discardUnsavedChanges();
+    co_return true;
+}
+
+QCoro::Task<bool> StoreScheduleScreen::requestLeave()
+{
+    QPointer<StoreScheduleScreen> self(this);
+    if (_leaving)
+        co_return true;
+    const bool leave = co_await confirmDiscardChanges();
+    if (!leave || !self)
+        co_return false;
     _leaving = true;
     QTimer::singleShot(0, this, &StoreScheduleScreen::closeRequested);
     co_return true;

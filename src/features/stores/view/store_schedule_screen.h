@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/stores/bloc/store_schedule_state.h"
+#include "ui/router/unsaved_changes_guard.h"
 
 #include <QMap>
 #include <QPointer>
@@ -28,7 +29,7 @@ class StoreScheduleCubit;
 // days of one store. Edits stay in its holder until the save button; closed days are
 // sent one by one. It asks before it lets itself be left with unsaved edits, and says it
 // is done through closeRequested (whoever showed it takes it away).
-class StoreScheduleScreen final : public QWidget {
+class StoreScheduleScreen final : public QWidget, public UnsavedChangesGuard {
     Q_OBJECT
 public:
     static constexpr int kTwoColumnsFrom = 850;
@@ -60,6 +61,9 @@ public:
     // A back action: leaves at once without unsaved edits, else asks first. Resumes true
     // when the page is leaving (closeRequested follows after the current event).
     QCoro::Task<bool> requestLeave();
+
+    [[nodiscard]] bool hasUnsavedChanges() const override;
+    QCoro::Task<bool> confirmDiscardChanges() override;
 
     void setTimePicker(TimePicker picker) { _pickTime = std::move(picker); }
 

@@ -8,8 +8,6 @@ class ApiService;
 
 class FeedbackRepositoryImpl final : public FeedbackRepository {
 public:
-    static constexpr int kPerPage = 20;
-
     explicit FeedbackRepositoryImpl(ApiService &api);
 
     QCoro::Task<ApiResult<OwnerFeedbackPage>> fetch(int page, OwnerFeedbackScope scope) override;

@@ -10,6 +10,9 @@ namespace velmora {
 // The owner's support tickets. Never throws: every failure is a result.
 class FeedbackRepository {
 public:
+    // Tickets on every page of a list but its last.
+    static constexpr int kPerPage = 20;
+
     virtual ~FeedbackRepository() = default;
 
     virtual QCoro::Task<ApiResult<OwnerFeedbackPage>> fetch(int page, OwnerFeedbackScope scope) = 0;

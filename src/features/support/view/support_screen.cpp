@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -310,11 +311,13 @@ QCoro::Task<void> SupportScreen::_load(bool more)
         _loading = true;
         _loadingMore = false;
         _error.reset();
-        _autoRequestedAfter = -1;
+        _autoRequested = -1;
+        _removedSinceRead = 0;
     }
     const quint64 request = _request;
     const OwnerFeedbackScope scope = _scope;
-    const int page = more ? _page + 1 : 1;
+    const int page = more ? _nextPage() : 1;
+    const int removedBefore = _removedSinceRead;
     _render();
 
     const QPointer<SupportScreen> self(this);
@@ -323,17 +326,43 @@ QCoro::Task<void> SupportScreen::_load(bool more)
         co_return;
     _loading = false;
     _loadingMore = false;
+    if (more && _removedSinceRead != removedBefore) {
+        // A ticket went while the page was on its way: whether the server counted it yet is
+        // unknown, so the page may start a ticket early or late. It is asked for again.
+        _render();
+        co_return;
+    }
     if (!result.isSuccess || !result.data) {
         _error = result.message.value_or(SupportT::kLoadFailed);
     } else {
-        if (more)
-            _items.append(result.data->items);
-        else
+        if (more) {
+            // A page read again after a removal starts with tickets shown already.
+            QSet<qint64> shown;
+            for (const OwnerFeedback &t : std::as_const(_items))
+                shown.insert(t.id);
+            for (const OwnerFeedback &t : result.data->items)
+                if (!shown.contains(t.id))
+                    _items.append(t);
+        } else {
             _replaceItems(result.data->items);
+        }
         _page = int(result.data->currentPage);
+        _removedSinceRead = 0;
         _hasMore = result.data->currentPage < result.data->lastPage;
     }
     _render();
+    // A first page starts at the top: left where an older, longer list ended, the view
+    // would ask for the next page at once.
+    if (!more)
+        _scroll->verticalScrollBar()->setValue(0);
+}
+
+// Every ticket archived or deleted here moved the server's later tickets up by one place:
+// the next page is the one that now holds the first ticket after those shown.
+int SupportScreen::_nextPage() const
+{
+    constexpr int perPage = FeedbackRepository::kPerPage;
+    return (_page * perPage - _removedSinceRead) / perPage + 1;
 }
 
 void SupportScreen::_onScroll()
@@ -355,9 +384,9 @@ void SupportScreen::_fillView()
         _onScroll();
         return;
     }
-    if (_autoRequestedAfter == _page)
+    if (_autoRequested == _nextPage())
         return;
-    _autoRequestedAfter = _page;
+    _autoRequested = _nextPage();
     _startLoad(true);
 }
 
@@ -619,6 +648,7 @@ void SupportScreen::_removeTicket(qint64 id)
 {
     QList<OwnerFeedback> rest = _items;
     rest.erase(std::remove_if(rest.begin(), rest.end(), [id](const OwnerFeedback &t) { return t.id == id; }), rest.end());
+    _removedSinceRead += int(_items.size() - rest.size());
     _replaceItems(std::move(rest));
     _render();
 }

@@ -26,7 +26,9 @@ class FeedbackRepository;
 // No holder: the page calls the repository itself. Each first-page load gets a number; an
 // answer of an older load, or of the other scope, is dropped, so the list shown is always
 // the selected scope's. A text the server refused is kept for the next composer of the
-// same purpose (a new ticket, or that ticket's edit).
+// same purpose (a new ticket, or that ticket's edit). After an archive or a delete the next
+// page is read from where the shown list now ends in the server's order, so that no ticket
+// is skipped and none is shown twice.
 class SupportScreen final : public QWidget {
     Q_OBJECT
 public:
@@ -56,6 +58,7 @@ private:
     QCoro::Task<void> _archive(qint64 id);
     QCoro::Task<void> _delete(qint64 id);
     void _startLoad(bool more = false);
+    [[nodiscard]] int _nextPage() const;
     void _onScroll();
     void _fillView();
     void _render();
@@ -77,7 +80,9 @@ private:
     bool _loadingMore = false;
     std::optional<QString> _error;
     quint64 _request = 0;
-    int _autoRequestedAfter = -1;
+    // Tickets taken out of the list since its last page was read.
+    int _removedSinceRead = 0;
+    int _autoRequested = -1; // the further page last asked for by itself
     QHash<qint64, QString> _drafts; // 0: the new ticket
     bool _wide = false;
     int _columns = 1;

@@ -1,0 +1,264 @@
+// The program's window on a real X server with a window manager (Xvfb and openbox, whose frame
+// has a title bar): the real program is started three times in a row with nothing moved in
+// between, and each time its frame stands where it stood, the same size, its title bar on the
+// screen. Each run ends once the program has saved its bounds after showing the window.
+
+#include <owner_sim/simulator.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QRect>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cmath>
+#include <optional>
+
+namespace {
+
+const QString kLeft = QStringLiteral("desktop_window_left");
+const QString kTop = QStringLiteral("desktop_window_top");
+const QString kWidth = QStringLiteral("desktop_window_width");
+const QString kHeight = QStringLiteral("desktop_window_height");
+
+// A tool run on the test's display; its standard output.
+QByteArray runOn(const QString &display, const QString &program, const QStringList &arguments)
+{
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    tool.setProcessEnvironment(environment);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(20000))
+        tool.kill();
+    return tool.readAllStandardOutput();
+}
+
+// The numbers of an xprop or xwininfo line after its "=" or ":".
+QList<int> numbersAfter(const QByteArray &line, char mark)
+{
+    QList<int> out;
+    for (const QByteArray &part : line.mid(line.indexOf(mark) + 1).split(',')) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (ok)
+            out << n;
+    }
+    return out;
+}
+
+// The frame of a managed window: its client area as the X server has it, widened by the frame
+// extents the window manager announced. None while the window manager has not framed it yet.
+std::optional<QRect> frameOf(const QString &display, const QString &window)
+{
+    const QByteArray extents = runOn(display, QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QList<int> e = numbersAfter(extents, '=');
+    if (e.size() != 4)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    for (const QByteArray &line : runOn(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}).split('\n')) {
+        const QByteArray t = line.trimmed();
+        const QList<int> n = numbersAfter(t, ':');
+        if (n.size() != 1)
+            continue;
+        if (t.startsWith("Absolute upper-left X"))
+            x = n[0];
+        else if (t.startsWith("Absolute upper-left Y"))
+            y = n[0];
+        else if (t.startsWith("Width"))
+            w = n[0];
+        else if (t.startsWith("Height"))
+            h = n[0];
+    }
+    if (w <= 0 || h <= 0)
+        return std::nullopt;
+    // _NET_FRAME_EXTENTS: left, right, top, bottom.
+    return QRect(x - e[0], y - e[2], w + e[0] + e[1], h + e[2] + e[3]);
+}
+
+bool installed(const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
+
+} // namespace
+
+class TestWindowPlaceAcrossStarts : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+    QProcess _xvfb;
+    QProcess _wm;
+    QString _display;
+    std::unique_ptr<owner_sim::Simulator> _sim;
+    quint16 _port = 0;
+
+    [[nodiscard]] QString path(const QString &relative) const { return _dir.filePath(relative); }
+    [[nodiscard]] QString preferencesFile() const { return path(QStringLiteral("data/preferences.ini")); }
+
+    // One start of the program; its frame once it has saved its bounds after showing.
+    std::optional<QRect> frameOfOneStart()
+    {
+        // Whether the program saved since it started: a saved left edge gets a quarter pixel
+        // added, which placing the window rounds away and saving it writes back whole.
+        {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            if (preferences.contains(kLeft))
+                preferences.setValue(kLeft, preferences.value(kLeft).toDouble() + 0.25);
+        }
+        const auto saved = [this] {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            if (!preferences.contains(kLeft) || !preferences.contains(kTop) || !preferences.contains(kWidth)
+                || !preferences.contains(kHeight))
+                return false;
+            const double left = preferences.value(kLeft).toDouble();
+            return left == std::floor(left);
+        };
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString apiHost = QStringLiteral("http://127.0.0.1:%1").arg(_port);
+        const QList<QPair<QString, QString>> settings{
+            {"DISPLAY", _display},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"HOME", path(QStringLiteral("home"))},
+            {"XDG_CONFIG_HOME", path(QStringLiteral("home/.config"))},
+            {"XDG_DATA_HOME", path(QStringLiteral("home/.local/share"))},
+            {"LOCALAPPDATA", path(QStringLiteral("localappdata"))},
+            {"VELMORA_CONFIG", path(QStringLiteral("no-config.ini"))},
+            {"VELMORA_DATA_DIR", path(QStringLiteral("data"))},
+            {"VELMORA_SECURE_STORE", "memory"},
+            {"VELMORA_ORDER_BANNER", "none"},
+            {"VELMORA_API_HOST", apiHost},
+            {"VELMORA_SOCKET_URL", QStringLiteral("ws://127.0.0.1:%1/app/").arg(_port)},
+            {"VELMORA_TILE_URL", apiHost + QStringLiteral("/tiles/{z}/{x}/{y}.png")}};
+        for (const auto &[name, value] : settings)
+            environment.insert(name, value);
+
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(VELMORA_OWNER_PROGRAM), {});
+        if (!program.waitForStarted(20000))
+            return std::nullopt;
+        const QString pid = QString::number(program.processId());
+        QString window;
+        std::optional<QRect> frame;
+        const bool up = QTest::qWaitFor(
+            [&] {
+                window = QString::fromLatin1(
+                    runOn(_display, QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid})
+                        .split('\n')
+                        .value(0)
+                        .trimmed());
+                return !window.isEmpty() && (frame = frameOf(_display, window)) && saved();
+            },
+            60000);
+        // Read again after the save: the frame as the program leaves it.
+        if (up)
+            frame = frameOf(_display, window);
+        program.terminate();
+        if (!program.waitForFinished(10000)) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+        if (!up)
+            return std::nullopt;
+        return frame;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        const bool tools = installed(QStringLiteral("Xvfb")) && installed(QStringLiteral("openbox"))
+                           && installed(QStringLiteral("xdotool")) && installed(QStringLiteral("xwininfo"))
+                           && installed(QStringLiteral("xprop"));
+        if (!tools) {
+            if (qEnvironmentVariableIsSet("CI"))
+                QFAIL("Xvfb, openbox, xdotool, xwininfo or xprop is missing (scripts/setup installs them)");
+            QSKIP("Xvfb, openbox, xdotool, xwininfo or xprop is missing here; scripts/setup installs them");
+        }
+        QVERIFY(_dir.isValid());
+        _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                                             QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY(QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, 20000));
+        _display = QLatin1Char(':') + QString::fromLatin1(_xvfb.readLine().trimmed());
+
+        // The window manager with its own settings (none of the machine's): the default frame.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), _display);
+        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("wm-home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("wm-home/.config")));
+        _wm.setProcessEnvironment(environment);
+        _wm.setProcessChannelMode(QProcess::MergedChannels);
+        _wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QVERIFY(_wm.waitForStarted(10000));
+        // Running once it announces itself on the root window.
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return runOn(_display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains("window id");
+            },
+            20000));
+
+        _sim = std::make_unique<owner_sim::Simulator>();
+        _port = _sim->start(0);
+        QVERIFY(_port != 0);
+    }
+
+    void cleanupTestCase()
+    {
+        _sim.reset();
+        _wm.kill();
+        _wm.waitForFinished(3000);
+        _xvfb.kill();
+        _xvfb.waitForFinished(3000);
+    }
+
+    void init() { QDir(path(QStringLiteral("data"))).removeRecursively(); }
+
+    // The bounds a previous run saved (none at a first start); where the frame's corner then
+    // stands at every start.
+    void frameStaysStartAfterStart_data()
+    {
+        QTest::addColumn<QRectF>("saved");
+        QTest::addColumn<QPoint>("corner");
+        QTest::newRow("first start") << QRectF() << QPoint();
+        QTest::newRow("left near the top") << QRectF(100, 40, 900, 600) << QPoint(100, 40);
+        // As a build that let the window creep left it: the title bar above the screen.
+        QTest::newRow("left above the screen") << QRectF(100, -20, 900, 600) << QPoint(100, 0);
+    }
+    void frameStaysStartAfterStart()
+    {
+        QFETCH(QRectF, saved);
+        QFETCH(QPoint, corner);
+        if (!saved.isNull()) {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            preferences.setValue(kLeft, saved.left());
+            preferences.setValue(kTop, saved.top());
+            preferences.setValue(kWidth, saved.width());
+            preferences.setValue(kHeight, saved.height());
+        }
+        QList<QRect> frames;
+        for (int start = 1; start <= 3; ++start) {
+            const std::optional<QRect> frame = frameOfOneStart();
+            QVERIFY2(frame, qPrintable(QStringLiteral("start %1: no framed window whose bounds were saved").arg(start)));
+            qInfo("start %d: frame %d,%d %dx%d", start, frame->x(), frame->y(), frame->width(), frame->height());
+            frames << *frame;
+        }
+        QCOMPARE(frames[1], frames[0]);
+        QCOMPARE(frames[2], frames[0]);
+        // The title bar on the screen: the window can be dragged and its buttons reached.
+        QVERIFY2(frames[0].top() >= 0 && frames[0].left() >= 0, "the frame starts outside the screen");
+        if (!saved.isNull()) {
+            QCOMPARE(frames[0].topLeft(), corner);
+            // The frame is the saved size with the window manager's decorations around it.
+            QVERIFY(frames[0].width() >= int(saved.width()) && frames[0].width() < int(saved.width()) + 40);
+            QVERIFY(frames[0].height() > int(saved.height()) && frames[0].height() < int(saved.height()) + 60);
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowPlaceAcrossStarts)
+#include "tst_window_place_across_starts.moc"
