@@ -8,6 +8,7 @@
 #include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
 #include "core/platform/preference_store.h"
+#include "features/promotions/domain/campaign_format.h"
 #include "features/promotions/domain/campaign_texts.h"
 #include "features/promotions/view/campaign_detail_screen.h"
 #include "features/promotions/view/campaign_invitation_dialog.h"
@@ -666,6 +667,28 @@ private Q_SLOTS:
         // Once agreed, the whole invitation can no longer be declined.
         QApplication::processEvents();
         QTRY_VERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-decline-invitation")));
+    }
+
+    // The cost ceiling is stock times the store's share of one product: an absurd price from the
+    // platform holds at the largest amount instead of wrapping round to a negative one.
+    void aCeilingPastTheRangeHoldsAtItsEnd()
+    {
+        CampaignFixture f;
+        CampaignCubit cubit(f.repository, f.stores, qint64(9), nullptr);
+        QCoro::waitFor(cubit.load());
+        const qint64 item = cubit.state().detail->items[1].id;
+        QVERIFY(f.sim.updateCampaignItem(9, item, {{"base_price", qint64(9'000'000'000'000'000'000)}, {"stock_limit", 1000}}));
+        QCoro::waitFor(cubit.load());
+        QVERIFY(cubit.state().detail->items[1].storeDiscount() > 0);
+
+        auto window = makeWindow(1100, 900);
+        auto *screen = fill(window.get(), new CampaignDetailScreen(cubit, nullptr));
+        QApplication::processEvents();
+        find<QPushButton>(screen, QStringLiteral("campaign-accept-%1").arg(item))->click();
+        QTRY_VERIFY(topSurface(window.get()));
+        auto *ceiling = find<QLabel>(topSurface(window.get()), QStringLiteral("campaign-accept-ceiling"));
+        QVERIFY(ceiling);
+        QCOMPARE(ceiling->text(), campaignMoney(std::numeric_limits<qint64>::max()));
     }
 
     void responseDialogForms_data()

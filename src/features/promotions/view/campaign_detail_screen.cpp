@@ -17,6 +17,7 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/pull_to_refresh.h"
+#include "core/utils/money.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -68,7 +69,7 @@ QWidget *acceptSummary(const CampaignProduct &item, const CampaignInvitation &in
     il->setContentsMargins(0, 0, 0, 0);
     il->setSpacing(4);
     il->addWidget(campaignText(costCeiling, true, 12));
-    QLabel *ceiling = campaignText(campaignMoney(item.stockLimit * item.storeDiscount()), false, 18, true);
+    QLabel *ceiling = campaignText(campaignMoney(saturatingMultiply(item.stockLimit, item.storeDiscount())), false, 18, true);
     ceiling->setObjectName(QStringLiteral("campaign-accept-ceiling"));
     il->addWidget(ceiling);
     il->addWidget(campaignText(basedOnSalesPrefix + campaignNumber(item.stockLimit) + basedOnSalesMiddle

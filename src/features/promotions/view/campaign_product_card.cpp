@@ -15,6 +15,7 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/network_image.h"
+#include "core/utils/money.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -403,7 +404,7 @@ void CampaignProductCard::_openDetails()
     shares->addWidget(fundingShare(yourShare, item.storeFundedPercentage, item.storeDiscount(), true), 1);
     shares->addWidget(fundingShare(platformShare, item.platformFundedPercentage, item.totalDiscount() - item.storeDiscount(), false), 1);
     l->addLayout(shares);
-    l->addWidget(campaignInfoPanel(campaignText(maxCostPrefix + campaignMoney(item.stockLimit * item.storeDiscount())
+    l->addWidget(campaignInfoPanel(campaignText(maxCostPrefix + campaignMoney(saturatingMultiply(item.stockLimit, item.storeDiscount()))
                                                 + QLatin1Char('\n') + sharesNote, false, 12)));
     if (item.adminNote && !item.adminNote->isEmpty())
         l->addWidget(campaignText(adminNotePrefix + *item.adminNote, false, 13));

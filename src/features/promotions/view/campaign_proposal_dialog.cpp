@@ -13,6 +13,7 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/text_limits.h"
+#include "core/utils/money.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -302,7 +303,7 @@ void CampaignProposalDialog::_refresh()
                     : summaryNoCustomer;
         if (const std::optional<qint64> price = _price(); price && shareKnown) {
             text += QLatin1Char('\n') + summaryCostPrefix + campaignNumber(stock) + summaryCostMiddle
-                    + campaignMoney(stock * campaignStoreDiscount(*price, store, 0));
+                    + campaignMoney(saturatingMultiply(stock, campaignStoreDiscount(*price, store, 0)));
             text += QLatin1Char('\n') + summaryCostNote;
         }
         _summaryText->setText(text);
