@@ -792,7 +792,9 @@ private Q_SLOTS:
         const QString channel = WebSocketManager::channelName(QStringLiteral("101"));
         c.begin();
         QVERIFY(rt_test::waitUntil([&c, &channel] { return c.socket->takesEventsOf(channel); }));
-        QTRY_VERIFY(c.handler.hasListedStore(101));
+        // The lists read at the start and once the socket was up are answered: the orders
+        // below can come only by their events.
+        QTRY_VERIFY(c.handler.hasListedStore(101) && c.pendingReads() >= 2);
         const QString socketId = c.socket->socketId().value_or(QString());
         const Json first = c.sim.placeOrder(101);
         QTRY_COMPARE(c.shownKeys(), QStringList{keyOf(first)});

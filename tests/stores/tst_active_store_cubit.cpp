@@ -379,8 +379,12 @@ private Q_SLOTS:
         const std::shared_ptr<Completion> socketBack = f.probe.hold(QStringLiteral("presence"));
         f.probe.failing.insert(QStringLiteral("presence"));
         StateLog log(f.cubit);
-        const auto r = QCoro::waitFor(f.cubit.switchStore(*f.listed(kSecondStore)));
-        QVERIFY(r.isSuccess);
+        auto result = std::make_shared<std::optional<EmptyResult>>();
+        [](QCoro::Task<EmptyResult> switching, std::shared_ptr<std::optional<EmptyResult>> out) -> QCoro::Task<void> {
+            *out = co_await std::move(switching);
+        }(f.cubit.switchStore(*f.listed(kSecondStore)), result);
+        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 5000);
+        QVERIFY((*result)->isSuccess);
         QVERIFY(waitForCalls(f.probe, 3));
         QCOMPARE(f.cubit.state().active->id, kSecondStore);
         QVERIFY(!f.cubit.state().isSwitchLoading);

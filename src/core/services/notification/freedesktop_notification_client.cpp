@@ -258,8 +258,10 @@ FreedesktopNotificationClient::_serverCapabilities(QPointer<FreedesktopNotificat
     if (self) {
         if (self->_capabilitiesQuery == query)
             self->_capabilitiesQuery.reset();
-        if (self->_ownerGeneration == generation && capabilities)
+        if (self->_ownerGeneration == generation && capabilities) {
             self->_capabilities = capabilities;
+            ++self->_capabilitiesAsked;
+        }
     }
     query->finish();
     co_return capabilities;
@@ -270,22 +272,22 @@ QCoro::Task<void> FreedesktopNotificationClient::_showOnServer(QPointer<Freedesk
 {
     const QDBusConnection connection = self->_options.connection;
     const int timeout = self->_options.callTimeoutMs;
-    const std::optional<QStringList> capabilities = co_await _serverCapabilities(self);
-    if (!self)
-        throw AppError(QStringLiteral("the notification client is gone"));
-    // A server that did not say is taken to read markup, as the common ones do: an escaped
-    // character shown as its entity is better than a body that does not show at all.
-    if (!capabilities || capabilities->contains(QStringLiteral("body-markup")))
-        body = escapeMarkup(body);
-
-    QDBusMessage notify = notificationCall(QStringLiteral("Notify"));
-    notify << self->_registration.appName << uint(0) << self->_registration.iconPath << title << body
-           << QStringList{kDefaultAction, self->_options.defaultActionLabel}
-           << notifyHints(self->_registration) << int(-1);
     // A notification that got no answer may never have reached the server (it was busy, or
-    // its owner went): it goes once more. Seen twice is better than not seen.
+    // its owner went): it goes once more, as the server that holds the name then reads it.
+    // Seen twice is better than not seen.
     QDBusMessage reply;
     for (int sent = 1;; ++sent) {
+        const std::optional<QStringList> capabilities = co_await _serverCapabilities(self);
+        if (!self)
+            throw AppError(QStringLiteral("the notification client is gone"));
+        // A server that did not say is taken to read markup, as the common ones do: an escaped
+        // character shown as its entity is better than a body that does not show at all.
+        const bool markup = !capabilities || capabilities->contains(QStringLiteral("body-markup"));
+        const quint64 asked = self->_capabilitiesAsked;
+        QDBusMessage notify = notificationCall(QStringLiteral("Notify"));
+        notify << self->_registration.appName << uint(0) << self->_registration.iconPath << title
+               << (markup ? escapeMarkup(body) : body) << QStringList{kDefaultAction, self->_options.defaultActionLabel}
+               << notifyHints(self->_registration) << int(-1);
         std::optional<QString> unanswered;
         try {
             reply = co_await call(connection, notify, timeout);
@@ -299,6 +301,10 @@ QCoro::Task<void> FreedesktopNotificationClient::_showOnServer(QPointer<Freedesk
         if (!unanswered)
             break;
         logSentAgain(*unanswered);
+        // The one that did not answer may have gone; whoever holds the name now is asked
+        // (once, however many notifications it left unanswered).
+        if (self->_capabilitiesAsked == asked)
+            self->_capabilities.reset();
     }
     if (reply.arguments().isEmpty())
         throw AppError(QStringLiteral("the notification server gave no id"));

@@ -85,6 +85,7 @@ private:
     quint64 _ownerGeneration = 0;
     std::optional<bool> _serverOwned;
     std::optional<QStringList> _capabilities;
+    quint64 _capabilitiesAsked = 0; // raised with every answer kept in _capabilities
     std::shared_ptr<Completion> _ownerQuery;
     std::shared_ptr<Completion> _capabilitiesQuery;
 };
