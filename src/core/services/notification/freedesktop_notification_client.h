@@ -9,10 +9,10 @@
 #include <QPointer>
 #include <QStringList>
 
-class QDBusServiceWatcher;
-
 #include <memory>
 #include <optional>
+
+class QDBusServiceWatcher;
 
 namespace velmora {
 
