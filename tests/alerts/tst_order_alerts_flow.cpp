@@ -1,10 +1,12 @@
 // The road of a new order over 127.0.0.1: the simulator places an order, the real socket
 // client, realtime core and event handler carry it to the banner (or, without one, to the
 // UI bus and a notification); an order placed while the socket was away is alerted once it
-// is back; events on channels the socket never subscribed to stay silent; then the whole program as start-up builds it: the handler
-// follows the session, a banner click brings the window up and opens the pending orders,
-// and without a banner the root application offers the store switch. Writes
-// screens/new_order_fallback_dialog.png.
+// is back; events on channels the socket never asked for stay silent, those of a channel the
+// server never confirms alert; then the whole program as start-up builds it: the handler
+// follows the session (a sign-in again, a store switch while the socket is away), a banner
+// click brings the window up and opens the pending orders, and without a banner the root
+// application offers the store switch. Writes
+// screens/new_order_fallback_dialog.png and screens/switch_while_the_socket_is_away.png.
 
 #include "support/whole_app.h"
 #include "app/app_window.h"
@@ -844,6 +846,8 @@ private Q_SLOTS:
         for (qint64 id : heldBefore)
             QTRY_VERIFY2_WITH_TIMEOUT(p.shown(QStringLiteral("order-card-%1").arg(id)), qPrintable(QString::number(id)), 10000);
         QTRY_VERIFY(handler.hasListedStore(102)); // the list the switch read, before the orders below
+        QApplication::processEvents();
+        test_support::WholeApp::saveTo(p.window.get(), QStringLiteral("switch_while_the_socket_is_away"));
 
         const Json newStore = p.sim.placeOrder(102);
         const Json oldStore = p.sim.placeOrder(101);
