@@ -181,17 +181,11 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         };
         auto orders = std::make_shared<OrderRepositoryImpl>(r->get<ApiService>());
         options.pendingOrders = [orders, activeStore] { return readPendingOrdersForAlerts(*orders, activeStore); };
+        options.activeStore = activeStore;
         auto handler = std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
                                                               r->get<AppNotificationService>(), std::move(options));
-        RealtimeEventHandler *h = handler.get();
-        auto listedStore = std::make_shared<std::optional<qint64>>();
-        QObject::connect(&r->get<ActiveStoreCubit>(), &CubitBase::changed, h, [h, activeStore, listedStore] {
-            const std::optional<qint64> store = activeStore();
-            if (!store || store == *listedStore)
-                return;
-            *listedStore = store;
-            h->rememberPendingOrders();
-        });
+        QObject::connect(&r->get<ActiveStoreCubit>(), &CubitBase::changed, handler.get(),
+                         &RealtimeEventHandler::onActiveStoreChanged);
         return handler;
     });
     // Printing: the bridge to the system's printers, the queue, the receipt builder and

@@ -11,6 +11,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QDBusMessage>
 #include <QFileInfo>
 
@@ -37,29 +38,60 @@ public:
         int timeout = 0;
     };
 
-    explicit StandInServer(QStringList capabilities)
+    // How the server takes the name: at once (failing when it is taken), or queued behind
+    // the owner, taking it when that one goes.
+    enum class Takes { now, whenFree };
+
+    explicit StandInServer(QStringList capabilities, Takes takes = Takes::now,
+                           QString connectionName = QStringLiteral("stand-in server"))
         : _capabilities(std::move(capabilities))
-        , _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("stand-in server")))
+        , _connectionName(std::move(connectionName))
+        , _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, _connectionName))
     {
-        registered = _bus.isConnected() && _bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals)
-                     && _bus.registerService(kService);
+        registered = _bus->isConnected() && _bus->registerObject(kPath, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
+        if (registered && takes == Takes::now)
+            registered = _bus->registerService(kService);
+        else if (registered)
+            registered = _bus->interface()->registerService(kService, QDBusConnectionInterface::QueueService,
+                                                            QDBusConnectionInterface::DontAllowReplacement)
+                             .isValid();
     }
     ~StandInServer() override
     {
-        _bus.unregisterService(kService);
-        _bus.unregisterObject(kPath);
-        QDBusConnection::disconnectFromBus(QStringLiteral("stand-in server"));
+        if (!_bus)
+            return;
+        _bus->unregisterService(kService);
+        _bus->unregisterObject(kPath);
+        _bus.reset();
+        QDBusConnection::disconnectFromBus(_connectionName);
+    }
+
+    // The server's process ends without a word: its connection closes, and with it go its
+    // name and the calls it left unanswered.
+    void crash()
+    {
+        _bus.reset();
+        QDBusConnection::disconnectFromBus(_connectionName);
     }
 
     bool registered = false;
+    // A server too busy to answer: it takes each notification and answers none.
+    bool answers = true;
+    int capabilityCalls = 0;
     QList<Notification> received;
 
 public Q_SLOTS:
-    QStringList GetCapabilities() { return _capabilities; }
+    QStringList GetCapabilities()
+    {
+        ++capabilityCalls;
+        return _capabilities;
+    }
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary, const QString &body,
-                const QStringList &actions, const QVariantMap &hints, int timeout)
+                const QStringList &actions, const QVariantMap &hints, int timeout, const QDBusMessage &message)
     {
         received.append({appName, replacesId, icon, summary, body, actions, hints, timeout});
+        if (!answers)
+            message.setDelayedReply(true);
         return uint(40 + received.size());
     }
     void CloseNotification(uint id) { Q_EMIT NotificationClosed(id, 3); }
@@ -70,7 +102,8 @@ Q_SIGNALS:
 
 private:
     QStringList _capabilities;
-    QDBusConnection _bus;
+    QString _connectionName;
+    std::optional<QDBusConnection> _bus;
 };
 
 class FakeTray final : public NotificationTray {
@@ -95,10 +128,11 @@ struct Notifications {
     std::unique_ptr<NativeNotificationService> service;
     QList<std::optional<QString>> taps;
 
-    explicit Notifications(bool withTray = false, QDBusConnection bus = QDBusConnection::sessionBus())
+    explicit Notifications(bool withTray = false, QDBusConnection bus = QDBusConnection::sessionBus(), int callTimeoutMs = 5000)
     {
         FreedesktopNotificationOptions options;
         options.connection = bus;
+        options.callTimeoutMs = callTimeoutMs;
         options.defaultActionLabel = QStringLiteral("مشاهده");
         if (withTray) {
             tray = std::make_shared<FakeTray>();
@@ -198,6 +232,50 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(n.taps.size(), 3);
         QCOMPARE(n.taps.last().value_or(QStringLiteral("<none>")), QStringLiteral("orders"));
+    }
+
+    // A burst asks the server for its capabilities once, and sends every notification
+    // without waiting for the one before. The server then goes while the notifications wait
+    // for its answer, and another takes its name: each notification that got no answer is
+    // sent once more, to the new server, which is asked for its own capabilities (it reads
+    // no markup, so the bodies go as they are).
+    void unansweredNotificationsGoOnceMore()
+    {
+        VELMORA_REQUIRE_SERVICE(onPrivateBus(), "a private session bus (dbus-run-session)");
+        auto first = std::make_unique<StandInServer>(QStringList{"body", "body-markup"});
+        QVERIFY(first->registered);
+        first->answers = false;
+        Notifications n(false, QDBusConnection::sessionBus(), 10000);
+        n.listen();
+        QVERIFY(!errorOf(n.service->init()));
+        constexpr int kBurst = 10;
+        QList<std::shared_ptr<Outcome>> shows;
+        for (int i = 1; i <= kBurst; ++i)
+            shows.append(track(n.service->show(QStringLiteral("سفارش %1 & شعبه").arg(i), QStringLiteral("ولمورا"))));
+        // All ten reach the server though it answers none.
+        QTRY_COMPARE(first->received.size(), kBurst);
+        QCOMPARE(first->capabilityCalls, 1);
+        QCOMPARE(first->received.first().body, QStringLiteral("سفارش 1 &amp; شعبه"));
+        QVERIFY(std::none_of(shows.begin(), shows.end(), [](const auto &s) { return s->done; }));
+
+        StandInServer second({QStringLiteral("body")}, StandInServer::Takes::whenFree, QStringLiteral("second server"));
+        QVERIFY(second.registered);
+        first->crash();
+        QTRY_VERIFY(std::all_of(shows.begin(), shows.end(), [](const auto &s) { return s->done; }));
+        for (const auto &show : std::as_const(shows))
+            QVERIFY2(!show->error, qPrintable(show->error.value_or(QString())));
+        QSet<QString> bodies;
+        for (const StandInServer::Notification &got : std::as_const(second.received))
+            bodies.insert(got.body);
+        QCOMPARE(second.received.size(), kBurst);
+        for (int i = 1; i <= kBurst; ++i)
+            QVERIFY(bodies.contains(QStringLiteral("سفارش %1 & شعبه").arg(i)));
+        QCOMPARE(second.capabilityCalls, 1);
+
+        // The new server's ids are the ones a tap names.
+        Q_EMIT second.ActionInvoked(41, QStringLiteral("default"));
+        QTRY_COMPARE(n.taps.size(), 1);
+        first.reset();
     }
 
     // Another program on the bus cannot fake a tap: only the server's signals count.

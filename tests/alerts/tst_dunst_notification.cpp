@@ -14,6 +14,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 
 using namespace alerts_test;
@@ -76,6 +79,48 @@ private Q_SLOTS:
         QTRY_VERIFY(std::any_of(bus.begin(), bus.end(), [](const QList<QVariant> &args) {
             return args.at(0).value<RealtimeUIEvent>().type == RealtimeUIEventType::openPendingOrders;
         }));
+    }
+
+    // A burst: 50 new-order notifications at once, as 50 alerts in a second make them, to a
+    // server that answers each more slowly than the one before (dunst draws its whole stack
+    // anew for every one). Every one of them reaches dunst; each body is the order's own
+    // here, so that none stacks on another and each can be told apart in dunst's history.
+    void burstOfFiftyReachesTheServer()
+    {
+        const QString display = qEnvironmentVariable("VELMORA_TEST_DUNST_DISPLAY");
+        VELMORA_REQUIRE_SERVICE(!display.isEmpty(), "dunst on a virtual display");
+        const auto count = [](const char *what) { return dunstctl({QStringLiteral("count"), QString::fromLatin1(what)}).toInt(); };
+        // Every notification dunst holds: shown, waiting for room, or closed into its history
+        // (which has room for all of them, tests/support/dunstrc).
+        const auto held = [&count] { return count("displayed") + count("waiting") + count("history"); };
+        const int before = held();
+
+        test_support::WholeApp a({.signedIn = false});
+        AppNotificationService &notifications = a.registry.get<AppNotificationService>();
+        QVERIFY(!errorOf(notifications.init()));
+        constexpr int kBurst = 50;
+        QList<std::shared_ptr<Outcome>> shows;
+        for (int i = 1; i <= kBurst; ++i)
+            shows.append(track(notifications.show(QStringLiteral("سفارش %1").arg(i), QStringLiteral("ولمورا"))));
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(shows.begin(), shows.end(), [](const auto &s) { return s->done; }), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(held() >= before + kBurst, 10000);
+
+        // Into the history, where each one's body can be read.
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            dunstctl({QStringLiteral("close-all")});
+            return count("displayed") + count("waiting") == 0;
+        }(), 10000);
+        const QJsonDocument history = QJsonDocument::fromJson(dunstctl({QStringLiteral("history")}).toUtf8());
+        QSet<QString> bodies;
+        for (const QJsonValue &entry : history.object().value(QStringLiteral("data")).toArray().at(0).toArray())
+            bodies.insert(entry.toObject().value(QStringLiteral("body")).toObject().value(QStringLiteral("data")).toString());
+        QStringList missing;
+        for (int i = 1; i <= kBurst; ++i)
+            if (!bodies.contains(QStringLiteral("سفارش %1").arg(i)))
+                missing << QString::number(i);
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("never reached dunst: ") + missing.join(u' ')));
+        for (const auto &show : std::as_const(shows))
+            QVERIFY2(!show->error, qPrintable(show->error.value_or(QString())));
     }
 };
 

@@ -1,10 +1,12 @@
 // The road of a new order over 127.0.0.1: the simulator places an order, the real socket
 // client, realtime core and event handler carry it to the banner (or, without one, to the
 // UI bus and a notification); an order placed while the socket was away is alerted once it
-// is back; events on channels the socket never subscribed to stay silent; then the whole program as start-up builds it: the handler
-// follows the session, a banner click brings the window up and opens the pending orders,
-// and without a banner the root application offers the store switch. Writes
-// screens/new_order_fallback_dialog.png.
+// is back; events on channels the socket never asked for stay silent, those of a channel the
+// server never confirms alert; then the whole program as start-up builds it: the handler
+// follows the session (a sign-in again, a store switch while the socket is away), a banner
+// click brings the window up and opens the pending orders, and without a banner the root
+// application offers the store switch. Writes
+// screens/new_order_fallback_dialog.png and screens/switch_while_the_socket_is_away.png.
 
 #include "support/leave_questions.h"
 #include "support/whole_app.h"
@@ -108,7 +110,11 @@ struct Chain : rt_test::Realtime {
         return options;
     }
 
-    Chain() { WindowsOrderBanner::attachChannel(&host); }
+    explicit Chain(WebSocketSettings settings = rt_test::fastSettings())
+        : rt_test::Realtime(rt_test::quietSimulator(), settings)
+    {
+        WindowsOrderBanner::attachChannel(&host);
+    }
     ~Chain() { WindowsOrderBanner::attachChannel(nullptr); }
 
     // The realtime start of a sign-in: the socket, the handler and both store channels.
@@ -225,12 +231,69 @@ struct Program {
             15000);
     }
     MyApp *app() const { return qobject_cast<MyApp *>(window->root()); }
+    // The socket goes (a TCP drop) and cannot come back until `reopen`; true once it is gone.
+    bool dropAndHold()
+    {
+        WebSocketService &socket = registry.get<WebSocketService>();
+        sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        sim.dropAllSockets();
+        return rt_test::waitUntil([this, &socket] { return sim.socketCount() == 0 && !socket.isConnected(); });
+    }
+    void reopen() { sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, false); }
+    // Today's pending orders of a store on the platform.
+    [[nodiscard]] QList<qint64> pendingOf(int store) const
+    {
+        QList<qint64> ids;
+        const Json state = sim.state();
+        for (const Json &o : state["orders"])
+            if (o.value("_store_id", 0) == store && o.value("status", std::string()) == "pending")
+                ids.append(o["id"].get<qint64>());
+        return ids;
+    }
+    // The shown widget of that name.
+    template <typename T = QWidget>
+    T *shown(const QString &name) const
+    {
+        for (T *w : window->findChildren<T *>(name))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
     template <typename T = QWidget>
     T *find(const QString &name) const
     {
         return window->findChild<T *>(name);
     }
 };
+
+// The host's banner as the owner sees it: every order shown, in order, and how often.
+struct Banners {
+    QStringList log;
+    FakeHost host{log};
+    Banners() { WindowsOrderBanner::attachChannel(&host); }
+    ~Banners() { WindowsOrderBanner::attachChannel(nullptr); }
+    [[nodiscard]] QStringList keys() const
+    {
+        QStringList out;
+        for (const auto &call : host.calls)
+            if (call.first == QLatin1String("show"))
+                out.append(call.second.value(QStringLiteral("orderId")));
+        return out;
+    }
+    [[nodiscard]] int count(const QString &key) const { return int(keys().count(key)); }
+};
+
+// The answer the platform gives now to a GET of one owner API path, read with a token of its own.
+QByteArray platformAnswer(owner_sim::Simulator &sim, QNetworkAccessManager &network, const QString &path)
+{
+    QNetworkRequest request(sim.apiBaseUrl().resolved(QUrl(path)));
+    request.setRawHeader("Authorization", "Bearer " + sim.signIn().toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    std::unique_ptr<QNetworkReply> reply(network.get(request));
+    if (!rt_test::waitUntil([&reply] { return reply->isFinished(); }) || reply->error() != QNetworkReply::NoError)
+        return {};
+    return reply->readAll();
+}
 
 } // namespace
 
@@ -759,6 +822,151 @@ private Q_SLOTS:
         QTRY_COMPARE(bus.count(RealtimeUIEventType::newOrder, idOf(elsewhere)), 1);
         QTRY_VERIFY(p.find(QStringLiteral("confirm-dialog")));
         QCOMPARE(bus.count(RealtimeUIEventType::newOrder), 1);
+    }
+
+    // A server that joins the store channels and delivers their events but never confirms a
+    // subscription: the orders alert all the same, and each unanswered subscription is logged
+    // and asked for again.
+    void unconfirmedSubscriptionStillAlerts()
+    {
+        WebSocketSettings settings = rt_test::fastSettings();
+        settings.confirmationTimeout = 300ms;
+        Chain c(settings);
+        c.sim.setSocketFault(owner_sim::SocketFault::NoConfirmations, true);
+        rt_test::LogCounter notConfirmed(QStringLiteral("subscription not confirmed"));
+        const QString channel = WebSocketManager::channelName(QStringLiteral("101"));
+        c.begin();
+        QVERIFY(rt_test::waitUntil([&c, &channel] { return c.socket->takesEventsOf(channel); }));
+        // The lists read at the start and once the socket was up are answered: the orders
+        // below can come only by their events.
+        QTRY_VERIFY(c.handler.hasListedStore(101) && c.pendingReads() >= 2);
+        const QString socketId = c.socket->socketId().value_or(QString());
+        const Json first = c.sim.placeOrder(101);
+        QTRY_COMPARE(c.shownKeys(), QStringList{keyOf(first)});
+        QVERIFY(!c.socket->isSubscribed(channel));
+
+        // The retry: logged, reported, and a second subscribe frame on the same socket.
+        QTRY_VERIFY_WITH_TIMEOUT(notConfirmed.count() >= 1, 10000);
+        QTRY_VERIFY(!c.reports.filter(QStringLiteral("realtime.subscription-unconfirmed")).filter(channel).isEmpty());
+        QTRY_VERIFY(c.subscribeFrames(channel, socketId).size() >= 2);
+        const Json second = c.sim.placeOrder(101);
+        QTRY_COMPARE_WITH_TIMEOUT(c.shownKeys(), (QStringList{keyOf(first), keyOf(second)}), 10000);
+        QTest::qWait(200);
+        QCOMPARE(c.shownKeys(), (QStringList{keyOf(first), keyOf(second)}));
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 2);
+    }
+
+    // The owner switches store while the socket is away. The platform takes the switch at once,
+    // and the switch is over then: the new store's pending orders are listed during the
+    // outage. Once the socket is back, the new store's order placed after the switch alerts
+    // once; the old store's order placed meanwhile does not, nor do the orders listed at the
+    // switch; the new store's channel and presence are joined on the socket that came back.
+    void switchWhileTheSocketIsAway()
+    {
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        QVERIFY(p.run());
+        ActiveStoreCubit &stores = p.registry.get<ActiveStoreCubit>();
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        QTRY_VERIFY(handler.hasListedStore(101));
+        QCOMPARE(p.sim.seedOrders(2, 102), 2);
+        const QList<qint64> heldBefore = p.pendingOf(102);
+        QVERIFY(heldBefore.size() >= 2);
+
+        QVERIFY(p.dropAndHold());
+        // The owner picks the other store on the side bar's store card.
+        p.window->resize(1280, 800);
+        QPushButton *card = nullptr;
+        QTRY_VERIFY((card = p.shown<QPushButton>(QStringLiteral("store-identity-card"))));
+        QTest::mouseClick(card, Qt::LeftButton);
+        QPushButton *row = nullptr;
+        QTRY_VERIFY((row = p.shown<QPushButton>(QStringLiteral("switch-store-102"))));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(stores.state().active && stores.state().active->id == 102 && !stores.state().isSwitchLoading,
+                                 10000);
+        QVERIFY(!socket.isConnected());
+        for (qint64 id : heldBefore)
+            QTRY_VERIFY2_WITH_TIMEOUT(p.shown(QStringLiteral("order-card-%1").arg(id)), qPrintable(QString::number(id)), 10000);
+        QTRY_VERIFY(handler.hasListedStore(102)); // the list the switch read, before the orders below
+        QApplication::processEvents();
+        test_support::WholeApp::saveTo(p.window.get(), QStringLiteral("switch_while_the_socket_is_away"));
+
+        const Json newStore = p.sim.placeOrder(102);
+        const Json oldStore = p.sim.placeOrder(101);
+        p.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(newStore, 102)) == 1, 40000); // an open may be stalled when it ends
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(kPresenceChannel)
+                                     && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("102"))),
+                                 10000);
+        // A live order after them: the alerts run their steps in turn.
+        const Json live = p.sim.placeOrder(102);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live, 102)) == 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(banners.keys(), (QStringList{keyOf(newStore, 102), keyOf(live, 102)}));
+        QCOMPARE(banners.count(keyOf(oldStore, 101)), 0);
+    }
+
+    // The session ends (the platform's 401, or the owner's own sign-out) and the owner signs in
+    // again onto the same store, in the same run; the platform gives the store list slowly, so
+    // the socket's first connection comes before the store is settled. That session's first
+    // outage alerts the order placed during it, once.
+    void signInAgainThenADrop_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<int>("listDelayMs");
+        QTest::newRow("401, slow store list") << true << 1500;
+        QTest::newRow("sign-out, slow store list") << false << 1500;
+        QTest::newRow("401") << true << 0;
+    }
+    void signInAgainThenADrop()
+    {
+        QFETCH(bool, expired);
+        QFETCH(int, listDelayMs);
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        QVERIFY(p.run());
+        ActiveStoreCubit &stores = p.registry.get<ActiveStoreCubit>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        AuthSession &session = p.registry.get<AuthSession>();
+        QNetworkAccessManager network;
+        const QByteArray list = platformAnswer(p.sim, network, QStringLiteral("v4/stores"));
+        QVERIFY(!list.isEmpty());
+
+        if (expired) {
+            p.sim.expireToken();
+            QVERIFY(!QCoro::waitFor(stores.fetchStores()).isSuccess); // the 401 ends the session
+        } else {
+            QVERIFY(!errorOf(session.clear(), 10000));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(p.app()->router().location().startsWith(QLatin1String("/login"))
+                                     && p.shown<QLineEdit>(QStringLiteral("login-phone")),
+                                 10000);
+        if (listDelayMs > 0)
+            p.sim.pushAnswer("GET", QStringLiteral("/api/owner/v4/stores"), {.status = 200, .body = list, .delayMs = listDelayMs});
+
+        auto *phone = p.shown<QLineEdit>(QStringLiteral("login-phone"));
+        phone->setFocus();
+        QTest::keyClicks(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QLineEdit *code = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((code = p.shown<QLineEdit>(QStringLiteral("otp-code"))), 10000);
+        code->setFocus();
+        QTest::keyClicks(code, p.sim.otpCode());
+        QTRY_VERIFY_WITH_TIMEOUT(p.app()->router().location() == QLatin1String("/orders") && stores.state().active
+                                     && !stores.state().isSwitchLoading
+                                     && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))),
+                                 20000);
+        QCOMPARE(stores.state().active->id, qint64(101));
+
+        QVERIFY(p.dropAndHold());
+        const Json missed = p.sim.placeOrder(101);
+        p.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(missed)) == 1, 15000);
+        const Json live = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live)) == 1, 10000);
+        QTest::qWait(200);
+        QCOMPARE(banners.keys(), (QStringList{keyOf(missed), keyOf(live)}));
     }
 };
 

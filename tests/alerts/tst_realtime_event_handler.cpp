@@ -39,6 +39,8 @@ struct Handler {
     int pendingReads = 0;
     int failingReads = 0;   // this many next reads fail
     QList<int> retryAfter;  // the failure counts the retry delay was asked for
+    std::shared_ptr<Completion> readGate; // the next read answers once it is finished
+    std::optional<qint64> activeStore;    // the settled active store
     std::unique_ptr<RealtimeEventHandler> handler;
 
     Handler()
@@ -75,12 +77,17 @@ struct Handler {
             ++pendingReads;
             const bool fails = failingReads > 0;
             failingReads -= fails ? 1 : 0;
-            return [](std::optional<PendingOrders> answer, bool fails) -> QCoro::Task<std::optional<PendingOrders>> {
+            // The answer is the list as it was when the read reached the platform.
+            return [](std::optional<PendingOrders> answer, bool fails,
+                      std::shared_ptr<Completion> gate) -> QCoro::Task<std::optional<PendingOrders>> {
+                if (gate)
+                    co_await Completion::wait(gate);
                 if (fails)
                     throw AppError(QStringLiteral("HTTP 500"));
                 co_return answer;
-            }(pending, fails);
+            }(pending, fails, std::exchange(readGate, nullptr));
         };
+        options.activeStore = [this] { return activeStore; };
         options.catchUpRetryDelay = [this](int failures) {
             retryAfter.append(failures);
             return std::chrono::milliseconds(1);
@@ -233,6 +240,62 @@ private Q_SLOTS:
         h.failingReads = 0;
         h.source.send(RealtimeEventType::connectionRestored, reconnected);
         QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "refresh:reconnected", "sound", "banner:12:online:3"}));
+    }
+
+    // The socket comes back while the list of a store just settled on is still being read:
+    // the catch-up waits for that read, so that what the store listed then is known and the
+    // order placed after it alerts.
+    void catchUpWaitsForTheListBeingRemembered()
+    {
+        Handler h;
+        QTRY_COMPARE(h.pendingReads, 1);
+        auto slow = std::make_shared<Completion>();
+        h.readGate = slow;
+        h.pending = pendingOf({1});
+        h.handler->rememberPendingOrders();
+        QCOMPARE(h.pendingReads, 2);
+        h.pending = pendingOf({1, 2});
+        h.source.firstUp();
+        QTest::qWait(20);
+        QCOMPARE(h.pendingReads, 2); // the catch-up waits
+        slow->finish();
+        QTRY_COMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2"}));
+        QCOMPARE(h.pendingReads, 3);
+    }
+
+    // Each session settles on its store afresh: the store's list is read when it is settled,
+    // in every session, also when it is the store of the session before.
+    void eachSessionReadsItsStoreAfresh()
+    {
+        Handler h;
+        QTRY_COMPARE(h.pendingReads, 1); // no store settled yet: nothing to read
+        h.pending = pendingOf({1});
+        h.handler->onActiveStoreChanged();
+        QCOMPARE(h.pendingReads, 1);
+        h.activeStore = 12;
+        h.handler->onActiveStoreChanged();
+        h.handler->onActiveStoreChanged(); // the same store again reads nothing
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.pendingReads, 2);
+
+        QVERIFY(!errorOf(h.handler->dispose()));
+        h.activeStore.reset(); // signed out: no store, and nothing the platform would list
+        h.pending.reset();
+        h.handler->onActiveStoreChanged();
+        h.handler->init();
+        QTRY_COMPARE(h.pendingReads, 3);
+        QVERIFY(!h.handler->hasListedStore(12));
+        h.pending = pendingOf({1});
+        h.activeStore = 12; // signed in again onto the same store
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.pendingReads, 4);
+
+        // The first outage of this session alerts the order placed during it.
+        h.pending = pendingOf({1, 2});
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        QTRY_COMPARE(h.log.mid(h.log.indexOf(QStringLiteral("refresh:reconnected"))),
+                     (QStringList{"refresh:reconnected", "sound", "banner:12:online:2"}));
     }
 
     // A read only to remember a store's list is not retried: the next catch-up remembers it.

@@ -168,6 +168,9 @@ inline WebSocketSettings fastSettings()
     s.authRetryStep = 60ms;
     s.refusedRetries = 3;
     s.refusedRetryStep = 20ms;
+    // Only a hang reaches it: the simulator confirms at once unless a test says otherwise.
+    s.confirmationTimeout = 5s;
+    s.unconfirmedTries = 3;
     return s;
 }
 

@@ -1,5 +1,5 @@
 // The realtime core on a live socket to the simulator: order frames taken only from the store
-// channels the socket subscribed to and checked against their channel's store, both forms of "data", catalogue version events, the event after a
+// channels the socket asked for (confirmed or not, never refused) and checked against their channel's store, both forms of "data", catalogue version events, the event after a
 // reconnection and a second realtime start in the same run.
 
 #include "core/services/realtime/realtime_core.h"
@@ -111,6 +111,31 @@ private Q_SLOTS:
         QVERIFY(got.first().data["store_id"].is_number_integer());
         QCOMPARE(got.first().data["store_id"].get<qint64>(), storeId);
         QVERIFY(got.first().data["id"] == 5);
+    }
+
+    // The server's confirmation is not waited for: a store channel asked for that the server
+    // joins without confirming speaks for its store; one the server refused does not.
+    void unconfirmedChannelSpeaksRefusedDoesNot()
+    {
+        Core c;
+        c.sim.setSocketFault(owner_sim::SocketFault::NoConfirmations, true);
+        const QString refused = QStringLiteral("private-orders.102");
+        c.sim.refuseSubscriptions(refused, -1);
+        auto started = start(c.core.init());
+        auto store = start(c.socket->subscribePrivate(kStoreChannel));
+        auto other = start(c.socket->subscribePrivate(refused));
+        QVERIFY(waitUntil([&] { return started->done && store->done && other->done && c.socket->isRefused(refused); }));
+        QVERIFY(!c.socket->isSubscribed(kStoreChannel));
+
+        const std::optional<QList<RealtimeEvent>> ours =
+            c.handle(QStringLiteral(R"({"event":"order.placed","channel":"private-orders.101","data":{"id":5}})"));
+        QVERIFY(ours);
+        QCOMPARE(ours->size(), 1);
+        QCOMPARE(ours->first().data["store_id"].get<qint64>(), qint64(101));
+        const std::optional<QList<RealtimeEvent>> theirs =
+            c.handle(QStringLiteral(R"({"event":"order.placed","channel":"private-orders.102","data":{"id":6}})"));
+        QVERIFY(theirs);
+        QVERIFY(theirs->isEmpty());
     }
 
     // "order.placed" from the platform, with "data" as a JSON text and as an object: one event each.

@@ -600,6 +600,60 @@ private Q_SLOTS:
         QVERIFY(!rt.socket->isRefused(kStore101));
     }
 
+    // A server that joins the channel and delivers its events but never confirms it: the
+    // channel's events count from its frame on; each unanswered frame is logged and reported,
+    // and the channel asked for again with a fresh signature; the third unanswered frame on
+    // one connection ends it, and the next connection subscribes the channel anew.
+    void unconfirmedSubscription()
+    {
+        WebSocketSettings settings = fastSettings();
+        settings.confirmationTimeout = 150ms;
+        Realtime rt(quietSimulator(), settings);
+        LogLines log;
+        rt.sim.setSocketFault(owner_sim::SocketFault::NoConfirmations, true);
+        QVERIFY(rt.connect());
+        const QString first = *rt.socket->socketId();
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return store->done; }));
+        QVERIFY(!store->error);
+        QVERIFY(rt.socket->takesEventsOf(kStore101));
+        QVERIFY(!rt.socket->isSubscribed(kStore101));
+        QVERIFY(!rt.socket->takesEventsOf(kStore102)); // never asked for
+
+        QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != first; }));
+        QCOMPARE(rt.subscribeFrames(kStore101, first).size(), settings.unconfirmedTries);
+        QCOMPARE(rt.authRequests(kStore101, first), settings.unconfirmedTries);
+        for (int n = 1; n <= settings.unconfirmedTries; ++n) {
+            const QString nth = QStringLiteral("(%1 of %2)").arg(n).arg(settings.unconfirmedTries);
+            QVERIFY2(rt.reports.filter(QStringLiteral("realtime.subscription-unconfirmed")).filter(kStore101).filter(nth).size() >= 1,
+                     qPrintable(rt.reports.join(u'\n')));
+            QVERIFY2(!log.with(QStringLiteral("subscription not confirmed")).filter(nth).isEmpty(), qPrintable(log.lines.join(u'\n')));
+        }
+        QVERIFY(!log.with(QStringLiteral("never confirmed")).isEmpty());
+
+        // A server that confirms again: the new connection's channel is subscribed.
+        rt.sim.setSocketFault(owner_sim::SocketFault::NoConfirmations, false);
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QVERIFY(rt.socket->takesEventsOf(kStore101));
+    }
+
+    // A refusal ends the taking of the channel's events until it is asked for again; an
+    // unsubscribe ends it too.
+    void refusedOrUnsubscribedChannelIsNotTaken()
+    {
+        Realtime rt;
+        QVERIFY(rt.connect());
+        rt.sim.refuseSubscriptions(kStore101, -1);
+        start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return rt.socket->isRefused(kStore101); }));
+        QVERIFY(!rt.socket->takesEventsOf(kStore101));
+        QVERIFY(succeeds(rt.socket->subscribePrivate(kStore102)));
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore102); }));
+        QVERIFY(rt.socket->takesEventsOf(kStore102));
+        rt.socket->unsubscribe(kStore102);
+        QVERIFY(!rt.socket->takesEventsOf(kStore102));
+    }
+
     void unsubscribeWhilePending_data()
     {
         QTest::addColumn<bool>("whileAuthorising");

@@ -178,20 +178,34 @@ private:
 };
 
 // Records every follow-up call ("all:101,102", "store:102", "channel:102", "presence",
-// "caches") and fails the named ones ("all", "store", "channel", "presence", "caches").
-// Detached follow-ups may still be running when a test ends, so the record is shared.
+// "caches"), fails the named ones ("all", "store", "channel", "presence", "caches") and
+// holds those with a gate until it is finished (a socket that is away). Detached follow-ups
+// may still be running when a test ends, so the record is shared.
 struct FollowUpsProbe {
     struct Record {
         QStringList calls;
         QSet<QString> failing;
+        std::map<QString, std::shared_ptr<Completion>> gates;
     };
     std::shared_ptr<Record> record = std::make_shared<Record>();
     QStringList &calls = record->calls;
     QSet<QString> &failing = record->failing;
 
+    // The steps of that kind wait until the returned gate is finished.
+    std::shared_ptr<Completion> hold(const QString &kind)
+    {
+        auto gate = std::make_shared<Completion>();
+        record->gates[kind] = gate;
+        return gate;
+    }
+
     static QCoro::Task<void> step(std::shared_ptr<Record> record, QString kind, QString call)
     {
         record->calls << call;
+        if (const auto gate = record->gates.find(kind); gate != record->gates.end()) {
+            std::shared_ptr<Completion> held = gate->second;
+            co_await Completion::wait(held);
+        }
         // A real follow-up goes to the socket: let the event loop run in between.
         QTimer timer;
         timer.setSingleShot(true);

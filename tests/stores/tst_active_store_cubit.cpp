@@ -110,7 +110,7 @@ private Q_SLOTS:
         QVERIFY(!f.cubit.state().isSwitchLoading);
         QVERIFY(!f.cubit.state().error);
         QVERIFY(waitForCalls(f.probe, 4));
-        QCOMPARE(f.probe.calls, (QStringList{"all:101,102", "channel:101", "presence", "caches"}));
+        QCOMPARE(f.probe.calls, (QStringList{"all:101,102", "caches", "channel:101", "presence"}));
 
         // The server now holds the store shown: a reload asks nothing more.
         QVERIFY(QCoro::waitFor(f.cubit.fetchStores()).isSuccess);
@@ -236,6 +236,8 @@ private Q_SLOTS:
         QVERIFY(f.probe.calls.isEmpty());
     }
 
+    // Once the server has taken the switch the caches are cleared and the switch is over; the
+    // socket's steps follow, the new store's channel before presence.
     void acceptedSwitchRunsTheFollowUpsInOrder()
     {
         CubitFixture f;
@@ -244,7 +246,10 @@ private Q_SLOTS:
         const Store second = *f.listed(kSecondStore);
         const auto r = QCoro::waitFor(f.cubit.switchStore(second));
         QVERIFY(r.isSuccess);
-        QCOMPARE(f.probe.calls, (QStringList{QStringLiteral("channel:102"), QStringLiteral("presence"), QStringLiteral("caches")}));
+        QCOMPARE(f.probe.calls.first(), QStringLiteral("caches"));
+        QVERIFY(waitForCalls(f.probe, 3));
+        QCOMPARE(f.probe.calls, (QStringList{QStringLiteral("caches"), QStringLiteral("channel:102"), QStringLiteral("presence")}));
+        QTest::qWait(20);
         QCOMPARE(log.size(), 2);
         QCOMPARE(log.states[0].active->id, kSecondStore); // shown at once
         QVERIFY(log.states[0].isSwitchLoading);
@@ -317,21 +322,25 @@ private Q_SLOTS:
         QCOMPARE(f.repo.calls(Op::switchStore), 1);
     }
 
-    // Every follow-up runs whatever failed before it; the first failure is shown once.
+    // Every follow-up runs whatever failed before it. A failed cache clear is shown once as the
+    // switch ends; a failed socket step is shown once when it fails, after the switch ended
+    // (the first of the two when both fail).
     void failedFollowUpsDoNotStopTheOthers_data()
     {
         QTest::addColumn<QStringList>("failing");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("channel") << QStringList{QStringLiteral("channel")} << QStringLiteral("channel failed");
-        QTest::newRow("presence") << QStringList{QStringLiteral("presence")} << QStringLiteral("presence failed");
-        QTest::newRow("caches") << QStringList{QStringLiteral("caches")} << QStringLiteral("caches failed");
+        QTest::addColumn<QStringList>("errors"); // in the order shown
+        QTest::newRow("channel") << QStringList{QStringLiteral("channel")} << QStringList{QStringLiteral("channel failed")};
+        QTest::newRow("presence") << QStringList{QStringLiteral("presence")} << QStringList{QStringLiteral("presence failed")};
+        QTest::newRow("caches") << QStringList{QStringLiteral("caches")} << QStringList{QStringLiteral("caches failed")};
         QTest::newRow("channel and caches") << QStringList{QStringLiteral("channel"), QStringLiteral("caches")}
-                                            << QStringLiteral("channel failed");
+                                            << QStringList{QStringLiteral("caches failed"), QStringLiteral("channel failed")};
+        QTest::newRow("channel and presence") << QStringList{QStringLiteral("channel"), QStringLiteral("presence")}
+                                              << QStringList{QStringLiteral("channel failed")};
     }
     void failedFollowUpsDoNotStopTheOthers()
     {
         QFETCH(QStringList, failing);
-        QFETCH(QString, error);
+        QFETCH(QStringList, errors);
         CubitFixture f;
         f.load();
         for (const QString &kind : failing)
@@ -339,12 +348,56 @@ private Q_SLOTS:
         StateLog log(f.cubit);
         const auto r = QCoro::waitFor(f.cubit.switchStore(*f.listed(kSecondStore)));
         QVERIFY(r.isSuccess);
-        QCOMPARE(f.probe.calls, (QStringList{QStringLiteral("channel:102"), QStringLiteral("presence"), QStringLiteral("caches")}));
-        QCOMPARE(log.size(), 3);
-        QCOMPARE(log.states[1].error, std::optional<QString>(error));
-        QVERIFY(!log.states[1].isSwitchLoading);
-        QCOMPARE(log.last().active->id, kSecondStore);
+        QVERIFY(waitForCalls(f.probe, 3));
+        QCOMPARE(f.probe.calls, (QStringList{QStringLiteral("caches"), QStringLiteral("channel:102"), QStringLiteral("presence")}));
+        QTRY_VERIFY(!log.last().error && [&] {
+            QStringList shown;
+            for (const ActiveStoreState &state : log.states)
+                if (state.error)
+                    shown << *state.error;
+            return shown == errors;
+        }());
+        QTest::qWait(20);
+        QStringList shown;
+        for (const ActiveStoreState &state : log.states) {
+            if (state.error)
+                shown << *state.error;
+            QVERIFY(state.active && state.active->id == kSecondStore);
+        }
+        QCOMPARE(shown, errors);
+        for (qsizetype i = 1; i < log.states.size(); ++i)
+            QVERIFY(!log.states[i].isSwitchLoading);
         QVERIFY(!log.last().error);
+    }
+
+    // The socket is away: the new store's presence join waits for it, and the switch is over
+    // meanwhile, the new store settled. When the join at last fails, its error is shown once.
+    void switchEndsWhileTheSocketStepsWait()
+    {
+        CubitFixture f;
+        f.load();
+        const std::shared_ptr<Completion> socketBack = f.probe.hold(QStringLiteral("presence"));
+        f.probe.failing.insert(QStringLiteral("presence"));
+        StateLog log(f.cubit);
+        auto result = std::make_shared<std::optional<EmptyResult>>();
+        [](QCoro::Task<EmptyResult> switching, std::shared_ptr<std::optional<EmptyResult>> out) -> QCoro::Task<void> {
+            *out = co_await std::move(switching);
+        }(f.cubit.switchStore(*f.listed(kSecondStore)), result);
+        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 5000);
+        QVERIFY((*result)->isSuccess);
+        QVERIFY(waitForCalls(f.probe, 3));
+        QCOMPARE(f.cubit.state().active->id, kSecondStore);
+        QVERIFY(!f.cubit.state().isSwitchLoading);
+        QVERIFY(f.sim.state()["owners"][0]["active_store_id"] == kSecondStore);
+        QTest::qWait(20);
+        QCOMPARE(log.size(), 2);
+        QVERIFY(!log.last().error);
+
+        socketBack->finish();
+        QTRY_COMPARE(log.size(), 4);
+        QCOMPARE(log.states[2].error, std::optional<QString>(QStringLiteral("presence failed")));
+        QVERIFY(!log.last().error);
+        QCOMPARE(log.last().active->id, kSecondStore);
         QVERIFY(!log.last().isSwitchLoading);
     }
 

@@ -276,8 +276,10 @@ void registerControlRoutes(Simulator::Impl &sim)
             q.setSocketFault(SocketFault::NoPings, on);
         else if (fault == "no_pongs")
             q.setSocketFault(SocketFault::NoPongs, on);
+        else if (fault == "no_confirmations")
+            q.setSocketFault(SocketFault::NoConfirmations, on);
         else
-            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade, no_pings or no_pongs"));
+            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade, no_pings, no_pongs or no_confirmations"));
         return Answer::json(ok());
     });
     c.add("POST", QStringLiteral("/__sim/socket/malformed"), [&q](const HttpRequest &r, const Params &) {

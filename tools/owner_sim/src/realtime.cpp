@@ -146,7 +146,8 @@ void PusherServer::subscribe(Connection *c, const Json &data)
         c->channels.append(channel);
     }
     if (!isPresence) {
-        send(c, QStringLiteral("pusher_internal:subscription_succeeded"), Json::object(), channel);
+        if (!_noConfirmations)
+            send(c, QStringLiteral("pusher_internal:subscription_succeeded"), Json::object(), channel);
         return;
     }
     Json member = Json::parse(channelData.toStdString(), nullptr, false);
@@ -161,7 +162,8 @@ void PusherServer::subscribe(Connection *c, const Json &data)
     const std::string userId = normalised["user_id"].get<std::string>();
     const bool wasThere = userInChannel(channel, userId, c);
     c->presenceMember[channel] = normalised;
-    send(c, QStringLiteral("pusher_internal:subscription_succeeded"), presenceData(channel), channel);
+    if (!_noConfirmations)
+        send(c, QStringLiteral("pusher_internal:subscription_succeeded"), presenceData(channel), channel);
     if (!wasThere) {
         for (auto &other : _connections)
             if (other.get() != c && other->channels.contains(channel))
@@ -292,6 +294,7 @@ void PusherServer::setFault(SocketFault fault, bool on)
     case SocketFault::RefuseUpgrade: _refuseUpgrade = on; break;
     case SocketFault::NoPings: _noPings = on; break;
     case SocketFault::NoPongs: _noPongs = on; break;
+    case SocketFault::NoConfirmations: _noConfirmations = on; break;
     }
 }
 

@@ -68,6 +68,7 @@ private:
     bool _refuseUpgrade = false;
     bool _noPings = false;
     bool _noPongs = false;
+    bool _noConfirmations = false;
     QHash<QString, int> _refusals; // channel -> subscribe requests still to refuse (< 0: all)
 };
 

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/async/completion.h"
 #include "core/services/notification/desktop_notification_client.h"
 
 #include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+
+class QDBusServiceWatcher;
 
 namespace velmora {
 
@@ -18,13 +22,18 @@ struct FreedesktopNotificationOptions {
     std::shared_ptr<NotificationTray> tray;
     // The label of the notification's default action (what a click on it does).
     QString defaultActionLabel;
-    // Calls to the bus give up after this long.
+    // Calls to the bus give up after this long; a notification that got no answer in that
+    // time is sent once more.
     int callTimeoutMs = 5000;
 };
 
 // Desktop notifications through the freedesktop notification server on the session bus
 // (org.freedesktop.Notifications): Notify with the program's name and icon and a
-// "default" action, the body escaped when the server reads markup in it. The server's id
+// "default" action, the body escaped when the server reads markup in it. Whether a server
+// owns the name is asked once and then followed on the bus, and its capabilities are
+// asked once a server (again when another program takes the name), so that a burst of
+// alerts costs the server one call each; notifications go out side by side, and one that
+// got no answer is sent once more. The server's id
 // of each notification maps to its payload until the server reports it closed; the
 // default action of a known id is a tap. Signals are taken only from the owner of the
 // notification name. Where no server owns the name, the tray's message balloon stands in;
@@ -55,6 +64,12 @@ private Q_SLOTS:
     void _onNotificationClosed(uint id, uint reason);
 
 private:
+    void _onOwnerChanged(const QString &newOwner);
+    // Whether a server owns the name: known, or asked once for every caller waiting.
+    static QCoro::Task<bool> _hasServer(QPointer<FreedesktopNotificationClient> self);
+    // The server's capabilities, asked once for every caller waiting; none when the server
+    // did not say.
+    static QCoro::Task<std::optional<QStringList>> _serverCapabilities(QPointer<FreedesktopNotificationClient> self);
     static QCoro::Task<void> _showOnServer(QPointer<FreedesktopNotificationClient> self, QString title, QString body,
                                            QString payload);
     void _showOnTray(const QString &title, const QString &body, const QString &payload);
@@ -65,6 +80,14 @@ private:
     bool _listening = false;
     QHash<uint, QString> _payloads;
     std::optional<QString> _trayPayload;
+    QDBusServiceWatcher *_owners = nullptr;
+    // Raised whenever the name changes hands: an answer asked of the previous owner is stale.
+    quint64 _ownerGeneration = 0;
+    std::optional<bool> _serverOwned;
+    std::optional<QStringList> _capabilities;
+    quint64 _capabilitiesAsked = 0; // raised with every answer kept in _capabilities
+    std::shared_ptr<Completion> _ownerQuery;
+    std::shared_ptr<Completion> _capabilitiesQuery;
 };
 
 } // namespace velmora

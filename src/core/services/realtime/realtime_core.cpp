@@ -86,7 +86,7 @@ void RealtimeCore::_onFrame(const Json &frame)
 
 void RealtimeCore::_onCategoriesChanged(const Json &frame)
 {
-    if (stringMember(frame, "channel") != kCatalogChannel || !_socket.isSubscribed(kCatalogChannel))
+    if (stringMember(frame, "channel") != kCatalogChannel || !_socket.takesEventsOf(kCatalogChannel))
         return;
     const Json *raw = member(frame, "data");
     if (!raw)
@@ -116,14 +116,15 @@ void RealtimeCore::_onOrderFrame(const Json &frame)
     if (event.data.empty())
         return;
 
-    // Only a store channel this connection subscribed to speaks for a store: an event on any
-    // other channel (another owner's store, the catalogue, none) would alert for an order the
-    // owner does not have.
+    // Only a store channel this connection asked for (and the server did not refuse) speaks
+    // for a store: an event on any other channel (another owner's store, the catalogue, none)
+    // would alert for an order the owner does not have. The server's confirmation is not
+    // waited for: a server that joins the channel without confirming it still delivers.
     const Json *channel = member(frame, "channel");
     if (!channel || !channel->is_string())
         return;
     const QString name = toQString(channel->get<std::string>());
-    if (!name.startsWith(kOrdersChannelPrefix) || !_socket.isSubscribed(name))
+    if (!name.startsWith(kOrdersChannelPrefix) || !_socket.takesEventsOf(name))
         return;
     const std::optional<qint64> channelStoreId = wholeFromText(name.mid(kOrdersChannelPrefix.size()));
     if (!channelStoreId)

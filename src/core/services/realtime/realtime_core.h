@@ -12,7 +12,7 @@ namespace velmora {
 class WebSocketService;
 
 // Between the socket client and the alert logic: turns the order events of the store
-// channels this connection subscribed to into RealtimeEvents (after checking that each
+// channels this connection asked for into RealtimeEvents (after checking that each
 // belongs to its channel's store; an event on any other channel is dropped), keeps the catalogue in step with the server's categories version, and puts a
 // connectionRestored event on the order stream after every reconnection. It also tells
 // when the first connection is up and when a connection is lost.

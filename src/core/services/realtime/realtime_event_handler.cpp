@@ -154,7 +154,9 @@ void RealtimeEventHandler::init()
     };
     if (_options.startSource)
         fireAndForget(_options.startSource(), QStringLiteral("starting the realtime core"), logFailure);
-    // What the lists hold now is not news after a reconnection.
+    // What the lists hold now is not news after a reconnection. A session that starts before
+    // its store is settled reads nothing here; the store, once settled, is read then.
+    _followedStore = _options.activeStore ? _options.activeStore() : std::nullopt;
     rememberPendingOrders();
 }
 
@@ -162,8 +164,33 @@ void RealtimeEventHandler::rememberPendingOrders()
 {
     if (!_initialized || !_options.pendingOrders)
         return;
-    fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, false, false),
+    auto done = std::make_shared<Completion>();
+    _remembering = done;
+    fireAndForget(_remember(QPointer<RealtimeEventHandler>(this), _generation, done),
                   QStringLiteral("reading the pending orders"), logFailure);
+}
+
+QCoro::Task<void> RealtimeEventHandler::_remember(QPointer<RealtimeEventHandler> self, quint64 generation,
+                                                  std::shared_ptr<Completion> done)
+{
+    try {
+        co_await _readPending(self, generation, false, false);
+    } catch (...) {
+        done->finish();
+        throw;
+    }
+    done->finish();
+}
+
+void RealtimeEventHandler::onActiveStoreChanged()
+{
+    if (!_initialized || !_options.activeStore)
+        return;
+    const std::optional<qint64> store = _options.activeStore();
+    if (!store || store == _followedStore)
+        return;
+    _followedStore = store;
+    rememberPendingOrders();
 }
 
 void RealtimeEventHandler::_startCatchUp(bool refreshed)
@@ -181,6 +208,15 @@ QCoro::Task<void> RealtimeEventHandler::_readPending(QPointer<RealtimeEventHandl
     if (!read)
         co_return;
     const quint64 connection = self->_connection;
+    if (catchUp) {
+        // A store settled on just before the socket came back is being read: what it lists
+        // then is known, and only what came after is news.
+        if (std::shared_ptr<Completion> remembering = self->_remembering; remembering && !remembering->isDone()) {
+            co_await Completion::wait(remembering);
+            if (!self || !self->_initialized || self->_generation != generation || self->_connection != connection)
+                co_return;
+        }
+    }
     std::optional<PendingOrders> pending;
     for (int failures = 0;;) {
         try {
@@ -252,6 +288,8 @@ QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> 
     self->_recentEvents.clear();
     self->_knownOrders.clear();
     self->_listedStores.clear();
+    self->_followedStore.reset();
+    self->_remembering.reset();
     OrderAudioService &audio = self->_audio;
     const std::function<QCoro::Task<void>()> stopWarning = [&audio] { return audio.stopWarning(); };
     const QString stopping = QStringLiteral("stopping the warning sound");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/completion.h"
 #include "core/services/order_banner/windows_order_banner.h"
 #include "core/services/realtime/realtime_event.h"
 #include "core/services/realtime/realtime_ui_events.h"
@@ -15,6 +16,8 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace velmora {
 
@@ -46,6 +49,10 @@ struct RealtimeEventHandlerOptions {
     // (or before its first connection) is alerted once the socket is up; without it a
     // reconnection only refreshes.
     std::function<QCoro::Task<std::optional<PendingOrders>>()> pendingOrders;
+    // The active store, once settled (none while there is none or the platform has not yet
+    // taken a switch to it). Each session reads the pending list of every store it settles
+    // on, so that the orders already listed are not news after a reconnection.
+    std::function<std::optional<qint64>()> activeStore;
     // The wait before reading the list again after the n-th failed read (n from 1) that was
     // to tell what a connection missed; the reads go on until one succeeds or the
     // connection is lost.
@@ -84,6 +91,9 @@ public:
     // Reads the active store's pending orders as known, without an alert: they are on the
     // owner's lists already. For a store that has just become the active one.
     void rememberPendingOrders();
+    // The active store may have changed: a store this session has not settled on yet gets
+    // its pending list read (rememberPendingOrders).
+    void onActiveStoreChanged();
     // Whether the store's pending list has been read since init (for tests).
     [[nodiscard]] bool hasListedStore(qint64 storeId) const { return _listedStores.contains(storeId); }
 
@@ -99,6 +109,8 @@ private:
     static QCoro::Task<void> _dispose(QPointer<RealtimeEventHandler> self);
     // catchUp: after a connection, alert what the list holds that was not known; else only
     // remember it. refreshed: the orders were told to refresh for this connection already.
+    static QCoro::Task<void> _remember(QPointer<RealtimeEventHandler> self, quint64 generation,
+                                       std::shared_ptr<Completion> done);
     static QCoro::Task<void> _readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp,
                                           bool refreshed);
     void _startCatchUp(bool refreshed);
@@ -119,6 +131,11 @@ private:
     // init, and the stores whose pending list it has read.
     QSet<QString> _knownOrders;
     QSet<qint64> _listedStores;
+    // The active store this session last settled on.
+    std::optional<qint64> _followedStore;
+    // The last read that only remembers: a catch-up waits for it, so that it finds the
+    // store listed when that read was under way.
+    std::shared_ptr<Completion> _remembering;
 };
 
 } // namespace velmora

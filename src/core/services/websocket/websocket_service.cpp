@@ -257,6 +257,13 @@ QCoro::Task<void> WebSocketService::_cleanUp()
     _socketId.reset();
     _subscribedChannels.clear();
     _awaitingConfirmation.clear();
+    _askedChannels.clear();
+    for (QTimer *timer : std::as_const(_confirmationTimers)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    _confirmationTimers.clear();
+    _unconfirmed.clear();
     // An attempt still waiting for a handshake serves the next socket and stays the one the
     // restoration joins; the others belonged to this socket and end with it.
     for (auto it = _pendingSubscriptions.begin(); it != _pendingSubscriptions.end();)

@@ -57,6 +57,11 @@ struct WebSocketSettings {
     // times per channel and connection whoever asks, the n-th time after 2^(n-1) retry steps.
     int refusedRetries = 3;
     std::chrono::milliseconds refusedRetryStep{1000};
+    // A subscribe frame the server neither confirms nor refuses within this long is sent
+    // again with a fresh signature; after this many unanswered frames for one channel on
+    // one connection the socket is reconnected.
+    std::chrono::milliseconds confirmationTimeout{10000};
+    int unconfirmedTries = 3;
 };
 
 // The reconnection delay for the attempt number (counted from 0 since the last success).
@@ -90,10 +95,13 @@ public:
 // back-off, follows the machine's connectivity and passes every other frame on through
 // `events`. Failures never reach the callers of connect(); they end in a reconnection.
 //
-// A channel counts as subscribed once the server has confirmed it. A refusal drops it,
-// is reported and is retried with a fresh signature a few times per connection; the tries
-// are counted per channel and connection, whichever path asks, and the next connection
-// counts afresh. Each socket id gets at most one authorisation per channel at a time, and
+// A channel's events are taken from the moment its subscribe frame has been sent; it
+// counts as subscribed once the server has confirmed it. A refusal drops it (its events
+// are ignored again), is reported and is retried with a fresh signature a few times per
+// connection; the tries are counted per channel and connection, whichever path asks, and
+// the next connection counts afresh. A frame the server leaves unanswered is sent again
+// after a while, with a fresh signature, and a channel that stays unanswered ends the
+// connection. Each socket id gets at most one authorisation per channel at a time, and
 // every one still running is aborted when its socket goes.
 class WebSocketService final : public QObject {
     Q_OBJECT
@@ -145,6 +153,9 @@ public:
     [[nodiscard]] int reconnectCallbackCount() const { return int(_reconnectCallbacks.size()); }
     // Confirmed by the server on the live socket.
     [[nodiscard]] bool isSubscribed(const QString &channelName) const { return _subscribedChannels.contains(channelName); }
+    // Asked for on the live socket (its subscribe frame sent) and not refused since: the
+    // channels whose events count.
+    [[nodiscard]] bool takesEventsOf(const QString &channelName) const { return _askedChannels.contains(channelName); }
     // Refused on the live socket with no retry left.
     [[nodiscard]] bool isRefused(const QString &channelName) const { return _refusedChannels.contains(channelName); }
 
@@ -194,6 +205,9 @@ private:
     QCoro::Task<void> _retryRefused(QString name, ChannelKind kind);
     void _scheduleRetry(const QString &name, ChannelKind kind, std::chrono::milliseconds delay);
     void _cancelRetry(const QString &name);
+    void _awaitConfirmation(const QString &name, ChannelKind kind);
+    void _stopAwaitingConfirmation(const QString &name);
+    void _onUnconfirmed(const QString &name, ChannelKind kind);
     [[nodiscard]] bool _isRunningAttempt(const QString &name, const std::shared_ptr<Completion> &attempt) const;
     [[nodiscard]] std::optional<ChannelKind> _wantedKind(const QString &name) const;
     void _want(const QString &name, ChannelKind kind);
@@ -214,6 +228,9 @@ private:
     std::vector<std::pair<QString, ChannelKind>> _desiredChannels; // in the order first wanted
     QSet<QString> _subscribedChannels;                              // confirmed on the live socket
     QSet<QString> _awaitingConfirmation;                            // frame sent, no answer yet
+    QSet<QString> _askedChannels;                                   // frame sent, not refused since
+    QHash<QString, QTimer *> _confirmationTimers;                   // the answer to the last frame is due
+    QHash<QString, int> _unconfirmed;                               // frames left unanswered, this connection
     QHash<QString, PendingSubscription> _pendingSubscriptions;      // the one attempt per channel
     QMultiHash<QString, QPointer<CancelToken>> _authRequests;       // every request under way
     QHash<QString, int> _tries;                                     // subscribe frames sent, this connection

@@ -37,12 +37,17 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
     if (!channel)
         return;
     if (event == QLatin1String("pusher_internal:subscription_succeeded")) {
-        if (_awaitingConfirmation.remove(*channel))
+        // A confirmation that comes after its frame was given up on still counts.
+        if (_awaitingConfirmation.remove(*channel) || _askedChannels.contains(*channel)) {
             _subscribedChannels.insert(*channel);
+            _stopAwaitingConfirmation(*channel);
+        }
         return;
     }
 
-    const bool ours = _awaitingConfirmation.remove(*channel) | _subscribedChannels.remove(*channel);
+    const bool ours = _awaitingConfirmation.remove(*channel) | _subscribedChannels.remove(*channel)
+                      | _askedChannels.remove(*channel);
+    _stopAwaitingConfirmation(*channel);
     const QString detail = refusalText(*channel, socket_support::frameData(frame));
     qCWarning(socket_support::lcSocket).noquote() << "subscription refused:" << detail;
     if (_reportSubscriptionError)
@@ -83,6 +88,55 @@ void WebSocketService::_cancelRetry(const QString &name)
         timer->stop();
         timer->deleteLater();
     }
+}
+
+void WebSocketService::_awaitConfirmation(const QString &name, ChannelKind kind)
+{
+    _stopAwaitingConfirmation(name);
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, kind] {
+        if (_confirmationTimers.value(name) != timer)
+            return;
+        _confirmationTimers.remove(name);
+        timer->deleteLater();
+        _onUnconfirmed(name, kind);
+    });
+    _confirmationTimers.insert(name, timer);
+    timer->start(_settings.confirmationTimeout);
+}
+
+void WebSocketService::_stopAwaitingConfirmation(const QString &name)
+{
+    if (QTimer *timer = _confirmationTimers.take(name)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+}
+
+void WebSocketService::_onUnconfirmed(const QString &name, ChannelKind kind)
+{
+    if (!_awaitingConfirmation.contains(name) || _wantedKind(name) != kind)
+        return;
+    // The server may have joined the channel all the same (its events are taken meanwhile),
+    // or lost the frame: asking again, with a fresh signature, tells which. A server that
+    // answers none of them is not one this connection can rely on.
+    const int unanswered = ++_unconfirmed[name];
+    const QString detail = QStringLiteral("%1: no answer within %2 ms (%3 of %4)")
+                               .arg(name)
+                               .arg(qint64(_settings.confirmationTimeout.count()))
+                               .arg(unanswered)
+                               .arg(_settings.unconfirmedTries);
+    qCWarning(socket_support::lcSocket).noquote() << "subscription not confirmed:" << detail;
+    if (_reportSubscriptionError)
+        _reportSubscriptionError(QStringLiteral("WebSocket subscription not confirmed"), detail,
+                                 QStringLiteral("realtime.subscription-unconfirmed"));
+    if (unanswered >= _settings.unconfirmedTries) {
+        _failLater(_channel.data(), QStringLiteral("the subscription of %1 was never confirmed").arg(name));
+        return;
+    }
+    _awaitingConfirmation.remove(name);
+    socket_support::runDetached(_ensureSubscribed(name, kind), QStringLiteral("websocket subscription asked again"));
 }
 
 QCoro::Task<void> WebSocketService::_retryRefused(QString name, ChannelKind kind)
@@ -247,6 +301,8 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
     _send(frame);
     ++_tries[name];
     _awaitingConfirmation.insert(name);
+    _askedChannels.insert(name);
+    _awaitConfirmation(name, kind);
 }
 
 QCoro::Task<void> WebSocketService::_restoreChannels()
@@ -280,9 +336,12 @@ void WebSocketService::unsubscribe(const QString &channelName)
         if (token)
             token->cancel();
     _cancelRetry(channelName);
+    _stopAwaitingConfirmation(channelName);
     _tries.remove(channelName);
+    _unconfirmed.remove(channelName);
     _refusedChannels.remove(channelName);
-    const bool wasSubscribed = _subscribedChannels.remove(channelName) | _awaitingConfirmation.remove(channelName);
+    const bool wasSubscribed = _subscribedChannels.remove(channelName) | _awaitingConfirmation.remove(channelName)
+                               | _askedChannels.remove(channelName);
     if (!wasSubscribed || !_socketId || !_channel)
         return;
     Json data = Json::object();

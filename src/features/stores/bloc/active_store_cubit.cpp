@@ -125,14 +125,7 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::_tellServer(QPointer<ActiveStoreCubit
         self->emit(self->state().copyWith({.clearActive = true, .error = nonEmpty(answer.message), .isSwitchLoading = false}));
         co_return EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
     }
-    self->_serverStoreId = store.id;
-    const QString id = idText(store.id);
-    const FollowUpOutcome followed = co_await _followSwitch(self, generation, followUps, id);
-    if (!followed.current)
-        co_return done();
-    if (followed.firstFailure)
-        self->emit(self->state().copyWith({.error = followed.firstFailure, .isSwitchLoading = false}));
-    self->emit(self->state().copyWith({.isSwitchLoading = false}));
+    co_await _settleSwitch(self, generation, followUps, store);
     co_return done();
 }
 
@@ -170,30 +163,45 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::switchStore(Store store)
                                .isSwitchLoading = false}));
         co_return EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
     }
-    _serverStoreId = store.id;
-
-    const QString id = idText(store.id);
-    const FollowUpOutcome followed = co_await _followSwitch(self, generation, followUps, id);
-    if (!followed.current)
-        co_return done();
-    const std::optional<QString> &firstFailure = followed.firstFailure;
-    if (firstFailure)
-        emit(state().copyWith({.error = firstFailure, .isSwitchLoading = false}));
-    emit(state().copyWith({.active = store, .isSwitchLoading = false}));
+    co_await _settleSwitch(self, generation, followUps, store);
     co_return done();
 }
 
-QCoro::Task<ActiveStoreCubit::FollowUpOutcome> ActiveStoreCubit::_followSwitch(QPointer<ActiveStoreCubit> self,
-                                                                                quint64 generation,
-                                                                                ActiveStoreFollowUps followUps, QString id)
+QCoro::Task<void> ActiveStoreCubit::_settleSwitch(QPointer<ActiveStoreCubit> self, quint64 generation,
+                                                  ActiveStoreFollowUps followUps, Store store)
 {
-    // The three follow-ups are independent: a channel that failed to subscribe must not
-    // leave presence on the old store or the old store's catalogue in the caches. Each
-    // runs; the first failure is the one reported.
-    FollowUpOutcome out;
-    const auto note = [&out](const std::exception_ptr &error) {
-        if (!out.firstFailure)
-            out.firstFailure = describeException(error).text;
+    // The server has taken the switch: from here on it answers for the new store, so the
+    // switch is over as soon as the previous store's catalogue is out of the caches, and the
+    // new store's lists load. The socket's steps follow on their own: with the socket away
+    // they wait for it, and the owner must not watch a spinner and an empty list meanwhile.
+    self->_serverStoreId = store.id;
+    std::optional<QString> failure;
+    if (followUps.clearCaches) {
+        try {
+            co_await followUps.clearCaches();
+        } catch (...) {
+            failure = describeException(std::current_exception()).text;
+        }
+        if (!self || !self->_isCurrent(generation))
+            co_return;
+    }
+    if (failure)
+        self->emit(self->state().copyWith({.error = failure, .isSwitchLoading = false}));
+    self->emit(self->state().copyWith({.active = store, .isSwitchLoading = false}));
+    self->_runRealtimeTask(_followSwitchOnSocket(self, generation, std::move(followUps), idText(store.id)),
+                           QStringLiteral("stores.switch-realtime"));
+}
+
+QCoro::Task<void> ActiveStoreCubit::_followSwitchOnSocket(QPointer<ActiveStoreCubit> self, quint64 generation,
+                                                          ActiveStoreFollowUps followUps, QString id)
+{
+    // The new store's order channel, then presence again for it (leaving it at once, joining
+    // once the socket is there). Each runs whatever the other did; the first failure is
+    // shown once.
+    std::optional<QString> firstFailure;
+    const auto note = [&firstFailure](const std::exception_ptr &error) {
+        if (!firstFailure)
+            firstFailure = describeException(error).text;
     };
     const auto current = [&self, generation] { return self && self->_isCurrent(generation); };
     if (followUps.switchStoreChannel) {
@@ -203,7 +211,7 @@ QCoro::Task<ActiveStoreCubit::FollowUpOutcome> ActiveStoreCubit::_followSwitch(Q
             note(std::current_exception());
         }
         if (!current())
-            co_return out;
+            co_return;
     }
     if (followUps.rejoinPresence) {
         try {
@@ -212,19 +220,12 @@ QCoro::Task<ActiveStoreCubit::FollowUpOutcome> ActiveStoreCubit::_followSwitch(Q
             note(std::current_exception());
         }
         if (!current())
-            co_return out;
+            co_return;
     }
-    if (followUps.clearCaches) {
-        try {
-            co_await followUps.clearCaches();
-        } catch (...) {
-            note(std::current_exception());
-        }
-        if (!current())
-            co_return out;
-    }
-    out.current = true;
-    co_return out;
+    if (!firstFailure)
+        co_return;
+    self->emit(self->state().copyWith({.error = firstFailure}));
+    self->emit(self->state().copyWith({}));
 }
 
 QCoro::Task<EmptyResult> ActiveStoreCubit::openStore()

@@ -65,7 +65,10 @@ public:
     // For a store the server already holds active: no request, only the realtime side.
     void setActive(Store store);
     // Shows the store at once and asks the server; a refusal puts the previous one back.
-    // Refused with isLoading while another switch runs.
+    // Ends once the server has taken it (and the caches are cleared): the store's order
+    // channel and presence follow then, as soon as the socket allows, and a failure of
+    // theirs comes later as a one-shot error. Refused with isLoading while another switch
+    // runs.
     QCoro::Task<EmptyResult> switchStore(Store store);
 
     // Act on the active store.
@@ -81,14 +84,12 @@ public:
 private:
     enum class StatusChange { open, today, until, forever };
 
-    struct FollowUpOutcome {
-        bool current = false; // the session and this holder are still the ones that started
-        std::optional<QString> firstFailure;
-    };
-
     QCoro::Task<EmptyResult> _changeStatus(StatusChange change, QDateTime until);
-    static QCoro::Task<FollowUpOutcome> _followSwitch(QPointer<ActiveStoreCubit> self, quint64 generation,
-                                                      ActiveStoreFollowUps followUps, QString id);
+    // After the server took a switch: the caches, the new store settled, then the socket's steps.
+    static QCoro::Task<void> _settleSwitch(QPointer<ActiveStoreCubit> self, quint64 generation,
+                                           ActiveStoreFollowUps followUps, Store store);
+    static QCoro::Task<void> _followSwitchOnSocket(QPointer<ActiveStoreCubit> self, quint64 generation,
+                                                   ActiveStoreFollowUps followUps, QString id);
     static QCoro::Task<EmptyResult> _tellServer(QPointer<ActiveStoreCubit> self, quint64 generation, Store store);
     void _runRealtimeTask(QCoro::Task<void> task, QString label);
     [[nodiscard]] bool _isCurrent(quint64 generation) const { return generation == _generation && !isClosed(); }

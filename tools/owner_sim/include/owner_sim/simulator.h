@@ -102,6 +102,7 @@ enum class SocketFault {
     RefuseUpgrade,  // never answer WebSocket upgrade requests (the open never completes)
     NoPings,        // stop sending the server's pings (the socket falls silent)
     NoPongs,        // stop answering the client's pusher:ping
+    NoConfirmations, // join subscribed channels (their events flow) but never send subscription_succeeded
 };
 
 class Simulator final : public QObject {
