@@ -32,7 +32,7 @@ QString tonalButton(const AppButtonStyle &s, const ThemeColors &c)
                           " padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
                           "%1:hover { background: %5; }\n"
                           "%1:pressed { background: %6; }\n"
-                          "%1:focus { border: 1px solid %7; }\n"
+                          "%1[keyboardFocus=\"true\"] { border: 1px solid %7; }\n"
                           "%1:disabled { color: %8; }\n")
         .arg(sel, rgba(s.colour, 0.10), rgba(s.colour, 0.20), rgba(s.colour, 1.0), rgba(s.colour, 0.14),
              rgba(s.colour, 0.20), rgba(s.colour, 0.55), rgba(c.disabledText));

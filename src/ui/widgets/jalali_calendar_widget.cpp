@@ -3,6 +3,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/focus_marks.h"
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
 #include "ui/theme/kit_styles.h"
@@ -133,7 +134,7 @@ void JalaliCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate
     font.setPixelSize(14);
     const bool chosen = _chosen && date == *_chosen;
     // The keyboard's place, while it differs from the chosen day.
-    if (!chosen && date == selectedDate() && daysView() && daysView()->hasFocus()) {
+    if (!chosen && date == selectedDate() && showsFocusMark(daysView())) {
         const int d = std::min(rect.width(), rect.height()) - 6;
         painter->setPen(QPen(QColor::fromRgba(AppColors::brand), 1.5));
         painter->setBrush(Qt::NoBrush);
