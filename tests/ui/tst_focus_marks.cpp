@@ -8,6 +8,7 @@
 #include "ui/theme/focus_marks.h"
 #include "ui/widgets/toggle_switch.h"
 
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,6 +21,16 @@ namespace {
 QImage pixelsOf(QWidget *widget)
 {
     return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A picture of the window for a person to look at, in screens/ of the build folder.
+void picture(QWidget *window, const QString &name)
+{
+    const QString dir = QStringLiteral(VELMORA_SCREENS_DIR);
+    QDir().mkpath(dir);
+    const QString path = dir + QStringLiteral("/focus-marks-") + name + QStringLiteral(".png");
+    if (!window->grab().save(path))
+        qWarning("could not save %s", qPrintable(path));
 }
 
 } // namespace
@@ -80,6 +91,7 @@ private Q_SLOTS:
         twins[1]->setChecked(twins[0]->isChecked());
         QApplication::processEvents();
         // The clicked one looks as its twin, which does not hold the focus.
+        picture(window.get(), kind + QStringLiteral("-clicked"));
         QCOMPARE(pixelsOf(twins[0]), pixelsOf(twins[1]));
 
         // Tab shows where it went.
@@ -87,6 +99,7 @@ private Q_SLOTS:
         QTRY_VERIFY(twins[1]->hasFocus());
         QApplication::processEvents();
         QVERIFY(showsFocusMark(twins[1]));
+        picture(window.get(), kind + QStringLiteral("-tab"));
         QVERIFY(pixelsOf(twins[0]) != pixelsOf(twins[1]));
         QCOMPARE(twins[1]->property(kKeyboardFocusProperty).toBool(), true);
         QCOMPARE(twins[0]->property(kKeyboardFocusProperty).toBool(), false);
