@@ -136,6 +136,16 @@ QByteArrayList otherLines(const QByteArray &entry)
     return out;
 }
 
+// The background updater's settings for the simulator's update host.
+WindowsBackgroundUpdater::Settings updaterSettings(owner_sim::Simulator &sim)
+{
+    WindowsBackgroundUpdater::Settings settings;
+    settings.manifestUrl = sim.updateManifestUrl();
+    settings.publicKey = sim.updatePublicKey();
+    settings.client.caFile = sim.updateCaFile();
+    return settings;
+}
+
 constexpr char kIcon[] = "share/icons/hicolor/scalable/apps/app.velmora.owner.svg";
 
 } // namespace
@@ -571,11 +581,7 @@ private Q_SLOTS:
         host.updateRoot = root();
         host.programFolder = root() + QStringLiteral("/versions/500");
         LinuxUpdaterChannel channel(host);
-        WindowsBackgroundUpdater::Settings settings;
-        settings.manifestUrl = sim.updateManifestUrl();
-        settings.publicKey = sim.updatePublicKey();
-        settings.client.caFile = sim.updateCaFile();
-        WindowsBackgroundUpdater updater(channel, settings);
+        WindowsBackgroundUpdater updater(channel, updaterSettings(sim));
         QCOMPARE(awaitVoid(updater.initialize(500)), std::nullopt);
         QVERIFY(updater.configured());
         // The runner held the root throughout.
@@ -622,11 +628,7 @@ private Q_SLOTS:
             program.kill();
         };
         LinuxUpdaterChannel channel(host);
-        WindowsBackgroundUpdater::Settings settings;
-        settings.manifestUrl = sim.updateManifestUrl();
-        settings.publicKey = sim.updatePublicKey();
-        settings.client.caFile = sim.updateCaFile();
-        WindowsBackgroundUpdater updater(channel, settings);
+        WindowsBackgroundUpdater updater(channel, updaterSettings(sim));
         QCOMPARE(awaitVoid(updater.initialize(410)), std::nullopt);
         QCOMPARE(updater.lastError().value_or(QString()), QString());
         QVERIFY(updater.hasOfferedVersion());

@@ -1,5 +1,7 @@
 #include "ui/theme/focus_marks.h"
 
+#include "ui/theme/app_event_filter.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFocusEvent>
@@ -16,12 +18,12 @@ namespace {
 void refreshFocusMark(QWidget *widget)
 {
     const bool on = showsFocusMark(widget);
-    if (widget->property(kKeyboardFocusProperty).toBool() != on) {
-        widget->setProperty(kKeyboardFocusProperty, on);
-        if (qobject_cast<QAbstractButton *>(widget)) {
-            widget->style()->unpolish(widget);
-            widget->style()->polish(widget);
-        }
+    if (widget->property(kKeyboardFocusProperty).toBool() == on)
+        return;
+    widget->setProperty(kKeyboardFocusProperty, on);
+    if (qobject_cast<QAbstractButton *>(widget)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
     }
     widget->update();
 }
@@ -52,16 +54,13 @@ bool movesAbout(const QKeyEvent *key)
     }
 }
 
-class FocusMarks final : public QObject {
+class FocusMarks final : public WidgetEventFilter {
 public:
-    using QObject::QObject;
+    using WidgetEventFilter::WidgetEventFilter;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool widgetEvent(QWidget *widget, QEvent *event) override
     {
-        if (!watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
@@ -93,12 +92,7 @@ protected:
 
 void installFocusMarks(QApplication &app)
 {
-    const QString name = QStringLiteral("focus-marks");
-    if (app.findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new FocusMarks(&app);
-    filter->setObjectName(name);
-    app.installEventFilter(filter);
+    installAppEventFilter<FocusMarks>(app, QStringLiteral("focus-marks"));
 }
 
 bool showsFocusMark(const QWidget *widget)

@@ -32,11 +32,13 @@ QString errorText(const std::exception_ptr &error)
     return describeException(error).text;
 }
 
-bool heldElsewhere(const std::exception_ptr &error)
+// Whether `failure` is an error of type E.
+template <typename E>
+bool failedWith(const std::exception_ptr &failure)
 {
     try {
-        std::rethrow_exception(error);
-    } catch (const UpdateRootBusy &) {
+        std::rethrow_exception(failure);
+    } catch (const E &) {
         return true;
     } catch (...) {
         return false;
@@ -120,13 +122,7 @@ bool writeRefused(const QString &path, const WindowsUpdateManifest &manifest, co
 // is cut may do better next time.
 bool refusesTheArchive(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const UpdateFormatError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return failedWith<UpdateFormatError>(failure);
 }
 
 // Leftovers only cost disk space: a removal that fails is logged and tried again next time,
@@ -443,7 +439,7 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
         // check asks again.
         if (nothingPublished)
             _tellOnce(received, QStringLiteral("no update is published"), *_lastError, QtInfoMsg);
-        else if (heldElsewhere(failure))
+        else if (failedWith<UpdateRootBusy>(failure))
             _tellOnce(received, QStringLiteral("the update check waits for another process"), *_lastError, QtInfoMsg);
         else
             _tellOnce(received, QStringLiteral("the update check failed"), *_lastError);
