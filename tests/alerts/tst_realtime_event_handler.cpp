@@ -8,6 +8,7 @@
 #include "core/services/realtime/realtime_texts.h"
 
 #include "alerts_test_support.h"
+#include "support/category_log.h"
 
 #include <QRegularExpression>
 
@@ -181,6 +182,31 @@ private Q_SLOTS:
         h.source.send(RealtimeEventType::connectionRestored, reconnected);
         QTRY_COMPARE(h.pendingReads, 6);
         QCOMPARE(h.log, QStringList{"refresh:reconnected"});
+    }
+
+    // The log tells what a reconnection's list brought as it was: an order alerted, and an
+    // upcoming pre-order that nothing alerts.
+    void caughtUpOrdersAreLoggedAsTheyAreAlerted()
+    {
+        Handler h;
+        velmora::test::CategoryLog told("velmora.realtime.handler");
+        h.pending = pendingOf({1});
+        h.handler->rememberPendingOrders();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        PendingOrders next = pendingOf({1, 2});
+        next.orders.append(Json{{"id", 6}, {"store_id", 12}, {"source", "online"}, {"delivery_method", "pre_order"},
+                                {"preparation_starts_at", h.clock.now().addSecs(3600).toString(Qt::ISODate).toStdString()}});
+        h.pending = next;
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        QTRY_VERIFY(h.log.contains(QStringLiteral("banner:12:online:2")));
+        QTRY_VERIFY(!told.holding(QStringLiteral("12:online:6")).isEmpty());
+        QVERIFY(!h.log.contains(QStringLiteral("banner:12:online:6")));
+        const QStringList preOrder = told.holding(QStringLiteral("12:online:6"));
+        QVERIFY2(preOrder.size() == 1 && preOrder.first().startsWith(QStringLiteral("no alert for a pre-order")),
+                 qPrintable(preOrder.join(QLatin1Char('\n'))));
+        const QStringList order = told.holding(QStringLiteral("12:online:2"));
+        QVERIFY2(order.size() == 1 && order.first().startsWith(QStringLiteral("alerting an order")),
+                 qPrintable(order.join(QLatin1Char('\n'))));
     }
 
     // The first connection since the start reads the list again: an order placed while the

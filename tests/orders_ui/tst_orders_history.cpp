@@ -8,6 +8,8 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/domain/texts.h"
 #include "support/calendar_pick.h"
+#include "support/drawn_texts.h"
+#include "core/utils/digits.h"
 #include "ui/router/app_router.h"
 
 #include <QPushButton>
@@ -162,6 +164,33 @@ private Q_SLOTS:
                  today.addDays(-fromDaysAgo).toString(Qt::ISODate) + QStringLiteral(" 00:00:00.000"));
         QCOMPARE(q.queryItemValue(QStringLiteral("to"), QUrl::FullyDecoded),
                  today.toString(Qt::ISODate) + QStringLiteral(" 23:59:59.000"));
+    }
+
+    // A date the button shows and the calendar it opens write their numbers in the same
+    // digits, the Latin ones the button's date is written in: 20 Azar 1405 reads
+    // "20 آذر 1405" on the button, and its calendar draws the day 20 and the year 1405.
+    void theButtonAndItsCalendarShareTheirDigits()
+    {
+        HistoryFixture f;
+        f.router->go(QStringLiteral("/orders/filter"));
+        QWidget *page = f.router->currentPage();
+        auto *from = find<PersianDatePickerButton>(page, QStringLiteral("orders-filter-from"));
+        const QDate day(2026, 12, 11);
+        velmora::test::pickDay(from, day);
+        QTRY_VERIFY(!topSurface(f.window.get()));
+        QCOMPARE(f.cubit->state().from->date(), day);
+        QCOMPARE(labelText(from, QStringLiteral("date-picker-text")), QStringLiteral("20 آذر 1405"));
+
+        click(from);
+        QTRY_VERIFY(topSurface(f.window.get()));
+        auto *calendar = topSurface(f.window.get())->findChild<JalaliCalendarWidget *>();
+        QVERIFY(calendar);
+        save(f.window.get(), QStringLiteral("orders-filter-calendar-digits"));
+        const QStringList drawn = velmora::test::drawnTextsOf(calendar);
+        QVERIFY2(drawn.contains(QStringLiteral("20")) && drawn.contains(QStringLiteral("1405")),
+                 qPrintable(drawn.join(QLatin1Char('|'))));
+        for (const QString &text : drawn)
+            QVERIFY2(toLatinDigits(text) == text, qPrintable(text));
     }
 
     void statusChipsToggle()

@@ -462,6 +462,33 @@ private Q_SLOTS:
         QVERIFY(f.cubit->storeSwitchInProgress());
     }
 
+    // The list came but the platform refused to answer for the store shown (its own record
+    // names one it does not list): the gate says the switch failed, in the platform's words,
+    // not that the stores did not come. A list that then fails to load says so.
+    void gateAfterARefusedSwitch()
+    {
+        PageFixture f;
+        QVERIFY(f.sim.updateOwner(Json{{"active_store_id", 999}}));
+        const QString refusal = QStringLiteral("این فروشگاه موقتا غیرفعال شده است");
+        QVERIFY(f.sim.refuseSwitch(101, refusal));
+        QVERIFY(!QCoro::waitFor(f.stores.fetchStores(999)).isSuccess);
+        QCOMPARE(f.stores.state().stores.size(), 2);
+        f.open(800);
+        QCOMPARE(f.page->gate(), OrdersScreen::Gate::noStore);
+        auto *retry = find(f.page, QStringLiteral("orders-gate-no-store"));
+        QVERIFY(retry && retry->isVisible());
+        QCOMPARE(labelText(retry, QStringLiteral("my-retry-title")), T::kSwitchFailedTitle);
+        QCOMPARE(labelText(retry, QStringLiteral("my-retry-message")), refusal);
+        save(f.window.get(), QStringLiteral("orders-gate-switch-refused"));
+
+        f.answerNext("GET", QStringLiteral("stores"), 500, R"({"status": 0, "message": "سرور در دسترس نیست"})");
+        click(find<QPushButton>(retry, QStringLiteral("my-retry-button")));
+        QTRY_COMPARE(labelText(find(f.page, QStringLiteral("orders-gate-no-store")), QStringLiteral("my-retry-title")),
+                     T::kStoresFailedTitle);
+        QCOMPARE(labelText(find(f.page, QStringLiteral("orders-gate-no-store")), QStringLiteral("my-retry-message")),
+                 QStringLiteral("سرور در دسترس نیست"));
+    }
+
     // The last day closed, from the platform's own answer: closing "until the end of today"
     // ends at the next local midnight, which belongs to the day before; so does a reopening
     // day chosen on the calendar (its midnight). 2025-12-16 is 25 Azar 1404.

@@ -13,6 +13,8 @@
 
 #include <QCategoryAxis>
 #include <QFontMetricsF>
+#include <QFrame>
+#include <QGraphicsTextItem>
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
@@ -148,6 +150,61 @@ private Q_SLOTS:
         QCOMPARE(chart->valueAxis()->gridLinePen().dashPattern(), (QList<qreal>{5, 5}));
         QCOMPARE(chart->chart()->animationDuration(), ChartWidget::kAnimationMs);
         QCOMPARE(chart->chart()->animationOptions(), QChart::SeriesAnimations);
+    }
+
+    // Labels cut to their width stand whole inside the panel, the last one as the others:
+    // nothing of a label lies past the panel's edge.
+    void cutLabelsStandInsideThePanel_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("width");
+        QTest::newRow("three") << 3 << 700;
+        QTest::newRow("five") << 5 << 700;
+        QTest::newRow("five, narrow") << 5 << 480;
+    }
+    void cutLabelsStandInsideThePanel()
+    {
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QList<DashboardChartPointEntity> points = series(count);
+        for (int i = 0; i < count; ++i)
+            points[i].label = QStringLiteral("فروش روز %1 هفته گذشته از ساعت ده تا پایان روز").arg(i + 1);
+        auto chart = showChart(points, width);
+        const QStringList labels = labelsOf(*chart);
+        QCOMPARE(labels.size(), count);
+        const QFontMetricsF metrics(chart->bottomAxis()->labelsFont());
+        QVERIFY(labels.last().endsWith(QChar(0x2026)));
+        QVERIFY(metrics.horizontalAdvance(labels.last()) > ChartWidget::kMaxLabelWidth - 20);
+
+        QChartView *view = chart->chartView();
+        auto *panel = chart->findChild<QFrame *>(QStringLiteral("dashboard-chart-panel"));
+        QVERIFY(view && panel);
+        const QRect inPanel(QPoint(0, 0), panel->size());
+        // The labels as the chart draws them, below the plot (it may cut them further itself).
+        const QRectF plot = chart->chart()->plotArea();
+        QList<QRect> drawn;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible() || text->toPlainText().isEmpty()
+                || text->sceneBoundingRect().top() < chart->chart()->mapToScene(plot.bottomLeft()).y())
+                continue;
+            const QRect inView = view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+            drawn.append(QRect(view->viewport()->mapTo(panel, inView.topLeft()), inView.size()));
+        }
+        QCOMPARE(drawn.size(), count);
+        std::sort(drawn.begin(), drawn.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+        grabTo(chart.get(), QStringLiteral("dashboard-chart-cut-labels-%1-%2").arg(count).arg(width));
+        for (const QRect &r : std::as_const(drawn)) {
+            const QString where = QStringLiteral("label at %1,%2 %3x%4 in a panel %5 wide")
+                                      .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(panel->width());
+            QVERIFY2(inPanel.contains(r), qPrintable(where));
+            QVERIFY2(QRect(view->viewport()->mapTo(panel, QPoint(0, 0)), view->viewport()->size()).contains(r), qPrintable(where));
+        }
+        // Each centred under its point, the last one too.
+        QCOMPARE(chart->bottomAxis()->max(), double(count - 1));
+        const int lastCentre = view->viewport()->mapTo(panel, view->mapFromScene(chart->chart()->mapToScene(QPointF(plot.right(), 0)))).x();
+        QVERIFY2(std::abs(drawn.last().center().x() - lastCentre) <= 3,
+                 qPrintable(QStringLiteral("%1 against %2").arg(drawn.last().center().x()).arg(lastCentre)));
     }
 
     // The smooth line passes through every point and, with the guard, never leaves the band

@@ -14,6 +14,7 @@
 #include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/focus_marks.h"
 #include "ui/widgets/modal_surface.h"
 
 #include <owner_sim/simulator.h>
@@ -336,6 +337,49 @@ private Q_SLOTS:
         f.campaigns.set(4);
         QTRY_VERIFY(!shown);
         QCOMPARE(f.window->findChildren<QLabel *>(QStringLiteral("campaign-menu-count")).size(), 1);
+    }
+
+    // A click on a section leaves no focus mark in the sidebar, not on the clicked entry nor on
+    // the one after it, which takes the focus when the clicked entry is built anew; so one
+    // entry looks chosen. The keyboard, pressed before and after, shows where it is.
+    void aClickedSectionLeavesNoFocusMark()
+    {
+        ShellFixture f(makeUser(QStringLiteral("owner"), {}));
+        MainShell *shell = f.open(1300);
+        QVERIFY(shell);
+        QWidget *items = f.window->findChild<QWidget *>(QStringLiteral("desktop-navigation-items"));
+        QVERIFY(items);
+        const auto tile = [items](const QString &route) {
+            return items->findChild<QPushButton *>(QStringLiteral("navigation-") + route);
+        };
+        const auto marked = [items] {
+            QStringList out;
+            for (QPushButton *b : items->findChildren<QPushButton *>())
+                if (showsFocusMark(b))
+                    out << b->objectName();
+            return out;
+        };
+        // The owner moved about with Tab before, then takes the mouse.
+        tile(QStringLiteral("orders"))->setFocus();
+        QTest::keyClick(tile(QStringLiteral("orders")), Qt::Key_Tab);
+        QTRY_COMPARE(marked(), QStringList{QStringLiteral("navigation-dashboard")});
+        const QImage before = tile(QStringLiteral("products"))->grab().toImage();
+
+        QTest::mouseClick(tile(QStringLiteral("dashboard")), Qt::LeftButton);
+        QTRY_COMPARE(f.router->location(), QStringLiteral("/dashboard"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QCOMPARE(marked(), QStringList());
+        QVERIFY(!showsFocusMark(QApplication::focusWidget()));
+        // The entry after the chosen one looks as it did.
+        QCOMPARE(tile(QStringLiteral("products"))->grab().toImage(), before);
+        f.screenshot(QStringLiteral("shell-sidebar-after-click"));
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QTest::keyClick(focus, Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() != focus);
+        QVERIFY(showsFocusMark(QApplication::focusWidget()));
     }
 
     // The store holder changes with every load and status check; what the shell shows of the

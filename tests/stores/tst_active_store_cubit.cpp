@@ -141,12 +141,15 @@ private Q_SLOTS:
         QVERIFY(!s.active);
         QCOMPARE(s.stores.size(), 2);
         QCOMPARE(s.error, std::optional<QString>(refusal));
+        // The state tells that the switch failed, not the load.
+        QVERIFY(s.switchRefused);
         QVERIFY(!s.isSwitchLoading);
         QVERIFY(s.initialized);
 
         f.sim.refuseSwitch(int(kFirstStore), QString());
         QVERIFY(QCoro::waitFor(f.cubit.fetchStores()).isSuccess);
         QCOMPARE(f.cubit.state().active->id, kFirstStore);
+        QVERIFY(!f.cubit.state().switchRefused);
         QCOMPARE(f.requests("PATCH", QStringLiteral("/api/owner/v4/stores/101/switch")).size(), 2);
         QVERIFY(f.sim.state()["owners"][0]["active_store_id"] == kFirstStore);
     }
@@ -303,6 +306,8 @@ private Q_SLOTS:
         else
             QVERIFY(!after.active);
         QCOMPARE(after.error, serverMessage.isEmpty() ? std::nullopt : std::optional<QString>(serverMessage));
+        QVERIFY(after.switchRefused);
+        QVERIFY(!log.states.first().switchRefused);
         QVERIFY(f.probe.calls.isEmpty());
     }
 

@@ -4,7 +4,8 @@
 // "ready-held" says "ready" and ends while the runner (its pid in the file that
 // $FAKE_OWNER_RUNNER_PID_FILE names) is held stopped, and lets it go on half a second later:
 // the runner then finds the build ended and its word unread at the same moment, as a busy
-// machine may let it find them. "build" prints the build number the program runs as, read
+// machine may let it find them. "held" stays silent until the file that $FAKE_OWNER_RELEASE
+// names exists, then ends. "build" prints the build number the program runs as, read
 // from its own folder, and ends.
 
 #include "core/services/windows_update/version_service.h"
@@ -40,6 +41,14 @@ int main(int argc, char **argv)
         return 3;
     if (mode == QLatin1String("silent")) {
         QThread::sleep(20);
+        return 0;
+    }
+    if (mode == QLatin1String("held")) {
+        const QString release = qEnvironmentVariable("FAKE_OWNER_RELEASE");
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(release) && clock.elapsed() < 300000)
+            QThread::msleep(20);
         return 0;
     }
     qint64 runner = 0;

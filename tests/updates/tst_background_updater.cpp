@@ -198,9 +198,12 @@ private Q_SLOTS:
         QCOMPARE(f.partSize(500), 50);
     }
 
+    // Another process holding the update root (velmora-updater while it switches to this
+    // build) puts the check off: the log says it waits, not that it failed.
     void theLockHeldElsewhereFailsTheCheck()
     {
         UpdaterFixture f;
+        UpdateLog log;
         f.publish({{"build", 500}});
         QDir().mkpath(f.root());
         // Another open of the file is another holder, as another process would be.
@@ -211,6 +214,10 @@ private Q_SLOTS:
         QVERIFY(!f.lastError().isEmpty());
         QCOMPARE(f.manifestRequests(), 0);
         QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+        const QStringList told = log.holding(QStringLiteral("Another process is preparing an update"));
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("the update check waits for another process: ")),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        QVERIFY(log.holding(QStringLiteral("failed")).isEmpty());
         ::close(fd);
         f.check();
         QCOMPARE(f.updater->stage(), Stage::ready);
@@ -524,17 +531,21 @@ private Q_SLOTS:
     }
 
     // An answer without a published build (404) and one with it: neither check makes Qt warn
-    // (an error status read from a finished reply is not aborted a second time).
+    // (an error status read from a finished reply is not aborted a second time), and nothing
+    // published is no failure: the log says so once, however often the check repeats it.
     void checksWarnNothing()
     {
         UpdaterFixture f;
+        UpdateLog log;
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        // Save the one line that tells why no update came, however often the check repeats it.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the update check failed: .*Not Found")));
         QCOMPARE(f.initialize(), std::nullopt);
         QVERIFY2(f.lastError().contains(QStringLiteral("Not Found")), qPrintable(f.lastError()));
         QCOMPARE(f.updater->stage(), Stage::error);
         f.check();
+        const QStringList told = log.holding(QStringLiteral("Not Found"));
+        QVERIFY2(told.size() == 1 && told.first().startsWith(QStringLiteral("no update is published: ")),
+                 qPrintable(told.join(QLatin1Char('\n'))));
+        QVERIFY(log.holding(QStringLiteral("failed")).isEmpty());
         f.publish({{"build", 500}});
         f.check();
         QCOMPARE(f.lastError(), QString());

@@ -7,6 +7,7 @@
 #include "host/linux_updater_channel.h"
 #include "core_services/task_helpers.h"
 #include "update_test_support.h"
+#include "updater_test_support.h"
 
 #include "core/services/windows_update/windows_background_updater.h"
 #include "core/services/windows_update/windows_update_folder.h"
@@ -135,6 +136,16 @@ QByteArrayList otherLines(const QByteArray &entry)
     return out;
 }
 
+// The background updater's settings for the simulator's update host.
+WindowsBackgroundUpdater::Settings updaterSettings(owner_sim::Simulator &sim)
+{
+    WindowsBackgroundUpdater::Settings settings;
+    settings.manifestUrl = sim.updateManifestUrl();
+    settings.publicKey = sim.updatePublicKey();
+    settings.client.caFile = sim.updateCaFile();
+    return settings;
+}
+
 constexpr char kIcon[] = "share/icons/hicolor/scalable/apps/app.velmora.owner.svg";
 
 } // namespace
@@ -176,6 +187,7 @@ class TestUpdaterHost : public QObject {
     QString dataHome() const { return _folder.filePath(QStringLiteral("data-home")); }
     QString menuEntry() const { return dataHome() + QStringLiteral("/applications/app.velmora.owner.desktop"); }
     QString runnerPidFile() const { return _folder.filePath(QStringLiteral("runner.pid")); }
+    QString releaseFile() const { return _folder.filePath(QStringLiteral("release")); }
 
     // Runs the runner for 410 -> 500 while a short-lived process plays the program. The
     // owner's menu lives in the test's folder.
@@ -189,6 +201,7 @@ class TestUpdaterHost : public QObject {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("FAKE_OWNER_LOG"), log());
         environment.insert(QStringLiteral("FAKE_OWNER_RUNNER_PID_FILE"), runnerPidFile());
+        environment.insert(QStringLiteral("FAKE_OWNER_RELEASE"), releaseFile());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dataHome());
         runner->setProcessEnvironment(environment);
         runner->start(QStringLiteral(UPDATER_RUNNER),
@@ -233,6 +246,7 @@ private Q_SLOTS:
         QDir(root()).removeRecursively();
         QFile::remove(log());
         QFile::remove(runnerPidFile());
+        QFile::remove(releaseFile());
         QDir(dataHome()).removeRecursively();
         makeVersion(410, "ready");
         QVERIFY(QFile::link(QStringLiteral("versions/410"), root() + QStringLiteral("/current")));
@@ -550,6 +564,40 @@ private Q_SLOTS:
         checkRunnable();
     }
 
+    // While velmora-updater switches to a build it holds the update root, until that build
+    // says it runs: the first check of the build it started, right after its first frame,
+    // finds the root held and waits for the next, telling so; nothing failed.
+    void theFirstCheckDuringTheSwitchWaitsForTheRunner()
+    {
+        owner_sim::Simulator sim;
+        QVERIFY(sim.start(0) != 0);
+        makeVersion(500, "held");
+        QProcess *runner = startRunner({QStringLiteral("--ready-timeout"), QStringLiteral("300000")});
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log()).contains("500 held\n"), 30000);
+        QVERIFY(!lockIsFree());
+
+        update_test::UpdateLog told;
+        LinuxUpdaterChannel::Settings host;
+        host.updateRoot = root();
+        host.programFolder = root() + QStringLiteral("/versions/500");
+        LinuxUpdaterChannel channel(host);
+        WindowsBackgroundUpdater updater(channel, updaterSettings(sim));
+        QCOMPARE(awaitVoid(updater.initialize(500)), std::nullopt);
+        QVERIFY(updater.configured());
+        // The runner held the root throughout.
+        QCOMPARE(runner->state(), QProcess::Running);
+        QVERIFY(!lockIsFree());
+        const QStringList lines = told.holding(QStringLiteral("Another process is preparing an update"));
+        QVERIFY2(lines.size() == 1 && lines.first().startsWith(QStringLiteral("the update check waits for another process: ")),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY2(told.holding(QStringLiteral("failed")).isEmpty(), qPrintable(told.holding(QStringLiteral("failed")).join(QLatin1Char('\n'))));
+        // The build ends without a word; the runner puts 410 back.
+        writeFile(releaseFile(), "go");
+        QVERIFY(runner->waitForFinished(60000));
+        QCOMPARE(runner->exitCode(), 1);
+        QTRY_VERIFY(readAll(log()).contains("410 ready\n"));
+    }
+
     // The whole road: the simulator publishes 470, the updater of the running 410 downloads
     // and prepares it, the owner's restart hands over to 410's real velmora-updater, and 470
     // is the build that starts.
@@ -580,11 +628,7 @@ private Q_SLOTS:
             program.kill();
         };
         LinuxUpdaterChannel channel(host);
-        WindowsBackgroundUpdater::Settings settings;
-        settings.manifestUrl = sim.updateManifestUrl();
-        settings.publicKey = sim.updatePublicKey();
-        settings.client.caFile = sim.updateCaFile();
-        WindowsBackgroundUpdater updater(channel, settings);
+        WindowsBackgroundUpdater updater(channel, updaterSettings(sim));
         QCOMPARE(awaitVoid(updater.initialize(410)), std::nullopt);
         QCOMPARE(updater.lastError().value_or(QString()), QString());
         QVERIFY(updater.hasOfferedVersion());

@@ -5,6 +5,7 @@
 // folder.
 
 #include "update_test_support.h"
+#include "support/category_log.h"
 
 #include "core/async/completion.h"
 #include "core/async/fire_and_forget.h"
@@ -58,44 +59,11 @@ public:
 };
 
 // What the updater logs in its own category, as support reads it, while one lives.
-class UpdateLog {
+class UpdateLog final : public velmora::test::CategoryLog {
 public:
     UpdateLog()
+        : CategoryLog("velmora.updates")
     {
-        lines().clear();
-        previous() = qInstallMessageHandler(&UpdateLog::handle);
-    }
-    ~UpdateLog() { qInstallMessageHandler(previous()); }
-    UpdateLog(const UpdateLog &) = delete;
-    UpdateLog &operator=(const UpdateLog &) = delete;
-
-    // The lines that hold `text`.
-    [[nodiscard]] QStringList holding(const QString &text) const
-    {
-        QStringList out;
-        for (const QString &line : std::as_const(lines()))
-            if (line.contains(text))
-                out << line;
-        return out;
-    }
-
-private:
-    static QStringList &lines()
-    {
-        static QStringList held;
-        return held;
-    }
-    static QtMessageHandler &previous()
-    {
-        static QtMessageHandler handler = nullptr;
-        return handler;
-    }
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (context.category && qstrcmp(context.category, "velmora.updates") == 0)
-            lines() << message;
-        if (previous())
-            previous()(type, context, message);
     }
 };
 

@@ -168,6 +168,13 @@ private:
             used.append(label);
             _axisX->append(label, x);
         }
+        // The last label stands centred under the last point as the others under theirs: the
+        // room at the right is as wide as half of it, the chart drawing nothing past its edge.
+        if (n > 1) {
+            const qreal halfLast = QFontMetricsF(small).horizontalAdvance(_axisX->categoriesLabels().constLast()) / 2.0;
+            const QMargins margins = _chart->margins();
+            _chart->setMargins(margins + QMargins(0, 0, std::max(0, int(std::ceil(halfLast)) + 3 - margins.right()), 0));
+        }
         _axisY = new QValueAxis;
         _axisY->setRange(low, high);
         _axisY->setLabelsVisible(false);

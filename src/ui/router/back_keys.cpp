@@ -1,5 +1,7 @@
 #include "ui/router/back_keys.h"
 
+#include "ui/theme/app_event_filter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,16 +12,13 @@ namespace velmora {
 
 namespace {
 
-class BackKeys final : public QObject {
+class BackKeys final : public WidgetEventFilter {
 public:
-    using QObject::QObject;
+    using WidgetEventFilter::WidgetEventFilter;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool widgetEvent(QWidget *widget, QEvent *event) override
     {
-        if (!watched->isWidgetType())
-            return false;
-        auto *widget = static_cast<QWidget *>(watched);
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
@@ -60,12 +59,7 @@ private:
 
 void installBackKeys(QApplication &app)
 {
-    const QString name = QStringLiteral("back-keys");
-    if (app.findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new BackKeys(&app);
-    filter->setObjectName(name);
-    app.installEventFilter(filter);
+    installAppEventFilter<BackKeys>(app, QStringLiteral("back-keys"));
 }
 
 } // namespace velmora

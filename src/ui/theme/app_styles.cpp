@@ -28,11 +28,12 @@ QString rgba(QRgb c)
 QString tonalButton(const AppButtonStyle &s, const ThemeColors &c)
 {
     const QString sel = QStringLiteral("QAbstractButton[appButtonStyle=\"%1\"]").arg(QLatin1String(s.name));
+    // The keyboard's focus shows as the darker border alone, without the style's focus frame.
     return QStringLiteral("%1 { background: %2; border: 1px solid %3; border-radius: 12px; color: %4;"
-                          " padding: 8px 16px; font-size: 13px; font-weight: 500; }\n"
+                          " padding: 8px 16px; font-size: 13px; font-weight: 500; outline: none; }\n"
                           "%1:hover { background: %5; }\n"
                           "%1:pressed { background: %6; }\n"
-                          "%1:focus { border: 1px solid %7; }\n"
+                          "%1[keyboardFocus=\"true\"] { border: 1px solid %7; }\n"
                           "%1:disabled { color: %8; }\n")
         .arg(sel, rgba(s.colour, 0.10), rgba(s.colour, 0.20), rgba(s.colour, 1.0), rgba(s.colour, 0.14),
              rgba(s.colour, 0.20), rgba(s.colour, 0.55), rgba(c.disabledText));

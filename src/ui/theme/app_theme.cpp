@@ -3,6 +3,7 @@
 #include "ui/router/back_keys.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_styles.h"
+#include "ui/theme/focus_marks.h"
 
 #include <QApplication>
 #include <QFont>
@@ -365,6 +366,7 @@ void applyAppTheme(QApplication &app)
     installTranslations(app, persian);
 
     installBackKeys(app);
+    installFocusMarks(app);
 
     g_theme = nullptr;
     useTheme(lightTheme());

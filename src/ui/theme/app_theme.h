@@ -41,7 +41,8 @@ struct AppTheme {
 // Prepares the application before any window exists: registers the bundled fonts and
 // maps "Yekan" to them, sets the application font, the right-to-left layout and the
 // Persian locale, installs Qt's own Persian texts (buttons, text field menus), the desktop's
-// back keys (installBackKeys), and the Fusion style with the light theme. Call once, right after the QApplication is made.
+// back keys (installBackKeys), the keyboard's focus marks (installFocusMarks), and the Fusion
+// style with the light theme. Call once, right after the QApplication is made.
 void applyAppTheme(QApplication &app);
 
 // Puts `theme` in use: the application's palette and style sheet, then everything that

@@ -3,6 +3,7 @@
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/focus_marks.h"
 #include "core/utils/digits.h"
 #include "core/utils/jalali.h"
 #include "ui/theme/kit_styles.h"
@@ -10,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QToolButton>
@@ -53,6 +55,12 @@ JalaliCalendarWidget::JalaliCalendarWidget(QWidget *parent)
     });
 
     applyArrows();
+    // The dates the pickers show are written in Latin digits; so are the calendar's. Qt
+    // writes the year in the locale's digits at every page change, so it is written again.
+    if (auto *yearEdit = findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit")))
+        yearEdit->setLocale(QLocale::c());
+    connect(this, &QCalendarWidget::currentPageChanged, this, [this] { applyLatinYear(); });
+    applyLatinYear();
 
     if (QWidget *view = daysView()) {
         view->installEventFilter(this);
@@ -81,11 +89,19 @@ void JalaliCalendarWidget::applyArrows()
         next->setIcon(AppIcons::icon(rtl ? AppIcons::chevronLeft : AppIcons::chevronRight, arrow));
 }
 
+void JalaliCalendarWidget::applyLatinYear()
+{
+    if (auto *year = findChild<QToolButton *>(QStringLiteral("qt_calendar_yearbutton")))
+        year->setText(QString::number(yearShown()));
+}
+
 void JalaliCalendarWidget::changeEvent(QEvent *event)
 {
     QCalendarWidget::changeEvent(event);
     if (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutDirectionChange)
         applyArrows();
+    if (event->type() == QEvent::LocaleChange)
+        applyLatinYear();
 }
 
 QWidget *JalaliCalendarWidget::daysView() const
@@ -133,7 +149,7 @@ void JalaliCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate
     font.setPixelSize(14);
     const bool chosen = _chosen && date == *_chosen;
     // The keyboard's place, while it differs from the chosen day.
-    if (!chosen && date == selectedDate() && daysView() && daysView()->hasFocus()) {
+    if (!chosen && date == selectedDate() && showsFocusMark(daysView())) {
         const int d = std::min(rect.width(), rect.height()) - 6;
         painter->setPen(QPen(QColor::fromRgba(AppColors::brand), 1.5));
         painter->setBrush(Qt::NoBrush);
@@ -158,7 +174,7 @@ void JalaliCalendarWidget::paintCell(QPainter *painter, const QRect &rect, QDate
     }
     painter->setFont(font);
     painter->setPen(text);
-    painter->drawText(rect, Qt::AlignCenter, formatInteger(JalaliDate::fromGregorian(date).day, DigitSet::persian));
+    painter->drawText(rect, Qt::AlignCenter, formatInteger(JalaliDate::fromGregorian(date).day));
     painter->restore();
 }
 

@@ -11,7 +11,7 @@
 namespace velmora {
 
 // The Jalali month calendar: right to left, Saturday first, weekday initials with only
-// Friday in red, no week numbers. The chosen day is a brand-coloured disc, today's
+// Friday in red, no week numbers, numbers in Latin digits as the date pickers write them. The chosen day is a brand-coloured disc, today's
 // number is in the dark primary colour, and days of the neighbouring months are left
 // empty and cannot be picked.
 class JalaliCalendarWidget final : public QCalendarWidget {
@@ -42,6 +42,7 @@ protected:
 
 private:
     void applyArrows();
+    void applyLatinYear();
     [[nodiscard]] bool inShownMonth(QDate date) const;
     [[nodiscard]] QDate dateAt(QPoint viewportPos) const;
 

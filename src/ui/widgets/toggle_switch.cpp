@@ -1,6 +1,7 @@
 #include "ui/widgets/toggle_switch.h"
 
 #include "ui/theme/app_colors.h"
+#include "ui/theme/focus_marks.h"
 
 #include <QPainter>
 
@@ -31,7 +32,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.setBrush(QColor::fromRgba(AppColors::onBrand));
     p.setPen(QPen(AppColors::withOpacity(AppColors::dropShadow, 40 / 255.0), 1));
     p.drawEllipse(QRectF(x, 2, d, d));
-    if (hasFocus()) {
+    if (showsFocusMark(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(on, 1.5));
         p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), track.height() / 2 + 1, track.height() / 2 + 1);

@@ -75,9 +75,12 @@ void logOwnPhoneOrder(const QString &key)
     qCInfo(lcHandler).noquote() << "no alert for the phone order created here:" << key;
 }
 
-void logCaughtUp(const QString &key)
+void logCaughtUp(const QString &key, bool upcomingPreOrder)
 {
-    qCInfo(lcHandler).noquote() << "alerting an order placed while the socket was away:" << key;
+    if (upcomingPreOrder)
+        qCInfo(lcHandler).noquote() << "no alert for a pre-order placed while the socket was away, its preparation starts later:" << key;
+    else
+        qCInfo(lcHandler).noquote() << "alerting an order placed while the socket was away:" << key;
 }
 
 void logPendingFailure(const QString &error)
@@ -264,7 +267,7 @@ void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 genera
         // new-order name it carries.
         for (RealtimeEventType type : kNewOrderTypes)
             _recentEvents.insert(recentEventKey(type, key), now);
-        logCaughtUp(key);
+        logCaughtUp(key, isUpcomingPreOrder(data, now));
         if (refresh)
             _emit(RealtimeUIEventType::refreshOrders, data);
         fireAndForget(_alert(QPointer<RealtimeEventHandler>(this), data, generation,

@@ -166,16 +166,21 @@ QCoro::Task<void> UpdateDownloadClient::stream(QUrl url, Headers headers, HeadHa
 
     if (handlerFailure)
         std::rethrow_exception(handlerFailure);
-    if (endedBy)
-        throw TransportFailure(*endedBy, raw->errorString());
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (endedBy) {
+        // The status goes with a refused answer: a manifest not published is a 404, no fault.
+        std::optional<HttpResponse> answer;
+        if (*endedBy == TransportFailureKind::badResponse && status.isValid())
+            answer = HttpResponse{.statusCode = status.toInt()};
+        throw TransportFailure(*endedBy, raw->errorString(), std::move(answer));
+    }
     if (_closed)
         throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("the update client is closed"));
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (raw->error() != QNetworkReply::NoError && !status.isValid())
         throw TransportFailure(TransportFailureKind::connectionError, raw->errorString());
     const int code = status.toInt();
     if (code < 200 || code > 299)
-        throw TransportFailure(TransportFailureKind::badResponse, QStringLiteral("HTTP %1").arg(code));
+        throw TransportFailure(TransportFailureKind::badResponse, QStringLiteral("HTTP %1").arg(code), HttpResponse{.statusCode = code});
     if (raw->error() != QNetworkReply::NoError)
         throw TransportFailure(TransportFailureKind::connectionError, raw->errorString());
 }

@@ -16,4 +16,11 @@ public:
     using AppError::AppError;
 };
 
+// Another process holds the update root (another build's check, or velmora-updater while it
+// switches builds): the check waits for the next one, nothing of the update failed.
+class UpdateRootBusy : public UpdateStateError {
+public:
+    using UpdateStateError::UpdateStateError;
+};
+
 } // namespace velmora

@@ -23,7 +23,7 @@ void UpdateRootLock::take(const QString &root)
         const int why = errno;
         ::close(fd);
         if (why == EWOULDBLOCK)
-            throw UpdateStateError(QStringLiteral("Another process is preparing an update"));
+            throw UpdateRootBusy(QStringLiteral("Another process is preparing an update"));
         throw AppError(QStringLiteral("Cannot lock the update root: %1").arg(QString::fromLocal8Bit(std::strerror(why))));
     }
     _fd = fd;

@@ -32,6 +32,19 @@ QString errorText(const std::exception_ptr &error)
     return describeException(error).text;
 }
 
+// Whether `failure` is an error of type E.
+template <typename E>
+bool failedWith(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const E &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<int> readBuildFile(const QString &path)
 {
     QFile file(path);
@@ -109,13 +122,7 @@ bool writeRefused(const QString &path, const WindowsUpdateManifest &manifest, co
 // is cut may do better next time.
 bool refusesTheArchive(const std::exception_ptr &failure)
 {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const UpdateFormatError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return failedWith<UpdateFormatError>(failure);
 }
 
 // Leftovers only cost disk space: a removal that fails is logged and tried again next time,
@@ -300,13 +307,20 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
     UpdateRootLock lock;
     std::exception_ptr failure;
     QString received; // digest of the manifest text this check received
+    bool nothingPublished = false;
     try {
         lock.take(_root);
         if (!hasOfferedVersion())
             _setStage(WindowsBackgroundUpdateStage::checking);
 
         const Headers headers{{QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-cache")}};
-        const QByteArray body = co_await _client->getBytes(_settings.manifestUrl, headers, kManifestByteLimit);
+        QByteArray body;
+        try {
+            body = co_await _client->getBytes(_settings.manifestUrl, headers, kManifestByteLimit);
+        } catch (const TransportFailure &refused) {
+            nothingPublished = refused.response && refused.response->statusCode == 404;
+            throw;
+        }
         if (!self)
             co_return;
         if (body.isEmpty())
@@ -420,7 +434,15 @@ QCoro::Task<void> WindowsBackgroundUpdater::_check()
     lock.release();
     if (failure) {
         _lastError = errorText(failure);
-        _tellOnce(received, QStringLiteral("the update check failed"), *_lastError);
+        // Neither a platform that publishes nothing yet nor the root held by another process
+        // (velmora-updater while it switches to this build) is a failure to report: the next
+        // check asks again.
+        if (nothingPublished)
+            _tellOnce(received, QStringLiteral("no update is published"), *_lastError, QtInfoMsg);
+        else if (failedWith<UpdateRootBusy>(failure))
+            _tellOnce(received, QStringLiteral("the update check waits for another process"), *_lastError, QtInfoMsg);
+        else
+            _tellOnce(received, QStringLiteral("the update check failed"), *_lastError);
         _setStage(_preparedManifest ? WindowsBackgroundUpdateStage::ready : WindowsBackgroundUpdateStage::error);
     }
     if (!_disposed && _stage != WindowsBackgroundUpdateStage::restarting)
@@ -666,7 +688,7 @@ void WindowsBackgroundUpdater::_mismatched(const WindowsUpdateManifest &manifest
         qCWarning(lcUpdates).noquote() << "the mismatched archive of build" << manifest.build() << "could not be recorded";
 }
 
-void WindowsBackgroundUpdater::_tellOnce(const QString &manifest, const QString &what, const QString &reason)
+void WindowsBackgroundUpdater::_tellOnce(const QString &manifest, const QString &what, const QString &reason, QtMsgType level)
 {
     // Checks repeat every few minutes while the same manifest stays published: support needs
     // to read why once, not a line at every check.
@@ -677,10 +699,12 @@ void WindowsBackgroundUpdater::_tellOnce(const QString &manifest, const QString 
     if (_told.size() >= 64)
         _told.clear();
     _told.insert(key);
-    if (manifest.isEmpty())
-        qCWarning(lcUpdates).noquote() << what + QStringLiteral(":") << reason;
+    const QString line = manifest.isEmpty() ? what + QStringLiteral(": ") + reason
+                                            : what + QStringLiteral(" (manifest %1): ").arg(manifest.left(16)) + reason;
+    if (level == QtInfoMsg)
+        qCInfo(lcUpdates).noquote() << line;
     else
-        qCWarning(lcUpdates).noquote() << what << QStringLiteral("(manifest %1):").arg(manifest.left(16)) << reason;
+        qCWarning(lcUpdates).noquote() << line;
 }
 
 int WindowsBackgroundUpdater::_failedBuild() const

@@ -96,7 +96,7 @@ private:
     void _mismatched(const WindowsUpdateManifest &manifest, const std::exception_ptr &why);
     // Logs a failure with its reason once for the manifest it concerns (its digest; empty when
     // none was received).
-    void _tellOnce(const QString &manifest, const QString &what, const QString &reason);
+    void _tellOnce(const QString &manifest, const QString &what, const QString &reason, QtMsgType level = QtWarningMsg);
     [[nodiscard]] QString _partFile(int build) const;
     void _removeOtherDownloads(int build);
     [[nodiscard]] QString _versionDirectory(int build) const;

@@ -21,9 +21,9 @@ AuthFab::AuthFab(const QString &iconName, bool mirrored, QWidget *parent)
     setFixedSize(kSize, kSize);
     setCursor(Qt::PointingHandCursor);
     setIconSize(QSize(24, 24));
-    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; }"
+    setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %2px; outline: none; }"
                                  "QPushButton:hover { background: %3; }"
-                                 "QPushButton:focus { border: 2px solid %4; }")
+                                 "QPushButton[keyboardFocus=\"true\"] { border: 2px solid %4; }")
                       .arg(QColor::fromRgba(AppColors::brand).name())
                       .arg(kSize / 2)
                       .arg(QColor::fromRgba(AppColors::brand).darker(108).name())

@@ -4,6 +4,7 @@
 #include "features/comments/view/texts.h"
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/focus_marks.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/painted_box.h"
 #include "ui/widgets/static_text_label.h"
@@ -219,7 +220,7 @@ protected:
         p.drawPixmap(iconRect, icon);
         p.setPen(brand);
         p.drawText(textRect, Qt::AlignCenter, text());
-        if (hasFocus()) {
+        if (showsFocusMark(this)) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(brand, 1.5));
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 9, 9);

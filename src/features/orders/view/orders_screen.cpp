@@ -241,8 +241,14 @@ void OrdersScreen::_refreshGate()
         gate = Gate::loading;
     } else if (!s.active) {
         gate = Gate::noStore;
-        retry.title = s.error ? OrdersT::kStoresFailedTitle : OrdersT::kNoStoreTitle;
-        retry.message = s.error ? *s.error : OrdersT::kNoStoreMessage;
+        // Stores listed and none shown: the switch to one of them was refused, the list came.
+        if (s.switchRefused || (!s.error && !s.stores.isEmpty())) {
+            retry.title = OrdersT::kSwitchFailedTitle;
+            retry.message = s.error.value_or(OrdersT::kSwitchRefusedMessage);
+        } else {
+            retry.title = s.error ? OrdersT::kStoresFailedTitle : OrdersT::kNoStoreTitle;
+            retry.message = s.error ? *s.error : OrdersT::kNoStoreMessage;
+        }
         retry.buttonText = OrdersT::kRefreshStores;
         QPointer<ActiveStoreCubit> stores(&_stores);
         retry.onRetry = [stores] { fireAndForget(refetchStores(stores), QStringLiteral("orders.fetch-stores")); };

@@ -10,6 +10,9 @@ namespace velmora::orders_view_texts {
 inline const QString kNoStoreTitle = QStringLiteral("فروشگاهی برای این حساب تعریف نشده است");
 inline const QString kNoStoreMessage = QStringLiteral("برای افزودن یا فعال‌سازی فروشگاه با پشتیبانی ولمورا تماس بگیرید.");
 inline const QString kStoresFailedTitle = QStringLiteral("دریافت فروشگاه‌ها ناموفق بود");
+// The list came, but the platform refused to answer for any store it lists.
+inline const QString kSwitchFailedTitle = QStringLiteral("تغییر فروشگاه ناموفق بود");
+inline const QString kSwitchRefusedMessage = QStringLiteral("پلتفرم تغییر فروشگاه را نپذیرفت. دوباره تلاش کنید.");
 inline const QString kRefreshStores = QStringLiteral("به روزرسانی");
 inline const QString kStoreClosedTitle = QStringLiteral("فروشگاه بسته است");
 inline const QString kOpenStore = QStringLiteral("فعال کردن");

@@ -4,6 +4,7 @@
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
 #include "ui/theme/app_icons.h"
+#include "ui/theme/focus_marks.h"
 #include "ui/widgets/modal_surface.h"
 
 #include <QGraphicsOpacityEffect>
@@ -47,7 +48,7 @@ protected:
             p.setBrush(colour);
             p.drawEllipse(ring.adjusted(4, 4, -4, -4));
         }
-        if (hasFocus()) {
+        if (showsFocusMark(this)) {
             p.setPen(QPen(AppColors::withOpacity(AppColors::brand, 0.4), 1));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));

@@ -8,6 +8,7 @@
 #include "ui/theme/app_icons.h"
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
+#include "ui/theme/focus_marks.h"
 #include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
@@ -85,7 +86,7 @@ void ProductSwitch::paintEvent(QPaintEvent *)
     const qreal x = atLeft ? 3 : width() - d - 3;
     p.setBrush(QColor::fromRgba(AppColors::onBrand));
     p.drawEllipse(QRectF(x, 3, d, d));
-    if (hasFocus()) {
+    if (showsFocusMark(this)) {
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(QColor::fromRgba(AppColors::brand), 1.5));
         p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), track.height() / 2 + 1, track.height() / 2 + 1);
@@ -258,7 +259,7 @@ protected:
         const QSize size = iconSize();
         const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
         icon().paint(&p, target, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        if (hasFocus()) {
+        if (showsFocusMark(this)) {
             p.setBrush(Qt::NoBrush);
             p.setPen(QPen(QColor::fromRgba(AppColors::brand), 1.5));
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 11, 11);

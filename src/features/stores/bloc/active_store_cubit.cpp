@@ -122,7 +122,8 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::_tellServer(QPointer<ActiveStoreCubit
         co_return answer.isSuccess ? done() : EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
     if (!answer.isSuccess) {
         // No store the server would answer for is shown: what it answers is not that store's.
-        self->emit(self->state().copyWith({.clearActive = true, .error = nonEmpty(answer.message), .isSwitchLoading = false}));
+        self->emit(self->state().copyWith(
+            {.clearActive = true, .error = nonEmpty(answer.message), .switchRefused = true, .isSwitchLoading = false}));
         co_return EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
     }
     co_await _settleSwitch(self, generation, followUps, store);
@@ -160,7 +161,7 @@ QCoro::Task<EmptyResult> ActiveStoreCubit::switchStore(Store store)
 
     if (!answer.isSuccess) {
         emit(state().copyWith({.active = previous, .clearActive = !previous, .error = nonEmpty(answer.message),
-                               .isSwitchLoading = false}));
+                               .switchRefused = true, .isSwitchLoading = false}));
         co_return EmptyResult::failure(messageOr(answer.message, store_texts::kSwitchFailed));
     }
     co_await _settleSwitch(self, generation, followUps, store);

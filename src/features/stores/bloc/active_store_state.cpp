@@ -37,6 +37,7 @@ ActiveStoreState ActiveStoreState::copyWith(Changes changes) const
     if (changes.loading)
         next.loading = *changes.loading;
     next.error = std::move(changes.error);
+    next.switchRefused = changes.switchRefused;
     if (changes.isSwitchLoading)
         next.isSwitchLoading = *changes.isSwitchLoading;
     if (changes.isUpdatingStoreStatus)

@@ -20,6 +20,7 @@ struct ActiveStoreState {
     bool initialized = false;      // a list load has ended at least once
     bool loading = false;          // a list load or a settings save runs
     std::optional<QString> error;  // one-shot: never carried into a copy
+    bool switchRefused = false;    // one-shot: this state ends a switch the server refused
     bool isSwitchLoading = false;
     bool isUpdatingStoreStatus = false;
 
@@ -30,10 +31,12 @@ struct ActiveStoreState {
         std::optional<bool> initialized;
         std::optional<bool> loading;
         std::optional<QString> error;
+        bool switchRefused = false;
         std::optional<bool> isSwitchLoading;
         std::optional<bool> isUpdatingStoreStatus;
     };
-    // A copy with the given changes; the error of this state is dropped unless given again.
+    // A copy with the given changes; the error of this state and whether it ends a refused
+    // switch are dropped unless given again.
     [[nodiscard]] ActiveStoreState copyWith(Changes changes) const;
     [[nodiscard]] ActiveStoreState copyWith() const { return copyWith(Changes{}); }
 

@@ -70,9 +70,9 @@ public:
         setMinimumHeight(72);
         const QString border = tinted ? rgba(colour, 0.35) : rgba(AppColors::border, 1.0);
         setStyleSheet(QStringLiteral("QPushButton#%1 { background: %7; border: 1px solid %2; border-radius: 12px;"
-                                     " padding: 0px; text-align: right; }"
+                                     " padding: 0px; text-align: right; outline: none; }"
                                      "QPushButton#%1:hover { background: %3; }"
-                                     "QPushButton#%1:focus { border: 1px solid %4; }"
+                                     "QPushButton#%1[keyboardFocus=\"true\"] { border: 1px solid %4; }"
                                      "QPushButton#%1:disabled { background: %5; border: 1px solid %6; }")
                           .arg(key, border, rgba(colour, 0.04), rgba(colour, 0.6), rgba(AppColors::surface, 1.0),
                                rgba(AppColors::border, 1.0), rgba(AppColors::card, 1.0)));
