@@ -791,7 +791,8 @@ private Q_SLOTS:
         QCOMPARE((*body)["per_customer_limit"].is_null(), !limit);
     }
 
-    // The share panel follows the typing and sets the proposed share, number and sign, in bold.
+    // The share panel, a white card, follows the typing and sets the proposed share, number
+    // and sign, in bold.
     void theProposedShareReadsInBold()
     {
         CampaignProposalOptions options;
@@ -808,6 +809,7 @@ private Q_SLOTS:
         auto *panel = find<QWidget>(&form, QStringLiteral("campaign-share-panel"));
         QVERIFY(panel && panel->isVisible());
         grab(&form, QStringLiteral("campaign-proposal-share"));
+        expectCard(panel, QStringLiteral("panel-share"));
         QLabel *text = nullptr;
         for (QLabel *l : panel->findChildren<QLabel *>())
             if (l->text().contains(QStringLiteral("۲۵٪")))
@@ -837,19 +839,10 @@ private Q_SLOTS:
         QVERIFY(weightAt(QStringLiteral("قیمت با پیشنهاد")) < QFont::Bold);
     }
 
-    // The proposal form's share panel and the panel of an invitation without products draw
-    // the white card with its border and rounded corners, as every campaign panel does.
-    void panelsDrawTheirCard()
+    // The panel of an invitation without products draws the white card with its border and
+    // rounded corners, as every campaign panel does.
+    void aPanelOfAnInvitationWithoutProducts()
     {
-        CampaignProposalOptions options;
-        options.minimumPercent = 10;
-        options.products = {{1001, QStringLiteral("پیتزا مخصوص"), 90000}};
-        CampaignProposalDialog form(options);
-        form.resize(580, 900);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        expectCard(find<QWidget>(&form, QStringLiteral("campaign-share-panel")), QStringLiteral("panel-share"));
-
         CampaignFixture f;
         QVERIFY(f.sim.updateCampaignInvitation(2, Json{{"items", Json::array()}}));
         CampaignCubit cubit(f.repository, f.stores, qint64(2), nullptr);
