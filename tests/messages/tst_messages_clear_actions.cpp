@@ -367,6 +367,14 @@ const QList<Screen> &screens()
 class TstMessagesClearActions : public QObject {
     Q_OBJECT
 
+    // The wide window and the narrow one the screens are looked at in.
+    static void bothSizes()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1600x900") << QSize(1600, 900);
+        QTest::newRow("900x700") << QSize(900, 700);
+    }
+
     // The bar covers neither the screen's main buttons nor any button in front that stays in
     // place, and a click at the centre of each main button presses it.
     static void expectClear(QWidget *window, QWidget *bar, const QList<QWidget *> &mains, const QString &picture)
@@ -533,12 +541,7 @@ private Q_SLOTS:
     // The message of a store switch the platform refused at start-up, shown before the shell
     // stood: once the shell shows, it stands in the page beside the navigation, never over the
     // sign-out at the navigation's foot, and its retry is pressed where it shows.
-    void startUpMessageBesideTheNavigation_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1600x900") << QSize(1600, 900);
-        QTest::newRow("900x700") << QSize(900, 700);
-    }
+    void startUpMessageBesideTheNavigation_data() { bothSizes(); }
     void startUpMessageBesideTheNavigation()
     {
         QFETCH(QSize, size);
@@ -568,12 +571,7 @@ private Q_SLOTS:
     // that dialog, where a click reaches the bar, and beside the dialog, not over what it
     // shows: the reply editor stays open with its text when the platform refuses the reply,
     // and the comments page tells why.
-    void pageMessageOverAWindowWideDialog_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1600x900") << QSize(1600, 900);
-        QTest::newRow("900x700") << QSize(900, 700);
-    }
+    void pageMessageOverAWindowWideDialog_data() { bothSizes(); }
     void pageMessageOverAWindowWideDialog()
     {
         QFETCH(QSize, size);
