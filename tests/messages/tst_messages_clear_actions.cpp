@@ -12,6 +12,9 @@
 #include "features/orders/domain/texts.h"
 #include "features/orders/view/order_list_view.h"
 #include "features/printing/view/texts.h"
+#include "features/products/view/texts.h"
+#include "features/settlements/view/texts.h"
+#include "features/support/view/texts.h"
 #include "features/promotions/domain/discount_texts.h"
 #include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_screen.h"
@@ -21,6 +24,7 @@
 #include "features/stores/domain/store_schedule_texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -29,12 +33,15 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +77,16 @@ bool inScrollingContent(const QWidget *widget)
             return true;
     }
     return false;
+}
+
+// What the owner presses or types into.
+bool reachable(const QWidget *w)
+{
+    if (qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w)
+        || dynamic_cast<const PressFrame *>(w))
+        return true;
+    const auto *text = qobject_cast<const QPlainTextEdit *>(w);
+    return text && !text->isReadOnly();
 }
 
 QString barText(const QWidget *bar)
@@ -147,6 +164,36 @@ QStringList scheduleClosedDay(App &a, QDate day, const QString &message)
     // The sheet closes before the answer comes.
     [&] { QTRY_VERIFY(ModalSurface::openSurfaces(a.window.get()).isEmpty()); }();
     return {QStringLiteral("store-schedule-save")};
+}
+
+// Picks the time the time picker opens at (its own 12:00) on one of the time sheet's tiles.
+void pickNoon(App &a, const QString &tile)
+{
+    auto *value = a.waitShown<QLabel>(tile + QStringLiteral("-value"));
+    if (!value)
+        return;
+    const QString before = value->text();
+    a.click(tile);
+    a.click(QStringLiteral("time-confirm"));
+    [&] { QTRY_VERIFY(value->text() != before); }();
+}
+
+// Answers the save dialog that `open` shows with `path`.
+void saveAs(const std::function<void()> &open, const QString &path)
+{
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        dialog->selectFile(path);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    poll.start();
+    open();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 20000); }();
 }
 
 struct Screen {
@@ -262,6 +309,46 @@ const QList<Screen> &screens()
              return QStringList{QStringLiteral("submit-discount-button"), QStringLiteral("discount-cancel-button")};
          },
          discount_texts::startBeforeToday},
+        {"support-composer-too-short", QStringLiteral("/support"),
+         [](App &a) {
+             a.click(a.shown(QStringLiteral("support-new-ticket")) ? QStringLiteral("support-new-ticket") : QStringLiteral("support-fab"));
+             auto *field = a.waitShown<QPlainTextEdit>(QStringLiteral("support-composer-field"));
+             if (!field)
+                 return QStringList();
+             field->setFocus();
+             for (QChar c : QStringLiteral("سل"))
+                 QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+             auto *submit = a.waitShown<MyButton>(QStringLiteral("support-composer-submit"));
+             if (!submit)
+                 return QStringList();
+             QTest::mouseClick(submit->button(), Qt::LeftButton);
+             a.waitBar(support_view_texts::kTooShort);
+             return QStringList{QStringLiteral("support-composer-submit"), QStringLiteral("support-composer-close")};
+         },
+         support_view_texts::kTooShort, true,
+         {QStringLiteral("support-composer-field"), QStringLiteral("support-composer-counter")}},
+        {"time-sheet-end-before-start", QStringLiteral("/products/form"),
+         [](App &a) {
+             a.click(QStringLiteral("add-time-range-button"));
+             pickNoon(a, QStringLiteral("time-range-start"));
+             pickNoon(a, QStringLiteral("time-range-end"));
+             a.click(QStringLiteral("time-range-confirm"));
+             a.waitBar(products_view_texts::kEndBeforeStart);
+             return QStringList{QStringLiteral("time-range-confirm")};
+         },
+         products_view_texts::kEndBeforeStart, true,
+         {QStringLiteral("time-range-end"), QStringLiteral("time-range-start")}},
+        {"settlement-pdf-saved", QStringLiteral("/settlement/12"),
+         [](App &a) {
+             auto *share = a.waitShown<QPushButton>(QStringLiteral("settlement-pdf-share-button"));
+             if (!share)
+                 return QStringList();
+             const QString path = a.dir.filePath(QStringLiteral("statement-12.pdf"));
+             saveAs([&] { QTest::mouseClick(share, Qt::LeftButton); }, path);
+             a.waitBar(settlement_view_texts::kSaved);
+             return QStringList{QStringLiteral("settlement-pdf-view-button"), QStringLiteral("settlement-pdf-share-button")};
+         },
+         settlement_view_texts::kSaved, false},
         {"store-settings-refused", QStringLiteral("/settings/settings-store"),
          [](App &a) {
              a.sim.pushAnswer("PATCH", QStringLiteral("/api/owner/v4/stores/101"),
@@ -279,6 +366,14 @@ const QList<Screen> &screens()
 
 class TstMessagesClearActions : public QObject {
     Q_OBJECT
+
+    // The wide window and the narrow one the screens are looked at in.
+    static void bothSizes()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1600x900") << QSize(1600, 900);
+        QTest::newRow("900x700") << QSize(900, 700);
+    }
 
     // The bar covers neither the screen's main buttons nor any button in front that stays in
     // place, and a click at the centre of each main button presses it.
@@ -381,8 +476,24 @@ class TstMessagesClearActions : public QObject {
         }
         // The margin below the bar, the footer's padding and the gap over the footer.
         const int lift = pageRect.bottom() - barRect.bottom();
-        QVERIFY2(lift >= margin - 1 && lift <= 2 * margin + footer + margin,
-                 qPrintable(QStringLiteral("%1: bar %2 stands %3 px over the page's bottom (footer %4)")
+        QVERIFY2(lift >= margin - 1, qPrintable(QStringLiteral("%1: bar %2 stands %3 px over the page's bottom")
+                                                      .arg(picture, describe(barRect)).arg(lift)));
+        // Nothing the owner presses or types into in the page lies under the bar; where the bar
+        // stands higher than the page's foot, it is because it would cover some at the foot.
+        const QRect atTheFoot = barRect.translated(0, pageRect.bottom() - margin - barRect.bottom());
+        bool footCovers = false;
+        for (QWidget *w : page->findChildren<QWidget *>()) {
+            if (!w->isVisible() || !reachable(w) || bar->isAncestorOf(w))
+                continue;
+            const QRect r = shownPart(w);
+            QVERIFY2(!r.intersects(barRect), qPrintable(QStringLiteral("%1: bar %2 covers %3 %4 at %5")
+                                                             .arg(picture, describe(barRect), QString::fromLatin1(w->metaObject()->className()),
+                                                                  w->objectName(), describe(r))));
+            footCovers = footCovers || r.intersects(atTheFoot);
+        }
+        QVERIFY2(lift <= 2 * margin + footer + margin || footCovers,
+                 qPrintable(QStringLiteral("%1: bar %2 stands %3 px over the page's bottom (footer %4), though it would cover "
+                                           "nothing of the page there")
                                 .arg(picture, describe(barRect)).arg(lift).arg(footer)));
     }
 
@@ -427,16 +538,40 @@ private Q_SLOTS:
         expectUncovered(bar, s.read, picture);
     }
 
+    // The message of a store switch the platform refused at start-up, shown before the shell
+    // stood: once the shell shows, it stands in the page beside the navigation, never over the
+    // sign-out at the navigation's foot, and its retry is pressed where it shows.
+    void startUpMessageBesideTheNavigation_data() { bothSizes(); }
+    void startUpMessageBesideTheNavigation()
+    {
+        QFETCH(QSize, size);
+        App a;
+        const QString refusal = QStringLiteral("این فروشگاه موقتا در دسترس نیست");
+        // The platform holds active a store it does not list; the switch to the first is refused.
+        QVERIFY(a.sim.updateOwner({{"active_store_id", 999}}));
+        QVERIFY(a.sim.refuseSwitch(101, refusal));
+        a.start(size);
+        QWidget *bar = a.waitBar(refusal);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 20000);
+        QWidget *logout = a.waitShown(QStringLiteral("desktop-logout"));
+        QVERIFY(bar && logout);
+        QTRY_VERIFY(bar->isVisible() && bar->parentWidget() == a.find(QStringLiteral("router-shell-navigator")));
+        const QString picture = QStringLiteral("message-start-up-") + QString::fromLatin1(QTest::currentDataTag());
+        expectInPage(a.window.get(), bar, {}, picture);
+        expectUncovered(bar, {QStringLiteral("desktop-logout")}, picture);
+        expectClear(a.window.get(), bar, {}, picture);
+        auto *retry = bar->findChild<QPushButton *>(QStringLiteral("snack-bar-action"));
+        QVERIFY(retry);
+        const QPoint at = shownPart(retry).center();
+        QWidget *receiver = a.window->childAt(at);
+        QVERIFY(receiver == retry || retry->isAncestorOf(receiver));
+    }
+
     // A page's message that comes while a dialog is open over the whole window shows above
     // that dialog, where a click reaches the bar, and beside the dialog, not over what it
     // shows: the reply editor stays open with its text when the platform refuses the reply,
     // and the comments page tells why.
-    void pageMessageOverAWindowWideDialog_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1600x900") << QSize(1600, 900);
-        QTest::newRow("900x700") << QSize(900, 700);
-    }
+    void pageMessageOverAWindowWideDialog_data() { bothSizes(); }
     void pageMessageOverAWindowWideDialog()
     {
         QFETCH(QSize, size);

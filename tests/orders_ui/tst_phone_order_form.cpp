@@ -28,6 +28,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QWheelEvent>
 
 using namespace orders_ui_test;
 namespace P = velmora::phone_order_texts;
@@ -447,6 +448,54 @@ private Q_SLOTS:
         QCOMPARE(find<AppTextField>(form, QStringLiteral("phone-order-phone"))->text(), QStringLiteral("09124445566"));
         escape();
         QTRY_VERIFY(!page->phoneOrderPage());
+    }
+
+    // Each step opens at its top: the order step scrolled down with the wheel, Escape brings
+    // back the address step and then the customer step, each with its step markers whole in
+    // sight.
+    void aStepGoneBackToOpensAtItsTop_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("900x700") << QSize(900, 700);
+        QTest::newRow("1600x900") << QSize(1600, 900);
+        QTest::newRow("900x520") << QSize(900, 520);
+    }
+    void aStepGoneBackToOpensAtItsTop()
+    {
+        QFETCH(QSize, size);
+        FormFixture f;
+        f.window->resize(size);
+        f.findCustomer(QStringLiteral("09124445566"));
+        f.next();
+        QCOMPARE(f.form->step(), 2);
+        auto *scroll = find<QScrollArea>(f.form, QStringLiteral("phone-order-scroll"));
+        QVERIFY(scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        QWidget *viewport = scroll->viewport();
+        const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+        for (int i = 0; i < 12; ++i) {
+            QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &down);
+        }
+        QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (int step : {1, 0}) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : f.window.get(), Qt::Key_Escape);
+            QCOMPARE(f.form->step(), step);
+            QApplication::processEvents();
+            save(f.window.get(), QStringLiteral("phone-order-back-to-%1-%2").arg(step).arg(tag));
+            const QRect inSight = viewport->rect();
+            for (int marker = 0; marker < 3; ++marker) {
+                auto *circle = find<QWidget>(f.form, QStringLiteral("phone-order-step-%1").arg(marker));
+                QVERIFY(circle);
+                const QRect r(circle->mapTo(viewport, QPoint()), circle->size());
+                QVERIFY2(inSight.contains(r), qPrintable(QStringLiteral("step %1: marker %2 at %3,%4 %5x%6, view %7x%8")
+                                                              .arg(step).arg(marker).arg(r.x()).arg(r.y()).arg(r.width())
+                                                              .arg(r.height()).arg(inSight.width()).arg(inSight.height())));
+            }
+        }
     }
 
     // A window too short for the order step scrolls it with the slim scroll bar of the lists.

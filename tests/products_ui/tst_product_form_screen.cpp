@@ -406,6 +406,43 @@ private Q_SLOTS:
         grab(f.window.get(), QStringLiteral("form-one-column-errors"));
     }
 
+    // Fields side by side stay level whatever messages stand under them: the name and the
+    // price after an untouched save and a name typed, the category and the unit after a
+    // category is chosen; the two columns of the wide form and the one column alike.
+    void sideBySideFieldsStayLevel_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("two columns") << QSize(1600, 900);
+        QTest::newRow("one column") << QSize(900, 700);
+    }
+    void sideBySideFieldsStayLevel()
+    {
+        QFETCH(QSize, size);
+        FormFixture f(std::nullopt, size);
+        QTRY_VERIFY(!f.cubit->state().categoriesLoading && !f.cubit->state().unitsLoading);
+        click(f.find<QWidget>(QStringLiteral("save-product-button")));
+        const auto top = [&f](const QString &name) { return f.find<QWidget>(name)->mapTo(f.window.get(), QPoint()).y(); };
+        auto *name = f.find<QLineEdit>(QStringLiteral("product-name-field"));
+        auto *price = f.find<QLineEdit>(QStringLiteral("product-price-field"));
+        // Side by side: the section's content is wide enough.
+        QVERIFY(name->mapTo(f.window.get(), QPoint()).x() != price->mapTo(f.window.get(), QPoint()).x());
+        QCOMPARE(top(QStringLiteral("product-name-field")), top(QStringLiteral("product-price-field")));
+        QTest::mouseClick(name, Qt::LeftButton);
+        for (QChar c : QStringLiteral("پیتزا"))
+            QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QApplication::processEvents();
+        QCOMPARE(f.fieldError(QStringLiteral("product-name-field-box")), QString());
+        QVERIFY(!f.fieldError(QStringLiteral("product-price-field-box")).isEmpty());
+        QTRY_COMPARE(top(QStringLiteral("product-name-field")), top(QStringLiteral("product-price-field")));
+        grab(f.window.get(), QStringLiteral("form-fields-level-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+
+        QVERIFY(f.choose(QStringLiteral("product-category-field"), 0));
+        QApplication::processEvents();
+        QVERIFY(!f.find<QLabel>(QStringLiteral("product-category-field-error"))->isVisible());
+        QVERIFY(f.find<QLabel>(QStringLiteral("product-unit-field-error"))->isVisible());
+        QTRY_COMPARE(top(QStringLiteral("product-category-field")), top(QStringLiteral("product-unit-field")));
+    }
+
     // Filling the fields at start is no change; a click into a field is one.
     void unsavedChangesGuard()
     {

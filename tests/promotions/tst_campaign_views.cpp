@@ -210,6 +210,37 @@ int pixelsNear(const QImage &image, QColor colour)
     return n;
 }
 
+// How far `a` lies from `b`, channel by channel.
+int colourDistance(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The panel as the window draws it: the card's fill inside, its border along the edge, and a
+// rounded corner where the page shows through; a picture of it goes to screens/.
+void expectCard(QWidget *panel, const QString &picture)
+{
+    QVERIFY(panel && panel->isVisible());
+    QWidget *window = panel->window();
+    QApplication::processEvents();
+    const QRect at(panel->mapTo(window, QPoint()), panel->size());
+    QVERIFY(at.width() > 60 && at.height() > 40);
+    const QImage shot = window->grab(at).toImage();
+    QDir().mkpath(screensDir);
+    QVERIFY(window->grab(at.adjusted(-12, -12, 12, 12)).save(screensDir + QStringLiteral("/campaign_") + picture + QStringLiteral(".png")));
+    const QColor card = QColor::fromRgba(AppColors::card);
+    const QColor border = QColor::fromRgba(AppColors::border);
+    // Inside, clear of the text: the padding's corner.
+    QVERIFY2(colourDistance(shot.pixelColor(10, 10), card) < 12, qPrintable(shot.pixelColor(10, 10).name()));
+    // The border along each edge, halfway along.
+    for (const QPoint edge : {QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1), QPoint(0, shot.height() / 2),
+                              QPoint(shot.width() - 1, shot.height() / 2)})
+        QVERIFY2(colourDistance(shot.pixelColor(edge), border) < 24,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(shot.pixelColor(edge).name()).arg(edge.x()).arg(edge.y())));
+    // Rounded: the frame's own corner is neither border nor fill.
+    QVERIFY2(colourDistance(shot.pixelColor(0, 0), border) >= 12, qPrintable(shot.pixelColor(0, 0).name()));
+}
+
 } // namespace
 
 class TestCampaignViews : public QObject {
@@ -783,7 +814,8 @@ private Q_SLOTS:
         QCOMPARE((*body)["per_customer_limit"].is_null(), !limit);
     }
 
-    // The share panel follows the typing and sets the proposed share, number and sign, in bold.
+    // The share panel, a white card, follows the typing and sets the proposed share, number
+    // and sign, in bold.
     void theProposedShareReadsInBold()
     {
         CampaignProposalOptions options;
@@ -800,6 +832,7 @@ private Q_SLOTS:
         auto *panel = find<QWidget>(&form, QStringLiteral("campaign-share-panel"));
         QVERIFY(panel && panel->isVisible());
         grab(&form, QStringLiteral("campaign-proposal-share"));
+        expectCard(panel, QStringLiteral("panel-share"));
         QLabel *text = nullptr;
         for (QLabel *l : panel->findChildren<QLabel *>())
             if (l->text().contains(QStringLiteral("۲۵٪")))
@@ -827,6 +860,22 @@ private Q_SLOTS:
         QVERIFY(weightAt(QStringLiteral("٪")) >= QFont::Bold);
         QVERIFY(weightAt(QStringLiteral("تخفیف پیشنهادی")) < QFont::Bold);
         QVERIFY(weightAt(QStringLiteral("قیمت با پیشنهاد")) < QFont::Bold);
+    }
+
+    // The panel of an invitation without products draws the white card with its border and
+    // rounded corners, as every campaign panel does.
+    void aPanelOfAnInvitationWithoutProducts()
+    {
+        CampaignFixture f;
+        QVERIFY(f.sim.updateCampaignInvitation(2, Json{{"items", Json::array()}}));
+        CampaignCubit cubit(f.repository, f.stores, qint64(2), nullptr);
+        auto window = makeWindow(1280, 900);
+        auto *screen = fill(window.get(), new CampaignDetailScreen(cubit, nullptr));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        QVERIFY(cubit.state().detail && cubit.state().detail->items.isEmpty());
+        expectCard(find<QWidget>(screen, QStringLiteral("campaign-detail-empty")), QStringLiteral("panel-no-products"));
+        grab(window.get(), QStringLiteral("detail_no_products"));
     }
 
     void proposalFormChecks()

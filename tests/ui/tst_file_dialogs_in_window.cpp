@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -94,11 +95,24 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
     QStringList found{QStringLiteral("<no file dialog>")};
     QTimer poll;
     poll.setInterval(20);
+    // A window manager frames, places and sizes a dialog after Qt shows it: the dialog is
+    // looked at once the display has shown it as laid out for a while, or after 5 s.
+    QElapsedTimer shownFor;
+    QElapsedTimer waited;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
         QApplication::processEvents();
+        if (!waited.isValid())
+            waited.start();
+        const bool settled = shownByDisplay(dialog) == QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+        if (!settled)
+            shownFor.invalidate();
+        else if (!shownFor.isValid())
+            shownFor.start();
+        if (waited.elapsed() < 5000 && (!shownFor.isValid() || shownFor.elapsed() < 300))
+            return;
         found = outside(dialog, window);
         QDir().mkpath(screensDir);
         dialog->grab().save(screensDir + u'/' + picture + QStringLiteral("-dialog.png"));
@@ -124,6 +138,9 @@ class TestFileDialogsInWindow : public QObject {
         QTest::addColumn<QRect>("geometry"); // the window's, its frame aside
         QTest::newRow("1600x900") << QRect(0, 0, 1600, 900);
         QTest::newRow("900x700") << QRect(350, 100, 900, 700);
+        // Hardly taller than a file dialog: whole inside only when the window manager's frame
+        // around the dialog is counted.
+        QTest::newRow("900x440") << QRect(350, 200, 900, 440);
     }
 
     static void showWindow(QWidget &window, const QRect &geometry)

@@ -444,14 +444,40 @@ private Q_SLOTS:
         QCOMPARE(ModalSurface::openSurfaces(window.get()), (QList<ModalSurface *>{lower, upper}));
         QCOMPARE(ModalSurface::of(upper->content()), upper);
 
-        // A bar shown from inside the hosting panel lives in that panel.
+        // A bar shown from inside the hosting panel belongs to that panel's surface, and
+        // stands beside the panel where the window has room.
         MySnackBar(lower->content()).show(QStringLiteral("پیام"));
         QWidget *bar = MySnackBar::current(lower->content());
         QVERIFY(bar);
-        QCOMPARE(bar->parentWidget(), lower->panel());
+        QCOMPARE(bar->parentWidget(), lower);
         QVERIFY(!MySnackBar::current(window.get()));
-        upper->done();
+        QApplication::processEvents();
+        QVERIFY(bar->isVisible());
+        QVERIFY(!bar->geometry().intersects(lower->panel()->geometry()));
+        QVERIFY(lower->rect().contains(bar->geometry()));
+        // Gone with the panel.
+        QPointer<QWidget> kept(bar);
         lower->done();
+        QTRY_VERIFY(!kept || !kept->isVisible());
+        upper->done();
+    }
+
+    // A press on a bar that stands beside its panel is the bar's: the panel stays open.
+    void aPressOnTheBarBesideThePanelKeepsItOpen()
+    {
+        auto window = test::makeWindow();
+        ModalOptions hosting;
+        hosting.hostsSnackBars = true;
+        ModalSurface *surface = ModalSurface::open(window.get(), content(), hosting);
+        MySnackBar(surface->content()).show(QStringLiteral("پیام"));
+        QWidget *bar = MySnackBar::current(surface->content());
+        QVERIFY(bar);
+        QApplication::processEvents();
+        QVERIFY(!bar->geometry().intersects(surface->panel()->geometry()));
+        QTest::mouseClick(window->childAt(bar->mapTo(window.get(), bar->rect().center())), Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(!surface->isClosing());
+        surface->done();
     }
 };
 

@@ -123,7 +123,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("raised");
         QTest::newRow("footer button") << "footer" << true;
         QTest::newRow("floating button") << "floating" << true;
-        QTest::newRow("button of scrolling content") << "scrolling" << false;
+        QTest::newRow("button of scrolling content") << "scrolling" << true;
+        // Content that leaves no room between its buttons: the bar keeps clear of what stays
+        // in place alone, at the bottom.
+        QTest::newRow("scrolling content without room") << "crowded" << false;
         QTest::newRow("shared action control in scrolling content") << "marked" << true;
         QTest::newRow("footer under a covering layer") << "covered" << false;
     }
@@ -158,6 +161,14 @@ private Q_SLOTS:
             inList->setFixedHeight(46);
             contentColumn->addWidget(inList);
             button = inList;
+        } else if (kind == QStringLiteral("crowded")) {
+            contentColumn->setSpacing(0);
+            for (int i = 0; i < 20; ++i) {
+                auto *row = new QPushButton(QStringLiteral("جزئیات"));
+                row->setFixedHeight(46);
+                contentColumn->addWidget(row);
+                button = row;
+            }
         } else {
             auto *action = new MyButton(QStringLiteral("افزودن آدرس جدید"));
             contentColumn->addWidget(action);
@@ -170,6 +181,10 @@ private Q_SLOTS:
             layer->show();
         }
         QApplication::processEvents();
+        // Of a crowded list, the row the bottom of the window shows.
+        if (kind == QStringLiteral("crowded"))
+            button = qobject_cast<QPushButton *>(window->childAt(window->width() / 2, window->height() - 30));
+        QVERIFY(button);
         MySnackBar(page).show(QStringLiteral("پیام"));
         QWidget *bar = MySnackBar::current(window.get());
         QVERIFY(bar);

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Runs a test on a private X server with one 1600x900 screen, on Qt's xcb platform, so that
-# what the X server shows of a window is compared with what Qt laid out. Without Xvfb (outside
-# CI) the test runs on the offscreen platform it was given.
+# Runs a test on a private X server with one 1600x900 screen and a window manager (openbox),
+# on Qt's xcb platform, so that what the X server shows of a window, framed and placed as a
+# desktop does, is compared with what Qt laid out. Without Xvfb (outside CI) the test runs on
+# the offscreen platform it was given; without openbox (outside CI) on the bare X server.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
   if [ -n "${CI:-}" ]; then
@@ -23,4 +24,19 @@ if [ ! -s "$number" ]; then
   echo "Xvfb did not start" >&2
   exit 1
 fi
-DISPLAY=":$(head -n 1 "$number")" QT_QPA_PLATFORM=xcb "$@"
+display=":$(head -n 1 "$number")"
+if command -v openbox >/dev/null 2>&1; then
+  DISPLAY="$display" openbox --sm-disable >/dev/null 2>&1 &
+  manager=$!
+  trap 'kill "$manager" "$server" 2>/dev/null; rm -f "$number"' EXIT
+  # Managed once it names itself on the root window.
+  tries=0
+  until DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || [ "$tries" -ge 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+elif [ -n "${CI:-}" ]; then
+  echo "no openbox: install it with scripts/setup" >&2
+  exit 1
+fi
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$@"

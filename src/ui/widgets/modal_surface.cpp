@@ -232,8 +232,9 @@ ModalSurface::ModalSurface(QWidget *window, QWidget *content, ModalOptions optio
 
     _panel = new ModalPanel(this);
     _panel->setObjectName(QStringLiteral("modal-panel"));
+    // Over the whole window, so that a message can stand beside the panel.
     if (_options.hostsSnackBars)
-        _panel->setProperty("snackBarHost", true);
+        setProperty("snackBarHost", true);
     auto *layout = new QVBoxLayout(_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

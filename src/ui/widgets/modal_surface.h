@@ -61,7 +61,8 @@ struct ModalOptions {
     // is in.
     bool backdropPicture = false;
 
-    // Snack bars shown from inside the panel appear inside it.
+    // Snack bars shown from inside the panel belong to it: they stand beside the panel where
+    // the window has room for them, else inside it, and go with it.
     bool hostsSnackBars = false;
     QString objectName;
 };

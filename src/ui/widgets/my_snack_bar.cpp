@@ -5,19 +5,31 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/kit_styles.h"
+#include "ui/widgets/app_text_field.h"
+#include "ui/widgets/labels.h"
+#include "ui/widgets/modal_surface.h"
 #include "ui/widgets/texts.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSet>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace velmora {
 
@@ -26,9 +38,11 @@ namespace {
 const QString barName = QStringLiteral("my-snack-bar");
 constexpr int margin = 15;
 
-// The actions marked to be kept clear, and the bars shown, alive now: a bar finds them here
-// instead of asking every widget of its window for a property at each placing and each look.
+// The actions marked to be kept clear, the page areas, and the bars shown, alive now: a bar
+// finds them here instead of asking every widget of its window for a property at each
+// placing and each look.
 Q_GLOBAL_STATIC(QSet<QWidget *>, markedActions)
+Q_GLOBAL_STATIC(QSet<QWidget *>, pageAreas)
 Q_GLOBAL_STATIC(QList<QWidget *>, shownBars)
 
 // The strips around an action that hold little more than it (a footer's padding) are kept
@@ -83,6 +97,16 @@ QWidget *pageAreaOf(const QWidget *context)
     return nullptr;
 }
 
+// The page area of `window` in sight and not covered, where the window's own messages show
+// too, or none.
+QWidget *shownPageAreaIn(const QWidget *window)
+{
+    for (QWidget *area : std::as_const(*pageAreas))
+        if (area->window() == window && area->isVisible() && !coveredInWindow(area))
+            return area;
+    return nullptr;
+}
+
 QWidget *hostOf(const QWidget *context)
 {
     if (!context)
@@ -93,7 +117,9 @@ QWidget *hostOf(const QWidget *context)
         if (w->property(pageHostProperty).toBool() && !w->isWindow())
             return coveredInWindow(w) ? w->window() : const_cast<QWidget *>(w);
     }
-    return context->window();
+    QWidget *window = context->window();
+    QWidget *area = shownPageAreaIn(window);
+    return area ? area : window;
 }
 
 // The bars that a new bar in `host` replaces: a panel's own, or those of the window and of
@@ -111,28 +137,57 @@ QList<QWidget *> barsReplacedIn(QWidget *host)
     return bars;
 }
 
-bool inScrollingContent(const QWidget *widget, const QWidget *host)
+// The content of a scroll area that `widget` lies in, below `host`, or none.
+QWidget *scrollingContentOf(const QWidget *widget, const QWidget *host)
 {
     for (const QWidget *w = widget; w && w != host; w = w->parentWidget()) {
         const auto *area = w->parentWidget() ? qobject_cast<const QAbstractScrollArea *>(w->parentWidget()->parentWidget()) : nullptr;
         if (area && area->viewport() == w->parentWidget())
-            return true;
+            return const_cast<QWidget *>(w);
     }
+    return nullptr;
+}
+
+// What the owner presses or types into: a button, a press target, a field with the line
+// under it (its error, its counter), a choice box, a slider.
+bool isReachable(const QWidget *widget)
+{
+    if (qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const AppTextField *>(widget)
+        || qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+        || qobject_cast<const QComboBox *>(widget) || dynamic_cast<const PressFrame *>(widget))
+        return true;
+    if (const auto *text = qobject_cast<const QPlainTextEdit *>(widget))
+        return !text->isReadOnly();
+    if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+        return !text->isReadOnly();
+    return qobject_cast<const QAbstractSlider *>(widget) && !qobject_cast<const QScrollBar *>(widget);
+}
+
+bool insideABar(const QWidget *widget, const QWidget *host)
+{
+    for (const QWidget *w = widget; w && w != host; w = w->parentWidget())
+        if (w->objectName() == barName)
+            return true;
     return false;
 }
 
-// What a message in `host` must not cover: every button that stays in place (a form's actions, a
-// floating button, a dialog's buttons, the shell's own), and what marked itself so (the
-// shared action controls, an action bar). Buttons of scrolling content move with it and are
-// not chased, unless marked.
-QList<QWidget *> keptClearIn(QWidget *host)
+// What a message in `host` never covers, where it can help it: every button that stays in
+// place (a form's actions, a floating button, a dialog's buttons, the shell's own), and what
+// marked itself so (the shared action controls, an action bar, a field's counter); with
+// `everything`, also whatever the owner can press or type into in scrolling content. The
+// buttons of scrolling content move with it: when a bar can stand clear of them nowhere, it
+// keeps clear of the rest alone.
+QList<QWidget *> keptClearIn(QWidget *host, bool everything)
 {
     QList<QWidget *> actions;
-    for (QAbstractButton *button : host->findChildren<QAbstractButton *>())
-        if (!markedActions->contains(button) && !inScrollingContent(button, host))
-            actions.append(button);
+    for (QWidget *widget : host->findChildren<QWidget *>()) {
+        if (markedActions->contains(widget) || insideABar(widget, host))
+            continue;
+        if (everything ? isReachable(widget) : qobject_cast<QAbstractButton *>(widget) && !scrollingContentOf(widget, host))
+            actions.append(widget);
+    }
     for (QWidget *marked : std::as_const(*markedActions))
-        if (host->isAncestorOf(marked))
+        if (host->isAncestorOf(marked) && !insideABar(marked, host))
             actions.append(marked);
     return actions;
 }
@@ -144,6 +199,27 @@ QRect visibleIn(const QWidget *widget, const QWidget *host)
     for (const QWidget *w = widget; w != host && w->parentWidget(); w = w->parentWidget())
         r = r.translated(w->pos()) & w->parentWidget()->rect();
     return r;
+}
+
+// The lowest bottom edge, from `area`'s foot up, at which a bar `width` wide and `height` high
+// at `left` stands whole in `area` over none of `kept`; none when there is no such place.
+std::optional<int> lowestFreeBottom(const QRect &area, int left, int width, int height, const QList<QRect> &kept)
+{
+    const int lowest = area.bottom() + 1 - margin;
+    QList<int> bottoms{lowest};
+    for (const QRect &r : kept)
+        bottoms.append(r.top() - margin / 2);
+    std::sort(bottoms.begin(), bottoms.end(), std::greater<>());
+    for (const int bottom : std::as_const(bottoms)) {
+        if (bottom > lowest)
+            continue;
+        if (bottom - height < area.top() + margin)
+            break;
+        const QRect bar(left, bottom - height, width, height);
+        if (std::none_of(kept.begin(), kept.end(), [&bar](const QRect &r) { return r.intersects(bar); }))
+            return bottom;
+    }
+    return std::nullopt;
 }
 
 class SnackBarWidget final : public QWidget {
@@ -158,6 +234,8 @@ public:
             _pageArea = area;
         setObjectName(barName);
         setAttribute(Qt::WA_StyledBackground, false);
+        // A press on a bar beside a sheet is the bar's, not the scrim's that would close it.
+        setAttribute(Qt::WA_NoMousePropagation);
         setThemedStyleSheet(this, [] { return KitStyles::snackBar(themeColors()); });
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 10, 16, 10);
@@ -203,6 +281,10 @@ public:
         QObject::connect(_timer, &QTimer::timeout, this, [this] { dismiss(); });
         _timer->start();
 
+        // A sheet's message goes with the sheet, not after it has slid away.
+        if (auto *surface = qobject_cast<ModalSurface *>(host))
+            QObject::connect(surface, &ModalSurface::finished, this, [this] { dismiss(); });
+
         shownBars->append(this);
         host->installEventFilter(this);
         place();
@@ -221,13 +303,24 @@ public:
         deleteLater();
     }
 
+    void placeSoon()
+    {
+        if (_placePending)
+            return;
+        _placePending = true;
+        QTimer::singleShot(0, this, [this] {
+            _placePending = false;
+            place();
+        });
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type t = event->type();
         if (watched != _host) {
-            // An action to keep clear of, or a layer of the host, moved, changed size,
-            // appeared or went.
+            // An action to keep clear of, the content it scrolls with, or a layer of the host
+            // moved, changed size, appeared or went.
             if (t == QEvent::Move || t == QEvent::Resize || t == QEvent::Show || t == QEvent::Hide)
                 placeSoon();
             return false;
@@ -235,7 +328,7 @@ protected:
         if (t == QEvent::Resize)
             place();
         // Stay above whatever opens in the host later (dialogs, sheets), and clear of its actions.
-        if (t == QEvent::ChildRemoved && _pageArea)
+        if (t == QEvent::ChildRemoved && (_pageArea || _host->isWindow()))
             placeSoon();
         if (t == QEvent::ChildAdded) {
             QTimer::singleShot(0, this, [this] { raise(); });
@@ -260,32 +353,59 @@ protected:
         p.drawRoundedRect(QRectF(rect()), 10, 10);
     }
 
-private:
-    void placeSoon()
-    {
-        if (_placePending)
-            return;
-        _placePending = true;
-        QTimer::singleShot(0, this, [this] {
-            _placePending = false;
-            place();
-        });
-    }
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
 
+private:
     // Installing again only moves the filter to the front.
     void watch(QWidget *widget) { widget->installEventFilter(this); }
 
-    // At the bottom of the host, raised above every action in front that it would cover,
-    // the lowest first, so that a click on an action always reaches it.
+    int heightFor(int width) const
+    {
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
+    }
+
+    // Where the rectangles of `actions` show in the host, each with the strips around it
+    // that hold little more than it; hidden ones, and those under a layer that covers the
+    // whole host, are left out.
+    QList<QRect> shownRects(const QList<QWidget *> &actions, qsizetype front)
+    {
+        const QObjectList &layers = _host->children();
+        QList<QRect> rects;
+        for (QWidget *action : actions) {
+            if (isAncestorOf(action))
+                continue;
+            watch(action);
+            if (QWidget *content = scrollingContentOf(action, _host))
+                watch(content);
+            if (!action->isVisibleTo(_host) || layers.indexOf(const_cast<QWidget *>(layerOf(action, _host))) < front)
+                continue;
+            QRect r = visibleIn(action, _host);
+            if (r.isEmpty())
+                continue;
+            for (QWidget *strip = action->parentWidget(); strip && strip != _host && strip->height() <= action->height() + stripPadding;
+                 strip = strip->parentWidget())
+                r |= visibleIn(strip, _host);
+            rects.append(r);
+        }
+        return rects;
+    }
+
+    // At the bottom of the host, or as low as it stands there over nothing the owner presses
+    // or types into that shows (a sheet's own message beside the sheet first, then inside it,
+    // as the window has room); where there is no such place, over no button that stays in
+    // place and nothing marked, raised above each it would cover, the lowest first.
     void place()
     {
         if (!_host)
             return;
-        if (_pageArea && _pageArea->window() == _host && !coveredInWindow(_pageArea))
-            backToPage();
-        const int w = std::max(0, _host->width() - 2 * margin);
-        const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : layout()->totalSizeHint().height();
-        int bottom = _host->height() - margin;
+        if (_host->isWindow() && !_host->property(panelHostProperty).toBool()) {
+            QWidget *area = _pageArea ? _pageArea.data() : shownPageAreaIn(_host);
+            if (area && area->window() == _host && area->isVisible() && !coveredInWindow(area)) {
+                moveTo(area);
+                return;
+            }
+        }
 
         // A layer that covers the whole host (an open sheet's surface, the page over the
         // window) hides the actions under it.
@@ -300,53 +420,94 @@ private:
                 front = i;
         }
 
-        QList<QRect> actions;
-        for (QWidget *action : keptClearIn(_host)) {
-            if (isAncestorOf(action))
-                continue;
-            watch(action);
-            if (!action->isVisibleTo(_host) || layers.indexOf(const_cast<QWidget *>(layerOf(action, _host))) < front)
-                continue;
-            QRect r = visibleIn(action, _host);
-            if (r.isEmpty())
-                continue;
-            for (QWidget *strip = action->parentWidget(); strip && strip != _host && strip->height() <= action->height() + stripPadding;
-                 strip = strip->parentWidget())
-                r |= visibleIn(strip, _host);
-            actions.append(r);
+        // An open sheet or dialog in front is kept clear of whole: a message stands beside it
+        // rather than over what it shows.
+        auto *ownSurface = qobject_cast<ModalSurface *>(_host);
+        QList<QRect> panels;
+        if (ownSurface && ownSurface->panel())
+            panels.append(ownSurface->panel()->geometry());
+        for (qsizetype i = front; i < layers.size(); ++i)
+            if (auto *surface = qobject_cast<ModalSurface *>(layers[i]); surface && surface->isVisible() && surface->panel())
+                panels.append(QRect(surface->panel()->mapTo(_host, QPoint()), surface->panel()->size()));
+
+        const QRect whole = _host->rect();
+        const QList<QRect> reachable = shownRects(keptClearIn(_host, true), front);
+        const int wideWidth = std::max(0, whole.width() - 2 * margin);
+        const int wideHeight = heightFor(wideWidth);
+        if (const std::optional<int> bottom = lowestFreeBottom(whole, margin, wideWidth, wideHeight, reachable + panels)) {
+            setGeometry(margin, *bottom - wideHeight, wideWidth, wideHeight);
+            return;
         }
+
+        // No room beside the sheet: inside it.
+        const QRect area = ownSurface && ownSurface->panel() ? ownSurface->panel()->geometry() : whole;
+        const int w = std::max(0, area.width() - 2 * margin);
+        const int h = heightFor(w);
+        const int left = area.left() + margin;
+        if (ownSurface) {
+            if (const std::optional<int> bottom = lowestFreeBottom(area, left, w, h, reachable)) {
+                setGeometry(left, *bottom - h, w, h);
+                return;
+            }
+        }
+
+        QList<QRect> actions = shownRects(keptClearIn(_host, false), front);
         std::sort(actions.begin(), actions.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });
+        int bottom = area.bottom() + 1 - margin;
         // Again while a rise brought the bar onto an action it had passed by.
         for (bool rose = true; rose;) {
             rose = false;
             for (const QRect &action : std::as_const(actions)) {
-                const int above = std::max(h, action.top() - margin / 2);
-                if (above < bottom && action.intersects(QRect(margin, bottom - h, w, h))) {
+                const int above = std::max(area.top() + h, action.top() - margin / 2);
+                if (above < bottom && action.intersects(QRect(left, bottom - h, w, h))) {
                     bottom = above;
                     rose = true;
                 }
             }
         }
-        setGeometry(margin, bottom - h, w, h);
+        setGeometry(left, bottom - h, w, h);
     }
 
     bool _placePending = false;
 
-    void backToPage()
+    // Into the page area in sight: the window's message, or the page's once the dialog
+    // that covered the page is gone.
+    void moveTo(QWidget *area)
     {
         _host->removeEventFilter(this);
-        _host = _pageArea;
+        _host = area;
         _pageArea = nullptr;
         setParent(_host);
         _host->installEventFilter(this);
         show();
         raise();
+        place();
     }
 
     QPointer<QWidget> _host;
     QPointer<QWidget> _pageArea;
     QTimer *_timer = new QTimer(this);
 };
+
+// Tells the bars of a window that one of its page areas came into sight or went, so that
+// the window's message moves into the page beside the navigation.
+class PageAreaWatcher final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+            if (auto *area = qobject_cast<QWidget *>(watched))
+                for (QWidget *bar : std::as_const(*shownBars))
+                    if (bar->window() == area->window())
+                        static_cast<SnackBarWidget *>(bar)->placeSoon();
+        return false;
+    }
+};
+
+Q_GLOBAL_STATIC(PageAreaWatcher, pageAreaWatcher)
 
 } // namespace
 
@@ -366,8 +527,15 @@ QWidget *MySnackBar::current(const QWidget *context)
 
 void MySnackBar::hostPageMessages(QWidget *area)
 {
-    if (area)
-        area->setProperty(pageHostProperty, true);
+    if (!area || pageAreas->contains(area))
+        return;
+    area->setProperty(pageHostProperty, true);
+    pageAreas->insert(area);
+    area->installEventFilter(pageAreaWatcher());
+    QObject::connect(area, &QObject::destroyed, [area] {
+        if (!pageAreas.isDestroyed())
+            pageAreas->remove(area);
+    });
 }
 
 void MySnackBar::keepClear(QWidget *action)

@@ -20,11 +20,17 @@ struct SnackBarOptions {
 };
 
 // The floating message bar. The host is the nearest panel above the context that keeps its
-// own bars (a modal opened with hostsSnackBars), else the nearest page area (the shell's,
-// beside its navigation; the window while a dialog covers the whole window, above that
-// dialog, and the page area again once it is gone), else the window. One bar at a time: a
-// new one replaces the bar shown in its panel, or the one shown in the window or any of its
-// page areas.
+// own bars (a modal opened with hostsSnackBars: the bar stands beside its panel where the
+// window has room, else inside it), else the nearest page area (the shell's, beside its
+// navigation; the window while a dialog covers the whole window, above that dialog, and the
+// page area again once it is gone), else the page area in sight of the window (a message of
+// the window itself, once the shell shows), else the window. One bar at a time: a new one
+// replaces the bar shown in its panel, or the one shown in the window or any of its page
+// areas.
+//
+// A bar never covers what the owner presses or types into where it can help it: at the foot
+// of its host, or as low as it finds room between the buttons, press targets, fields (with
+// their errors and counters) in sight, scrolling content included.
 class MySnackBar final {
 public:
     explicit MySnackBar(QWidget *context);
@@ -34,9 +40,10 @@ public:
     void show(const QString &message, SnackBarOptions options = {}) const;
 
     // Marks an action a bar must not cover even where it scrolls with a page (the shared
-    // action controls mark themselves), or a whole action bar. A bar stands above every
-    // button in front of its host that stays in place and above every marked action, where
-    // it would cover one, so that a click there always reaches the button.
+    // action controls and a field's counter mark themselves), or a whole action bar. Where
+    // a bar finds no room clear of everything the owner can reach, it still stands above
+    // every button in front of its host that stays in place and above every marked action,
+    // where it would cover one, so that a click there always reaches the button.
     static void keepClear(QWidget *action);
 
     // Makes `area` the host of the messages of the pages inside it, so that a bar spans the

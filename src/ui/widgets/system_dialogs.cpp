@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QVariant>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -103,6 +104,15 @@ protected:
         if (watched == _dialog && event->type() == QEvent::Show && !_fitted) {
             _fitted = true;
             fit();
+            if (QWindow *window = _dialog->windowHandle())
+                window->installEventFilter(this);
+        }
+        // A window manager frames the dialog as it first comes in sight: fitted again with the
+        // frame it drew.
+        if (_dialog && watched == _dialog->windowHandle() && event->type() == QEvent::Expose && !_framed
+            && _dialog->windowHandle()->isExposed()) {
+            _framed = true;
+            QTimer::singleShot(0, this, [this] { refit(); });
         }
         // Polished before it shows: fitted from that show on.
         if (event->type() == QEvent::Polish && watched != _dialog)
@@ -281,6 +291,15 @@ private:
         return owner && owner->isVisible() ? owner : nullptr;
     }
 
+    // The window manager's frame around the dialog. Before the dialog is first shown the
+    // manager has not framed it yet: its window's frame, which the same manager drew, tells.
+    QSize frame() const
+    {
+        const QSize own = _dialog->frameGeometry().size() - _dialog->size();
+        const QWidget *owner = ownerWindow();
+        return own.isEmpty() && owner ? (owner->frameGeometry().size() - owner->size()).expandedTo(own) : own;
+    }
+
     // Where a dialog of `wanted` size (its frame aside) stands whole: over the window it
     // belongs to, on that window's screen; a window too small for it leaves it the screen.
     QRect room(QSize wanted) const
@@ -292,7 +311,7 @@ private:
         if (!owner)
             return screen;
         const QRect window = screen.isValid() ? (screen & owner->frameGeometry()) : owner->frameGeometry();
-        const QSize whole = wanted + (_dialog->frameGeometry().size() - _dialog->size());
+        const QSize whole = wanted + frame();
         return window.width() >= whole.width() && window.height() >= whole.height() ? window : screen;
     }
 
@@ -302,8 +321,16 @@ private:
         const QRect r = room(wanted);
         if (!r.isValid())
             return wanted;
-        const QSize frame = _dialog->frameGeometry().size() - _dialog->size();
-        return wanted.boundedTo((r.size() - frame).expandedTo(QSize(1, 1)));
+        return wanted.boundedTo((r.size() - frame()).expandedTo(QSize(1, 1)));
+    }
+
+    void refit()
+    {
+        if (!_dialog)
+            return;
+        if (const QSize size = inRoom(_dialog->size()); size != _dialog->size())
+            _dialog->resize(size);
+        keepInRoom();
     }
 
     // Qt centres a dialog over its window for the size it had before it was fitted: grown
@@ -316,7 +343,7 @@ private:
         const QRect r = room(_dialog->size());
         if (!r.isValid())
             return;
-        QRect frame(_dialog->frameGeometry());
+        QRect frame(_dialog->frameGeometry().topLeft(), _dialog->size() + this->frame());
         const QWidget *owner = ownerWindow();
         frame.moveCenter(owner ? owner->frameGeometry().center() : r.center());
         frame.moveLeft(std::max(r.left(), std::min(frame.left(), r.right() - frame.width() + 1)));
@@ -338,6 +365,7 @@ private:
     QPointer<QComboBox> _pathBox;
     QTimer _columns;
     bool _fitted = false;
+    bool _framed = false;
     bool _following = false;
 };
 

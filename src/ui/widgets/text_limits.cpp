@@ -3,6 +3,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/my_snack_bar.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -70,6 +71,8 @@ void countPlainTextLength(QPlainTextEdit *edit, QLabel *counter, int maxLength)
     };
     QObject::connect(edit, &QPlainTextEdit::textChanged, counter, count);
     count();
+    // The counter reads with the field: a message never stands over it.
+    MySnackBar::keepClear(counter);
 }
 
 void focusWhenPlaced(QPlainTextEdit *edit)

@@ -161,12 +161,9 @@ QCoro::Task<void> showCommentReplySurface(QWidget *context, CommentEntity commen
     options.dialogRadius = 16;
     options.barrierOpacity = 0.28;
     options.sheetMaxHeightFactor = 0.92;
+    options.hostsSnackBars = true;
     options.objectName = QStringLiteral("comment-reply-surface");
-    auto *editor = new CommentReplyBottomSheet(std::move(comment), *cubit, dialog);
-    // Its messages show over the window, beside the editor rather than over the text being
-    // written, its counter or its button.
-    MySnackBar::keepClear(editor);
-    ModalSurface *surface = ModalSurface::open(context, editor, options);
+    ModalSurface *surface = ModalSurface::open(context, new CommentReplyBottomSheet(std::move(comment), *cubit, dialog), options);
     if (!surface)
         co_return;
     co_await surface->result();

@@ -426,6 +426,7 @@ void PhoneOrderFormScreen::_build()
     outer->addWidget(_progress);
 
     auto *scroll = new QScrollArea;
+    _scroll = scroll;
     scroll->setObjectName(QStringLiteral("phone-order-scroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -581,6 +582,9 @@ void PhoneOrderFormScreen::_setStep(int step)
         _crossFadeTo(step);
     else
         _steps->setCurrentIndex(step);
+    // Each step opens at its top, with the step markers, wherever the last one was scrolled.
+    if (changed)
+        _scroll->verticalScrollBar()->setValue(0);
     static_cast<StepHeader *>(_header)->setStep(step);
     if (step == 0)
         _phone->lineEdit()->setFocus();

@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -79,6 +80,7 @@ private:
     std::optional<qint64> _selectedAddressId;
 
     QProgressBar *_progress = nullptr;
+    QScrollArea *_scroll = nullptr;
     QWidget *_header = nullptr;
     QStackedWidget *_steps = nullptr;
     AppTextField *_phone = nullptr;

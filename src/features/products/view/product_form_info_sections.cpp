@@ -54,8 +54,9 @@ QWidget *ProductFormScreen::_buildMainInfo()
     price->setValidator(new EnglishDigitInputFormatter(price));
     price->addAction(AppIcons::icon(QStringLiteral("payments"), AppColors::description), QLineEdit::LeadingPosition);
     _price->setHelpLineReserved(false);
-    _nameRow->addWidget(_name, 3);
-    _nameRow->addWidget(_price, 2);
+    // Side by side, each field stands at the row's top: a message under one does not move the other.
+    _nameRow->addWidget(_name, 3, Qt::AlignTop);
+    _nameRow->addWidget(_price, 2, Qt::AlignTop);
     column->addLayout(_nameRow);
 
     auto *description = new QWidget;
@@ -118,10 +119,10 @@ QWidget *ProductFormScreen::_buildSaleSettings()
     _dropdownRow->addWidget(
         dropdown(ProductsT::kCategoryLabel, QStringLiteral("folder"), QStringLiteral("product-category-field"), &_categoryStack,
                  &_category, &_categoryError),
-        1);
+        1, Qt::AlignTop);
     _dropdownRow->addWidget(dropdown(ProductsT::kUnitLabel, QStringLiteral("straighten"), QStringLiteral("product-unit-field"),
                                      &_unitStack, &_unit, &_unitError),
-                            1);
+                            1, Qt::AlignTop);
     connect(_category, QOverload<int>::of(&QComboBox::activated), this, [this](int index) {
         const qint64 id = _category->itemData(index).toLongLong();
         for (const Category &c : _cubit->state().categories)

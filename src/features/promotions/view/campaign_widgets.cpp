@@ -13,6 +13,7 @@
 #include "ui/widgets/labels.h"
 
 #include <QEvent>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QIcon>
@@ -253,11 +254,18 @@ QFrame *campaignPanel(QWidget *content)
 {
     auto *panel = new QFrame;
     panel->setObjectName(QStringLiteral("campaign-panel"));
+    // Drawn by what it is, not by its name: a caller names its panel after what it holds.
+    panel->setProperty("campaignPanel", true);
     panel->setAttribute(Qt::WA_StyledBackground);
     setThemedStyleSheet(panel, [] {
-        return QStringLiteral("#campaign-panel { background: %1; border: 1px solid %2; border-radius: 16px; }")
+        return QStringLiteral("QFrame[campaignPanel=\"true\"] { background: %1; border: 1px solid %2; border-radius: 16px; }")
             .arg(promotionHex(AppColors::card), promotionHex(AppColors::border));
     });
+    auto *shadow = new QGraphicsDropShadowEffect(panel);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 18));
+    panel->setGraphicsEffect(shadow);
     campaign_parts::column(panel, 8, 20)->addWidget(content);
     return panel;
 }
