@@ -1,6 +1,7 @@
 #include "features/app_banner/view/app_banner_dialog.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/network/reply_end.h"
 #include "features/app_banner/data/app_banner_service.h"
 #include "features/app_banner/domain/app_banner_texts.h"
 #include "ui/theme/app_colors.h"
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <QCoro/QCoroNetworkReply>
 
 #include <memory>
 
@@ -155,7 +155,10 @@ QCoro::Task<std::optional<QImage>> loadBannerImage(QNetworkAccessManager &networ
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(15000);
     std::unique_ptr<QNetworkReply, Later> reply(network.get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    if (!co_await ReplyEnd(reply.get())) {
+        reply.release(); // deleted with its network manager
+        co_return std::nullopt;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300)
         co_return std::nullopt;
