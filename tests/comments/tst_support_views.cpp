@@ -1,5 +1,6 @@
 #include "comments_test_support.h"
 
+#include "support/event_waits.h"
 #include "support/route_window.h"
 #include "support/wheel_pull.h"
 #include "app/app_routes.h"
@@ -55,7 +56,7 @@ struct ViewFixture : CommentsFixture {
     {
         router->go(QStringLiteral("/support"));
         auto *page = qobject_cast<SupportScreen *>(router->currentPage());
-        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, test_support::kEventWaitMs))
             return nullptr;
         return page;
     }
@@ -301,7 +302,8 @@ private Q_SLOTS:
         f.answerNext("GET", kFeedbackPath, 500, R"({"message": "صفحه بعد دریافت نشد"})");
         QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-error")) && f.find<QWidget>(QStringLiteral("support-error"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>(QStringLiteral("support-error")) && f.find<QWidget>(QStringLiteral("support-error"))->isVisible(),
+                                 test_support::kEventWaitMs);
         QCOMPARE(f.find<QLabel>(QStringLiteral("support-error-message"))->text(), QStringLiteral("صفحه بعد دریافت نشد"));
         const auto asked = f.requests("GET", kFeedbackPath);
         QCOMPARE(asked.size(), 2);
@@ -310,15 +312,16 @@ private Q_SLOTS:
         grabTo(f.window.get(), QStringLiteral("support-second-page-failed"));
 
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-error-button")), Qt::LeftButton);
-        QTRY_VERIFY(!page->isLoading());
-        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-error")));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), test_support::kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.find<QWidget>(QStringLiteral("support-error")), test_support::kEventWaitMs);
+        QCOMPARE(f.requests("GET", kFeedbackPath).size(), 3);
         QCOMPARE(QUrlQuery(f.requests("GET", kFeedbackPath)[2].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
         QCOMPARE(page->items(), first);
         QVERIFY(f.find<QScrollArea>(QStringLiteral("support-list"))->isVisible());
         bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, test_support::kEventWaitMs);
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(page->items().size(), 25);
+        QTRY_COMPARE_WITH_TIMEOUT(page->items().size(), 25, test_support::kEventWaitMs);
         QCOMPARE(page->items().mid(0, 20), first);
     }
 
