@@ -75,6 +75,26 @@ struct PageFixture : UiFixture {
     [[nodiscard]] int pendingGets() const { return count("GET", QStringLiteral("orders/today/pending")); }
 };
 
+// Two cards of a list, one above the other, in a shown window.
+struct TwoCards {
+    std::unique_ptr<QWidget> window = makeWindow(1300, 300);
+    OrderWidget *first = nullptr;
+    OrderWidget *second = nullptr;
+
+    TwoCards()
+    {
+        auto *rows = new QWidget;
+        auto *column = new QVBoxLayout(rows);
+        first = new OrderWidget(rows);
+        second = new OrderWidget(rows);
+        for (OrderWidget *card : {first, second}) {
+            card->setFixedSize(1200, 110);
+            column->addWidget(card);
+        }
+        place(window.get(), rows);
+    }
+};
+
 } // namespace
 
 class TestOrdersPage : public QObject {
@@ -118,16 +138,9 @@ private Q_SLOTS:
     // text as a card made for that order has them.
     void aReusedCardShowsTheStatusOfItsNewOrder()
     {
-        auto window = makeWindow(1300, 300);
-        auto *rows = new QWidget;
-        auto *column = new QVBoxLayout(rows);
-        auto *reused = new OrderWidget(rows);
-        auto *made = new OrderWidget(rows);
-        for (OrderWidget *card : {reused, made}) {
-            card->setFixedSize(1200, 110);
-            column->addWidget(card);
-        }
-        place(window.get(), rows);
+        const TwoCards cards;
+        OrderWidget *reused = cards.first;
+        OrderWidget *made = cards.second;
         const OrderSummary rejected = sampleOrder(Json{{"status", "rejected"}});
         reused->setOrder(sampleOrder(), 1, OrderFilterType::today, true);
         made->setOrder(rejected, 1, OrderFilterType::today, true);
@@ -165,16 +178,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, status);
         QFETCH(QString, before);
-        auto window = makeWindow(1300, 300);
-        auto *rows = new QWidget;
-        auto *column = new QVBoxLayout(rows);
-        auto *made = new OrderWidget(rows);
-        auto *reused = new OrderWidget(rows);
-        for (OrderWidget *card : {made, reused}) {
-            card->setFixedSize(1200, 110);
-            column->addWidget(card);
-        }
-        place(window.get(), rows);
+        const TwoCards cards;
+        OrderWidget *made = cards.first;
+        OrderWidget *reused = cards.second;
         const OrderSummary order = sampleOrder(Json{{"status", status.toStdString()}});
         const OrderSummary earlier = sampleOrder(Json{{"status", before.toStdString()}});
         const QRgb colour = orderStatusVisual(order.status).colour;
