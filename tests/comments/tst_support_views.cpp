@@ -312,17 +312,21 @@ private Q_SLOTS:
         grabTo(f.window.get(), QStringLiteral("support-second-page-failed"));
 
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-error-button")), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading(), test_support::kEventWaitMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!f.find<QWidget>(QStringLiteral("support-error")), test_support::kEventWaitMs);
-        QCOMPARE(f.requests("GET", kFeedbackPath).size(), 3);
-        QCOMPARE(QUrlQuery(f.requests("GET", kFeedbackPath)[2].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
-        QCOMPARE(page->items(), first);
+        // The list starts again from its first page and stays at its end, from where the next
+        // page may come on its own as soon as the first is laid out.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !f.find<QWidget>(QStringLiteral("support-error")), test_support::kEventWaitMs);
+        const auto again = f.requests("GET", kFeedbackPath);
+        QVERIFY(again.size() >= 3);
+        QCOMPARE(QUrlQuery(again[2].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(page->items().mid(0, 20), first);
         QVERIFY(f.find<QScrollArea>(QStringLiteral("support-list"))->isVisible());
         bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
         QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, test_support::kEventWaitMs);
         bar->setValue(bar->maximum());
         QTRY_COMPARE_WITH_TIMEOUT(page->items().size(), 25, test_support::kEventWaitMs);
         QCOMPARE(page->items().mid(0, 20), first);
+        // The second page asked once more, once.
+        QCOMPARE(f.requests("GET", kFeedbackPath).size(), 4);
     }
 
     // A ticket and its answer of a megabyte each: the card lays out no more of them than it
