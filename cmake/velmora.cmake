@@ -22,6 +22,27 @@ option(VELMORA_GROUP_TESTS "Build the tests of one folder into one executable" O
 set(VELMORA_TEST_BATCH_SIZE 5 CACHE STRING "Tests compiled together in one source of a group")
 set(VELMORA_TEST_TZ "Asia/Tehran" CACHE STRING "The time zone (TZ) the tests run in")
 
+# A build under AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset) runs every test
+# with each report fatal: a bad access or undefined behaviour stops the test where it happens, and
+# a leak found at its exit fails it. Suppressed are only leaks that lie wholly inside system
+# libraries, each with its reason (tests/sanitizers/lsan.supp). The sanitizers make a test several
+# times slower, so its hang guard (TIMEOUT) is that much longer; no verdict is.
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
+  set(VELMORA_SANITIZED ON)
+  set(VELMORA_TEST_TIMEOUT_SCALE 4)
+  set(velmora_supp "${PROJECT_SOURCE_DIR}/tests/sanitizers")
+  set(VELMORA_SANITIZER_ENV
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+    "LSAN_OPTIONS=suppressions=${velmora_supp}/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
+    # Qt Test's own watchdog (5 minutes a test function) is a hang guard as TIMEOUT is.
+    "QTEST_FUNCTION_TIMEOUT=1200000")
+else()
+  set(VELMORA_SANITIZED OFF)
+  set(VELMORA_TEST_TIMEOUT_SCALE 1)
+  set(VELMORA_SANITIZER_ENV "")
+endif()
+
 function(velmora_add_test name)
   cmake_parse_arguments(T "ALSO_UTC" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAPPER" ${ARGN})
   # The program's modules load from beside the executable, as in an installed program.
@@ -91,6 +112,7 @@ function(velmora_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${VELMORA_TEST_TIMEOUT_SCALE}")
   set(entries "${name}|${VELMORA_TEST_TZ}")
   if(T_ALSO_UTC)
     list(APPEND entries "${name}_utc|UTC")
@@ -105,6 +127,9 @@ function(velmora_add_test name)
       LABELS "${T_LABELS}"
       TIMEOUT ${T_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${zone};HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_RUNTIME_DIR=${home}/run;QT_LOGGING_RULES=qt.qpa.*=false;${T_ENV}")
+    if(VELMORA_SANITIZER_ENV)
+      set_property(TEST ${test_name} APPEND PROPERTY ENVIRONMENT ${VELMORA_SANITIZER_ENV})
+    endif()
     file(MAKE_DIRECTORY "${home}/run")
   endforeach()
 endfunction()

@@ -6,6 +6,7 @@
 #include "core/services/audio/qt_sound_player.h"
 
 #include "alerts_test_support.h"
+#include "support/held_calls.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -22,10 +23,7 @@ namespace {
 
 QCoro::Task<void> startAfter(std::chrono::milliseconds delay, QPointer<SoundPlayer> player)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(delay);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await QCoro::sleepFor(delay);
     if (player)
         Q_EMIT player->started();
 }
@@ -48,7 +46,7 @@ public:
         if (std::exchange(failNext, false))
             return failWith(QStringLiteral("decoder missing"));
         if (std::exchange(stallNext, false))
-            return waitFor(std::make_shared<Completion>());
+            return _stalled.wait();
         return _start();
     }
     QCoro::Task<void> stop() override
@@ -89,6 +87,7 @@ private:
 
     QString _name;
     QStringList &_log;
+    velmora::test::HeldCalls _stalled;
 };
 
 struct Sounds {

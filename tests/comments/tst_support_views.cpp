@@ -1,5 +1,6 @@
 #include "comments_test_support.h"
 
+#include "support/event_waits.h"
 #include "support/route_window.h"
 #include "support/wheel_pull.h"
 #include "app/app_routes.h"
@@ -58,7 +59,7 @@ struct ViewFixture : CommentsFixture {
     {
         router->go(QStringLiteral("/support"));
         auto *page = qobject_cast<SupportScreen *>(router->currentPage());
-        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, test_support::kEventWaitMs))
             return nullptr;
         return page;
     }
@@ -365,7 +366,8 @@ private Q_SLOTS:
         f.answerNext("GET", kFeedbackPath, 500, R"({"message": "صفحه بعد دریافت نشد"})");
         QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
         bar->setValue(bar->maximum());
-        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("support-error")) && f.find<QWidget>(QStringLiteral("support-error"))->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>(QStringLiteral("support-error")) && f.find<QWidget>(QStringLiteral("support-error"))->isVisible(),
+                                 test_support::kEventWaitMs);
         QCOMPARE(f.find<QLabel>(QStringLiteral("support-error-message"))->text(), QStringLiteral("صفحه بعد دریافت نشد"));
         const auto asked = f.requests("GET", kFeedbackPath);
         QCOMPARE(asked.size(), 2);
@@ -374,16 +376,21 @@ private Q_SLOTS:
         grabTo(f.window.get(), QStringLiteral("support-second-page-failed"));
 
         QTest::mouseClick(f.find<QPushButton>(QStringLiteral("support-error-button")), Qt::LeftButton);
-        QTRY_VERIFY(!page->isLoading());
-        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-error")));
-        QCOMPARE(QUrlQuery(f.requests("GET", kFeedbackPath)[2].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
-        QCOMPARE(page->items(), first);
+        // The list starts again from its first page and stays at its end, from where the next
+        // page may come on its own as soon as the first is laid out.
+        QTRY_VERIFY_WITH_TIMEOUT(!page->isLoading() && !f.find<QWidget>(QStringLiteral("support-error")), test_support::kEventWaitMs);
+        const auto again = f.requests("GET", kFeedbackPath);
+        QVERIFY(again.size() >= 3);
+        QCOMPARE(QUrlQuery(again[2].query).queryItemValue(QStringLiteral("page")), QStringLiteral("1"));
+        QCOMPARE(page->items().mid(0, 20), first);
         QVERIFY(f.find<QScrollArea>(QStringLiteral("support-list"))->isVisible());
         bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, test_support::kEventWaitMs);
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(page->items().size(), 25);
+        QTRY_COMPARE_WITH_TIMEOUT(page->items().size(), 25, test_support::kEventWaitMs);
         QCOMPARE(page->items().mid(0, 20), first);
+        // The second page asked once more, once.
+        QCOMPARE(f.requests("GET", kFeedbackPath).size(), 4);
     }
 
     // A ticket and its answer of a megabyte each: the card lays out no more of them than it

@@ -34,6 +34,11 @@ private Q_SLOTS:
 #if !defined(__GLIBC__)
         QSKIP("the trim is glibc's");
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+        // Its allocator holds freed blocks back in quarantine and never hands pages to glibc's,
+        // so there is nothing for a trim to give back; the other builds run it.
+        QSKIP("AddressSanitizer keeps freed memory itself");
+#endif
         // 64 MiB in small blocks, then all but one in 64 freed: the kept ones pin the heap's top,
         // so the allocator keeps the freed pages until it is told to trim.
         constexpr int kBlocks = 256 * 1024;

@@ -1,3 +1,4 @@
+#include "core/async/fire_and_forget.h"
 #include "core/async/timeout.h"
 #include "core/network/api_result.h"
 #include "core/network/api_service.h"
@@ -125,6 +126,13 @@ QCoro::Task<std::optional<TransportFailureKind>> failureKind(QCoro::Task<HttpRes
         co_return f.kind;
     }
     co_return std::nullopt;
+}
+
+// The failure's kind once the task ended, for a check without spinning the event loop.
+QCoro::Task<void> failureKindInto(QCoro::Task<HttpResponse> task,
+                                  std::shared_ptr<std::optional<std::optional<TransportFailureKind>>> out)
+{
+    *out = co_await failureKind(std::move(task));
 }
 
 // QCoro 0.8's waitFor never returns when the task throws, so the failure is caught inside.
@@ -488,6 +496,29 @@ private Q_SLOTS:
         AuthSession session;
         ApiService api(network, QUrl(QStringLiteral("http://127.0.0.1:%1/api/owner/").arg(closedPort)), tokens, session);
         QCOMPARE(*kindOf(api.get(QStringLiteral("v4/me"))), TransportFailureKind::connectionError);
+    }
+
+    // A request still waiting for its answer when the network access manager goes (as at the
+    // program's end, or a test's) ends with it, as cancelled, once that destruction is over: its
+    // caller hears of it, and nothing of the request is left waiting for an answer that can no
+    // longer come.
+    void aWaitingRequestEndsWithItsNetworkManager()
+    {
+        LocalServer server;
+        server.answer.never = true;
+        auto network = std::make_unique<QNetworkAccessManager>();
+        MemorySecureStore secure;
+        TokenStorage tokens(secure);
+        AuthSession session;
+        ApiService api(*network, server.base(), tokens, session, {60s, std::nullopt, 60s});
+        auto ended = std::make_shared<std::optional<std::optional<TransportFailureKind>>>();
+        fireAndForget(failureKindInto(api.get(QStringLiteral("v4/me")), ended), QStringLiteral("test.request"));
+        QVERIFY(server.waitForRequests(1));
+        QTest::qWait(50);
+        QVERIFY(!ended->has_value());
+        network.reset();
+        QTRY_VERIFY(ended->has_value());
+        QCOMPARE(**ended, std::optional(TransportFailureKind::cancel));
     }
 
     void untrustedCertificate()

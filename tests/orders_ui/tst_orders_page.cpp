@@ -7,6 +7,7 @@
 #include "features/orders/view/orders_screen.h"
 #include "features/orders/view/orders_tabs.h"
 #include "features/orders/view/orders_view_texts.h"
+#include "features/orders/view/order_view_support.h"
 #include "features/orders/domain/texts.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/text_limits.h"
@@ -74,6 +75,26 @@ struct PageFixture : UiFixture {
     [[nodiscard]] int pendingGets() const { return count("GET", QStringLiteral("orders/today/pending")); }
 };
 
+// Two cards of a list, one above the other, in a shown window.
+struct TwoCards {
+    std::unique_ptr<QWidget> window = makeWindow(1300, 300);
+    OrderWidget *first = nullptr;
+    OrderWidget *second = nullptr;
+
+    TwoCards()
+    {
+        auto *rows = new QWidget;
+        auto *column = new QVBoxLayout(rows);
+        first = new OrderWidget(rows);
+        second = new OrderWidget(rows);
+        for (OrderWidget *card : {first, second}) {
+            card->setFixedSize(1200, 110);
+            column->addWidget(card);
+        }
+        place(window.get(), rows);
+    }
+};
+
 } // namespace
 
 class TestOrdersPage : public QObject {
@@ -117,16 +138,9 @@ private Q_SLOTS:
     // text as a card made for that order has them.
     void aReusedCardShowsTheStatusOfItsNewOrder()
     {
-        auto window = makeWindow(1300, 300);
-        auto *rows = new QWidget;
-        auto *column = new QVBoxLayout(rows);
-        auto *reused = new OrderWidget(rows);
-        auto *made = new OrderWidget(rows);
-        for (OrderWidget *card : {reused, made}) {
-            card->setFixedSize(1200, 110);
-            column->addWidget(card);
-        }
-        place(window.get(), rows);
+        const TwoCards cards;
+        OrderWidget *reused = cards.first;
+        OrderWidget *made = cards.second;
         const OrderSummary rejected = sampleOrder(Json{{"status", "rejected"}});
         reused->setOrder(sampleOrder(), 1, OrderFilterType::today, true);
         made->setOrder(rejected, 1, OrderFilterType::today, true);
@@ -144,6 +158,58 @@ private Q_SLOTS:
         QApplication::processEvents();
         QCOMPARE(look(reused), look(made));
         QCOMPARE(find<QLabel>(reused, QStringLiteral("order-status-badge"))->text(), find<QLabel>(made, QStringLiteral("order-status-badge"))->text());
+    }
+
+    // Every status has a pill of its own: filled with a light tint of the status's colour over
+    // the card, its text in that colour. A card that showed an order of another colour before
+    // takes the new status's fill as well as its text colour.
+    void statusPillsAreTintedWithTheirStatus_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("before"); // what the reused card showed first, in another colour
+        QTest::newRow("pending") << "pending" << "rejected";
+        QTest::newRow("accepted") << "accepted" << "delivered";
+        QTest::newRow("rejected") << "rejected" << "pending";
+        QTest::newRow("sent") << "sent" << "rejected";
+        QTest::newRow("delivered") << "delivered" << "sent";
+        QTest::newRow("unknown") << "on_hold" << "accepted";
+    }
+    void statusPillsAreTintedWithTheirStatus()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, before);
+        const TwoCards cards;
+        OrderWidget *made = cards.first;
+        OrderWidget *reused = cards.second;
+        const OrderSummary order = sampleOrder(Json{{"status", status.toStdString()}});
+        const OrderSummary earlier = sampleOrder(Json{{"status", before.toStdString()}});
+        const QRgb colour = orderStatusVisual(order.status).colour;
+        QVERIFY(orderStatusVisual(earlier.status).colour != colour);
+        made->setOrder(order, 1, OrderFilterType::today, true);
+        reused->setOrder(earlier, 2, OrderFilterType::today, true);
+        QApplication::processEvents();
+        reused->setOrder(order, 1, OrderFilterType::today, true);
+        QApplication::processEvents();
+        for (OrderWidget *card : {made, reused}) {
+            const QString which = card == made ? QStringLiteral("made") : QStringLiteral("reused");
+            auto *pill = find<QWidget>(card, QStringLiteral("order-status-pill"));
+            auto *text = find<QLabel>(card, QStringLiteral("order-status-badge"));
+            QCOMPARE(text->text(), orderStatusVisual(order.status).label);
+            QCOMPARE(text->palette().color(QPalette::WindowText).rgb(), QColor::fromRgba(colour).rgb());
+            // The fill in the middle of the pill's top, and the card just above the pill.
+            const QImage image = card->grab().toImage();
+            const QPoint top = pill->mapTo(card, QPoint(pill->width() / 2, 3));
+            const QColor fill = image.pixelColor(top);
+            const QColor ground = image.pixelColor(top - QPoint(0, 6));
+            const QColor tint = QColor::fromRgba(colour);
+            const auto near = [](int value, double expected) { return std::abs(value - expected) <= 3; };
+            const double a = qAlpha(colour) / 255.0 * 0.09;
+            QVERIFY2(near(fill.red(), ground.red() + (tint.red() - ground.red()) * a)
+                         && near(fill.green(), ground.green() + (tint.green() - ground.green()) * a)
+                         && near(fill.blue(), ground.blue() + (tint.blue() - ground.blue()) * a),
+                     qPrintable(QStringLiteral("%1 card: fill %2 over %3 for %4").arg(which, fill.name(), ground.name(), tint.name())));
+            QVERIFY2(fill != ground, qPrintable(which));
+        }
     }
 
     // A card is built for every row that comes into view, inside the shown, styled list: each

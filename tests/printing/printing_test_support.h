@@ -5,6 +5,7 @@
 // folder under the printer storage and repository, and a printer bridge that records
 // what it is handed (no package stands in for a printer that never answers).
 
+#include "support/held_calls.h"
 #include "support/sim_fixture.h"
 
 #include "core/async/completion.h"
@@ -115,7 +116,7 @@ public:
         if (gate)
             co_await Completion::wait(gate);
         if (hanging.contains(name))
-            co_await Completion::wait(_never);
+            co_await _hung.wait();
         if (failing.contains(name))
             throw AppError(QStringLiteral("printer refused"));
     }
@@ -127,7 +128,7 @@ public:
     }
 
 private:
-    std::shared_ptr<Completion> _never = std::make_shared<Completion>();
+    velmora::test::HeldCalls _hung;
 };
 
 inline PrinterModel printer(const char *id, const char *title, const char *name, int copies = 1,

@@ -89,6 +89,10 @@ QPushButton *button(QWidget *root, const char *name)
     return find<QPushButton>(root, QString::fromLatin1(name));
 }
 
+// cups-pdf writes a job's file once the private print server has scheduled it and Ghostscript has
+// converted it; on a busy machine that took over two minutes. Five minutes only a hang takes.
+constexpr int kPrintedFileWaitMs = 300'000;
+
 } // namespace
 
 class TestOrderPrinting : public QObject {
@@ -152,7 +156,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(snackText(window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"), 10000);
         save(window.get(), QStringLiteral("order-print-failed"));
-        QTRY_VERIFY_WITH_TIMEOUT(printed(_started).size() == 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(printed(_started).size() == 1, kPrintedFileWaitMs);
         QVERIFY(QTest::qWaitFor([&f] { return f.requests("POST", QStringLiteral("log")).size() >= 1; }, 5000));
         const Json report = Json::parse(f.requests("POST", QStringLiteral("log")).last().body.toStdString());
         QCOMPARE(QString::fromStdString(report.value("tag", std::string())), QStringLiteral("printers.print-failed"));
@@ -231,7 +235,7 @@ private Q_SLOTS:
                     out.append(file);
             return out;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(freshFiles().size() == 2, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(freshFiles().size() == 2, kPrintedFileWaitMs);
         QCOMPARE(p.keeping.printed.size(), 2);
         int receipts = 0, tickets = 0;
         for (int i = 0; i < 2; ++i) {
@@ -287,7 +291,7 @@ private Q_SLOTS:
         QPushButton *print = button(surface->content(), "print-order-button");
         QVERIFY(print);
         print->click();
-        QTRY_VERIFY_WITH_TIMEOUT(int(printed(_started).size()) == before + 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(int(printed(_started).size()) == before + 1, kPrintedFileWaitMs);
         QVERIFY(snackText(window.get()).isEmpty());
 
         // Print closes the surface; the PDF button leaves it open.

@@ -154,6 +154,31 @@ private Q_SLOTS:
         QVERIFY(!f.queue.hasJobs());
     }
 
+    // Orders B and C come while A's first printer call is held: once it is let go, the jobs
+    // go out oldest first, A, B, C, each whole.
+    void printOrder_jobsQueuedMeanwhileGoOutOldestFirst()
+    {
+        Fixture f;
+        f.configure({printer("1", "صندوق", "Counter", 1)});
+        f.bridge.gate = std::make_shared<Completion>();
+        const QStringList ids{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+        QList<std::shared_ptr<test::Outcome<PrintReport>>> outcomes;
+        for (const QString &id : ids)
+            outcomes.append(test::start(f.service.printOrder(orderNo(qPrintable(id)))));
+        QCOMPARE(f.queue.size(), 3);
+        QCOMPARE(f.bridge.calls.size(), 1); // A, held by the gate
+        f.bridge.gate->finish();
+        f.bridge.gate.reset();
+        QVERIFY(QTest::qWaitFor([&] { return outcomes.last()->done; }, 60000));
+        QCOMPARE(f.bridge.calls.size(), 3);
+        for (int i = 0; i < ids.size(); ++i) {
+            const QByteArray expected = f.builder.render(orderNo(qPrintable(ids[i])), PaperSize::mm80, PrintTemplate::full).pdf;
+            QVERIFY2(undated(f.bridge.calls[i].pdf) == undated(expected), qPrintable(QStringLiteral("call %1 is not order %2").arg(i).arg(ids[i])));
+            QVERIFY(outcomes[i]->done);
+        }
+        QVERIFY(!f.queue.hasJobs());
+    }
+
     // The first printer fails: logged under its tag, its later copies skipped, the second
     // printer still prints; the caller's report names the failed printer.
     void printOrder_failingPrinterDoesNotStopTheNext()

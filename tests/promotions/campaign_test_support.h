@@ -54,7 +54,9 @@ struct CampaignFixture : SimFixture {
 
     [[nodiscard]] Json simInvitation(qint64 id) const
     {
-        for (const Json &i : sim.state()["_campaigns"]["invitations"])
+        // The state is a copy: held here, as a loop over a part of a temporary outlives it.
+        const Json state = sim.state();
+        for (const Json &i : state["_campaigns"]["invitations"])
             if (i.value("id", qint64(0)) == id)
                 return i;
         return {};

@@ -1,9 +1,12 @@
 // The campaign records: reading rules of every answer, the money split and the time rules.
 
 #include "features/promotions/data/campaign_mapper.h"
+#include "features/promotions/domain/campaign_format.h"
 #include "features/promotions/domain/campaign_texts.h"
 
 #include <QTest>
+
+#include <limits>
 
 using namespace velmora;
 using namespace velmora::campaign_mapper;
@@ -214,6 +217,29 @@ private Q_SLOTS:
         QTEST(p.storeDiscount(), "storePart");
         QTEST(p.platformDiscount(), "platformPart");
         QTEST(p.customerPrice(), "customer");
+    }
+
+    // Amounts in thousands groups from the right, in Persian digits: a count of digits that
+    // divides by three starts with a digit, never with a separator.
+    void moneyIsGroupedInThousands_data()
+    {
+        QTest::addColumn<qint64>("toman");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0") << qint64(0) << QStringLiteral("۰ تومان");
+        QTest::newRow("3 digits") << qint64(100) << QStringLiteral("۱۰۰ تومان");
+        QTest::newRow("4 digits") << qint64(1000) << QStringLiteral("۱,۰۰۰ تومان");
+        QTest::newRow("6 digits") << qint64(120000) << QStringLiteral("۱۲۰,۰۰۰ تومان");
+        QTest::newRow("7 digits") << qint64(1000000) << QStringLiteral("۱,۰۰۰,۰۰۰ تومان");
+        QTest::newRow("9 digits") << qint64(999999999) << QStringLiteral("۹۹۹,۹۹۹,۹۹۹ تومان");
+        QTest::newRow("-3 digits") << qint64(-100) << QStringLiteral("-۱۰۰ تومان");
+        QTest::newRow("-6 digits") << qint64(-120000) << QStringLiteral("-۱۲۰,۰۰۰ تومان");
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                                  << QStringLiteral("-۹,۲۲۳,۳۷۲,۰۳۶,۸۵۴,۷۷۵,۸۰۸ تومان");
+    }
+    void moneyIsGroupedInThousands()
+    {
+        QFETCH(qint64, toman);
+        QTEST(campaignMoney(toman), "shown");
     }
 
     void timeRules()

@@ -6,6 +6,8 @@
 #include "features/dashboard/data/models.h"
 #include "features/dashboard/domain/texts.h"
 
+#include <limits>
+
 using namespace reports_test;
 
 namespace {
@@ -152,6 +154,30 @@ private Q_SLOTS:
         const auto zero = QCoro::waitFor(repo.fetchDashboard());
         for (const auto &p : zero.data->chart)
             QCOMPARE(p.value, 0.0);
+    }
+
+    // Orders of amounts too large to add up: the simulator's figures stop at the largest
+    // amount there is, never wrap to a loss.
+    void simulatorFiguresOfHugeOrders()
+    {
+        ReportsFixture f;
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        const Json line{{"name", "زعفران"}, {"price", most / 2}, {"count", 1000}};
+        QCOMPARE(f.sim.seedOrders(2, 101, Json{{"status", "delivered"}, {"total_price", most / 2 + 1}, {"products", Json::array({line})}}), 2);
+        const HttpResponse r = QCoro::waitFor(f.api->get(QStringLiteral("v4/dashboard")));
+        const Json &data = r.body["data"];
+        QCOMPARE(data["summary"]["today_sales"].get<qint64>(), most);
+        const Json *top = nullptr;
+        for (const Json &product : data["top_products"]["products"])
+            if (product.value("name", std::string()) == "زعفران")
+                top = &product;
+        QVERIFY(top);
+        QCOMPARE((*top)["sales_count"].get<qint64>(), qint64(2000));
+        QCOMPARE((*top)["revenue"].get<qint64>(), most);
+        DashboardRepositoryImpl repo(*f.api);
+        const auto read = QCoro::waitFor(repo.fetchDashboard());
+        QVERIFY2(read.isSuccess, qPrintable(read.message.value_or(QString())));
+        QCOMPARE(read.data->summary.todaySales, most);
     }
 
     void holderStates()

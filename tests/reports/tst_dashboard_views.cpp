@@ -11,6 +11,7 @@
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/text_limits.h"
 
+#include <QAreaSeries>
 #include <QCategoryAxis>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -479,6 +480,35 @@ private Q_SLOTS:
         for (QPushButton *b : f.find<QWidget>(QStringLiteral("dashboard-retry"))->findChildren<QPushButton *>())
             press(b);
         QTRY_VERIFY(page->summary());
+    }
+
+    // Twenty visits of the dashboard draw twenty charts: once the owner has moved on, not one
+    // of their series is left, the edges of the shaded area under the line included.
+    void visitsLeaveNoChartSeriesBehind()
+    {
+        ViewFixture f;
+        QList<QPointer<QObject>> drawn;
+        for (int visit = 0; visit < 20; ++visit) {
+            auto *page = openDashboard(f);
+            QVERIFY(page);
+            ChartWidget *widget = page->summary()->chart();
+            QVERIFY(widget && widget->chart());
+            int edges = 0;
+            for (QAbstractSeries *series : widget->chart()->series()) {
+                drawn.append(series);
+                if (auto *area = qobject_cast<QAreaSeries *>(series)) {
+                    for (QLineSeries *edge : {area->upperSeries(), area->lowerSeries()}) {
+                        QVERIFY(edge);
+                        drawn.append(edge);
+                        ++edges;
+                    }
+                }
+            }
+            QCOMPARE(edges, 2);
+            f.router->go(QStringLiteral("/settlement"));
+            QTRY_VERIFY(!f.page<DashboardScreen>());
+        }
+        QTRY_COMPARE(int(std::count_if(drawn.cbegin(), drawn.cend(), [](const QPointer<QObject> &s) { return !s.isNull(); })), 0);
     }
 
     // Pulling the dashboard down past its top loads it again, past the cache.

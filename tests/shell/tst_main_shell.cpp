@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -148,8 +149,9 @@ struct ShellFixture {
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("window not exposed");
-        auto *shell = window->findChild<MainShell *>();
-        if (shell && !QTest::qWaitFor([shell] { return shell->isEntryDone(); }, 5000))
+        // The route may still change meanwhile and take this shell down with its page.
+        QPointer<MainShell> shell = window->findChild<MainShell *>();
+        if (shell && !QTest::qWaitFor([shell] { return !shell || shell->isEntryDone(); }, 5000))
             qWarning("the start-up tasks did not finish");
         return window->findChild<MainShell *>();
     }

@@ -8,6 +8,7 @@
 #include "core/services/window/window_control.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
+#include "support/held_calls.h"
 #include "features/app_bootstrap/bloc/app_bootstrap_cubit.h"
 #include "features/splash/view/splash_screen.h"
 #include "features/stores/bloc/active_store_cubit.h"
@@ -23,33 +24,32 @@
 #include <QTimer>
 
 #include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 
 using namespace velmora;
 using namespace std::chrono_literals;
 
 namespace {
 
-// A secret service that never answers.
+// A secret service that never answers while it lives.
 class SilentSecureStore final : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString) override
     {
-        QTimer never;
-        co_await qCoro(&never, &QTimer::timeout);
+        co_await _held.wait();
         co_return std::nullopt;
     }
     QCoro::Task<void> write(QString, QString) override { co_return; }
     QCoro::Task<void> remove(QString) override { co_return; }
+
+private:
+    test::HeldCalls _held;
 };
 
-// A window control whose initialisation never completes.
+// A window control whose initialisation never completes while it lives.
 class StuckWindowControl final : public WindowControl {
 public:
-    QCoro::Task<void> ensureInitialized() override
-    {
-        QTimer never;
-        co_await qCoro(&never, &QTimer::timeout);
-    }
+    QCoro::Task<void> ensureInitialized() override { return _held.wait(); }
     std::optional<DisplayInfo> primaryDisplay() const override { return std::nullopt; }
     QList<DisplayInfo> displays() const override { return {}; }
     QRectF bounds() const override { return {}; }
@@ -65,6 +65,9 @@ public:
     bool isMinimized() const override { return false; }
     void addListener(WindowListener *) override {}
     void removeListener(WindowListener *) override {}
+
+private:
+    test::HeldCalls _held;
 };
 
 QString readLog(const QTemporaryDir &dir)
@@ -113,10 +116,7 @@ StartupOptions withToken(std::optional<QString> token)
 
 QCoro::Task<void> failLater()
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.start(1ms);
-    co_await qCoro(&timer, &QTimer::timeout);
+    co_await QCoro::sleepFor(1ms);
     throw std::runtime_error("lost in a detached task");
 }
 

@@ -7,6 +7,7 @@
 #include "support/operation_gates.h"
 
 #include "core/async/completion.h"
+#include "core/async/next_turn.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
@@ -206,11 +207,9 @@ struct FollowUpsProbe {
             std::shared_ptr<Completion> held = gate->second;
             co_await Completion::wait(held);
         }
-        // A real follow-up goes to the socket: let the event loop run in between.
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.start(1ms);
-        co_await timer;
+        // A real follow-up goes to the socket: let the event loop run in between (a turn that
+        // still comes at the end of the test, where a timer would never fire).
+        co_await nextTurn();
         if (record->failing.contains(kind))
             throw AppError(kind + QStringLiteral(" failed"));
     }

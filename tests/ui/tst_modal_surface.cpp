@@ -176,10 +176,10 @@ private Q_SLOTS:
         ModalSurface *again = ModalSurface::open(window.get(), content());
         auto second = test::start(again->result());
         ModalSurface::closeWith(again->content()->findChild<QLineEdit *>(QStringLiteral("second")), 42);
+        // A later close, while the surface is still going, does nothing.
+        again->done(7);
         QTRY_VERIFY(second->done);
         QCOMPARE(second->value->toInt(), 42);
-        // Later closes do nothing.
-        again->done(7);
     }
 
     // A surface shown after a turn is built and blocks the window at once, shows with the

@@ -12,6 +12,7 @@
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/widgets/section_form_widget.h"
 #include "ui/widgets/static_text_label.h"
+#include "ui/widgets/text_limits.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -442,6 +443,45 @@ private Q_SLOTS:
         change(label);
         change(twin);
         QCOMPARE(sizes(label), sizes(twin));
+    }
+
+    // A text longer than a label lays out is cut on a whole letter as a reader sees it: a
+    // letter of two UTF-16 units, one with its marks or a flag of two symbols that would
+    // reach past the bound is left out whole, one that ends on the bound stays whole. The
+    // same cut in a one-line and in a wrapped label, and for the bound given.
+    void longTextsAreCutOnAWholeLetter_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("before"); // UTF-16 units of the letter before the bound
+        QTest::addColumn<bool>("kept");
+        const QString emoji = QStringLiteral("\U0001F600");
+        const QString marked = QStringLiteral("\u0628\u064E\u0651"); // beh with fatha and shadda
+        const QString flag = QStringLiteral("\U0001F1EE\U0001F1F7");
+        QTest::newRow("emoji across the bound") << emoji << 1 << false;
+        QTest::newRow("emoji ending on the bound") << emoji << 2 << true;
+        QTest::newRow("letter cut from its marks") << marked << 1 << false;
+        QTest::newRow("letter cut from its last mark") << marked << 2 << false;
+        QTest::newRow("letter with its marks ending on the bound") << marked << 3 << true;
+        QTest::newRow("flag cut between its symbols") << flag << 2 << false;
+        QTest::newRow("flag cut inside a symbol") << flag << 3 << false;
+        QTest::newRow("flag ending on the bound") << flag << 4 << true;
+    }
+    void longTextsAreCutOnAWholeLetter()
+    {
+        QFETCH(QString, letter);
+        QFETCH(int, before);
+        QFETCH(bool, kept);
+        const QChar ellipsis(0x2026);
+        for (const int bound : {kLineTextBound, kWrappedTextBound, 40}) {
+            const QString head = QString(bound - before, QChar(0x0627)); // alef
+            const QString text = head + letter + QStringLiteral("\u0633\u0644\u0627\u0645").repeated(10);
+            const QString expected = (kept ? head + letter : head) + ellipsis;
+            QCOMPARE(boundedText(text, bound), expected);
+            if (bound == kLineTextBound)
+                QCOMPARE(std::unique_ptr<QLabel>(fixedColourTextLabel(text, 14, 400, AppColors::textPrimary))->text(), expected);
+            if (bound == kWrappedTextBound)
+                QCOMPARE(std::unique_ptr<QLabel>(fixedColourTextLabel(text, 14, 400, AppColors::textPrimary, true))->text(), expected);
+        }
     }
 
     // In a page taller than its window, the wheel over a drop-down, plain or one typed into,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/async/lifetime.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,12 @@ public:
     virtual void add(const QString &key) = 0;
     // Removes the first entry equal to the key; writes only when one was removed.
     virtual void remove(const QString &key) = 0;
+
+    // Expires when the queue goes, for a report that ends after it.
+    [[nodiscard]] std::weak_ptr<const void> lifetime() const { return _lifetime.watch(); }
+
+private:
+    Lifetime _lifetime;
 };
 
 // The queue under the preference key "seen_queue_v1", as a JSON list of texts (so that

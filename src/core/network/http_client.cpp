@@ -1,5 +1,7 @@
 #include "core/network/http_client.h"
 
+#include "core/network/reply_end.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -9,8 +11,6 @@
 #include <QUuid>
 
 #include <cstring>
-
-#include <QCoro/QCoroNetworkReply>
 
 namespace velmora {
 
@@ -291,8 +291,10 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         else
             armTimer(connectTimer, limits.connect);
 
-        if (!raw->isFinished())
-            co_await qCoro(raw).waitForFinished();
+        if (!co_await ReplyEnd(raw)) {
+            reply.release(); // its manager deleted it
+            throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("the network access manager was closed"));
+        }
 
         for (QTimer *t : {&connectTimer, &sendTimer, &receiveTimer, &wholeTimer})
             t->stop();

@@ -118,6 +118,10 @@ private:
         _upper = new QLineSeries;
         _lower = new QLineSeries;
         _area = new QAreaSeries(_upper, _lower);
+        // The chart owns the series added to it, and the area does not own its edges: they go
+        // with the area, or every drawing would leave two series behind.
+        _upper->setParent(_area);
+        _lower->setParent(_area);
         QLinearGradient fill(QPointF(0, 0), QPointF(0, 1));
         fill.setCoordinateMode(QGradient::ObjectBoundingMode);
         QColor top = brand;

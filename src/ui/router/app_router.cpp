@@ -75,6 +75,10 @@ AppRouter::~AppRouter()
         g_instance = nullptr;
     if (_waiting)
         _release(*_waiting);
+    // A page pushed for its result that never closed gives none: its caller stops waiting.
+    for (Entry &entry : _entries)
+        if (entry.result)
+            entry.result->finish({});
     // The view belongs to whoever placed it; without a parent it is ours.
     if (_root && !_root->parent())
         delete _root;

@@ -13,8 +13,10 @@ namespace {
 const char *const navigatedPageProperty = "navigatedPage";
 const QString pageBindingName = QStringLiteral("page-overlay-binding");
 
-// Kept by an overlay: the page it belongs to, watched until it goes out of sight.
+// Kept by an overlay: the page it belongs to, watched until it goes out of sight. Found with
+// findChild, so it has a meta-object of its own.
 class PageBinding final : public QObject {
+    Q_OBJECT
 public:
     PageBinding(QWidget *overlay, QWidget *page, std::function<void()> end)
         : QObject(overlay)
@@ -79,3 +81,5 @@ void endWithPage(QWidget *overlay, const QWidget *context, std::function<void()>
 }
 
 } // namespace velmora
+
+#include "page_overlays.moc"

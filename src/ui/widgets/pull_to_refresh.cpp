@@ -29,7 +29,9 @@ void PullToRefresh::setElapsedSource(ElapsedSource elapsed)
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != _area->viewport() || event->type() != QEvent::Wheel)
+    // The type first: the viewport's last events come while the area is being destroyed, when
+    // it is no longer a scroll area to ask for its viewport.
+    if (event->type() != QEvent::Wheel || watched != _area->viewport())
         return QObject::eventFilter(watched, event);
     const auto *wheel = static_cast<QWheelEvent *>(event);
     const qint64 now = _elapsed();

@@ -84,6 +84,7 @@ public:
     explicit DialogFitter(QDialog *dialog)
         : QObject(dialog)
         , _dialog(dialog)
+        , _dialogObject(dialog)
     {
         dialog->installEventFilter(this);
         // Qt's print dialog opens a file dialog of its own for printing to a file.
@@ -97,11 +98,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (_pathBox && watched == _pathBox.data() && event->type() == QEvent::Paint) {
+        // Every object's events pass here, also while it is being destroyed: the event's type
+        // comes first, and the dialog is told by its address alone, as a widget half destroyed is
+        // no longer a dialog to compare as one.
+        if (event->type() == QEvent::Paint && _pathBox && watched == _pathBox.data()) {
             paintPathLeftToRight(_pathBox.data());
             return true;
         }
-        if (watched == _dialog && event->type() == QEvent::Show && !_fitted) {
+        if (event->type() == QEvent::Show && watched == _dialogObject && !_fitted) {
             _fitted = true;
             fit();
             if (QWindow *window = _dialog->windowHandle())
@@ -115,7 +119,7 @@ protected:
             QTimer::singleShot(0, this, [this] { refit(); });
         }
         // Polished before it shows: fitted from that show on.
-        if (event->type() == QEvent::Polish && watched != _dialog)
+        if (event->type() == QEvent::Polish && watched != _dialogObject)
             if (auto *inner = qobject_cast<QFileDialog *>(watched); inner && opensFrom(inner, _dialog))
                 fitSystemDialog(inner);
         return QObject::eventFilter(watched, event);
@@ -362,6 +366,7 @@ private:
     }
 
     QPointer<QDialog> _dialog;
+    const QObject *const _dialogObject;
     QPointer<QComboBox> _pathBox;
     QTimer _columns;
     bool _fitted = false;

@@ -13,6 +13,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace owner_sim {
@@ -216,19 +217,37 @@ std::vector<const Json *> finishedOrders(Simulator::Impl &sim, int storeId, cons
 
 qint64 intOf(const Json &o, const char *key) { return asInt(o.value(key, Json(0))).value_or(0); }
 
+// Amounts an order was given by a test may be of any size: their sums and products stop at
+// the largest amount there is rather than wrap around.
+qint64 saturatedSum(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_add_overflow(a, b, &out))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return out;
+}
+
+qint64 saturatedProduct(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_mul_overflow(a, b, &out))
+        return (a < 0) == (b < 0) ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return out;
+}
+
 Json summaryOf(Simulator::Impl &sim, int storeId, const Range &range)
 {
     qint64 gross = 0, deliveryByStore = 0, collected = 0, discount = 0, coupons = 0;
     const auto orders = finishedOrders(sim, storeId, range);
     for (const Json *o : orders) {
         const qint64 total = intOf(*o, "total_price");
-        gross += total;
+        gross = saturatedSum(gross, total);
         if (!o->value("is_delivery_by_platform", false))
-            deliveryByStore += intOf(*o, "delivery_price");
+            deliveryByStore = saturatedSum(deliveryByStore, intOf(*o, "delivery_price"));
         if (o->value("payment_method", "") == "cod")
-            collected += total;
-        discount += intOf(*o, "total_discount") / 2;
-        coupons += intOf(*o, "auto_coupon");
+            collected = saturatedSum(collected, total);
+        discount = saturatedSum(discount, intOf(*o, "total_discount") / 2);
+        coupons = saturatedSum(coupons, intOf(*o, "auto_coupon"));
     }
     const qint64 commission = qint64(gross * kCommissionRate);
     return {{"gross_sales", gross},
@@ -249,7 +268,7 @@ qint64 salesBetween(Simulator::Impl &sim, int storeId, const QDateTime &from, co
             continue;
         const QDateTime created = QDateTime::fromMSecsSinceEpoch(o.value("_created_ms", qint64(0)));
         if (created >= from && created < to) {
-            sum += intOf(o, "total_price");
+            sum = saturatedSum(sum, intOf(o, "total_price"));
             ++n;
         }
     }
@@ -328,8 +347,8 @@ Json dashboardOf(Simulator::Impl &sim, int storeId)
             for (const Json &line : o.value("products", Json::array())) {
                 auto &entry = byName[line.value("name", std::string())];
                 const qint64 count = intOf(line, "count") > 0 ? intOf(line, "count") : 1;
-                entry.first += count;
-                entry.second += intOf(line, "price") * count;
+                entry.first = saturatedSum(entry.first, count);
+                entry.second = saturatedSum(entry.second, saturatedProduct(intOf(line, "price"), count));
             }
         }
         std::vector<std::pair<std::string, std::pair<qint64, qint64>>> ranked(byName.begin(), byName.end());

@@ -108,6 +108,11 @@ WebSocketService::~WebSocketService()
         QObject::disconnect(_channel, nullptr, this, nullptr);
         _channel->abort();
     }
+    // What still waits for this service (a subscription for the connection, a connection for its
+    // socket) ends as on a stop, once the service is gone: left waiting, it never would.
+    for (const std::shared_ptr<Completion> &waited : {_stoppedSignal, _openWait, _connectFuture})
+        if (waited && !waited->isDone())
+            waited->finish();
 }
 
 // --- connection -----------------------------------------------------------------------

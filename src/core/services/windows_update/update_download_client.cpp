@@ -1,13 +1,12 @@
 #include "core/services/windows_update/update_download_client.h"
 
+#include "core/network/reply_end.h"
 #include "core/utils/error_info.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
 #include <QTimer>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <exception>
 #include <optional>
@@ -143,8 +142,11 @@ QCoro::Task<void> UpdateDownloadClient::stream(QUrl url, Headers headers, HeadHa
         cancelled = QObject::connect(cancel.data(), &CancelToken::cancelled, raw, [&] { stopWith(TransportFailureKind::cancel); });
 
     connectTimer.start(_settings.connectTimeout);
-    if (!raw->isFinished())
-        co_await qCoro(raw).waitForFinished();
+    if (!co_await ReplyEnd(raw)) {
+        // Deleted with this client's network manager: the client is gone too.
+        reply.release();
+        throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("the update client is closed"));
+    }
 
     connectTimer.stop();
     idleTimer.stop();

@@ -16,12 +16,17 @@ QCoro::Task<std::optional<AppBannerCampaign>> AppBannerService::fetchOncePerSess
     _fetched = true;
     _fetching = true;
     ApiResult<std::optional<AppBannerCampaign>> result;
+    // The fetch may end after this service went, with the program's network.
+    const std::weak_ptr<const void> alive = _lifetime.watch();
     try {
         result = co_await _repository.fetchActiveCampaign();
     } catch (...) {
-        _fetching = false;
+        if (!alive.expired())
+            _fetching = false;
         throw;
     }
+    if (alive.expired())
+        co_return std::nullopt;
     _fetching = false;
     if (!result.isSuccess || !result.data || !*result.data)
         co_return std::nullopt;

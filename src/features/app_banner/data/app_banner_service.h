@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/lifetime.h"
 #include "features/app_banner/domain/app_banner_campaign.h"
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,7 @@ private:
     AppBannerRepository &_repository;
     bool _fetched = false;
     bool _fetching = false;
+    Lifetime _lifetime;
 };
 
 } // namespace velmora

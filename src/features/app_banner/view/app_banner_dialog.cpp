@@ -1,6 +1,7 @@
 #include "features/app_banner/view/app_banner_dialog.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/network/reply_end.h"
 #include "core/utils/picture_decoding.h"
 #include "features/app_banner/data/app_banner_service.h"
 #include "features/app_banner/domain/app_banner_texts.h"
@@ -23,7 +24,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <QCoro/QCoroNetworkReply>
 
 #include <memory>
 
@@ -163,7 +163,10 @@ QCoro::Task<std::optional<QImage>> loadBannerImage(QNetworkAccessManager &networ
     request.setTransferTimeout(15000);
     std::unique_ptr<QNetworkReply, Later> reply(network.get(request));
     boundReply(reply.get(), kMaxPictureBytes, whole);
-    co_await qCoro(reply.get()).waitForFinished();
+    if (!co_await ReplyEnd(reply.get())) {
+        reply.release(); // deleted with its network manager
+        co_return std::nullopt;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300
         || reply->bytesAvailable() > kMaxPictureBytes)

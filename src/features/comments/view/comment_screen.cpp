@@ -193,9 +193,6 @@ CommentScreen::CommentScreen(std::unique_ptr<CommentCubit> cubit, AppRouter *rou
     columnLayout->addWidget(_header);
 
     // The desktop form of pull-to-refresh, in both layouts.
-    auto *refreshRow = new QHBoxLayout;
-    refreshRow->setContentsMargins(0, 0, 0, 0);
-    refreshRow->addStretch(1);
     auto *refresh = iconButton(QStringLiteral("comments-refresh"), QStringLiteral("refresh"), AppColors::icon, CommentT::kRefresh);
     connect(refresh, &QToolButton::clicked, this, [this] { _refresh(); });
     headRow->addWidget(refresh, 0, Qt::AlignVCenter);

@@ -35,6 +35,7 @@ DashboardRepositoryImpl::DashboardRepositoryImpl(ApiService &api, ConsoleLogger 
 QCoro::Task<ApiResult<DashboardEntity>> DashboardRepositoryImpl::fetchDashboard()
 {
     QString why;
+    const std::weak_ptr<const void> alive = _lifetime.watch();
     try {
         const HttpResponse response = co_await _api.get(QStringLiteral("v4/dashboard"));
         co_return ApiResult<DashboardEntity>::fromResponse(response, readDashboard);
@@ -44,7 +45,10 @@ QCoro::Task<ApiResult<DashboardEntity>> DashboardRepositoryImpl::fetchDashboard(
         why = QStringLiteral("unknown error");
     }
     // Whatever went wrong on the way (the server's own message included) reads the same to
-    // the owner; the console keeps the cause.
+    // the owner; the console keeps the cause. A request that ended with the program's network
+    // finds this repository gone.
+    if (alive.expired())
+        co_return ApiResult<DashboardEntity>::failure(dashboard_texts::kRequestFailed);
     if (_logger)
         _logger->e(QStringLiteral("dashboard request failed"), why);
     else

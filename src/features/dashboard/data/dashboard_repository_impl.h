@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/lifetime.h"
 #include "features/dashboard/domain/dashboard_repository.h"
 
 namespace velmora {
@@ -17,6 +18,7 @@ public:
 private:
     ApiService &_api;
     ConsoleLogger *_logger;
+    Lifetime _lifetime;
 };
 
 } // namespace velmora

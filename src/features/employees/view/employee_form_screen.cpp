@@ -279,7 +279,7 @@ void EmployeeFormScreen::_renderPermissions()
         auto *icon = qobject_cast<QLabel *>(tile->layout()->itemAt(0)->widget());
         QLabel *fresh = tileIcon(info ? info->icon : QStringLiteral("info"), chosen ? AppColors::brand : AppColors::grey,
                                  QStringLiteral("employee-permission-icon"));
-        static_cast<QHBoxLayout *>(tile->layout())->replaceWidget(icon, fresh);
+        delete static_cast<QHBoxLayout *>(tile->layout())->replaceWidget(icon, fresh);
         icon->deleteLater();
         _checks.value(it.key())->setChecked(chosen);
     }
@@ -292,7 +292,7 @@ void EmployeeFormScreen::_renderAccount()
     auto *icon = qobject_cast<QLabel *>(_account->layout()->itemAt(0)->widget());
     QLabel *fresh = tileIcon(_isActive ? QStringLiteral("verified_user") : QStringLiteral("person_off"), colour,
                              QStringLiteral("employee-account-icon"));
-    static_cast<QHBoxLayout *>(_account->layout())->replaceWidget(icon, fresh);
+    delete static_cast<QHBoxLayout *>(_account->layout())->replaceWidget(icon, fresh);
     icon->deleteLater();
     _accountTitle->setText(_isActive ? EmployeesT::kAccountOn : EmployeesT::kAccountOff);
     _accountText->setText(_isActive ? EmployeesT::kAccountOnText : EmployeesT::kAccountOffText);

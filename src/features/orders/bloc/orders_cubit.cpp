@@ -432,10 +432,14 @@ QCoro::Task<void> OrdersCubit::markSeen(QString id, QString source)
     shown.failedSeenIds = std::move(failedIds);
     emit(s.copyWith(std::move(shown)));
 
-    // The queue outlives this holder, so a failure is still recorded when the page is gone.
+    // The queue outlives this holder, so a failure is still recorded when the page is gone;
+    // a report that ends after the queue went (at the program's end) records nothing.
     QPointer<OrdersCubit> self(this);
     SeenQueueStorage &queue = _seenQueue;
-    auto queueFailure = [&queue, key] {
+    const std::weak_ptr<const void> queueAlive = queue.lifetime();
+    auto queueFailure = [&queue, queueAlive, key] {
+        if (queueAlive.expired())
+            return;
         try {
             queue.add(key);
         } catch (...) {
@@ -459,6 +463,8 @@ QCoro::Task<void> OrdersCubit::markSeen(QString id, QString source)
         const ApiResult<bool> result = co_await _repository.markSeen(id, source);
         if (result.isSuccess) {
             for (const QString &entry : {id, key}) {
+                if (queueAlive.expired())
+                    break;
                 try {
                     queue.remove(entry);
                 } catch (...) {

@@ -193,7 +193,7 @@ QWidget *campaignProductsHeader(int items, const QList<QWidget *> &actions)
     layout->setSpacing(12);
     layout->addWidget(heading, 0, 0);
     if (actions.isEmpty()) {
-        actionRow->hide();
+        delete actionRow; // placed nowhere, it would be nobody's
         return header;
     }
     // Side by side from 700 × the text scale, the actions below the heading otherwise.

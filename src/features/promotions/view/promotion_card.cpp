@@ -86,7 +86,7 @@ void ResponsiveCardGrid::_place(int columns)
 {
     columns = std::max(1, columns);
     while (_grid->count())
-        _grid->takeAt(0); // items only: the cards stay
+        delete _grid->takeAt(0); // the items only: the cards stay
     for (int c = 0; c < _grid->columnCount(); ++c)
         _grid->setColumnStretch(c, 0);
     for (int i = 0; i < _cards.size(); ++i)

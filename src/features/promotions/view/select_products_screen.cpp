@@ -30,8 +30,10 @@ namespace {
 constexpr int kMaxWidth = 1050;
 
 // One product of the grid, drawn by itself: the tiles are reused as the list scrolls, and
-// a toggle repaints only the tile toggled.
+// a toggle repaints only the tile toggled. Its own meta-object lets findChildren tell it from
+// the rows around it.
 class SelectableProductTile final : public QWidget {
+    Q_OBJECT
 public:
     explicit SelectableProductTile(std::function<void(qint64)> onToggle, QWidget *parent = nullptr)
         : QWidget(parent)
@@ -480,3 +482,5 @@ void SelectProductsScreen::_cancel()
 }
 
 } // namespace velmora
+
+#include "select_products_screen.moc"
