@@ -108,13 +108,15 @@ protected:
         if (event->type() == QEvent::Show && watched == _dialogObject && !_fitted) {
             _fitted = true;
             fit();
-            if (QWindow *window = _dialog->windowHandle())
+            if (QWindow *window = _dialog->windowHandle()) {
+                _window = window;
                 window->installEventFilter(this);
+            }
         }
         // A window manager frames the dialog as it first comes in sight: fitted again with the
         // frame it drew.
-        if (_dialog && watched == _dialog->windowHandle() && event->type() == QEvent::Expose && !_framed
-            && _dialog->windowHandle()->isExposed()) {
+        if (event->type() == QEvent::Expose && !_framed && _window && watched == _window.data()
+            && _window->isExposed()) {
             _framed = true;
             QTimer::singleShot(0, this, [this] { refit(); });
         }
@@ -367,6 +369,7 @@ private:
 
     QPointer<QDialog> _dialog;
     const QObject *const _dialogObject;
+    QPointer<QWindow> _window; // the dialog's own window, told apart without asking the dialog
     QPointer<QComboBox> _pathBox;
     QTimer _columns;
     bool _fitted = false;
