@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -88,6 +89,33 @@ QStringList outside(QDialog *dialog, const QRect &window)
     return out;
 }
 
+// A window manager frames, places and sizes a dialog after Qt shows or grows it: a dialog is
+// looked at once the display has shown it as laid out for a while, or after 5 s.
+class Settling {
+public:
+    bool settled(QWidget *dialog)
+    {
+        if (!_waited.isValid())
+            _waited.start();
+        if (shownByDisplay(dialog) != QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))
+            _shownFor.invalidate();
+        else if (!_shownFor.isValid())
+            _shownFor.start();
+        return _waited.elapsed() >= 5000 || (_shownFor.isValid() && _shownFor.elapsed() >= 300);
+    }
+
+private:
+    QElapsedTimer _shownFor;
+    QElapsedTimer _waited;
+};
+
+void savePictures(QWidget *dialog, const QString &picture)
+{
+    QDir().mkpath(screensDir);
+    dialog->grab().save(screensDir + u'/' + picture + QStringLiteral("-dialog.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(screensDir + u'/' + picture + QStringLiteral("-screen.png"));
+}
+
 // Waits for the file dialog that `open` shows, looks at it once it has listed its folder and
 // closes it; its picture and the screen's go to screens/<picture>-*.png.
 QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &window, const QString &picture)
@@ -95,28 +123,16 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
     QStringList found{QStringLiteral("<no file dialog>")};
     QTimer poll;
     poll.setInterval(20);
-    // A window manager frames, places and sizes a dialog after Qt shows it: the dialog is
-    // looked at once the display has shown it as laid out for a while, or after 5 s.
-    QElapsedTimer shownFor;
-    QElapsedTimer waited;
+    Settling settling;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible())
             return;
         QApplication::processEvents();
-        if (!waited.isValid())
-            waited.start();
-        const bool settled = shownByDisplay(dialog) == QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
-        if (!settled)
-            shownFor.invalidate();
-        else if (!shownFor.isValid())
-            shownFor.start();
-        if (waited.elapsed() < 5000 && (!shownFor.isValid() || shownFor.elapsed() < 300))
+        if (!settling.settled(dialog))
             return;
         found = outside(dialog, window);
-        QDir().mkpath(screensDir);
-        dialog->grab().save(screensDir + u'/' + picture + QStringLiteral("-dialog.png"));
-        QGuiApplication::primaryScreen()->grabWindow(0).save(screensDir + u'/' + picture + QStringLiteral("-screen.png"));
+        savePictures(dialog, picture);
         poll.stop();
         dialog->reject();
     });
@@ -124,6 +140,15 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
     open();
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 20000); }();
     return found;
+}
+
+// A dialog that stays open, looked at once the display shows it as laid out.
+QStringList lookAtDialog(QDialog *dialog, const QRect &window, const QString &picture)
+{
+    Settling settling;
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(dialog), 20000); }();
+    savePictures(dialog, picture);
+    return outside(dialog, window);
 }
 
 } // namespace
@@ -207,6 +232,54 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
+private:
+    // The system print dialog over `window`, printing to a PDF file; null when it did not open.
+    static QDialog *openPrintDialog(QWidget &window)
+    {
+        const auto printDialog = [](QString name) -> QCoro::Task<void> { (void)co_await showSystemPrintDialog(std::move(name)); };
+        fireAndForget(printDialog(QStringLiteral("receipt-12")), QStringLiteral("test print"));
+        QDialog *print = nullptr;
+        const auto found = [&] {
+            print = qApp->findChild<QDialog *>(QStringLiteral("system-print-dialog"));
+            if (!print)
+                print = window.findChild<QDialog *>(QStringLiteral("system-print-dialog"));
+            return print && print->isVisible();
+        };
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(found(), 10000); }();
+        if (!print)
+            return nullptr;
+        auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
+        [&] { QVERIFY(printers && printers->count() > 0); }();
+        // The last entry prints to a PDF file.
+        if (printers)
+            printers->setCurrentIndex(printers->count() - 1);
+        Settling settling;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(print), 20000); }();
+        return print;
+    }
+
+    // Its "..." button, which asks for the file with a file dialog of Qt's own.
+    static QAbstractButton *browseButton(QDialog *print)
+    {
+        auto *browse = print->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
+        [&] {
+            QVERIFY(browse);
+            QTRY_VERIFY(browse->isEnabled() && browse->isVisible());
+        }();
+        return browse;
+    }
+
+    // Its "تنظیمات >>", which opens the options below and grows the dialog.
+    static QAbstractButton *optionsButton(QDialog *print)
+    {
+        for (auto *box : print->findChildren<QDialogButtonBox *>())
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::ResetRole)
+                    return button;
+        return nullptr;
+    }
+
+private Q_SLOTS:
     // The print dialog's printing to a file asks for the file with a dialog of its own.
     void printToFile_data() { sizes(); }
     void printToFile()
@@ -214,22 +287,42 @@ private Q_SLOTS:
         QFETCH(QRect, geometry);
         QWidget window;
         showWindow(window, geometry);
-        const auto printDialog = [](QString name) -> QCoro::Task<void> { (void)co_await showSystemPrintDialog(std::move(name)); };
-        fireAndForget(printDialog(QStringLiteral("receipt-12")), QStringLiteral("test print"));
-        QDialog *print = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((print = qApp->findChild<QDialog *>(QStringLiteral("system-print-dialog")))
-                                     || (print = window.findChild<QDialog *>(QStringLiteral("system-print-dialog"))),
-                                 10000);
-        QTRY_VERIFY(print->isVisible());
-        auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
-        QVERIFY(printers && printers->count() > 0);
-        // The last entry prints to a PDF file.
-        printers->setCurrentIndex(printers->count() - 1);
-        auto *browse = print->findChild<QAbstractButton *>(QStringLiteral("fileBrowser"));
+        QDialog *print = openPrintDialog(window);
+        QVERIFY(print);
+        QAbstractButton *browse = browseButton(print);
         QVERIFY(browse);
-        QTRY_VERIFY(browse->isEnabled() && browse->isVisible());
         const QStringList cut = lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
                                                  picture("file-dialog-in-window-print"));
+        print->reject();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // The print dialog grows downwards as its options open: it stays inside its window, and so
+    // does the file dialog asked for from it.
+    void printOptions_data()
+    {
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("900x700") << QRect(350, 100, 900, 700);
+        QTest::newRow("900x600") << QRect(350, 150, 900, 600);
+    }
+    void printOptions()
+    {
+        QFETCH(QRect, geometry);
+        QWidget window;
+        showWindow(window, geometry);
+        QDialog *print = openPrintDialog(window);
+        QVERIFY(print);
+        QAbstractButton *options = optionsButton(print);
+        QVERIFY(options);
+        (void)lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window"));
+        const int closedHeight = print->height();
+        QTest::mouseClick(options, Qt::LeftButton);
+        QTRY_VERIFY(print->height() > closedHeight);
+        QStringList cut = lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window-options"));
+        QAbstractButton *browse = browseButton(print);
+        QVERIFY(browse);
+        cut << lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
+                                picture("file-dialog-in-window-print-options"));
         print->reject();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }

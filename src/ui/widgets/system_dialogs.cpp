@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
@@ -24,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace velmora {
 namespace {
@@ -79,20 +81,31 @@ void paintPathLeftToRight(QComboBox *combo)
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
+// How long the window manager has to answer a size before it is asked again, and how often.
+constexpr int kConfirmMs = 250;
+constexpr int kConfirmTries = 8;
+
 class DialogFitter final : public QObject {
 public:
     explicit DialogFitter(QDialog *dialog)
         : QObject(dialog)
         , _dialog(dialog)
         , _dialogObject(dialog)
+        , _isFileDialog(qobject_cast<QFileDialog *>(dialog) != nullptr)
     {
         dialog->installEventFilter(this);
         // Qt's print dialog opens a file dialog of its own for printing to a file.
-        if (!qobject_cast<QFileDialog *>(dialog))
+        if (!_isFileDialog)
             qApp->installEventFilter(this);
         _columns.setSingleShot(true);
         _columns.setInterval(0);
         connect(&_columns, &QTimer::timeout, this, [this] { widenColumns(); });
+        _hold.setSingleShot(true);
+        _hold.setInterval(0);
+        connect(&_hold, &QTimer::timeout, this, [this] { holdInRoom(); });
+        _confirm.setSingleShot(true);
+        _confirm.setInterval(kConfirmMs);
+        connect(&_confirm, &QTimer::timeout, this, [this] { confirmSize(); });
     }
 
 protected:
@@ -119,6 +132,17 @@ protected:
             && _window->isExposed()) {
             _framed = true;
             QTimer::singleShot(0, this, [this] { refit(); });
+        }
+        // Grown by its own content once it stands framed (the print dialog's options; not by
+        // this fitting, nor by the owner's drag): kept in its room. A file dialog grows only
+        // by this fitting, which keeps it there itself.
+        if (event->type() == QEvent::Resize && watched == _dialogObject && _settled && !_fitting && !event->spontaneous()
+            && !_isFileDialog)
+            _hold.start();
+        // Sized by the program while shown: the window manager's answer is looked for.
+        if (event->type() == QEvent::Resize && watched == _dialogObject && _window && !event->spontaneous()) {
+            _confirmTries = 0;
+            _confirm.start();
         }
         // Polished before it shows: fitted from that show on.
         if (event->type() == QEvent::Polish && watched != _dialogObject)
@@ -149,7 +173,8 @@ private:
         }
         if (!_fitted || !_dialog)
             return;
-        // Columns that grew with the files widen the dialog as far as the screen allows.
+        const QScopedValueRollback fitting(_fitting, true);
+        // Columns that grew with the files widen the dialog as far as its room allows.
         const int missing = header->length() + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width()
             - tree->width();
         if (missing <= 0)
@@ -255,6 +280,7 @@ private:
     {
         if (!_dialog)
             return;
+        const QScopedValueRollback fitting(_fitting, true);
         if (qobject_cast<QFileDialog *>(_dialog))
             latinFieldsLeftToRight();
         // The program's style sheet and font reach the dialog's parts when they are polished.
@@ -321,7 +347,7 @@ private:
         return window.width() >= whole.width() && window.height() >= whole.height() ? window : screen;
     }
 
-    // `wanted`, made small enough to stand whole in its room.
+    // `wanted`, made small enough to stand whole in the room.
     QSize inRoom(QSize wanted) const
     {
         const QRect r = room(wanted);
@@ -330,19 +356,28 @@ private:
         return wanted.boundedTo((r.size() - frame()).expandedTo(QSize(1, 1)));
     }
 
+    enum class Placement : std::uint8_t {
+        centred, // over the window it belongs to, then kept in the room
+        moved,   // where it stands, moved only as far as the room needs
+    };
+
     void refit()
     {
         if (!_dialog)
             return;
+        const QScopedValueRollback fitting(_fitting, true);
         if (const QSize size = inRoom(_dialog->size()); size != _dialog->size())
             _dialog->resize(size);
         keepInRoom();
+        _settled = true;
     }
 
     // Qt centres a dialog over its window for the size it had before it was fitted: grown
     // afterwards, it would reach past the window's edge (past the screen's, for a wide one).
     // Centred again for its fitted size, and kept in the room.
-    void keepInRoom()
+    void keepInRoom() { placeInRoom(Placement::centred); }
+
+    void placeInRoom(Placement placement)
     {
         if (!_dialog)
             return;
@@ -351,11 +386,37 @@ private:
             return;
         QRect frame(_dialog->frameGeometry().topLeft(), _dialog->size() + this->frame());
         const QWidget *owner = ownerWindow();
-        frame.moveCenter(owner ? owner->frameGeometry().center() : r.center());
+        if (placement == Placement::centred)
+            frame.moveCenter(owner ? owner->frameGeometry().center() : r.center());
         frame.moveLeft(std::max(r.left(), std::min(frame.left(), r.right() - frame.width() + 1)));
         frame.moveTop(std::max(r.top(), std::min(frame.top(), r.bottom() - frame.height() + 1)));
         if (frame.topLeft() != _dialog->frameGeometry().topLeft())
             _dialog->move(frame.topLeft());
+    }
+
+    // A dialog that grew by itself once shown (the print dialog's options opened) stays in
+    // its room, where the owner left it if it can.
+    void holdInRoom()
+    {
+        if (!_dialog || !_dialog->isVisible())
+            return;
+        const QScopedValueRollback fitting(_fitting, true);
+        if (const QSize size = inRoom(_dialog->size()); size != _dialog->size())
+            _dialog->resize(size);
+        placeInRoom(Placement::moved);
+    }
+
+    // A window manager may drop a size asked for while it is still framing the window, and
+    // says nothing: the dialog is then laid out wider than the window that shows it, its
+    // buttons and lists cut at the edge. Asked again until the window has the size.
+    void confirmSize()
+    {
+        if (!_dialog || !_window || !_dialog->isVisible() || _window->geometry().size() == _dialog->size())
+            return;
+        if (++_confirmTries > kConfirmTries)
+            return;
+        _window->resize(_dialog->size());
+        _confirm.start();
     }
 
     // Whether `inner` was opened from `outer`, through the widgets and windows it belongs to.
@@ -369,11 +430,17 @@ private:
 
     QPointer<QDialog> _dialog;
     const QObject *const _dialogObject;
+    const bool _isFileDialog;
     QPointer<QWindow> _window; // the dialog's own window, told apart without asking the dialog
     QPointer<QComboBox> _pathBox;
     QTimer _columns;
+    QTimer _hold;
+    QTimer _confirm;
+    int _confirmTries = 0;
     bool _fitted = false;
     bool _framed = false;
+    bool _settled = false; // fitted again with the window manager's frame
+    bool _fitting = false; // sizing or placing the dialog itself
     bool _following = false;
 };
 

@@ -12,7 +12,9 @@ namespace velmora {
 // narrower than what they hold: buttons past an edge, columns cut. Call before showing one:
 // from its first show on it is at least as large as its content asks, and a file dialog's
 // columns and places list are as wide as their texts (its columns follow the files as they
-// load). Never larger than the screen.
+// load). It stands inside the window it was opened from when that window holds it (a file
+// dialog asked for from the print dialog too), and stays there as it grows by itself (the
+// print dialog's options). Never larger than the screen.
 void fitSystemDialog(QDialog *dialog);
 
 // The open and save file dialogs of the program, fitted as above; an empty text when the
