@@ -314,11 +314,11 @@ private Q_SLOTS:
         QVERIFY(print);
         QAbstractButton *options = optionsButton(print);
         QVERIFY(options);
-        (void)lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window"));
+        QStringList cut = lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window"));
         const int closedHeight = print->height();
         QTest::mouseClick(options, Qt::LeftButton);
         QTRY_VERIFY(print->height() > closedHeight);
-        QStringList cut = lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window-options"));
+        cut << lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window-options"));
         QAbstractButton *browse = browseButton(print);
         QVERIFY(browse);
         cut << lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
