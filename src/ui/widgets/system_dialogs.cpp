@@ -281,7 +281,7 @@ private:
         if (!_dialog)
             return;
         const QScopedValueRollback fitting(_fitting, true);
-        if (qobject_cast<QFileDialog *>(_dialog))
+        if (_isFileDialog)
             latinFieldsLeftToRight();
         // The program's style sheet and font reach the dialog's parts when they are polished.
         _dialog->ensurePolished();
@@ -290,7 +290,7 @@ private:
         if (QLayout *layout = _dialog->layout())
             layout->activate();
         QSize size = _dialog->size().expandedTo(_dialog->sizeHint()).expandedTo(_dialog->minimumSizeHint());
-        const bool files = qobject_cast<QFileDialog *>(_dialog) && fileTree();
+        const bool files = _isFileDialog && fileTree();
         FileDialogNeeds needs;
         if (files) {
             needs = fileDialogNeeds();
