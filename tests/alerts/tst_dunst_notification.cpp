@@ -10,6 +10,7 @@
 #include "ui/widgets/modal_surface.h"
 
 #include "alerts_test_support.h"
+#include "support/event_waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,17 +22,26 @@
 
 using namespace alerts_test;
 using namespace std::chrono_literals;
+using test_support::kEventWaitMs;
 
 namespace {
 
 const QString kScreens = QStringLiteral(VELMORA_SCREENS_DIR);
 
+// What dunstctl prints, once it has ended (a busy machine may take a while to start it).
 QString dunstctl(const QStringList &arguments)
 {
     QProcess p;
     p.start(QStringLiteral("dunstctl"), arguments);
-    p.waitForFinished(5000);
+    if (!p.waitForFinished(kEventWaitMs) || p.exitStatus() != QProcess::NormalExit)
+        qWarning() << "dunstctl" << arguments << "did not end:" << p.errorString();
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The task's error, or none; it must end (the bound is a hang guard only).
+std::optional<QString> ended(QCoro::Task<void> task)
+{
+    return errorOf(std::move(task), kEventWaitMs);
 }
 
 } // namespace
@@ -55,14 +65,14 @@ private Q_SLOTS:
         MyAppOptions appOptions;
         appOptions.pendingOrdersDelay = 10ms;
         a.start({1100, 720}, appOptions);
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), kEventWaitMs);
         a.router().go(QStringLiteral("/settings"));
         QCOMPARE(a.router().location(), QStringLiteral("/settings"));
 
         AppNotificationService &notifications = a.registry.get<AppNotificationService>();
-        QVERIFY(!errorOf(notifications.init()));
-        QVERIFY(!errorOf(notifications.show(QStringLiteral("یک سفارش جدید ثبت شد"), QStringLiteral("ولمورا"))));
-        QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}), QStringLiteral("1"), 5000);
+        QVERIFY(!ended(notifications.init()));
+        QVERIFY(!ended(notifications.show(QStringLiteral("یک سفارش جدید ثبت شد"), QStringLiteral("ولمورا"))));
+        QTRY_COMPARE_WITH_TIMEOUT(dunstctl({QStringLiteral("count"), QStringLiteral("displayed")}), QStringLiteral("1"), kEventWaitMs);
         QTest::qWait(300); // drawn
 
         QDir().mkpath(kScreens);
@@ -70,15 +80,15 @@ private Q_SLOTS:
         shot.start(QStringLiteral("import"), {QStringLiteral("-display"), display, QStringLiteral("-window"), QStringLiteral("root"),
                                               QStringLiteral("-crop"), QStringLiteral("460x180+820+0"),
                                               kScreens + QStringLiteral("/dunst_popup.png")});
-        QVERIFY(shot.waitForFinished(10000));
+        QVERIFY(shot.waitForFinished(kEventWaitMs));
         QCOMPARE(shot.exitCode(), 0);
 
         QSignalSpy bus(RealtimeUIEvents::stream(), &RealtimeUIEvents::eventEmitted);
         dunstctl({QStringLiteral("action"), QStringLiteral("0")});
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 5000);
-        QTRY_VERIFY(std::any_of(bus.begin(), bus.end(), [](const QList<QVariant> &args) {
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(bus.begin(), bus.end(), [](const QList<QVariant> &args) {
             return args.at(0).value<RealtimeUIEvent>().type == RealtimeUIEventType::openPendingOrders;
-        }));
+        }), kEventWaitMs);
     }
 
     // A burst: 50 new-order notifications at once, as 50 alerts in a second make them, to a
@@ -97,19 +107,19 @@ private Q_SLOTS:
 
         test_support::WholeApp a({.signedIn = false});
         AppNotificationService &notifications = a.registry.get<AppNotificationService>();
-        QVERIFY(!errorOf(notifications.init()));
+        QVERIFY(!ended(notifications.init()));
         constexpr int kBurst = 50;
         QList<std::shared_ptr<Outcome>> shows;
         for (int i = 1; i <= kBurst; ++i)
             shows.append(track(notifications.show(QStringLiteral("سفارش %1").arg(i), QStringLiteral("ولمورا"))));
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(shows.begin(), shows.end(), [](const auto &s) { return s->done; }), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(held() >= before + kBurst, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(shows.begin(), shows.end(), [](const auto &s) { return s->done; }), kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(held() >= before + kBurst, kEventWaitMs);
 
         // Into the history, where each one's body can be read.
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             dunstctl({QStringLiteral("close-all")});
             return count("displayed") + count("waiting") == 0;
-        }(), 10000);
+        }(), kEventWaitMs);
         const QJsonDocument history = QJsonDocument::fromJson(dunstctl({QStringLiteral("history")}).toUtf8());
         QSet<QString> bodies;
         for (const QJsonValue &entry : history.object().value(QStringLiteral("data")).toArray().at(0).toArray())
