@@ -353,6 +353,41 @@ private Q_SLOTS:
         QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
     }
 
+    // A ticket deleted at the top of a long list: the cards are made again without it, the
+    // focus the delete button held stays with the list, and the list stays where the owner
+    // reads it instead of following the focus down to its end (which also asked for the next
+    // page the owner never scrolled to).
+    void aRemovalKeepsTheListWhereTheOwnerIs()
+    {
+        ViewFixture f(700);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QCOMPARE(page->items().size(), 20);
+        QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, test_support::kEventWaitMs);
+        QCOMPARE(bar->value(), 0);
+        auto *button = f.find<QPushButton>(QStringLiteral("delete-support-303"));
+        QVERIFY(button);
+        QTRY_VERIFY(!button->visibleRegion().isEmpty());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTRY_VERIFY(f.find<QWidget>(QStringLiteral("confirm-dialog")));
+        QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+        QTRY_COMPARE(f.snack(), QStringLiteral("درخواست حذف شد"));
+        QTRY_VERIFY(!f.find<QWidget>(QStringLiteral("support-ticket-303")));
+        // Once the new cards are laid out, each at its height.
+        QTRY_VERIFY([&] {
+            for (const OwnerFeedback &t : page->items()) {
+                auto *card = f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(t.id));
+                if (!card || card->height() < card->minimumSizeHint().height())
+                    return false;
+            }
+            return true;
+        }());
+        QApplication::processEvents();
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(f.requests("GET", kFeedbackPath).size(), 1);
+    }
+
     // A failed second page puts the failure view in the list's place; the first page stays
     // held until the retry, which asks for page 1 again and shows it once, not twice. The
     // further page then comes by scrolling as before.

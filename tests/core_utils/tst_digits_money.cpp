@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace velmora;
 
 class TestDigitsMoney : public QObject {
@@ -87,6 +89,35 @@ private Q_SLOTS:
         QCOMPARE(formatGrouped(1234.49), QStringLiteral("1,234"));
         QCOMPARE(formatGrouped(-0.4), QStringLiteral("0"));
         QCOMPARE(formatGrouped(std::nan("")), QStringLiteral("0"));
+    }
+
+    // A sum or a product of amounts that runs past the 64-bit range holds at the end it ran
+    // past: a huge refund times its count is the most negative amount, never the largest one,
+    // and amounts inside the range are worked out exactly.
+    void saturatingArithmetic_data()
+    {
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        constexpr qint64 least = std::numeric_limits<qint64>::min();
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<qint64>("sum");
+        QTest::addColumn<qint64>("product");
+        QTest::newRow("in range") << qint64(-90000) << qint64(3) << qint64(-89997) << qint64(-270000);
+        QTest::newRow("largest price times a count") << most << qint64(2) << most << most;
+        QTest::newRow("huge negative price times a count") << least / 2 << qint64(3) << least / 2 + 3 << least;
+        QTest::newRow("count times a huge negative price") << qint64(3) << least / 2 << least / 2 + 3 << least;
+        QTest::newRow("huge price times a negative count") << most / 2 << qint64(-3) << most / 2 - 3 << least;
+        QTest::newRow("two huge negatives") << least / 2 << least / 2 - 1 << least << most;
+        QTest::newRow("smallest times minus one") << least << qint64(-1) << least << most;
+        QTest::newRow("past the largest") << most / 2 + 1 << most / 2 + 1 << most << most;
+        QTest::newRow("exactly the smallest") << least / 2 << least / 2 << least << most;
+    }
+    void saturatingArithmetic()
+    {
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QTEST(saturatingAdd(a, b), "sum");
+        QTEST(saturatingMultiply(a, b), "product");
     }
 
     void tomanFollowsTheAmount()

@@ -1,7 +1,8 @@
 // Every screen that shows a message bar, in the whole program against the simulator, wide and
 // narrow: the screen's real message is brought up as the owner brings it up, and then the bar
 // covers none of the screen's main buttons, nor any button that stays in place in front of it,
-// and a click at a main button's centre, routed as the window routes it, presses the button.
+// nor, on the screens that leave room for it, any text in sight; and a click at a main
+// button's centre, routed as the window routes it, presses the button.
 
 #include "support/calendar_pick.h"
 #include "support/whole_app.h"
@@ -14,6 +15,7 @@
 #include "features/printing/view/texts.h"
 #include "features/products/view/texts.h"
 #include "features/settlements/view/texts.h"
+#include "features/support/view/support_screen.h"
 #include "features/support/view/texts.h"
 #include "features/promotions/domain/discount_texts.h"
 #include "features/orders/view/order_widget.h"
@@ -24,6 +26,7 @@
 #include "features/stores/domain/store_schedule_texts.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/app_text_field.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/labels.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
@@ -39,6 +42,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,7 +131,7 @@ struct App : test_support::WholeApp {
     T *waitShown(const QString &name)
     {
         T *found = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((found = shown<T>(name)), 20000); }();
+        [&] { QTRY_VERIFY2_WITH_TIMEOUT((found = shown<T>(name)), qPrintable(name), 20000); }();
         return found;
     }
 
@@ -196,6 +200,75 @@ void saveAs(const std::function<void()> &open, const QString &path)
     [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 20000); }();
 }
 
+// Closes the last two days of the week, each then showing its closed line, brings the last of
+// them to the foot of the page, and saves.
+QStringList scheduleSaved(App &a)
+{
+    auto *scroll = a.waitShown<QScrollArea>(QStringLiteral("store-schedule-scroll"));
+    if (!scroll)
+        return {};
+    // The week laid out, longer than the page shows.
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(scroll->verticalScrollBar()->maximum() > 0, 20000); }();
+    for (const int weekday : {4, 5}) {
+        auto *open = a.waitShown<QAbstractButton>(QStringLiteral("store-schedule-day-%1-open").arg(weekday));
+        if (!open)
+            return {};
+        // Pressed where the owner sees it, once the page has scrolled to it.
+        [&] { QTRY_VERIFY((scroll->ensureWidgetVisible(open), !open->visibleRegion().isEmpty())); }();
+        QTest::mouseClick(open, Qt::LeftButton);
+        auto *closed = a.waitShown<QLabel>(QStringLiteral("store-schedule-day-%1-closed").arg(weekday));
+        if (!closed)
+            return {};
+        [&] { QTRY_VERIFY((scroll->ensureWidgetVisible(closed), closed->visibleRegion().boundingRect().height() == closed->height())); }();
+    }
+    a.click(QStringLiteral("store-schedule-save"));
+    a.waitBar(schedule_texts::kSaved);
+    return {QStringLiteral("store-schedule-save")};
+}
+
+// The owner scrolls to the end of the tickets, deletes the first one in sight that may be
+// deleted and confirms it; the message comes once the cards are made again without it.
+QStringList supportTicketDeleted(App &a)
+{
+    auto *page = a.waitShown<SupportScreen>(QStringLiteral("support-screen"));
+    auto *list = a.waitShown<QScrollArea>(QStringLiteral("support-list"));
+    if (!page || !list)
+        return {};
+    const auto loadingMore = [list] {
+        const QList<CircularProgress *> spinners = list->findChildren<CircularProgress *>();
+        return std::any_of(spinners.begin(), spinners.end(), [](const CircularProgress *c) { return c->isVisible(); });
+    };
+    [&] { QTRY_VERIFY_WITH_TIMEOUT((list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum()),
+                                    page->items().size() == 25 && !page->isLoading() && !loadingMore()),
+                                   20000); }();
+    QAbstractButton *remove = nullptr;
+    [&] { QTRY_VERIFY((remove = [list]() -> QAbstractButton * {
+                           for (auto *b : list->findChildren<QAbstractButton *>())
+                               if (b->objectName().startsWith(QStringLiteral("delete-support-")) && !b->visibleRegion().isEmpty())
+                                   return b;
+                           return nullptr;
+                       }())); }();
+    if (!remove)
+        return {};
+    const QString ticket = remove->objectName().mid(QStringLiteral("delete-support-").size());
+    QTest::mouseClick(remove, Qt::LeftButton);
+    a.click(QStringLiteral("confirm-dialog-confirm"));
+    a.waitBar(support_view_texts::kDeleted);
+    // The cards made again, each at its height.
+    [&] { QTRY_VERIFY([&] {
+              if (a.shown(QStringLiteral("support-ticket-") + ticket) || page->items().size() != 24 || loadingMore())
+                  return false;
+              for (const OwnerFeedback &t : page->items()) {
+                  QWidget *card = a.shown(QStringLiteral("support-ticket-%1").arg(t.id));
+                  if (!card || card->height() < card->minimumSizeHint().height())
+                      return false;
+              }
+              return true;
+          }()); }();
+    QApplication::processEvents();
+    return {a.shown(QStringLiteral("support-new-ticket")) ? QStringLiteral("support-new-ticket") : QStringLiteral("support-fab")};
+}
+
 struct Screen {
     const char *name;
     QString route;
@@ -205,6 +278,8 @@ struct Screen {
     bool shellPage = true;
     // What the owner reads there, which the bar covers no part of.
     QStringList read = {};
+    // The screen leaves room between its texts: the bar covers none of the texts in sight.
+    bool clearOfTexts = false;
 };
 
 namespace ST = schedule_texts;
@@ -217,6 +292,8 @@ const QList<Screen> &screens()
          [](App &a) { return scheduleClosedDay(a, QDate::currentDate().addDays(-1), ST::kPastException); }, ST::kPastException},
         {"schedule-day-added", QStringLiteral("/settings/settings-store-schedule"),
          [](App &a) { return scheduleClosedDay(a, QDate::currentDate().addDays(3), ST::kExceptionAdded); }, ST::kExceptionAdded},
+        {"schedule-saved", QStringLiteral("/settings/settings-store-schedule"), scheduleSaved, ST::kSaved, true, {}, true},
+        {"support-ticket-deleted", QStringLiteral("/support"), supportTicketDeleted, support_view_texts::kDeleted, true, {}, true},
         {"coverage-no-radius", QStringLiteral("/settings/settings-delivery-coverage"),
          [](App &a) {
              a.click(QStringLiteral("coverage-type-radius"));
@@ -348,7 +425,7 @@ const QList<Screen> &screens()
              a.waitBar(settlement_view_texts::kSaved);
              return QStringList{QStringLiteral("settlement-pdf-view-button"), QStringLiteral("settlement-pdf-share-button")};
          },
-         settlement_view_texts::kSaved, false},
+         settlement_view_texts::kSaved, false, {}, true},
         {"store-settings-refused", QStringLiteral("/settings/settings-store"),
          [](App &a) {
              a.sim.pushAnswer("PATCH", QStringLiteral("/api/owner/v4/stores/101"),
@@ -449,6 +526,33 @@ class TstMessagesClearActions : public QObject {
         }
     }
 
+    // The bar covers no text in sight where the owner reads it: no label that shows a text in
+    // the bar's host (the topmost open panel, where the window holds the bar under one).
+    static void expectClearOfTexts(QWidget *bar, const QString &picture)
+    {
+        QWidget *window = bar->window();
+        QWidget *scope = bar->parentWidget();
+        if (scope == window) {
+            const QList<ModalSurface *> open = ModalSurface::openSurfaces(window);
+            if (!open.isEmpty())
+                scope = open.last();
+        }
+        const QRect barRect = shownPart(bar);
+        int texts = 0;
+        for (QLabel *label : scope->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->text().trimmed().isEmpty() || bar->isAncestorOf(label))
+                continue;
+            const QRect r = shownPart(label);
+            if (r.isEmpty())
+                continue;
+            ++texts;
+            QVERIFY2(!r.intersects(barRect), qPrintable(QStringLiteral("%1: bar %2 covers the text \"%3\" (%4) at %5")
+                                                            .arg(picture, describe(barRect), label->text().left(60),
+                                                                 label->objectName(), describe(r))));
+        }
+        QVERIFY2(texts > 0, qPrintable(picture + QStringLiteral(": no text in sight")));
+    }
+
     // Beside the wide shell's sidebar a page's bar spans the page alone and sits at the
     // page's bottom, lifted only by the page's own footer: not by the cards at the foot of the
     // navigation.
@@ -479,13 +583,18 @@ class TstMessagesClearActions : public QObject {
         QVERIFY2(lift >= margin - 1, qPrintable(QStringLiteral("%1: bar %2 stands %3 px over the page's bottom")
                                                       .arg(picture, describe(barRect)).arg(lift)));
         // Nothing the owner presses or types into in the page lies under the bar; where the bar
-        // stands higher than the page's foot, it is because it would cover some at the foot.
+        // stands higher than the page's foot, it is because it would cover some at the foot, or
+        // some text there.
         const QRect atTheFoot = barRect.translated(0, pageRect.bottom() - margin - barRect.bottom());
         bool footCovers = false;
         for (QWidget *w : page->findChildren<QWidget *>()) {
-            if (!w->isVisible() || !reachable(w) || bar->isAncestorOf(w))
+            if (!w->isVisible() || bar->isAncestorOf(w))
                 continue;
             const QRect r = shownPart(w);
+            if (const auto *label = qobject_cast<const QLabel *>(w); label && !label->text().trimmed().isEmpty())
+                footCovers = footCovers || r.intersects(atTheFoot);
+            if (!reachable(w))
+                continue;
             QVERIFY2(!r.intersects(barRect), qPrintable(QStringLiteral("%1: bar %2 covers %3 %4 at %5")
                                                              .arg(picture, describe(barRect), QString::fromLatin1(w->metaObject()->className()),
                                                                   w->objectName(), describe(r))));
@@ -536,6 +645,8 @@ private Q_SLOTS:
             expectInPage(a.window.get(), bar, buttons, picture);
         expectClear(a.window.get(), bar, buttons, picture);
         expectUncovered(bar, s.read, picture);
+        if (s.clearOfTexts)
+            expectClearOfTexts(bar, picture);
     }
 
     // The message of a store switch the platform refused at start-up, shown before the shell

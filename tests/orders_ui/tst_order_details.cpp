@@ -193,6 +193,23 @@ private Q_SLOTS:
                      qPrintable(label->objectName() + QStringLiteral(": ") + label->text()));
     }
 
+    // An extra of a huge negative price (a credit the platform writes as -1e30) times its
+    // quantity holds at the most negative amount: it reads as a negative amount, never as the
+    // largest positive one.
+    void aHugeNegativeExtraHoldsAtTheNegativeEnd()
+    {
+        DetailsFixture f;
+        const Json placed = f.sim.placeOrder(0, {{"extras", Json::array({{{"name", "نوشابه"}, {"price", -1e30}, {"quantity", 3}}})}});
+        f.loadToday();
+        const OrderSummary order = f.pending(QString::number(placed["id"].get<qint64>()));
+        QCOMPARE(order.extras.value(0).price, std::numeric_limits<qint64>::min());
+        LiveOrderBuilder *live = f.openWith(order, OrderDetailsOptions{});
+        QVERIFY(live && live->shell());
+        auto *extra = live->findChild<QLabel *>(QStringLiteral("order-extra-amount"));
+        QVERIFY(extra);
+        QCOMPARE(extra->text(), QStringLiteral("-۹٬۲۲۳٬۳۷۲٬۰۳۶٬۸۵۴٬۷۷۵٬۸۰۸"));
+    }
+
     // The chosen minutes start at the order's own when it is one of the choices.
     void minutesStartFromTheOrder_data()
     {

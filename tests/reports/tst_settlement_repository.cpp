@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QPdfDocument>
 
+#include <limits>
+
 using namespace reports_test;
 
 namespace {
@@ -282,6 +284,47 @@ private Q_SLOTS:
         QCOMPARE(reversed.statusCode, std::optional<int>(422));
         QVERIFY(!reversed.message->isEmpty());
         QVERIFY(*reversed.message != texts::kServerError);
+    }
+
+    // Orders of amounts too large to add up, cash the store took itself and delivered by the
+    // store: every total of the preview holds at the end of the range it ran past, the largest
+    // amount or the most negative one, never wrapped round to the other sign, and what is
+    // payable is worked out from those ends without running past the range itself.
+    void summaryOfHugeOrders_data()
+    {
+        constexpr qint64 most = std::numeric_limits<qint64>::max();
+        QTest::addColumn<qint64>("amount");
+        QTest::addColumn<qint64>("end");
+        QTest::newRow("largest") << most / 2 << most;
+        QTest::newRow("most negative") << -most / 2 << std::numeric_limits<qint64>::min();
+    }
+    void summaryOfHugeOrders()
+    {
+        QFETCH(qint64, amount);
+        QFETCH(qint64, end);
+        ReportsFixture f;
+        SettlementRepositoryImpl repo(*f.api);
+        // Four of them: past the end whatever the seed's own finished orders of today add.
+        const Json huge{{"payment_method", "cod"},   {"status", "delivered"},     {"is_delivery_by_platform", false},
+                        {"total_price", amount},     {"delivery_price", amount},  {"total_discount", 2 * amount},
+                        {"auto_coupon", amount}};
+        QCOMPARE(f.sim.seedOrders(4, 101, huge), 4);
+        const QDateTime today(QDate::currentDate(), QTime(0, 0));
+        const auto r = QCoro::waitFor(repo.getSummarySettlement(today, today));
+        QVERIFY2(r.isSuccess, qPrintable(r.message.value_or(QString())));
+        QCOMPARE(r.data->grossSales, end);
+        QCOMPARE(r.data->collectedByStore, end);
+        QCOMPARE(r.data->deliveryByStore, end);
+        QCOMPARE(r.data->discountByStore, end);
+        QCOMPARE(r.data->autoCoupon, end);
+        // All of it taken in cash: the platform's commission is what changes hands, owed by the
+        // store on sales, to it on the negative ones.
+        QVERIFY2(end > 0 ? r.data->payableAmount < 0 && r.data->payableAmount > end / -2
+                         : r.data->payableAmount > 0 && r.data->payableAmount < end / -2,
+                 qPrintable(QString::number(r.data->payableAmount)));
+        // The dashboard's card of the open period adds them up alike.
+        const HttpResponse dashboard = QCoro::waitFor(f.api->get(QStringLiteral("v4/dashboard")));
+        QCOMPARE(dashboard.body["data"]["settlement"]["gross_sales"].get<qint64>(), end);
     }
 
     void statementFailures_data()

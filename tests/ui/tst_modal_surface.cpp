@@ -462,6 +462,48 @@ private Q_SLOTS:
         upper->done();
     }
 
+    // A sheet's or dialog's own message goes as the panel starts to leave, not once it has
+    // slid or faded away: from the closing call on, no frame of the way out shows it.
+    void aPanelsMessageGoesAsThePanelLeaves_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("bottom sheet") << 700;
+        QTest::newRow("dialog") << 1100;
+    }
+    void aPanelsMessageGoesAsThePanelLeaves()
+    {
+        QFETCH(int, width);
+        ModalSurface::setAnimationsEnabled(true);
+        const auto restore = qScopeGuard([] { ModalSurface::setAnimationsEnabled(false); });
+        auto window = test::makeWindow(width, 700);
+        ModalOptions hosting;
+        hosting.hostsSnackBars = true;
+        QPointer<ModalSurface> surface = ModalSurface::open(window.get(), content(), hosting);
+        QVERIFY(surface);
+        MySnackBar(surface->content()).show(QStringLiteral("پیام"));
+        QPointer<QWidget> bar = MySnackBar::current(surface->content());
+        QVERIFY(bar);
+        QTRY_VERIFY(bar->isVisible());
+        struct Frames : QObject {
+            QPointer<QWidget> *bar = nullptr;
+            int withTheBar = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                withTheBar += event->type() == QEvent::Paint && *bar && (*bar)->isVisible();
+                return false;
+            }
+        } frames;
+        frames.bar = &bar;
+        surface->installEventFilter(&frames);
+        surface->done();
+        // The panel is still on its way out, and its message already gone.
+        QVERIFY(surface && surface->isVisible() && surface->isClosing());
+        QVERIFY(!bar || !bar->isVisible());
+        QVERIFY(!MySnackBar::current(surface->content()));
+        QTRY_VERIFY(!surface);
+        QCOMPARE(frames.withTheBar, 0);
+    }
+
     // A press on a bar that stands beside its panel is the bar's: the panel stays open.
     void aPressOnTheBarBesideThePanelKeepsItOpen()
     {

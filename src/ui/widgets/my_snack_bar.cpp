@@ -29,6 +29,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <optional>
 
 namespace velmora {
@@ -192,6 +194,16 @@ QList<QWidget *> keptClearIn(QWidget *host, bool everything)
     return actions;
 }
 
+// What the owner reads in `host`: every label that shows a text (not a picture), outside the bars.
+QList<QWidget *> textsIn(QWidget *host)
+{
+    QList<QWidget *> texts;
+    for (QLabel *label : host->findChildren<QLabel *>())
+        if (!label->text().trimmed().isEmpty() && !insideABar(label, host))
+            texts.append(label);
+    return texts;
+}
+
 // The part of `widget` that shows in `host` (one of its parents), cut by every parent on the way.
 QRect visibleIn(const QWidget *widget, const QWidget *host)
 {
@@ -201,11 +213,27 @@ QRect visibleIn(const QWidget *widget, const QWidget *host)
     return r;
 }
 
-// The lowest bottom edge, from `area`'s foot up, at which a bar `width` wide and `height` high
-// at `left` stands whole in `area` over none of `kept`; none when there is no such place.
-std::optional<int> lowestFreeBottom(const QRect &area, int left, int width, int height, const QList<QRect> &kept)
+// A bar narrower than the host stands between texts no narrower than this, nor than its
+// message on one line.
+constexpr int narrowestBar = 320;
+
+// The lowest place, from `area`'s foot up, where a bar stands whole in `area` (inside its
+// margin) over none of `kept`: across the whole width where it finds room for that, else, at
+// the same height, across the widest stretch left free there when that is `narrowest` wide
+// at least (the one at the start of a line of `direction` among equals); `heightFor` gives
+// the bar's height at a width. None when there is no such place.
+std::optional<QRect> lowestFreePlace(const QRect &area, int narrowest, Qt::LayoutDirection direction,
+                                     const std::function<int(int)> &heightFor, const QList<QRect> &kept)
 {
+    const int left = area.left() + margin;
+    const int right = area.right() + 1 - margin;
+    const int wide = std::max(0, right - left);
+    const int wideHeight = heightFor(wide);
+    const int narrowHeight = narrowest < wide ? heightFor(narrowest) : wideHeight;
     const int lowest = area.bottom() + 1 - margin;
+    const auto isFree = [&kept](const QRect &bar) {
+        return std::none_of(kept.begin(), kept.end(), [&bar](const QRect &r) { return r.intersects(bar); });
+    };
     QList<int> bottoms{lowest};
     for (const QRect &r : kept)
         bottoms.append(r.top() - margin / 2);
@@ -213,11 +241,39 @@ std::optional<int> lowestFreeBottom(const QRect &area, int left, int width, int 
     for (const int bottom : std::as_const(bottoms)) {
         if (bottom > lowest)
             continue;
-        if (bottom - height < area.top() + margin)
+        if (bottom - std::min(wideHeight, narrowHeight) < area.top() + margin)
             break;
-        const QRect bar(left, bottom - height, width, height);
-        if (std::none_of(kept.begin(), kept.end(), [&bar](const QRect &r) { return r.intersects(bar); }))
-            return bottom;
+        if (const QRect bar(left, bottom - wideHeight, wide, wideHeight); bottom - wideHeight >= area.top() + margin && isFree(bar))
+            return bar;
+        if (narrowest >= wide || bottom - narrowHeight < area.top() + margin)
+            continue;
+        // What stands at this height, each with a margin at its sides, and the stretches between.
+        QList<std::pair<int, int>> taken;
+        for (const QRect &r : kept)
+            if (r.top() < bottom && r.bottom() >= bottom - narrowHeight)
+                taken.append({r.left() - margin, r.right() + 1 + margin});
+        std::sort(taken.begin(), taken.end());
+        std::optional<std::pair<int, int>> widest;
+        const auto consider = [&](int from, int to) {
+            if (to - from < narrowest)
+                return;
+            const bool longer = !widest || to - from > widest->second - widest->first;
+            const bool asLongFirst = widest && to - from == widest->second - widest->first && direction == Qt::RightToLeft;
+            if (longer || asLongFirst)
+                widest = std::pair(from, to);
+        };
+        int x = left;
+        for (const auto &[from, to] : std::as_const(taken)) {
+            consider(x, std::min(from, right));
+            x = std::max(x, to);
+        }
+        consider(x, right);
+        if (!widest)
+            continue;
+        const int width = widest->second - widest->first;
+        const int height = heightFor(width);
+        if (const QRect bar(widest->first, bottom - height, width, height); isFree(bar))
+            return bar;
     }
     return std::nullopt;
 }
@@ -365,10 +421,25 @@ private:
         return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height();
     }
 
+    // How wide the bar is with its message on one line.
+    int oneLineWidth() const
+    {
+        const auto *text = findChild<QLabel *>(QStringLiteral("snack-bar-message"));
+        int width = layout()->contentsMargins().left() + layout()->contentsMargins().right();
+        for (int i = 0; i < layout()->count(); ++i) {
+            QWidget *part = layout()->itemAt(i)->widget();
+            if (!part)
+                continue;
+            width += (i > 0 ? layout()->spacing() : 0)
+                     + (part == text ? text->fontMetrics().horizontalAdvance(text->text()) + 2 * text->margin() + 1 : part->sizeHint().width());
+        }
+        return width;
+    }
+
     // Where the rectangles of `actions` show in the host, each with the strips around it
-    // that hold little more than it; hidden ones, and those under a layer that covers the
-    // whole host, are left out.
-    QList<QRect> shownRects(const QList<QWidget *> &actions, qsizetype front)
+    // that hold little more than it (`withStrips`); hidden ones, and those under a layer that
+    // covers the whole host, are left out.
+    QList<QRect> shownRects(const QList<QWidget *> &actions, qsizetype front, bool withStrips = true)
     {
         const QObjectList &layers = _host->children();
         QList<QRect> rects;
@@ -383,8 +454,8 @@ private:
             QRect r = visibleIn(action, _host);
             if (r.isEmpty())
                 continue;
-            for (QWidget *strip = action->parentWidget(); strip && strip != _host && strip->height() <= action->height() + stripPadding;
-                 strip = strip->parentWidget())
+            for (QWidget *strip = withStrips ? action->parentWidget() : nullptr;
+                 strip && strip != _host && strip->height() <= action->height() + stripPadding; strip = strip->parentWidget())
                 r |= visibleIn(strip, _host);
             rects.append(r);
         }
@@ -392,9 +463,10 @@ private:
     }
 
     // At the bottom of the host, or as low as it stands there over nothing the owner presses
-    // or types into that shows (a sheet's own message beside the sheet first, then inside it,
-    // as the window has room); where there is no such place, over no button that stays in
-    // place and nothing marked, raised above each it would cover, the lowest first.
+    // or types into that shows, and over no text either where it finds room for that too (a
+    // sheet's own message beside the sheet first, then inside it, as the window has room);
+    // where there is no such place, over no button that stays in place and nothing marked,
+    // raised above each it would cover, the lowest first.
     void place()
     {
         if (!_host)
@@ -432,24 +504,37 @@ private:
 
         const QRect whole = _host->rect();
         const QList<QRect> reachable = shownRects(keptClearIn(_host, true), front);
-        const int wideWidth = std::max(0, whole.width() - 2 * margin);
-        const int wideHeight = heightFor(wideWidth);
-        if (const std::optional<int> bottom = lowestFreeBottom(whole, margin, wideWidth, wideHeight, reachable + panels)) {
-            setGeometry(margin, *bottom - wideHeight, wideWidth, wideHeight);
+        const QList<QRect> texts = shownRects(textsIn(_host), front, false);
+        const auto height = [this](int width) { return heightFor(width); };
+        const int narrowest = std::max(narrowestBar, oneLineWidth());
+        // Clear of the texts as well where there is room for that, across the whole width or,
+        // where only a narrower bar finds room, between them (not beside an open panel: there
+        // a message goes into the panel rather than over the scrim in a corner); else clear of
+        // what is reached alone, across the whole width.
+        const auto placeIn = [&](const QRect &area, const QList<QRect> &panelsThere) {
+            constexpr int across = std::numeric_limits<int>::max();
+            const QList<QRect> clearOfTexts = reachable + texts + panelsThere;
+            const std::pair<QList<QRect>, int> tries[] = {{clearOfTexts, across},
+                                                          {clearOfTexts, panelsThere.isEmpty() ? narrowest : across},
+                                                          {reachable + panelsThere, across}};
+            for (const auto &[kept, slimmest] : tries) {
+                if (const std::optional<QRect> bar = lowestFreePlace(area, slimmest, _host->layoutDirection(), height, kept)) {
+                    setGeometry(*bar);
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (placeIn(whole, panels))
             return;
-        }
 
         // No room beside the sheet: inside it.
         const QRect area = ownSurface && ownSurface->panel() ? ownSurface->panel()->geometry() : whole;
         const int w = std::max(0, area.width() - 2 * margin);
         const int h = heightFor(w);
         const int left = area.left() + margin;
-        if (ownSurface) {
-            if (const std::optional<int> bottom = lowestFreeBottom(area, left, w, h, reachable)) {
-                setGeometry(left, *bottom - h, w, h);
-                return;
-            }
-        }
+        if (ownSurface && placeIn(area, {}))
+            return;
 
         QList<QRect> actions = shownRects(keptClearIn(_host, false), front);
         std::sort(actions.begin(), actions.end(), [](const QRect &a, const QRect &b) { return a.bottom() > b.bottom(); });

@@ -30,7 +30,8 @@ struct SnackBarOptions {
 //
 // A bar never covers what the owner presses or types into where it can help it: at the foot
 // of its host, or as low as it finds room between the buttons, press targets, fields (with
-// their errors and counters) in sight, scrolling content included.
+// their errors and counters) in sight, scrolling content included; and where it finds room
+// between the texts in sight as well (every label that shows one), it covers none of them.
 class MySnackBar final {
 public:
     explicit MySnackBar(QWidget *context);

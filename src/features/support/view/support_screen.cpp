@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -480,6 +481,10 @@ void SupportScreen::_renderList()
     const int area = _area->width() > 0 ? _area->width() : width() - 32;
     _columns = (_wide && area >= kWideFrom) ? 2 : 1;
     if (_itemsRevision != _shownRevision || _columns != _shownColumns) {
+        // A card that goes with the focus in it (the delete button pressed) would hand the focus
+        // on down the list, and the list would scroll after it, to its end: the list keeps it.
+        if (const QWidget *focus = QApplication::focusWidget(); focus && _grid->parentWidget()->isAncestorOf(focus))
+            _scroll->setFocus(Qt::OtherFocusReason);
         while (QLayoutItem *item = _grid->takeAt(0)) {
             discard(item->widget());
             delete item;
