@@ -518,6 +518,22 @@ private Q_SLOTS:
         }
     }
 
+    // The whole request's limit counts from its start, redirects included: a chain of redirects,
+    // each answered well within the limit, ends as a time-out once the chain as a whole has run
+    // out of it (each hop 500 ms, six of them, against 2 s), not as the chain's last answer.
+    void aRedirectDoesNotRestartTheWholeLimit()
+    {
+        SimFixture f({ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout, 2000ms});
+        const QString path = QStringLiteral("/api/owner/v4/comments");
+        for (int hop = 0; hop < 6; ++hop) {
+            owner_sim::ScriptedAnswer redirect = SimFixture::answer(302, {}, 500);
+            redirect.headers.append({"Location", f.sim.baseUrl().resolved(QUrl(path)).toEncoded()});
+            f.sim.pushAnswer("GET", path, redirect);
+        }
+        QCOMPARE(QCoro::waitFor(endingOf(f.api->get(QStringLiteral("v4/comments")))),
+                 QStringLiteral("اتصال به سرور برقرار نشد (Timeout)"));
+    }
+
     // The simulator closes the connection once the request has arrived, on a connection kept alive
     // by an answer before it or on a new one. A request that changes data arrives once and fails as
     // a connection failure; a read may be asked again (Qt does, on either), which shows the drop is
