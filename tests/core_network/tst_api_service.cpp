@@ -14,7 +14,9 @@
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -104,6 +106,126 @@ public:
     std::vector<std::shared_ptr<QHttpServerResponder>> kept;
 };
 
+// A loopback server, plain or over TLS, that misbehaves while `stalling` is on: `silent`, it
+// neither answers a request nor reads a connection accepted meanwhile (over TLS the handshake
+// never finishes); `cutBody`, it answers each request with a head that promises 100 bytes and 12
+// of them, `cutHead` with the first 12 bytes of a head, then nothing on that connection, which is
+// kept. Otherwise it answers {"status":1}. Of the connections it misbehaved on in a round (as
+// `round` was then), `misbehaved(round)` counts all and `stalled(round)` those still open.
+class StallingServer : public QTcpServer {
+public:
+    enum class Stall { silent, cutBody, cutHead };
+
+    StallingServer(bool tls, Stall stall)
+        : _tls(tls)
+        , _stall(stall)
+    {
+        listen(QHostAddress::LocalHost, 0);
+    }
+
+    // What a client must trust to speak to it over TLS.
+    static QSslConfiguration tlsConfiguration()
+    {
+        const QString dir = qEnvironmentVariable("VELMORA_TEST_FIXTURES");
+        QFile certFile(dir + QStringLiteral("/selfsigned.crt"));
+        QFile keyFile(dir + QStringLiteral("/selfsigned.key"));
+        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+        if (certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly)) {
+            config.setLocalCertificate(QSslCertificate(certFile.readAll()));
+            config.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+        }
+        config.setPeerVerifyMode(QSslSocket::VerifyNone);
+        return config;
+    }
+
+    QUrl base() const
+    {
+        return QUrl(QStringLiteral("%1://127.0.0.1:%2/api/owner/").arg(_tls ? "https" : "http").arg(serverPort()));
+    }
+
+    [[nodiscard]] int misbehaved(int inRound) const { return int(_misbehaved.count(inRound)); }
+    [[nodiscard]] int stalled(int inRound) const { return int(_stalled.count(inRound)); }
+
+    bool stalling = true;
+    int round = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (stalling && _stall == Stall::silent) {
+            auto *held = new QTcpSocket(this);
+            held->setSocketDescriptor(descriptor);
+            _countWhileOpen(held);
+            return;
+        }
+        QTcpSocket *socket = nullptr;
+        if (_tls) {
+            auto *ssl = new QSslSocket(this);
+            ssl->setSslConfiguration(tlsConfiguration());
+            ssl->setSocketDescriptor(descriptor);
+            ssl->startServerEncryption();
+            socket = ssl;
+        } else {
+            socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+        }
+        auto pending = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QIODevice::readyRead, socket, [this, socket, pending] {
+            *pending += socket->readAll();
+            for (;;) {
+                const qsizetype end = pending->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                qsizetype length = 0;
+                for (const QByteArray &line : pending->left(end).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (pending->size() < end + 4 + length)
+                    return;
+                pending->remove(0, end + 4 + length);
+                const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+                if (!stalling) {
+                    socket->write(head + "Content-Length: 12\r\n\r\n{\"status\":1}");
+                    continue;
+                }
+                _countWhileOpen(socket);
+                if (_stall == Stall::cutBody)
+                    socket->write(head + "Content-Length: 100\r\n\r\n{\"status\":1,");
+                else if (_stall == Stall::cutHead)
+                    socket->write(head.left(12));
+                // Nothing more is read on it: it stays where it stopped.
+                QObject::disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
+                return;
+            }
+        });
+    }
+
+private:
+    void _countWhileOpen(QTcpSocket *socket)
+    {
+        _misbehaved.append(round);
+        _stalled.append(round);
+        QObject::connect(socket, &QAbstractSocket::disconnected, this, [this, inRound = round] { _stalled.removeOne(inRound); });
+    }
+
+    bool _tls;
+    Stall _stall;
+    QList<int> _misbehaved; // the round of each connection misbehaved on
+    QList<int> _stalled;    // those still open
+};
+
+// The process's default TLS configuration trusts the stalling server's certificate while it lives.
+struct TrustStallingServer {
+    QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    TrustStallingServer()
+    {
+        QSslConfiguration trusting = before;
+        trusting.addCaCertificate(StallingServer::tlsConfiguration().localCertificate());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustStallingServer() { QSslConfiguration::setDefaultConfiguration(before); }
+};
+
 struct Fixture {
     QNetworkAccessManager network;
     MemorySecureStore secure;
@@ -153,6 +275,14 @@ QCoro::Task<QString> endingOf(QCoro::Task<HttpResponse> task)
     } catch (const TimeoutError &) {
         co_return QStringLiteral("never ended");
     }
+}
+
+QCoro::Task<QStringList> endingsOf(std::vector<QCoro::Task<QString>> endings)
+{
+    QStringList out;
+    for (auto &ending : endings)
+        out.append(co_await std::move(ending));
+    co_return out;
 }
 
 // What happened, in order: "cleaned" when the sign-out clean-up ended, "answered" for each
@@ -322,6 +452,86 @@ private Q_SLOTS:
         QCOMPARE(ending, QStringLiteral("اتصال به سرور برقرار نشد (Timeout)"));
         f.answerNext(method, QStringLiteral("/api/owner/") + path, 200, R"({"status": 1})");
         QCOMPARE(QCoro::waitFor(endingOf(call())), QStringLiteral("answered"));
+    }
+
+    // Six requests at once to a server that stops on every connection it has (the TLS handshake
+    // never finished, or an answer cut short and the connection kept) each end on their time-out,
+    // and none leaves its connection to the next: once the server behaves, the next request goes
+    // out on a connection of its own and is answered, with the client's own limits. Qt counts a
+    // connection still being set up, whose request ended, as the one that will serve the next:
+    // a request on it waited for good.
+    void aTimedOutRequestLeavesNoConnectionToTheNext_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<int>("stall");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        using Stall = StallingServer::Stall;
+        const QString pending = QStringLiteral("v4/orders/today/pending");
+        const QString log = QStringLiteral("v4/log");
+        QTest::newRow("TLS handshakes never finished") << true << int(Stall::silent) << QByteArray("GET") << pending;
+        QTest::newRow("TLS, bodies cut after 12 bytes") << true << int(Stall::cutBody) << QByteArray("GET") << pending;
+        QTest::newRow("TLS, log answers cut after 12 bytes") << true << int(Stall::cutHead) << QByteArray("POST") << log;
+        QTest::newRow("requests never answered") << false << int(Stall::silent) << QByteArray("GET") << pending;
+        QTest::newRow("bodies cut after 12 bytes") << false << int(Stall::cutBody) << QByteArray("GET") << pending;
+        QTest::newRow("log answers cut after 12 bytes") << false << int(Stall::cutHead) << QByteArray("POST") << log;
+    }
+    void aTimedOutRequestLeavesNoConnectionToTheNext()
+    {
+        QFETCH(bool, tls);
+        QFETCH(int, stall);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        TrustStallingServer trust;
+        StallingServer server(tls, StallingServer::Stall(stall));
+        QNetworkAccessManager network;
+        MemorySecureStore secure;
+        TokenStorage tokens(secure);
+        AuthSession session;
+        ApiService api(network, server.base(), tokens, session);
+        auto call = [&](RequestOptions options) {
+            if (method == "POST")
+                return api.post(path, Json{{"level", "error"}}, options);
+            return api.get(path, {}, options);
+        };
+
+        // However long these limits are, the server never gets further.
+        RequestOptions quick;
+        quick.connectTimeout = 200ms;
+        quick.receiveTimeout = 200ms;
+        // The second time on a fresh connection of the client's own, which goes with the
+        // requests that gave up on it: nothing of it is left open.
+        for (int round = 1; round <= 2; ++round) {
+            server.stalling = true;
+            server.round = round;
+            std::vector<QCoro::Task<QString>> stalled;
+            for (int i = 0; i < 6; ++i)
+                stalled.push_back(endingOf(call(quick)));
+            const QStringList endings = QCoro::waitFor(endingsOf(std::move(stalled)));
+            QCOMPARE(endings, QStringList(6, QStringLiteral("اتصال به سرور برقرار نشد (Timeout)")));
+            QVERIFY(server.misbehaved(round) > 0);
+            if (round == 2)
+                QTRY_COMPARE_WITH_TIMEOUT(server.stalled(round), 0, 30000);
+
+            server.stalling = false;
+            QCOMPARE(QCoro::waitFor(endingOf(call({}))), QStringLiteral("answered"));
+        }
+    }
+
+    // The whole request's limit counts from its start, redirects included: a chain of redirects,
+    // each answered well within the limit, ends as a time-out once the chain as a whole has run
+    // out of it (each hop 500 ms, six of them, against 2 s), not as the chain's last answer.
+    void aRedirectDoesNotRestartTheWholeLimit()
+    {
+        SimFixture f({ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout, 2000ms});
+        const QString path = QStringLiteral("/api/owner/v4/comments");
+        for (int hop = 0; hop < 6; ++hop) {
+            owner_sim::ScriptedAnswer redirect = SimFixture::answer(302, {}, 500);
+            redirect.headers.append({"Location", f.sim.baseUrl().resolved(QUrl(path)).toEncoded()});
+            f.sim.pushAnswer("GET", path, redirect);
+        }
+        QCOMPARE(QCoro::waitFor(endingOf(f.api->get(QStringLiteral("v4/comments")))),
+                 QStringLiteral("اتصال به سرور برقرار نشد (Timeout)"));
     }
 
     // The simulator closes the connection once the request has arrived, on a connection kept alive

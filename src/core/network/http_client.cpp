@@ -1,5 +1,6 @@
 #include "core/network/http_client.h"
 
+#include "core/network/network_lanes.h"
 #include "core/network/reply_end.h"
 
 #include <QDebug>
@@ -36,7 +37,7 @@ QString encodeQuery(const QueryParams &query)
 }
 
 HttpClient::HttpClient(QNetworkAccessManager &network, QUrl baseUrl, HttpTimeouts timeouts)
-    : _network(network)
+    : _lanes(&NetworkLanes::of(network))
     , _baseUrl(std::move(baseUrl))
     , _timeouts(timeouts)
 {
@@ -221,16 +222,21 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
         if (multipart)
             request.setRawHeader("MIME-Version", "1.0");
+        if (!_lanes)
+            throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("the network access manager was closed"));
+        // Held until the reply below is gone: a manager given up on goes with its last request.
+        const NetworkLanes::Use lane = _lanes->take();
+        QNetworkAccessManager &network = *lane.manager();
         QNetworkReply *raw = nullptr;
         if (changesData(method)) {
             QIODevice *once = sendOnceBody(content);
             request.setHeader(QNetworkRequest::ContentLengthHeader, content.size());
-            raw = _network.sendCustomRequest(request, method, once);
+            raw = network.sendCustomRequest(request, method, once);
             once->setParent(raw);
         } else if (hasContent) {
-            raw = _network.sendCustomRequest(request, method, content);
+            raw = network.sendCustomRequest(request, method, content);
         } else {
-            raw = _network.sendCustomRequest(request, method);
+            raw = network.sendCustomRequest(request, method);
         }
         std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(raw, [](QNetworkReply *r) { r->deleteLater(); });
 
@@ -301,8 +307,12 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         QObject::disconnect(raw, nullptr, nullptr, nullptr);
         QObject::disconnect(cancelled);
 
-        if (endedBy)
+        if (endedBy) {
+            // Whatever connection this request waited for or was answered on may never serve again.
+            if (*endedBy != TransportFailureKind::cancel && *endedBy != TransportFailureKind::badCertificate && _lanes)
+                _lanes->giveUp(lane);
             throw TransportFailure(*endedBy, raw->errorString());
+        }
 
         const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {

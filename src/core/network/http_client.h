@@ -3,6 +3,7 @@
 #include "core/network/http_types.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QUrl>
 
 #include <QCoro/QCoroTask>
@@ -10,6 +11,8 @@
 #include <memory>
 
 namespace velmora {
+
+class NetworkLanes;
 
 // Time limits of a client; none = wait as long as it takes. `receive` counts the silence
 // between two pieces of the answer, so an answer that comes a byte at a time never runs it
@@ -24,7 +27,8 @@ struct HttpTimeouts {
 
 // One configured HTTP client: a base address, the JSON headers, its own time-out timers
 // (Qt's transfer time-out cannot tell a time-out from a cancel) and 200..299 as the
-// valid statuses. Anything else is thrown as a TransportFailure.
+// valid statuses. Anything else is thrown as a TransportFailure. A request that ends on a
+// time-out leaves no connection to later ones: they go out on fresh connections (NetworkLanes).
 class HttpClient {
 public:
     HttpClient(QNetworkAccessManager &network, QUrl baseUrl, HttpTimeouts timeouts);
@@ -38,7 +42,7 @@ public:
                                    QPointer<CancelToken> cancel);
 
 private:
-    QNetworkAccessManager &_network;
+    QPointer<NetworkLanes> _lanes;
     QUrl _baseUrl;
     HttpTimeouts _timeouts;
 };
