@@ -1,4 +1,5 @@
 #include "core/platform/preference_store.h"
+#include "support/small_disk.h"
 #include "core/services/window/desktop_window_state_controller.h"
 #include "support/manual_timer.h"
 
@@ -208,6 +209,35 @@ private Q_SLOTS:
         QFETCH(QList<QRectF>, displays);
         QFETCH(QRectF, expected);
         QCOMPARE(normalizeDesktopWindowBounds(bounds, displays), expected);
+    }
+
+    // The disk full when the bounds are saved: none of the four values is written, neither
+    // then nor with a later write; the store gives the bounds saved before.
+    void fullDiskKeepsTheSavedBoundsWhole()
+    {
+        VELMORA_REQUIRE_SMALL_DISK();
+        test::SmallDisk disk;
+        QVERIFY(disk.isValid());
+        const QString path = disk.filePath(QStringLiteral("preferences.ini"));
+        _prefs = std::make_unique<PreferenceStore>(path);
+        saveBounds(100, 100, 800, 600);
+        auto c = tracking();
+        QVERIFY(disk.fill());
+        _window->rect = QRectF(300, 200, 900, 700);
+        c->onWindowResized();
+        QTRY_COMPARE(_window->boundsReads, 1);
+        QCOMPARE(savedBounds(), QRectF(100, 100, 800, 600));
+        disk.free();
+        QVERIFY(_prefs->setBool(window_prefs::kMaximized, false));
+        QCOMPARE(savedBounds(), QRectF(100, 100, 800, 600));
+        _prefs = std::make_unique<PreferenceStore>(path);
+        QCOMPARE(savedBounds(), QRectF(100, 100, 800, 600));
+        // With room, the next save is taken whole.
+        c = tracking();
+        _window->rect = QRectF(310, 210, 910, 710);
+        c->onWindowResized();
+        QTRY_COMPARE(_window->boundsReads, 1);
+        QCOMPARE(savedBounds(), QRectF(310, 210, 910, 710));
     }
 
     void firstStartUsesDefaultSizeCentred()

@@ -152,10 +152,12 @@ void DesktopWindowStateController::_saveBounds()
         if (_window.isMaximized() || _window.isFullScreen() || _window.isMinimized())
             return;
         const QRectF b = _window.bounds();
-        bool ok = _preferences.setDouble(window_prefs::kLeft, b.left());
-        ok = _preferences.setDouble(window_prefs::kTop, b.top()) && ok;
-        ok = _preferences.setDouble(window_prefs::kWidth, b.width()) && ok;
-        ok = _preferences.setDouble(window_prefs::kHeight, b.height()) && ok;
+        // One write: a disk that takes only part of it would pair one save's corner with
+        // another's size.
+        const bool ok = _preferences.setDoubles({{window_prefs::kLeft, b.left()},
+                                                 {window_prefs::kTop, b.top()},
+                                                 {window_prefs::kWidth, b.width()},
+                                                 {window_prefs::kHeight, b.height()}});
         if (!ok)
             qWarning().noquote() << "window: saving the bounds failed";
     } catch (const std::exception &e) {
