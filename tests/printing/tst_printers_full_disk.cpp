@@ -18,7 +18,6 @@
 #include "core/platform/secure_store.h"
 #include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
-#include "core/session/user.h"
 #include "features/printing/bloc/printers_cubit.h"
 #include "features/printing/data/printer_records.h"
 #include "features/printing/data/printer_repository_impl.h"
@@ -139,11 +138,7 @@ private Q_SLOTS:
         secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = _sim.signIn();
         auto &session = _registry.get<AuthSession>();
         session.setHasToken(true);
-        auto user = std::make_shared<User>();
-        user->role = QStringLiteral("owner");
-        session.setUser(user);
-        _router = std::make_unique<AppRouter>(session, appRoutes(_registry, AppRouteHolders{}),
-                                              AppRouterOptions{{}, false});
+        _router = test_support::ownerRouter(session, _registry, nullptr);
         _window = test_support::showInWindow(_router->view(), QSize(1000, 760));
         _window->setLayoutDirection(Qt::RightToLeft);
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -89,8 +90,9 @@ class TestWindowPlaceAcrossStarts : public QObject {
     Q_OBJECT
 
     QTemporaryDir _dir;
-    QProcess _xvfb;
-    QProcess _wm;
+    // Made afresh for each display, so that nothing read from one server is taken for the next.
+    std::unique_ptr<QProcess> _xvfb;
+    std::unique_ptr<QProcess> _wm;
     QString _display;
     std::unique_ptr<owner_sim::Simulator> _sim;
     quint16 _port = 0;
@@ -168,42 +170,60 @@ class TestWindowPlaceAcrossStarts : public QObject {
         return frame;
     }
 
-    // A display of that size with the window manager on it, instead of the one running.
+    // A display of that size with the window manager on it, instead of the one running. Now and
+    // then, on this loaded machine, an openbox started on a fresh server never takes it over:
+    // the server and the window manager are then started afresh, a few times at most.
     void startDisplay(QSize size)
     {
-        stopDisplay();
-        _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, 20000));
-        _display = QLatin1Char(':') + QString::fromLatin1(_xvfb.readLine().trimmed());
+        QString told;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            stopDisplay();
+            _xvfb = std::make_unique<QProcess>();
+            _wm = std::make_unique<QProcess>();
+            _xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                  QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QVERIFY(QTest::qWaitFor([this] { return _xvfb->canReadLine(); }, 20000));
+            _display = QLatin1Char(':') + QString::fromLatin1(_xvfb->readLine().trimmed());
 
-        // The window manager with its own settings (none of the machine's): the default frame.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _display);
-        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("wm-home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("wm-home/.config")));
-        _wm.setProcessEnvironment(environment);
-        _wm.setProcessChannelMode(QProcess::MergedChannels);
-        _wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(_wm.waitForStarted(10000));
-        // Running once it announces itself on the root window.
-        QVERIFY(QTest::qWaitFor(
-            [this] {
-                return runOn(_display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains("window id");
-            },
-            20000));
+            // The window manager with its own settings (none of the machine's): the default frame.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), _display);
+            environment.insert(QStringLiteral("HOME"), path(QStringLiteral("wm-home")));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("wm-home/.config")));
+            _wm->setProcessEnvironment(environment);
+            _wm->setProcessChannelMode(QProcess::MergedChannels);
+            _wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QVERIFY(_wm->waitForStarted(10000));
+            // Running once it announces itself on the root window.
+            if (QTest::qWaitFor(
+                    [this] {
+                        return runOn(_display, QStringLiteral("xprop"),
+                                     {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                            .contains("window id");
+                    },
+                    20000))
+                return;
+            qInfo("no window manager on %s after 20 s; the display starts again", qPrintable(_display));
+            told += QStringLiteral("attempt %1 on %2: %3\n").arg(attempt).arg(_display, QString::fromLocal8Bit(_wm->readAll()));
+        }
+        QFAIL(qPrintable(QStringLiteral("no window manager took the display over:\n") + told));
     }
 
     void stopDisplay()
     {
-        for (QProcess *p : {&_wm, &_xvfb}) {
-            if (p->state() == QProcess::NotRunning)
+        // Asked to end, the server takes its lock and socket away with it.
+        for (QProcess *p : {_wm.get(), _xvfb.get()}) {
+            if (!p || p->state() == QProcess::NotRunning)
                 continue;
-            p->kill();
-            p->waitForFinished(3000);
+            p->terminate();
+            if (!p->waitForFinished(10000)) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
         }
+        _wm.reset();
+        _xvfb.reset();
         _display.clear();
     }
 
