@@ -238,6 +238,42 @@ private Q_SLOTS:
         QVERIFY(!_store->contains(QStringLiteral("printers")));
     }
 
+    // The store refuses one write of a save (a full disk): the save is told as failed exactly
+    // when a restart does not find the new list, so a list told as not saved never turns up.
+    void save_refusedAtOneWrite_data()
+    {
+        QTest::addColumn<int>("write"); // 1 pending, 2 backup(old), 3 main, 4 backup(new)
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("pending") << 1 << false;
+        QTest::newRow("old backup") << 2 << false;
+        QTest::newRow("main") << 3 << false;
+        QTest::newRow("new backup") << 4 << true;
+    }
+    void save_refusedAtOneWrite()
+    {
+        QFETCH(int, write);
+        QFETCH(bool, saved);
+        const QString oldList = listOf({"old"});
+        const QString newList = listOf({"new", "second"});
+        {
+            PrinterStoragePrefs storage(*_store);
+            printing_test::waitOrThrow(storage.savePrinters(oldList));
+        }
+        int n = 0;
+        PrinterStoragePrefs refusing(*_store, [&](PreferenceStore &s, const QString &key, const QString &text) {
+            return ++n == write ? false : s.setString(key, text);
+        });
+        bool told = true;
+        try {
+            printing_test::waitOrThrow(refusing.savePrinters(newList));
+        } catch (const PrinterPersistError &) {
+            told = false;
+        }
+        QCOMPARE(told, saved);
+        PrinterStoragePrefs restarted(reopen());
+        QCOMPARE(restarted.loadPrinters().value_or(QString()), saved ? newList : oldList);
+    }
+
     void ensureBackup_data()
     {
         QTest::addColumn<QVariant>("main");

@@ -1,4 +1,5 @@
 #include "core/platform/preference_store.h"
+#include "support/small_disk.h"
 #include "core/services/window/desktop_window_state_controller.h"
 #include "support/manual_timer.h"
 
@@ -36,6 +37,7 @@ public:
     bool setBoundsFails = false;
 
     QRectF rect{10, 10, 640, 480};
+    QMarginsF frame; // what the window manager's frame adds; none until framed
     QSizeF minimum;
     bool maximized = false;
     bool fullScreen = false;
@@ -69,6 +71,7 @@ public:
             self->lastReadMs = stopwatch->elapsed();
         return rect;
     }
+    QMarginsF frameMargins() const override { return frame; }
     void setBounds(const QRectF &b) override
     {
         if (setBoundsFails)
@@ -208,6 +211,94 @@ private Q_SLOTS:
         QFETCH(QList<QRectF>, displays);
         QFETCH(QRectF, expected);
         QCOMPARE(normalizeDesktopWindowBounds(bounds, displays), expected);
+    }
+
+    // With the window manager's frame around the content (here 1 px borders under a 24 px
+    // title bar): the whole frame stands on the display; bounds are its corner and the
+    // content's size.
+    void normalizationCountsTheFrame_data()
+    {
+        QTest::addColumn<QRectF>("bounds");
+        QTest::addColumn<QList<QRectF>>("displays");
+        QTest::addColumn<QRectF>("expected");
+        const QList<QRectF> small{QRectF(0, 0, 1024, 768)};
+        QTest::newRow("saved low on a larger screen") << QRectF(560, 220, 1000, 650) << small
+                                                      << QRectF(22, 93, 1000, 650);
+        QTest::newRow("exactly fits with its frame") << QRectF(22, 93, 1000, 650) << small << QRectF(22, 93, 1000, 650);
+        QTest::newRow("content as tall as the screen") << QRectF(0, 0, 1024, 768) << small << QRectF(0, 0, 1022, 743);
+        QTest::newRow("frame reaching past the right edge") << QRectF(100, 0, 1000, 500) << small
+                                                            << QRectF(22, 0, 1000, 500);
+        QTest::newRow("second display: its own edges")
+            << QRectF(1900, 700, 800, 600) << QList<QRectF>{kPrimaryArea, kSecondaryArea} << QRectF(1920, 700, 800, 600);
+        QTest::newRow("screen lower than 500 with the frame")
+            << QRectF(0, 0, 600, 600) << QList<QRectF>{QRectF(0, 0, 800, 480)} << QRectF(0, 0, 600, 455);
+    }
+    void normalizationCountsTheFrame()
+    {
+        QFETCH(QRectF, bounds);
+        QFETCH(QList<QRectF>, displays);
+        QFETCH(QRectF, expected);
+        QCOMPARE(normalizeDesktopWindowBounds(bounds, displays, QMarginsF(1, 24, 1, 1)), expected);
+    }
+
+    // Restored before the window manager framed it, the window learns its frame after the first
+    // show: it moves up (or gets smaller) only where the frame reaches past the display.
+    void framedWindowComesOnTheDisplay_data()
+    {
+        QTest::addColumn<QRectF>("saved");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<QRectF>("after");
+        QTest::newRow("foot below the screen: moved up") << QRectF(560, 220, 1000, 650) << false << QRectF(22, 93, 1000, 650);
+        QTest::newRow("as tall as the screen: made lower") << QRectF(0, 0, 1000, 768) << false << QRectF(0, 0, 1000, 743);
+        QTest::newRow("on the screen: left alone") << QRectF(10, 10, 900, 600) << false << QRectF(10, 10, 900, 600);
+        QTest::newRow("maximised: left to the window manager") << QRectF(560, 220, 1000, 650) << true << QRectF(24, 118, 1000, 650);
+    }
+    void framedWindowComesOnTheDisplay()
+    {
+        QFETCH(QRectF, saved);
+        QFETCH(bool, maximized);
+        QFETCH(QRectF, after);
+        _window->primary = display(QStringLiteral("primary"), QRectF(0, 0, 1024, 768));
+        _window->all = {*_window->primary};
+        saveBounds(saved.left(), saved.top(), saved.width(), saved.height());
+        _prefs->setBool(window_prefs::kMaximized, maximized);
+        DesktopWindowStateController c(*_window, *_prefs, 20ms);
+        c.onWindowFramed(); // before restore: nothing to fit yet
+        QCOMPARE(_window->calls, QStringList{});
+        c.restore();
+        _window->calls.clear();
+        _window->frame = QMarginsF(1, 24, 1, 1);
+        c.onWindowFramed();
+        QCOMPARE(_window->rect, after);
+    }
+
+    // The disk full when the bounds are saved: none of the four values is written, neither
+    // then nor with a later write; the store gives the bounds saved before.
+    void fullDiskKeepsTheSavedBoundsWhole()
+    {
+        VELMORA_REQUIRE_SMALL_DISK();
+        test::SmallDisk disk;
+        QVERIFY(disk.isValid());
+        const QString path = disk.filePath(QStringLiteral("preferences.ini"));
+        _prefs = std::make_unique<PreferenceStore>(path);
+        saveBounds(100, 100, 800, 600);
+        auto c = tracking();
+        QVERIFY(disk.fill());
+        _window->rect = QRectF(300, 200, 900, 700);
+        c->onWindowResized();
+        QTRY_COMPARE(_window->boundsReads, 1);
+        QCOMPARE(savedBounds(), QRectF(100, 100, 800, 600));
+        disk.free();
+        QVERIFY(_prefs->setBool(window_prefs::kMaximized, false));
+        QCOMPARE(savedBounds(), QRectF(100, 100, 800, 600));
+        _prefs = std::make_unique<PreferenceStore>(path);
+        QCOMPARE(savedBounds(), QRectF(100, 100, 800, 600));
+        // With room, the next save is taken whole.
+        c = tracking();
+        _window->rect = QRectF(310, 210, 910, 710);
+        c->onWindowResized();
+        QTRY_COMPARE(_window->boundsReads, 1);
+        QCOMPARE(savedBounds(), QRectF(310, 210, 910, 710));
     }
 
     void firstStartUsesDefaultSizeCentred()

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -89,8 +90,9 @@ class TestWindowPlaceAcrossStarts : public QObject {
     Q_OBJECT
 
     QTemporaryDir _dir;
-    QProcess _xvfb;
-    QProcess _wm;
+    // Made afresh for each display, so that nothing read from one server is taken for the next.
+    std::unique_ptr<QProcess> _xvfb;
+    std::unique_ptr<QProcess> _wm;
     QString _display;
     std::unique_ptr<owner_sim::Simulator> _sim;
     quint16 _port = 0;
@@ -168,6 +170,63 @@ class TestWindowPlaceAcrossStarts : public QObject {
         return frame;
     }
 
+    // A display of that size with the window manager on it, instead of the one running. Now and
+    // then, on this loaded machine, an openbox started on a fresh server never takes it over:
+    // the server and the window manager are then started afresh, a few times at most.
+    void startDisplay(QSize size)
+    {
+        QString told;
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            stopDisplay();
+            _xvfb = std::make_unique<QProcess>();
+            _wm = std::make_unique<QProcess>();
+            _xvfb->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                                  QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                                                  QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            QVERIFY(QTest::qWaitFor([this] { return _xvfb->canReadLine(); }, 20000));
+            _display = QLatin1Char(':') + QString::fromLatin1(_xvfb->readLine().trimmed());
+
+            // The window manager with its own settings (none of the machine's): the default frame.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("DISPLAY"), _display);
+            environment.insert(QStringLiteral("HOME"), path(QStringLiteral("wm-home")));
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("wm-home/.config")));
+            _wm->setProcessEnvironment(environment);
+            _wm->setProcessChannelMode(QProcess::MergedChannels);
+            _wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+            QVERIFY(_wm->waitForStarted(10000));
+            // Running once it announces itself on the root window.
+            if (QTest::qWaitFor(
+                    [this] {
+                        return runOn(_display, QStringLiteral("xprop"),
+                                     {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                            .contains("window id");
+                    },
+                    20000))
+                return;
+            qInfo("no window manager on %s after 20 s; the display starts again", qPrintable(_display));
+            told += QStringLiteral("attempt %1 on %2: %3\n").arg(attempt).arg(_display, QString::fromLocal8Bit(_wm->readAll()));
+        }
+        QFAIL(qPrintable(QStringLiteral("no window manager took the display over:\n") + told));
+    }
+
+    void stopDisplay()
+    {
+        // Asked to end, the server takes its lock and socket away with it.
+        for (QProcess *p : {_wm.get(), _xvfb.get()}) {
+            if (!p || p->state() == QProcess::NotRunning)
+                continue;
+            p->terminate();
+            if (!p->waitForFinished(10000)) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+        _wm.reset();
+        _xvfb.reset();
+        _display.clear();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -180,27 +239,8 @@ private Q_SLOTS:
             QSKIP("Xvfb, openbox, xdotool, xwininfo or xprop is missing here; scripts/setup installs them");
         }
         QVERIFY(_dir.isValid());
-        _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        QVERIFY(QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, 20000));
-        _display = QLatin1Char(':') + QString::fromLatin1(_xvfb.readLine().trimmed());
-
-        // The window manager with its own settings (none of the machine's): the default frame.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), _display);
-        environment.insert(QStringLiteral("HOME"), path(QStringLiteral("wm-home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("wm-home/.config")));
-        _wm.setProcessEnvironment(environment);
-        _wm.setProcessChannelMode(QProcess::MergedChannels);
-        _wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-        QVERIFY(_wm.waitForStarted(10000));
-        // Running once it announces itself on the root window.
-        QVERIFY(QTest::qWaitFor(
-            [this] {
-                return runOn(_display, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                    .contains("window id");
-            },
-            20000));
+        startDisplay(QSize(1400, 900));
+        QVERIFY(!_display.isEmpty());
 
         _sim = std::make_unique<owner_sim::Simulator>();
         _port = _sim->start(0);
@@ -210,10 +250,7 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         _sim.reset();
-        _wm.kill();
-        _wm.waitForFinished(3000);
-        _xvfb.kill();
-        _xvfb.waitForFinished(3000);
+        stopDisplay();
     }
 
     void init() { QDir(path(QStringLiteral("data"))).removeRecursively(); }
@@ -257,6 +294,53 @@ private Q_SLOTS:
             QVERIFY(frames[0].width() >= int(saved.width()) && frames[0].width() < int(saved.width()) + 40);
             QVERIFY(frames[0].height() > int(saved.height()) && frames[0].height() < int(saved.height()) + 60);
         }
+    }
+
+    // Bounds saved on a large screen, the next start on a smaller one: the whole frame, title
+    // bar and foot, comes back on the screen, its content as large as fits; the start after
+    // that keeps it there.
+    void frameComesBackOnASmallerScreen_data()
+    {
+        QTest::addColumn<QRectF>("saved");
+        QTest::addColumn<QSize>("smaller");
+        QTest::newRow("low on the large screen") << QRectF(560, 220, 1000, 650) << QSize(1024, 768);
+        QTest::newRow("taller than the small screen") << QRectF(300, 20, 1000, 850) << QSize(1024, 768);
+    }
+    void frameComesBackOnASmallerScreen()
+    {
+        QFETCH(QRectF, saved);
+        QFETCH(QSize, smaller);
+        startDisplay(QSize(1600, 900));
+        {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            preferences.setValue(kLeft, saved.left());
+            preferences.setValue(kTop, saved.top());
+            preferences.setValue(kWidth, saved.width());
+            preferences.setValue(kHeight, saved.height());
+        }
+        const std::optional<QRect> large = frameOfOneStart();
+        QVERIFY2(large, "no framed window whose bounds were saved on the large screen");
+        qInfo("on 1600x900: frame %d,%d %dx%d", large->x(), large->y(), large->width(), large->height());
+        QCOMPARE(large->topLeft(), saved.topLeft().toPoint());
+
+        startDisplay(smaller);
+        const QRect screen(QPoint(0, 0), smaller);
+        QList<QRect> frames;
+        for (int start = 1; start <= 2; ++start) {
+            const std::optional<QRect> frame = frameOfOneStart();
+            QVERIFY2(frame, qPrintable(QStringLiteral("start %1 on the smaller screen: no framed window whose bounds were saved").arg(start)));
+            qInfo("on %dx%d, start %d: frame %d,%d %dx%d", smaller.width(), smaller.height(), start, frame->x(), frame->y(),
+                  frame->width(), frame->height());
+            QVERIFY2(screen.contains(*frame), "the frame reaches past the screen");
+            frames << *frame;
+        }
+        QCOMPARE(frames[1], frames[0]);
+        // As large as fits: the width the owner chose, and the height up to the screen's.
+        const int decorationWidth = large->width() - int(saved.width());
+        const int decorationHeight = large->height() - int(saved.height());
+        QCOMPARE(frames[0].width(), int(saved.width()) + decorationWidth);
+        QCOMPARE(frames[0].height(), std::min(int(saved.height()) + decorationHeight, smaller.height()));
+        startDisplay(QSize(1400, 900));
     }
 };
 

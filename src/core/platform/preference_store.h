@@ -1,17 +1,24 @@
 #pragma once
 
-#include <QSettings>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace velmora {
 
 // The key-value preference store: an INI file in the application data folder (tests use
-// a temporary folder). Each write is flushed at once, so a crash loses nothing written.
+// a temporary folder). Every write replaces the whole file at once (a new file renamed over
+// it), so a crash or a full disk leaves either the old file or the new one. Each write
+// succeeds or fails on its own: one that failed leaves nothing behind, neither in the file
+// nor in what the store gives, and is never written later; the next write is tried afresh.
+// A write starts from the file as it is on disk, under the file's lock, so that a change
+// another process made meanwhile is kept.
 class PreferenceStore {
 public:
     explicit PreferenceStore(const QString &filePath);
@@ -20,6 +27,7 @@ public:
     PreferenceStore &operator=(const PreferenceStore &) = delete;
 
     // Opens the store in the configured folder (AppConfig::dataDir, else the app data folder).
+    // Throws when the file is there but cannot be read.
     [[nodiscard]] static std::unique_ptr<PreferenceStore> openDefault();
 
     [[nodiscard]] QString filePath() const;
@@ -38,12 +46,20 @@ public:
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);
     bool setStringList(const QString &key, const QStringList &value);
+    // Several values in one write: all of them reach the file, or none.
+    bool setDoubles(const QList<std::pair<QString, double>> &values);
     bool remove(const QString &key);
 
 private:
-    bool _write(const QString &key, const QVariant &value);
-    std::unique_ptr<QSettings> _settings;
-};
+    using Values = QMap<QString, QVariant>;
+    enum class ReadOutcome { read, absent, unreadable };
 
+    [[nodiscard]] ReadOutcome _readFile(Values &values, QByteArray *text = nullptr, bool *wellFormed = nullptr) const;
+    bool _write(const std::function<void(Values &)> &change);
+
+    QString _path;
+    Values _values; // what the file held when it was last read or written
+    bool _openedCleanly = true;
+};
 
 } // namespace velmora

@@ -84,6 +84,26 @@ QRectF QtWindowControl::bounds() const
     return QRectF(QPointF(w.pos()), QSizeF(w.size()));
 }
 
+QMarginsF QtWindowControl::frameMargins() const
+{
+    const QWidget &w = _widget();
+    const QRect outer = w.frameGeometry();
+    const QRect inner = w.geometry();
+    return QMarginsF(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+}
+
+void QtWindowControl::_checkFrame()
+{
+    // The window manager frames the window after it is shown; the move that places its
+    // content inside the frame is the first event that knows the frame.
+    const QMarginsF frame = frameMargins();
+    if (frame == _frame)
+        return;
+    _frame = frame;
+    _notify(&WindowListener::onWindowFramed);
+}
+
 void QtWindowControl::setBounds(const QRectF &bounds)
 {
     QWidget &w = _widget();
@@ -171,9 +191,11 @@ bool QtWindowControl::eventFilter(QObject *watched, QEvent *event)
         return false;
     switch (event->type()) {
     case QEvent::Move:
+        _checkFrame();
         _notify(&WindowListener::onWindowMove);
         break;
     case QEvent::Resize:
+        _checkFrame();
         _notify(&WindowListener::onWindowResize);
         break;
     case QEvent::WindowStateChange: {

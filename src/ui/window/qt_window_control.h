@@ -25,6 +25,7 @@ public:
     [[nodiscard]] QList<DisplayInfo> displays() const override;
 
     [[nodiscard]] QRectF bounds() const override;
+    [[nodiscard]] QMarginsF frameMargins() const override;
     void setBounds(const QRectF &bounds) override;
     void setMinimumSize(const QSizeF &size) override;
     void center() override;
@@ -47,9 +48,11 @@ private:
     [[nodiscard]] QWidget &_widget() const;
     template<typename F>
     void _notify(F method);
+    void _checkFrame();
 
     QPointer<QWidget> _window;
     QList<WindowListener *> _listeners;
+    QMarginsF _frame; // as last told to the listeners
 };
 
 } // namespace velmora

@@ -32,28 +32,34 @@ QRectF visibleArea(const DisplayInfo &d)
 
 } // namespace
 
-QRectF normalizeDesktopWindowBounds(const QRectF &bounds, const QList<QRectF> &displays)
+QRectF normalizeDesktopWindowBounds(const QRectF &bounds, const QList<QRectF> &displays, const QMarginsF &frame)
 {
     const qreal w = bounds.width();
     const qreal h = bounds.height();
     if (displays.isEmpty())
         return QRectF(bounds.left(), bounds.top(), std::max(w, kMinimumWindowSide), std::max(h, kMinimumWindowSide));
 
+    const qreal frameWidth = frame.left() + frame.right();
+    const qreal frameHeight = frame.top() + frame.bottom();
+    const QRectF outer(bounds.topLeft(), QSizeF(w + frameWidth, h + frameHeight));
     QRectF area = displays.first();
     for (const QRectF &d : displays) {
-        if (overlap(bounds.left(), bounds.right(), d.left(), d.right()) >= kMinimumDisplayOverlap
-            && overlap(bounds.top(), bounds.bottom(), d.top(), d.bottom()) >= kMinimumDisplayOverlap) {
+        if (overlap(outer.left(), outer.right(), d.left(), d.right()) >= kMinimumDisplayOverlap
+            && overlap(outer.top(), outer.bottom(), d.top(), d.bottom()) >= kMinimumDisplayOverlap) {
             area = d;
             break;
         }
     }
 
-    const qreal leastWidth = std::min(kMinimumWindowSide, area.width());
-    const qreal leastHeight = std::min(kMinimumWindowSide, area.height());
-    const qreal width = clampTo(w, leastWidth, area.width());
-    const qreal height = clampTo(h, leastHeight, area.height());
-    const qreal left = clampTo(bounds.left(), area.left(), area.right() - width);
-    const qreal top = clampTo(bounds.top(), area.top(), area.bottom() - height);
+    // The content the area holds inside the frame.
+    const qreal roomWidth = std::max<qreal>(0, area.width() - frameWidth);
+    const qreal roomHeight = std::max<qreal>(0, area.height() - frameHeight);
+    const qreal leastWidth = std::min(kMinimumWindowSide, roomWidth);
+    const qreal leastHeight = std::min(kMinimumWindowSide, roomHeight);
+    const qreal width = clampTo(w, leastWidth, roomWidth);
+    const qreal height = clampTo(h, leastHeight, roomHeight);
+    const qreal left = clampTo(bounds.left(), area.left(), area.right() - width - frameWidth);
+    const qreal top = clampTo(bounds.top(), area.top(), area.bottom() - height - frameHeight);
     return QRectF(left, top, width, height);
 }
 
@@ -76,16 +82,37 @@ void DesktopWindowStateController::restore()
 
     const QPointF origin = displays.isEmpty() ? QPointF(0, 0) : displays.first().topLeft();
     const QRectF wanted = saved.value_or(QRectF(origin, kDefaultWindowSize));
-    const QRectF normalized = normalizeDesktopWindowBounds(wanted, displays);
-
-    _window.setMinimumSize(QSizeF(std::min(kMinimumWindowSide, normalized.width()),
-                                  std::min(kMinimumWindowSide, normalized.height())));
-    _window.setBounds(normalized);
+    // Before its first show the window has no frame yet; onWindowFramed fits it once it has.
+    _apply(normalizeDesktopWindowBounds(wanted, displays, _window.frameMargins()));
     if (!saved)
         _window.center();
     if (_preferences.getBool(window_prefs::kMaximized).value_or(false))
         _window.maximize();
     _restoring = false;
+}
+
+void DesktopWindowStateController::_apply(const QRectF &bounds)
+{
+    _window.setMinimumSize(
+        QSizeF(std::min(kMinimumWindowSide, bounds.width()), std::min(kMinimumWindowSide, bounds.height())));
+    _window.setBounds(bounds);
+}
+
+void DesktopWindowStateController::onWindowFramed()
+{
+    // Runs from a window event: nothing may escape into the event loop.
+    try {
+        if (_restoring || _window.isMaximized() || _window.isFullScreen() || _window.isMinimized())
+            return;
+        const QRectF current = _window.bounds();
+        const QRectF fitted = normalizeDesktopWindowBounds(current, _readVisibleBounds(), _window.frameMargins());
+        if (fitted != current)
+            _apply(fitted);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "window: fitting the frame onto the display failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "window: fitting the frame onto the display failed";
+    }
 }
 
 void DesktopWindowStateController::onWindowMaximize()
@@ -152,10 +179,12 @@ void DesktopWindowStateController::_saveBounds()
         if (_window.isMaximized() || _window.isFullScreen() || _window.isMinimized())
             return;
         const QRectF b = _window.bounds();
-        bool ok = _preferences.setDouble(window_prefs::kLeft, b.left());
-        ok = _preferences.setDouble(window_prefs::kTop, b.top()) && ok;
-        ok = _preferences.setDouble(window_prefs::kWidth, b.width()) && ok;
-        ok = _preferences.setDouble(window_prefs::kHeight, b.height()) && ok;
+        // One write: a disk that takes only part of it would pair one save's corner with
+        // another's size.
+        const bool ok = _preferences.setDoubles({{window_prefs::kLeft, b.left()},
+                                                 {window_prefs::kTop, b.top()},
+                                                 {window_prefs::kWidth, b.width()},
+                                                 {window_prefs::kHeight, b.height()}});
         if (!ok)
             qWarning().noquote() << "window: saving the bounds failed";
     } catch (const std::exception &e) {

@@ -27,10 +27,13 @@ inline constexpr QSizeF kDefaultWindowSize{1320, 760};
 inline constexpr qreal kMinimumWindowSide = 500;
 inline constexpr qreal kMinimumDisplayOverlap = 64;
 
-// Fits a window rectangle onto one of the displays' visible areas (listed primary first):
-// the first area it overlaps by at least 64 x 64, else the primary; no smaller than 500 x 500
-// unless the area itself is, never larger than the area.
-[[nodiscard]] QRectF normalizeDesktopWindowBounds(const QRectF &bounds, const QList<QRectF> &displays);
+// Fits a window onto one of the displays' visible areas (listed primary first): the first
+// area its frame overlaps by at least 64 x 64, else the primary; no smaller than 500 x 500
+// unless the area itself is, never larger than the area. `bounds` is the frame's corner with
+// the content's size (as WindowControl gives them) and `frame` what the frame adds around
+// the content: the whole frame, title bar included, stands on the area.
+[[nodiscard]] QRectF normalizeDesktopWindowBounds(const QRectF &bounds, const QList<QRectF> &displays,
+                                                  const QMarginsF &frame = {});
 
 // Restores the main window where the owner left it and saves its normal bounds shortly
 // after it stops moving or resizing. One per process; it stays a listener of the window
@@ -58,8 +61,12 @@ public:
     void onWindowResized() override { _scheduleSave(); }
     void onWindowMaximize() override;
     void onWindowUnmaximize() override;
+    // The frame is known only once the window is shown: a window whose frame then reaches
+    // past its display is moved, or made smaller, until the whole frame is on it.
+    void onWindowFramed() override;
 
 private:
+    void _apply(const QRectF &bounds);
     [[nodiscard]] std::optional<QRectF> _readBounds() const;
     [[nodiscard]] QList<QRectF> _readVisibleBounds() const;
     void _scheduleSave();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -35,6 +36,8 @@ public:
     virtual void onWindowResized() {}
     virtual void onWindowMaximize() {}
     virtual void onWindowUnmaximize() {}
+    // The frame the window manager drew around the window became known or changed.
+    virtual void onWindowFramed() {}
 };
 
 // Control of the main window and the displays, in the window control's logical pixels on
@@ -52,6 +55,10 @@ public:
     [[nodiscard]] virtual QList<DisplayInfo> displays() const = 0;
 
     [[nodiscard]] virtual QRectF bounds() const = 0;
+    // What the window manager's frame (title bar and borders) adds around the content on each
+    // side; none while the window is not framed (before it is first shown, or without a
+    // window manager).
+    [[nodiscard]] virtual QMarginsF frameMargins() const { return {}; }
     virtual void setBounds(const QRectF &bounds) = 0;
     virtual void setMinimumSize(const QSizeF &size) = 0;
     // Centres the window on the display it is on.

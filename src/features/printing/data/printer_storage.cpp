@@ -63,7 +63,11 @@ QCoro::Task<void> PrinterStoragePrefs::savePrinters(QString json)
     if (isValidPrintersJson(old))
         _writeVerified(backup, *old);
     _writeVerified(main, json);
-    _writeVerified(backup, json);
+    // The list is saved once the main copy holds it: a failure after that is no failed save,
+    // since the next load gives the new list. Without the fresh backup the pending copy
+    // stays, as a second copy of the new list that a load tries before the backup.
+    if (!_writer(_store, backup, json) || _readString(backup) != json)
+        co_return;
     _store.remove(pending);
     co_return;
 }

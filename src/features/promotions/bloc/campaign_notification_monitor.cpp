@@ -212,9 +212,7 @@ QCoro::Task<void> CampaignNotificationMonitor::_noticesStep(QPointer<CampaignNot
                                                             quint64 g)
 {
     const QString cursorKey = QString::fromLatin1(kCursorKeyPrefix) + key;
-    const std::optional<qint64> stored = self->_preferences.getInt(cursorKey);
-    bool hadCursor = stored.has_value();
-    qint64 cursor = stored.value_or(0);
+    qint64 cursor = self->_preferences.getInt(cursorKey).value_or(0);
     const int pages = self->_options.maxNoticePages;
     const std::chrono::milliseconds showTimeout = self->_options.showTimeout;
     for (int page = 0; page < pages; ++page) {
@@ -248,16 +246,9 @@ QCoro::Task<void> CampaignNotificationMonitor::_noticesStep(QPointer<CampaignNot
         }
         if (notices.nextCursor <= cursor)
             co_return;
-        if (!self->_preferences.setInt(cursorKey, notices.nextCursor)) {
-            // The store keeps an unwritten value in memory; put the old one back so the
-            // next pass shows this page again instead of skipping it.
-            if (hadCursor)
-                self->_preferences.setInt(cursorKey, cursor);
-            else
-                self->_preferences.remove(cursorKey);
+        // A cursor that was not written leaves the stored one: the next pass shows this page again.
+        if (!self->_preferences.setInt(cursorKey, notices.nextCursor))
             co_return;
-        }
-        hadCursor = true;
         if (!notices.hasMore)
             co_return;
         cursor = notices.nextCursor;
