@@ -17,9 +17,10 @@
 // simulated hour, the token expiring mid-day.
 //
 // At the end every figure is printed and checked: each placed order listed; each order whose
-// event reached a subscribed socket, and each whose event the socket lost (a close, a drop,
-// the outage) in the store active until it came back (told by its pending list, unless the
-// owner had decided it from a list read meanwhile), alerted exactly once (sound and banner) and none twice;
+// event reached a subscribed socket of a signed-in session, and each whose event reached none (a
+// close, a drop, the outage, the session's end) that the next read of its store's pending list
+// tells (the first read of a store lists only; unless the owner had decided it from a list read
+// meanwhile), alerted exactly once (sound and banner) and none twice;
 // each confirmation printed once per copy (the refusing printer's failures shown to the
 // owner, per printer); no order decided twice; no 4xx answer outside the expired session;
 // no unhandled error. Also: resident memory after the first simulated hour and at the end,
@@ -46,6 +47,7 @@
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/services/websocket/websocket_service.h"
+#include "core/session/auth_session.h"
 #include "core/session/token_storage.h"
 #include "features/orders/view/order_details_surface.h"
 #include "features/orders/view/order_list_view.h"
@@ -90,6 +92,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -439,7 +442,7 @@ struct Placed {
     // active one until the socket came back: the pending list read then tells it. Its wait
     // runs from that reconnection, not from the moment it was placed.
     bool caughtUp = false;
-    qint64 caughtUpFromNs = 0; // the reconnection
+    qint64 caughtUpFromNs = 0; // the read that told it
     QString during;          // the fault under way when it was placed, if any
     qint64 placedNs = 0;
     double placedSimSeconds = 0; // on the day's clock
@@ -488,42 +491,41 @@ struct Day {
     std::vector<Reconnection> reconnections;
     // The active store as it changed (none while switching or signed out), from the start.
     std::vector<std::pair<qint64, std::optional<qint64>>> activeStores;
-    [[nodiscard]] bool storeActiveThroughout(int store, qint64 fromNs, qint64 toNs) const
+    // When the session was signed out (its clean-up began) and signed in again, in turn: no
+    // session hears an event in between, whatever socket still holds the channel.
+    std::vector<std::pair<qint64, qint64>> sessionGaps; // [signed out, signed in again or -1)
+    [[nodiscard]] bool noSessionAt(qint64 atNs) const
     {
-        std::optional<qint64> active;
-        for (const auto &[atNs, s] : activeStores) {
-            if (atNs > toNs)
-                break;
-            if (atNs > fromNs && s != active)
-                return false;
-            active = s;
-        }
-        return active == store;
+        for (const auto &[from, to] : sessionGaps)
+            if (atNs >= from && (to < 0 || atNs < to))
+                return true;
+        return false;
     }
-    // The session ended at some moment from `fromNs` to `toNs` (or was over then): the program
-    // signed out, and its lists and socket started anew at the sign-in.
-    [[nodiscard]] bool sessionEndedBetween(qint64 fromNs, qint64 toNs) const
+    // The reads of the active store's pending list that tell the orders the program had not
+    // heard: each time the session settles on a store (the start, a switch, a sign-in again)
+    // and each reconnection. The first of a store counts all it lists as heard; so the read
+    // that tells an order is the first of its store after its placing, if one came before it.
+    [[nodiscard]] std::optional<qint64> readTelling(int store, qint64 placedNs) const
     {
-        return tokenExpiredNs >= 0 && tokenExpiredNs <= toNs && (signedInAgainNs < 0 || signedInAgainNs >= fromNs);
+        std::vector<std::pair<qint64, std::optional<qint64>>> reads = activeStores;
+        for (const Reconnection &r : reconnections)
+            reads.emplace_back(r.atNs, r.store);
+        std::sort(reads.begin(), reads.end());
+        bool listedBefore = false;
+        for (const auto &[atNs, s] : reads) {
+            if (s != store)
+                continue;
+            if (atNs < placedNs)
+                listedBefore = true;
+            else if (listedBefore)
+                return atNs;
+        }
+        return std::nullopt;
     }
     qint64 socketFaultUntilNs = -1;
     QString socketFault;
     std::vector<qint64> faultStartsNs; // a frame sent just before one may be cut off with its connection
     static constexpr qint64 kCutOffNs = 500000000LL; // how long before a fault a frame may be lost with it
-    // The reconnection that ended the socket's loss under way when an order was placed, or that
-    // followed its placing just before a fault: its pending list tells the order.
-    [[nodiscard]] std::optional<Reconnection> backAfterLoss(qint64 placedNs) const
-    {
-        for (qint64 fault : faultStartsNs) {
-            if (placedNs < fault - kCutOffNs)
-                continue;
-            const auto back = std::find_if(reconnections.begin(), reconnections.end(),
-                                           [fault](const Reconnection &r) { return r.atNs > fault; });
-            if (back != reconnections.end() && placedNs < back->atNs)
-                return *back;
-        }
-        return std::nullopt;
-    }
     [[nodiscard]] QString fault() const
     {
         if (outage)
@@ -1282,6 +1284,16 @@ int main(int argc, char **argv)
         }
     });
     day.activeStores.push_back({nowNs(), p.activeStore()});
+    QObject::connect(&sl.get<AuthSession>(), &AuthSession::changed, &busListener, [&day] {
+        const bool signedIn = sl.get<AuthSession>().hasToken();
+        const bool inGap = !day.sessionGaps.empty() && day.sessionGaps.back().second < 0;
+        if (!signedIn && !inGap) {
+            day.sessionGaps.emplace_back(nowNs(), -1);
+            day.faultStartsNs.push_back(nowNs()); // an event sent just before may reach no session
+        } else if (signedIn && inGap) {
+            day.sessionGaps.back().second = nowNs();
+        }
+    });
     QObject::connect(&sl.get<ActiveStoreCubit>(), &CubitBase::changed, &busListener, [&day, &p] {
         if (const std::optional<qint64> store = p.activeStore(); store != day.activeStores.back().second)
             day.activeStores.push_back({nowNs(), store});
@@ -1609,21 +1621,24 @@ int main(int argc, char **argv)
                 o.delivered = false;
                 o.during = QStringLiteral("just before a fault");
             }
-        // An order whose event the socket lost (placed while it was away, or sent just before it
-        // went) is told by the pending list read once the socket is back, where its store was the
-        // active one from its placing on; an event sent before the fault may have alerted it first.
+        // Sent to a socket that still held the channel while no session was signed in: nobody heard it.
+        if (o.delivered && day.noSessionAt(o.placedNs)) {
+            o.delivered = false;
+            o.during = QStringLiteral("session ended");
+        }
+        // An order whose event reached no session (placed while the socket was away or no session
+        // was signed in, or sent just before the socket or the session went) is told by the next
+        // read of its store's pending list; an event sent before the fault may have alerted it first.
         if (!o.delivered && !o.upcoming)
-            if (const std::optional<Day::Reconnection> back = day.backAfterLoss(o.placedNs);
-                back && back->store == o.store && day.storeActiveThroughout(o.store, o.placedNs, back->atNs)
-                && !day.sessionEndedBetween(o.placedNs, back->atNs)
-                // Decided from a list the page read meanwhile, it is no news when the socket is back.
-                && !(o.decided && o.decidedNs < back->atNs)) {
+            if (const std::optional<qint64> read = day.readTelling(o.store, o.placedNs);
+                // Decided from a list the page read meanwhile, it is no news to that read.
+                read && !(o.decided && o.decidedNs < *read)) {
                 const auto banner = day.firstBannerNs.find(o.key);
-                if (sent && banner != day.firstBannerNs.end() && banner->second < back->atNs) {
+                if (sent && banner != day.firstBannerNs.end() && banner->second < *read) {
                     o.delivered = true;
                 } else {
                     o.caughtUp = true;
-                    o.caughtUpFromNs = back->atNs;
+                    o.caughtUpFromNs = *read;
                 }
             }
         const int shown = day.banners.count(o.key) ? day.banners.at(o.key) : 0;
@@ -1719,8 +1734,8 @@ int main(int argc, char **argv)
         counterSnacks += t.contains(counter) && t.contains(QStringLiteral("انجام نشد"));
     const int unhandled = logLinesWith(QStringLiteral("error report"));
     const int outageOrders = int(std::count_if(day.orders.begin(), day.orders.end(), [](const Placed &o) { return o.during == QLatin1String("outage"); }));
-    // The orders the pending list after a reconnection told (the outage's among them): their wait
-    // runs from the reconnection, apart from the live road's.
+    // The orders a later read of their store's pending list told (the outage's among them): their
+    // wait runs from that read, apart from the live road's.
     int caughtUp = 0, caughtUpOnce = 0, outageCaughtUp = 0, outageCaughtUpOnce = 0;
     std::vector<double> caughtUpWaitMs;
     for (const Placed &o : day.orders) {
@@ -1752,15 +1767,15 @@ int main(int argc, char **argv)
     std::printf("the program's thread waited %.0f ms for a CPU while runnable (%.2f%% of the day)\n", runQueueMs,
                 100.0 * runQueueMs / dayRealMs);
     std::printf("orders placed %d (%d during the outage, %d upcoming pre-orders); listed %d\n", placed, outageOrders, silentUpcoming, listed);
-    std::printf("alerts: %d orders whose event reached a subscribed socket or that a pending list after a reconnection told, "
+    std::printf("alerts: %d orders whose event reached a subscribed socket or that a later read of their store's pending list told, "
                 "%d alerted once, %d never, %d alerted twice or more; %d others alerted; sounds %d, banners %d\n",
                 expectAlert, alertedOnce, missedAlerts, alertedTwice, lateAlerts, day.sounds, day.bannersShown);
-    std::printf("caught up after %d reconnections: %d orders whose events were lost with the socket, in the store active "
-                "when it came back, %d of them alerted once; reconnection -> banner: median %.1f ms, p99 %.1f ms, max %.1f ms "
-                "(not in the figures of placed -> banner below)\n",
-                int(day.reconnections.size()), caughtUp, caughtUpOnce, percentile(caughtUpWaitMs, 0.5), percentile(caughtUpWaitMs, 0.99),
+    std::printf("caught up by reads of a pending list (%d reconnections, %d store or session changes): %d orders whose events "
+                "were lost with the socket or the session, %d of them alerted once; read -> banner: median %.1f ms, p99 %.1f ms, "
+                "max %.1f ms (not in the figures of placed -> banner below)\n",
+                int(day.reconnections.size()), int(day.activeStores.size()), caughtUp, caughtUpOnce, percentile(caughtUpWaitMs, 0.5), percentile(caughtUpWaitMs, 0.99),
                 caughtUpWaitMs.empty() ? 0.0 : *std::max_element(caughtUpWaitMs.begin(), caughtUpWaitMs.end()));
-    std::printf("  of them the outage's: %d orders placed in store %s, active when the socket came back, %d of them alerted once\n",
+    std::printf("  of them the outage's: %d orders (store active when the socket came back: %s), %d of them alerted once\n",
                 outageCaughtUp,
                 day.storeAtReconnect    ? qPrintable(QString::number(*day.storeAtReconnect))
                 : day.sessionOverInOutage ? "(none: the session had ended, the owner signed in again after the outage)"
@@ -1876,10 +1891,10 @@ int main(int argc, char **argv)
     std::printf("checks:\n");
     check(listed == placed, "every placed order was listed");
     check(alertedOnce == expectAlert && alertedTwice == 0, "every delivered or caught-up order alerted exactly once, none twice");
-    // A busy machine may hold the owner's sign-in again past the outage's start: then no socket comes
-    // back, and the check has nothing to count.
-    check(day.sessionOverInOutage ? !day.storeAtReconnect : day.storeAtReconnect && outageCaughtUp > 0 && outageCaughtUpOnce == outageCaughtUp,
-          "the orders placed during the outage in the active store alerted once after the reconnection");
+    // A busy machine may hold the owner's sign-in again past the outage's start: then no socket of
+    // that session comes back, and the new session's first read tells the outage's orders.
+    check(outageCaughtUp > 0 && outageCaughtUpOnce == outageCaughtUp && (day.sessionOverInOutage || day.storeAtReconnect),
+          "the orders placed during the outage alerted once at the next read of their store");
     check(day.sounds == day.bannersShown, "a sound with every banner");
     check(notDecided == 0, "the owner decided every order");
     check(decidedTwice == 0, "no order confirmed or rejected twice");

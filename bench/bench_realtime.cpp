@@ -70,7 +70,7 @@ struct Client {
     std::unique_ptr<WebSocketManager> manager;
     std::unique_ptr<RealtimeCore> core;
 
-    Client(const QUrl &root, const QString &socketUrl, const QString &token, WebSocketSettings settings, Clock clock)
+    Client(const QUrl &root, const QString &socketUrl, const QString &token, WebSocketSettings settings, ElapsedSource elapsed)
     {
         secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = token;
         global = std::make_unique<GlobalApiService>(network, root, tokens);
@@ -78,7 +78,7 @@ struct Client {
         WebSocketService::Options o;
         o.url = socketUrl;
         o.settings = settings;
-        o.clock = std::move(clock);
+        o.elapsed = std::move(elapsed);
         o.connectivity = std::make_shared<AlwaysOnline>();
         socket = std::make_unique<WebSocketService>(*auth, o);
         manager = std::make_unique<WebSocketManager>(*socket);
@@ -115,7 +115,7 @@ int latency(int events)
         return 1;
     }
     Client client(sim.baseUrl(), sim.socketUrl().toString() + sim.appKey(), sim.signIn(), WebSocketSettings{},
-                  systemClock());
+                  steadyElapsed());
     if (!client.start({QStringLiteral("101")})) {
         std::fprintf(stderr, "client did not subscribe\n");
         return 1;
@@ -182,8 +182,7 @@ int idle(double minutes, int scale, const QString &simPath)
     settings.keepAliveInterval = settings.keepAliveInterval / scale;
     QElapsedTimer real;
     real.start();
-    const QDateTime base = QDateTime::currentDateTime();
-    Clock fast = [&real, base, scale] { return base.addMSecs(real.elapsed() * scale); };
+    ElapsedSource fast = [&real, scale] { return real.elapsed() * scale; };
 
     Client client(root, QStringLiteral("ws://127.0.0.1:%1/app/").arg(port) + QString::fromLatin1(owner_sim::kDefaultAppKey),
                   token, settings, fast);

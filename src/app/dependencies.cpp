@@ -78,6 +78,7 @@
 #include "features/promotions/data/promotion_repository_impl.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 namespace velmora {
 
@@ -173,8 +174,12 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         options.ownPhoneOrders = &r->get<OwnPhoneOrders>();
         // The orders placed while the socket was away are found on the active store's pending
         // list, the one list the platform gives; a store switch brings that list anew.
-        const std::function<std::optional<qint64>()> activeStore = [r]() -> std::optional<qint64> {
-            const ActiveStoreState &s = r->get<ActiveStoreCubit>().state();
+        // A read still on the wire when the program closes asks after the cubit, gone by then.
+        const std::function<std::optional<qint64>()> activeStore =
+            [cubit = QPointer<ActiveStoreCubit>(&r->get<ActiveStoreCubit>())]() -> std::optional<qint64> {
+            if (!cubit)
+                return std::nullopt;
+            const ActiveStoreState &s = cubit->state();
             if (!s.active || s.isSwitchLoading)
                 return std::nullopt;
             return s.active->id;
@@ -182,9 +187,17 @@ QCoro::Task<void> initDependencies(ServiceRegistry &sl, DependencyOptions option
         auto orders = std::make_shared<OrderRepositoryImpl>(r->get<ApiService>());
         options.pendingOrders = [orders, activeStore] { return readPendingOrdersForAlerts(*orders, activeStore); };
         options.activeStore = activeStore;
+        // The orders heard are the signed-in person's, kept for the run: the next session of the
+        // same owner hears what came while none was signed in.
+        options.owner = [r]() -> std::optional<qint64> {
+            const std::shared_ptr<const User> &user = r->get<AuthSession>().user();
+            return user ? std::optional<qint64>(user->id) : std::nullopt;
+        };
         auto handler = std::make_unique<RealtimeEventHandler>(r->get<RealtimeCore>(), r->get<AudioService>(),
                                                               r->get<AppNotificationService>(), std::move(options));
         QObject::connect(&r->get<ActiveStoreCubit>(), &CubitBase::changed, handler.get(),
+                         &RealtimeEventHandler::onActiveStoreChanged);
+        QObject::connect(&r->get<AuthSession>(), &AuthSession::changed, handler.get(),
                          &RealtimeEventHandler::onActiveStoreChanged);
         return handler;
     });

@@ -38,15 +38,21 @@ namespace alerts_test {
 
 using namespace velmora;
 
-// A clock that stands still unless moved.
+// A clock that stands still unless moved: time passing moves the time of day and the
+// monotonic milliseconds alike; a step of the machine's clock moves the time of day only.
 struct ManualClock {
     QDateTime base = QDateTime::currentDateTime();
     qint64 offsetMs = 0;
+    qint64 wallStepMs = 0;
     Clock clock()
     {
-        return [this] { return base.addMSecs(offsetMs); };
+        return [this] { return now(); };
     }
-    [[nodiscard]] QDateTime now() const { return base.addMSecs(offsetMs); }
+    ElapsedSource elapsed()
+    {
+        return [this] { return offsetMs; };
+    }
+    [[nodiscard]] QDateTime now() const { return base.addMSecs(offsetMs + wallStepMs); }
 };
 
 class FakeSource final : public RealtimeEventSource {
@@ -60,6 +66,7 @@ public:
     }
     void firstUp() { Q_EMIT firstConnection(); }
     void lost() { Q_EMIT connectionLost(); }
+    void recovered(qint64 store) { Q_EMIT storeChannelRecovered(store); }
 };
 
 inline QCoro::Task<void> waitFor(std::shared_ptr<Completion> gate)

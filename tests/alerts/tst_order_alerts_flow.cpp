@@ -48,6 +48,7 @@
 
 using namespace alerts_test;
 using namespace std::chrono_literals;
+using test_support::kEventWaitMs;
 
 namespace {
 
@@ -110,7 +111,16 @@ struct Chain : rt_test::Realtime {
         return options;
     }
 
-    explicit Chain(WebSocketSettings settings = rt_test::fastSettings())
+    // The socket is held away by an upgrade the server never answers: the open waiting for it
+    // gives up soon, so that the socket is back soon after the server answers again.
+    static WebSocketSettings holdSettings()
+    {
+        WebSocketSettings settings = rt_test::fastSettings();
+        settings.openTimeout = 300ms;
+        return settings;
+    }
+
+    explicit Chain(WebSocketSettings settings = holdSettings())
         : rt_test::Realtime(rt_test::quietSimulator(), settings)
     {
         WindowsOrderBanner::attachChannel(&host);
@@ -231,6 +241,45 @@ struct Program {
             15000);
     }
     MyApp *app() const { return qobject_cast<MyApp *>(window->root()); }
+    // The owner picks the store on the side bar's store card; true once the switch is over.
+    bool switchOnTheCard(int store)
+    {
+        window->resize(1280, 800);
+        QPushButton *card = nullptr;
+        if (!rt_test::waitUntil([&] { return (card = shown<QPushButton>(QStringLiteral("store-identity-card"))); }))
+            return false;
+        QTest::mouseClick(card, Qt::LeftButton);
+        QPushButton *row = nullptr;
+        if (!rt_test::waitUntil([&] { return (row = shown<QPushButton>(QStringLiteral("switch-store-%1").arg(store))); }))
+            return false;
+        QTest::mouseClick(row, Qt::LeftButton);
+        ActiveStoreCubit &stores = registry.get<ActiveStoreCubit>();
+        return rt_test::waitUntil(
+            [&] { return stores.state().active && stores.state().active->id == store && !stores.state().isSwitchLoading; });
+    }
+    // The owner signs in by hand on the sign-in page; true once the orders page shows a store.
+    bool signInByHand()
+    {
+        QLineEdit *phone = nullptr;
+        if (!rt_test::waitUntil([&] {
+                return app()->router().location().startsWith(QLatin1String("/login"))
+                       && (phone = shown<QLineEdit>(QStringLiteral("login-phone")));
+            }))
+            return false;
+        phone->setFocus();
+        QTest::keyClicks(phone, QStringLiteral("09121234567"));
+        QTest::keyClick(phone, Qt::Key_Return);
+        QLineEdit *code = nullptr;
+        if (!rt_test::waitUntil([&] { return (code = shown<QLineEdit>(QStringLiteral("otp-code"))); }))
+            return false;
+        code->setFocus();
+        QTest::keyClicks(code, sim.otpCode());
+        ActiveStoreCubit &stores = registry.get<ActiveStoreCubit>();
+        return rt_test::waitUntil([&] {
+            return app()->router().location() == QLatin1String("/orders") && stores.state().active
+                   && !stores.state().isSwitchLoading;
+        });
+    }
     // The socket goes (a TCP drop) and cannot come back until `reopen`; true once it is gone.
     bool dropAndHold()
     {
@@ -829,7 +878,7 @@ private Q_SLOTS:
     // and asked for again.
     void unconfirmedSubscriptionStillAlerts()
     {
-        WebSocketSettings settings = rt_test::fastSettings();
+        WebSocketSettings settings = Chain::holdSettings();
         settings.confirmationTimeout = 300ms;
         Chain c(settings);
         c.sim.setSocketFault(owner_sim::SocketFault::NoConfirmations, true);
@@ -876,15 +925,8 @@ private Q_SLOTS:
 
         QVERIFY(p.dropAndHold());
         // The owner picks the other store on the side bar's store card.
-        p.window->resize(1280, 800);
-        QPushButton *card = nullptr;
-        QTRY_VERIFY((card = p.shown<QPushButton>(QStringLiteral("store-identity-card"))));
-        QTest::mouseClick(card, Qt::LeftButton);
-        QPushButton *row = nullptr;
-        QTRY_VERIFY((row = p.shown<QPushButton>(QStringLiteral("switch-store-102"))));
-        QTest::mouseClick(row, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(stores.state().active && stores.state().active->id == 102 && !stores.state().isSwitchLoading,
-                                 10000);
+        QVERIFY(p.switchOnTheCard(102));
+        QCOMPARE(stores.state().active->id, qint64(102));
         QVERIFY(!socket.isConnected());
         for (qint64 id : heldBefore)
             QTRY_VERIFY2_WITH_TIMEOUT(p.shown(QStringLiteral("order-card-%1").arg(id)), qPrintable(QString::number(id)), 10000);
@@ -941,22 +983,11 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(p.app()->router().location().startsWith(QLatin1String("/login"))
                                      && p.shown<QLineEdit>(QStringLiteral("login-phone")),
-                                 10000);
+                                 kEventWaitMs);
         if (listDelayMs > 0)
             p.sim.pushAnswer("GET", QStringLiteral("/api/owner/v4/stores"), {.status = 200, .body = list, .delayMs = listDelayMs});
-
-        auto *phone = p.shown<QLineEdit>(QStringLiteral("login-phone"));
-        phone->setFocus();
-        QTest::keyClicks(phone, QStringLiteral("09121234567"));
-        QTest::keyClick(phone, Qt::Key_Return);
-        QLineEdit *code = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((code = p.shown<QLineEdit>(QStringLiteral("otp-code"))), 10000);
-        code->setFocus();
-        QTest::keyClicks(code, p.sim.otpCode());
-        QTRY_VERIFY_WITH_TIMEOUT(p.app()->router().location() == QLatin1String("/orders") && stores.state().active
-                                     && !stores.state().isSwitchLoading
-                                     && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))),
-                                 20000);
+        QVERIFY(p.signInByHand());
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))), kEventWaitMs);
         QCOMPARE(stores.state().active->id, qint64(101));
 
         QVERIFY(p.dropAndHold());
@@ -967,6 +998,194 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live)) == 1, 10000);
         QTest::qWait(200);
         QCOMPARE(banners.keys(), (QStringList{keyOf(missed), keyOf(live)}));
+    }
+
+    // The owner switches away and back while the socket is away; an order of the first store
+    // was placed before the switch. Back on that store, its list tells the order, which alerts
+    // once, there and then; the socket's return and the next live order add only the live one.
+    void switchAwayAndBackWhileTheSocketIsAway()
+    {
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        QVERIFY(p.run());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(101), kEventWaitMs);
+        const QList<qint64> listedBefore = p.pendingOf(101);
+
+        QVERIFY(p.dropAndHold());
+        const Json missed = p.sim.placeOrder(101);
+        QVERIFY(p.switchOnTheCard(102));
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(102), kEventWaitMs);
+        QVERIFY(p.switchOnTheCard(101));
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(missed)) == 1, kEventWaitMs);
+        QVERIFY(!socket.isConnected());
+
+        p.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))), kEventWaitMs);
+        const Json live = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live)) == 1, kEventWaitMs);
+        QCOMPARE(banners.keys(), (QStringList{keyOf(missed), keyOf(live)}));
+        for (qint64 id : listedBefore)
+            QCOMPARE(banners.count(QStringLiteral("101:online:%1").arg(id)), 0);
+    }
+
+    // The session ends while the socket is away (the owner's sign-out, or the platform's 401);
+    // an order was placed during the outage, another while nobody was signed in. The owner
+    // signs in again, the socket still away: once the store is settled both alert, once each;
+    // nothing listed before does, and the socket's return adds only the next live order.
+    void newSessionOfTheSameOwnerHearsWhatCame_data()
+    {
+        QTest::addColumn<bool>("expired");
+        QTest::newRow("sign-out") << false;
+        QTest::newRow("401") << true;
+    }
+    void newSessionOfTheSameOwnerHearsWhatCame()
+    {
+        QFETCH(bool, expired);
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        QVERIFY(p.run());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        ActiveStoreCubit &stores = p.registry.get<ActiveStoreCubit>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(101), kEventWaitMs);
+        const QList<qint64> listedBefore = p.pendingOf(101);
+
+        QVERIFY(p.dropAndHold());
+        const Json duringOutage = p.sim.placeOrder(101);
+        if (expired) {
+            p.sim.expireToken();
+            QVERIFY(!QCoro::waitFor(stores.fetchStores()).isSuccess); // the 401 ends the session
+        } else {
+            QVERIFY(!errorOf(p.registry.get<AuthSession>().clear(), kEventWaitMs));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!handler.isInitialized(), kEventWaitMs);
+        const Json signedOut = p.sim.placeOrder(101);
+        QVERIFY(p.signInByHand());
+        QCOMPARE(stores.state().active->id, qint64(101));
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(duringOutage)) == 1 && banners.count(keyOf(signedOut)) == 1, kEventWaitMs);
+        QVERIFY(!socket.isConnected());
+
+        p.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))), kEventWaitMs);
+        const Json live = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live)) == 1, kEventWaitMs);
+        QCOMPARE(banners.keys().size(), 3);
+        QCOMPARE(banners.keys().last(), keyOf(live));
+        for (qint64 id : listedBefore)
+            QCOMPARE(banners.count(QStringLiteral("101:online:%1").arg(id)), 0);
+    }
+
+    // The platform fails the authorisation of the active store's channel on the first
+    // connection (403, 500, a dropped request, no answer in time): the channel is asked for
+    // again on the same connection, the failure logged once; an order placed meanwhile, whose
+    // event went to nobody, alerts once the channel is joined; the next order comes live.
+    void failedAuthorisationIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("status"); // 0: dropped; -1: answered too late
+        QTest::newRow("403") << 403;
+        QTest::newRow("500") << 500;
+        QTest::newRow("dropped") << 0;
+        QTest::newRow("timed out") << -1;
+    }
+    void failedAuthorisationIsAskedAgain()
+    {
+        QFETCH(int, status);
+        WebSocketSettings settings = Chain::holdSettings();
+        settings.authFailureRetryStep = 50ms;
+        settings.authFailureRetryCap = 200ms;
+        if (status < 0) {
+            settings.authTryTimeout = 300ms;
+            settings.authRetryStep = 20ms;
+        }
+        Chain c(settings);
+        rt_test::LogCounter failedOnce(QStringLiteral("authorising private-orders.101 failed"));
+        const QString channel = WebSocketManager::channelName(QStringLiteral("101"));
+        owner_sim::ScriptedAnswer failure{.status = status > 0 ? status : 200, .body = R"({"message":"no"})",
+                                          .delayMs = status < 0 ? 600000 : 0, .drop = status == 0};
+        c.sim.failAuthorisations(channel, failure, -1);
+        c.begin();
+        // Listed at the start and once the first connection was up: the order below can come
+        // only by its event or by a later read.
+        QTRY_VERIFY_WITH_TIMEOUT(c.handler.hasListedStore(101) && c.socket->isConnected() && c.pendingReads() >= 2, kEventWaitMs);
+        const QString socketId = *c.socket->socketId();
+        // Asked again on this connection: the first failure did not end it.
+        QTRY_VERIFY_WITH_TIMEOUT(c.authRequests(channel, socketId) >= 2 * settings.authTries + 1, kEventWaitMs);
+        QVERIFY(!c.socket->takesEventsOf(channel));
+        const Json missed = c.sim.placeOrder(101);
+        c.sim.failAuthorisations(channel, failure, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(c.shownKeys() == QStringList{keyOf(missed)}, kEventWaitMs);
+        QCOMPARE(c.socket->socketId(), socketId);
+        QVERIFY(c.delayAttempts.isEmpty());
+        QCOMPARE(failedOnce.count(), 1);
+
+        const Json live = c.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(c.shownKeys() == (QStringList{keyOf(missed), keyOf(live)}), kEventWaitMs);
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 2);
+    }
+
+    // The server leaves the active store's subscribe frames unanswered and the channel not
+    // joined until it confirms one sent again: an order placed before that confirmation,
+    // whose event went to nobody, alerts once then, on the same connection; the next order
+    // comes live.
+    void subscriptionConfirmedOnlyWhenSentAgain()
+    {
+        WebSocketSettings settings = Chain::holdSettings();
+        settings.confirmationTimeout = 500ms;
+        settings.unconfirmedTries = 100; // how many the server leaves unanswered is the test's
+        Chain c(settings);
+        const QString channel = WebSocketManager::channelName(QStringLiteral("101"));
+        c.sim.ignoreSubscriptions(channel, -1);
+        c.begin();
+        QTRY_VERIFY_WITH_TIMEOUT(c.handler.hasListedStore(101) && c.socket->isConnected() && c.pendingReads() >= 2, kEventWaitMs);
+        const QString socketId = *c.socket->socketId();
+        QTRY_VERIFY_WITH_TIMEOUT(c.subscribeFrames(channel, socketId).size() >= 2, kEventWaitMs);
+        QVERIFY(!c.serverHas(channel));
+        const Json missed = c.sim.placeOrder(101);
+        c.sim.ignoreSubscriptions(channel, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(c.shownKeys() == QStringList{keyOf(missed)}, kEventWaitMs);
+        QVERIFY(c.socket->isSubscribed(channel));
+        QCOMPARE(c.socket->socketId(), socketId);
+        QVERIFY(c.delayAttempts.isEmpty());
+
+        const Json live = c.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(c.shownKeys() == (QStringList{keyOf(missed), keyOf(live)}), kEventWaitMs);
+        QCOMPARE(c.log.count(QStringLiteral("sound")), 2);
+    }
+
+    // The connection freezes (the server sends nothing more, the TCP connection stays open)
+    // just as the machine's clock is set back an hour: the silence is measured on the
+    // monotonic clock, so 121 s of it end the connection, and the order placed meanwhile
+    // alerts once on the next. Set forward an hour instead, the clock ends nothing.
+    void silenceIsMeasuredOnTheMonotonicClock_data()
+    {
+        QTest::addColumn<int>("wallStepSeconds");
+        QTest::newRow("clock set back an hour") << -3600;
+        QTest::newRow("clock set forward an hour") << 3600;
+    }
+    void silenceIsMeasuredOnTheMonotonicClock()
+    {
+        QFETCH(int, wallStepSeconds);
+        Chain c;
+        QVERIFY(c.start());
+        QTRY_VERIFY_WITH_TIMEOUT(c.handler.hasListedStore(101), kEventWaitMs);
+        const QString socketId = *c.socket->socketId();
+        c.clock.stepWall(std::chrono::seconds(wallStepSeconds));
+        if (wallStepSeconds > 0) {
+            // Many silence checks, none of which finds the connection dead.
+            const int reads = c.clock.elapsedReads;
+            QTRY_VERIFY_WITH_TIMEOUT(c.clock.elapsedReads >= reads + 20, kEventWaitMs);
+            QCOMPARE(c.socket->socketId(), socketId);
+            QVERIFY(c.delayAttempts.isEmpty());
+            return;
+        }
+        c.sim.setSocketFault(owner_sim::SocketFault::Freeze, true);
+        const Json missed = c.sim.placeOrder(101);
+        c.clock.advance(121s);
+        QTRY_VERIFY_WITH_TIMEOUT(c.shownKeys() == QStringList{keyOf(missed)}, kEventWaitMs);
+        QVERIFY(c.socket->socketId() != socketId);
+        QCOMPARE(c.delayAttempts, QList<qint64>{0});
     }
 };
 

@@ -20,6 +20,8 @@ struct Step {
     QString event; // frame name, or "reconnected"
     QString data;  // JSON; "{in1h}" and "{ago1h}" become local ISO times around the clock
     int atSecond = 0;
+    // How far the machine's clock (the time of day only) has been set by hand by then.
+    int wallStepSeconds = 0;
 };
 
 // The handler over stand-ins; every outward action is written to one log, in order:
@@ -42,12 +44,14 @@ struct Handler {
     QList<int> retryAfter;  // the failure counts the retry delay was asked for
     std::shared_ptr<Completion> readGate; // the next read answers once it is finished
     std::optional<qint64> activeStore;    // the settled active store
+    std::optional<qint64> owner = 7;      // the signed-in owner
     std::unique_ptr<RealtimeEventHandler> handler;
 
     Handler()
     {
         RealtimeEventHandlerOptions options;
         options.now = clock.clock();
+        options.elapsed = clock.elapsed();
         options.ownPhoneOrders = &ownOrders;
         options.showBanner = [this](OrderBannerRequest request) {
             static const QRegularExpression generated(QStringLiteral("event-\\d+$"));
@@ -89,6 +93,7 @@ struct Handler {
             }(pending, fails, std::exchange(readGate, nullptr));
         };
         options.activeStore = [this] { return activeStore; };
+        options.owner = [this] { return owner; };
         options.catchUpRetryDelay = [this](int failures) {
             retryAfter.append(failures);
             return std::chrono::milliseconds(1);
@@ -107,6 +112,7 @@ struct Handler {
     void send(const Step &step)
     {
         clock.offsetMs = qint64(step.atSecond) * 1000;
+        clock.wallStepMs = qint64(step.wallStepSeconds) * 1000;
         const std::optional<Json> data = parseJson(expand(step.data).toUtf8());
         QVERIFY2(data, qPrintable(step.data));
         if (step.event == QLatin1String("reconnected")) {
@@ -191,7 +197,7 @@ private Q_SLOTS:
         Handler h;
         velmora::test::CategoryLog told("velmora.realtime.handler");
         h.pending = pendingOf({1});
-        h.handler->rememberPendingOrders();
+        h.handler->readPendingOrders();
         QTRY_VERIFY(h.handler->hasListedStore(12));
         PendingOrders next = pendingOf({1, 2});
         next.orders.append(Json{{"id", 6}, {"store_id", 12}, {"source", "online"}, {"delivery_method", "pre_order"},
@@ -216,7 +222,7 @@ private Q_SLOTS:
     {
         Handler h;
         h.pending = pendingOf({1});
-        h.handler->rememberPendingOrders();
+        h.handler->readPendingOrders();
         QTRY_VERIFY(h.handler->hasListedStore(12));
         h.pending = pendingOf({1, 2});
         h.source.firstUp();
@@ -233,12 +239,12 @@ private Q_SLOTS:
 
     // A catch-up read that fails is tried again after the back-off, until the list comes; the
     // order it tells alerts once, with its refresh (the reconnection's may have failed too).
-    // A lost connection ends the retries: the next one reads anew.
+    // A lost connection does not end the retries, and the next connection's read joins them.
     void failedCatchUpIsRetried()
     {
         Handler h;
         h.pending = pendingOf({1});
-        h.handler->rememberPendingOrders();
+        h.handler->readPendingOrders();
         QTRY_VERIFY(h.handler->hasListedStore(12));
         const Json reconnected = Json::parse(R"({"reason":"reconnected"})");
         int reads = h.pendingReads;
@@ -249,49 +255,83 @@ private Q_SLOTS:
         QCOMPARE(h.pendingReads, reads + 3);
         QCOMPARE(h.retryAfter, (QList<int>{1, 2}));
 
-        // Failing on while the connection lasts; once it is lost nothing more is read.
+        // Failing on, also once the connection is lost; the next connection asks for one more
+        // read, which the retries carry.
         h.log.clear();
         h.retryAfter.clear();
         h.pending = pendingOf({1, 2, 3});
-        h.failingReads = 1000;
+        h.failingReads = 1000000;
         h.source.send(RealtimeEventType::connectionRestored, reconnected);
         QTRY_VERIFY(h.retryAfter.size() >= 3);
         QCOMPARE(h.retryAfter.mid(0, 3), (QList<int>{1, 2, 3}));
         h.source.lost();
         reads = h.pendingReads;
-        QTest::qWait(30);
-        QCOMPARE(h.pendingReads, reads);
+        QTRY_VERIFY(h.pendingReads >= reads + 2);
         QCOMPARE(h.log, QStringList{"refresh:reconnected"});
-
-        h.failingReads = 0;
         h.source.send(RealtimeEventType::connectionRestored, reconnected);
-        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "refresh:reconnected", "sound", "banner:12:online:3"}));
+        h.failingReads = 0;
+        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "refresh:reconnected", "refresh:3", "sound", "banner:12:online:3"}));
+        h.source.send(RealtimeEventType::orderPlaced, Json::parse(R"({"id":3,"store_id":12})"));
+        QCOMPARE(h.log.count(QStringLiteral("banner:12:online:3")), 1);
     }
 
     // The socket comes back while the list of a store just settled on is still being read:
-    // the catch-up waits for that read, so that what the store listed then is known and the
+    // the reads run one after another, so that what the store listed then is known and the
     // order placed after it alerts.
-    void catchUpWaitsForTheListBeingRemembered()
+    void readsRunOneAfterAnother()
     {
         Handler h;
         QTRY_COMPARE(h.pendingReads, 1);
         auto slow = std::make_shared<Completion>();
         h.readGate = slow;
         h.pending = pendingOf({1});
-        h.handler->rememberPendingOrders();
+        h.handler->readPendingOrders();
         QCOMPARE(h.pendingReads, 2);
         h.pending = pendingOf({1, 2});
         h.source.firstUp();
-        QTest::qWait(20);
-        QCOMPARE(h.pendingReads, 2); // the catch-up waits
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        QCOMPARE(h.pendingReads, 2); // the later ones wait
         slow->finish();
-        QTRY_COMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2"}));
-        QCOMPARE(h.pendingReads, 3);
+        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "refresh:2", "sound", "banner:12:online:2"}));
+        QCOMPARE(h.pendingReads, 3); // both asked for one more
     }
 
-    // Each session settles on its store afresh: the store's list is read when it is settled,
-    // in every session, also when it is the store of the session before.
-    void eachSessionReadsItsStoreAfresh()
+    // The owner switches from store 12 to 13 and back while the socket is away: the read at
+    // the switch back alerts what came in store 12 meanwhile, once; what each store listed
+    // at its first read, and what was alerted, stays silent.
+    void switchingBackReadsWhatCameMeanwhile()
+    {
+        Handler h;
+        h.activeStore = 12;
+        h.pending = pendingOf({1});
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        h.source.send(RealtimeEventType::orderPlaced, Json::parse(R"({"id":5,"store_id":12})"));
+        QTRY_VERIFY(h.log.contains(QStringLiteral("banner:12:online:5")));
+        h.log.clear();
+
+        h.activeStore = 13;
+        PendingOrders other;
+        other.storeId = 13;
+        other.orders.append(Json{{"id", 40}, {"store_id", 13}, {"source", "online"}});
+        h.pending = other;
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(13));
+        h.activeStore = 12;
+        h.pending = pendingOf({1, 2, 5});
+        h.handler->onActiveStoreChanged();
+        h.handler->onActiveStoreChanged(); // settled already: no read
+        QTRY_COMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2"}));
+        const int reads = h.pendingReads;
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        QTRY_COMPARE(h.pendingReads, reads + 1);
+        QCOMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2", "refresh:reconnected"}));
+    }
+
+    // The orders heard outlive the session: when the owner signs in again in the same run, the
+    // store's list tells what came while no session heard it (once), not what was heard
+    // before. Another owner's first read of the store counts its whole list as heard.
+    void aLaterSessionHearsWhatCameMeanwhile()
     {
         Handler h;
         QTRY_COMPARE(h.pendingReads, 1); // no store settled yet: nothing to read
@@ -305,38 +345,64 @@ private Q_SLOTS:
         QCOMPARE(h.pendingReads, 2);
 
         QVERIFY(!errorOf(h.handler->dispose()));
-        h.activeStore.reset(); // signed out: no store, and nothing the platform would list
+        h.log.clear();
+        h.activeStore.reset(); // signed out: no store, no owner, nothing the platform would list
+        h.owner.reset();
         h.pending.reset();
         h.handler->onActiveStoreChanged();
         h.handler->init();
         QTRY_COMPARE(h.pendingReads, 3);
-        QVERIFY(!h.handler->hasListedStore(12));
-        h.pending = pendingOf({1});
-        h.activeStore = 12; // signed in again onto the same store
+        h.pending = pendingOf({1, 2});
+        h.activeStore = 12; // the store is settled before the profile names the owner
         h.handler->onActiveStoreChanged();
-        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.pendingReads, 3);
+        h.owner = 7; // signed in again as the same owner
+        h.handler->onActiveStoreChanged();
+        QTRY_COMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2"}));
         QCOMPARE(h.pendingReads, 4);
 
-        // The first outage of this session alerts the order placed during it.
-        h.pending = pendingOf({1, 2});
+        // Another owner, the same store's list: nothing is news at its first read.
+        QVERIFY(!errorOf(h.handler->dispose()));
+        h.log.clear();
+        h.owner = 8;
+        h.pending = pendingOf({1, 2, 3});
+        h.handler->init();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.log, QStringList{});
+        h.pending = pendingOf({1, 2, 3, 4});
         h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
-        QTRY_COMPARE(h.log.mid(h.log.indexOf(QStringLiteral("refresh:reconnected"))),
-                     (QStringList{"refresh:reconnected", "sound", "banner:12:online:2"}));
+        QTRY_COMPARE(h.log, (QStringList{"refresh:reconnected", "sound", "banner:12:online:4"}));
     }
 
-    // A read only to remember a store's list is not retried: the next catch-up remembers it.
-    void failedRememberReadIsNotRetried()
+    // A store's channel joined only after a failed try: the active store's list is read and
+    // what it holds that was not heard alerts; another store's channel reads nothing.
+    void lateChannelOfTheActiveStoreIsCaughtUp()
+    {
+        Handler h;
+        h.activeStore = 12;
+        h.pending = pendingOf({1});
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        const int reads = h.pendingReads;
+        h.pending = pendingOf({1, 2});
+        h.source.recovered(13);
+        QCOMPARE(h.pendingReads, reads);
+        h.source.recovered(12);
+        QTRY_COMPARE(h.log, (QStringList{"refresh:2", "sound", "banner:12:online:2"}));
+        QCOMPARE(h.pendingReads, reads + 1);
+    }
+
+    // A failed read of a store just settled on is tried again, as every read is.
+    void failedReadOfASettledStoreIsRetried()
     {
         Handler h;
         h.pending = pendingOf({1});
         h.failingReads = 1;
         const int reads = h.pendingReads;
-        h.handler->rememberPendingOrders();
-        QTRY_COMPARE(h.pendingReads, reads + 1);
-        QTest::qWait(20);
-        QCOMPARE(h.pendingReads, reads + 1);
-        QVERIFY(!h.handler->hasListedStore(12));
-        QVERIFY(h.retryAfter.isEmpty());
+        h.handler->readPendingOrders();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.pendingReads, reads + 2);
+        QCOMPARE(h.retryAfter, QList<int>{1});
     }
 
     void defaultRetryDelay_data()
@@ -366,6 +432,12 @@ private Q_SLOTS:
             << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 29}} << kAlert345;
         QTest::newRow("same order again after 30 s: a second alert")
             << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 30}} << kAlert345 + kAlert345;
+        // The window is measured on the monotonic clock: the machine's clock set back an hour
+        // makes no repeat of a second alert, set forward an hour no second alert of a repeat.
+        QTest::newRow("clock set back an hour, again after 31 s: a second alert")
+            << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 31, -3600}} << kAlert345 + kAlert345;
+        QTest::newRow("clock set forward an hour, again after 10 s: one alert")
+            << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 10, 3600}} << kAlert345;
         QTest::newRow("a repeat does not renew the record")
             << QList<Step>{{kPlaced, kOrder345, 0}, {kPlaced, kOrder345, 20}, {kPlaced, kOrder345, 30}}
             << kAlert345 + kAlert345;

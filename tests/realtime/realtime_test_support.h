@@ -13,6 +13,7 @@
 #include "core/utils/error_info.h"
 
 #include "owner_sim/simulator.h"
+#include "support/event_waits.h"
 
 #include <QLoggingCategory>
 #include <QHash>
@@ -46,15 +47,24 @@ private:
     QList<ConnectionKind> _kinds{ConnectionKind::ethernet};
 };
 
-// Stands still unless moved, so that only the test decides how long the socket was silent.
+// Stands still unless moved, so that only the test decides how long the socket was silent:
+// the monotonic milliseconds the socket measures silence on, and the time of day, which the
+// test may also set by hand as the machine's clock can be (a step moves only the time of day).
 struct ManualClock {
     QDateTime base = QDateTime::currentDateTime();
     qint64 offsetMs = 0;
-    Clock clock()
+    qint64 wallStepMs = 0;
+    int elapsedReads = 0; // how often the monotonic time was read
+    ElapsedSource elapsed()
     {
-        return [this] { return base.addMSecs(offsetMs); };
+        return [this] {
+            ++elapsedReads;
+            return offsetMs;
+        };
     }
+    [[nodiscard]] QDateTime now() const { return base.addMSecs(offsetMs + wallStepMs); }
     void advance(std::chrono::milliseconds by) { offsetMs += by.count(); }
+    void stepWall(std::chrono::milliseconds by) { wallStepMs += by.count(); }
 };
 
 // One channel authorisation as the client made it: its socket id, whether its cancel token
@@ -155,21 +165,25 @@ inline QString asJsonText(const QString &text)
     return QString::fromStdString(Json(text.toStdString()).dump());
 }
 
+// Short steps and checks, and time-outs that only a hang reaches: the simulator on 127.0.0.1
+// answers every open, handshake, signature and close, however busy the machine, unless a
+// test makes it stall (then the test shrinks the time-out it waits for).
 inline WebSocketSettings fastSettings()
 {
     WebSocketSettings s;
-    s.openTimeout = 400ms;
-    s.handshakeTimeout = 300ms;
+    s.openTimeout = 30s;
+    s.handshakeTimeout = 30s;
     s.keepAliveInterval = 20ms;
     s.silenceLimit = 120s; // read through the manual clock
-    s.closeTimeout = 200ms;
-    s.authTryTimeout = 300ms;
+    s.closeTimeout = 10s;
+    s.authTryTimeout = 30s;
     s.authTries = 3;
     s.authRetryStep = 60ms;
+    s.authFailureRetryStep = 20ms;
+    s.authFailureRetryCap = 200ms;
     s.refusedRetries = 3;
     s.refusedRetryStep = 20ms;
-    // Only a hang reaches it: the simulator confirms at once unless a test says otherwise.
-    s.confirmationTimeout = 5s;
+    s.confirmationTimeout = 30s;
     s.unconfirmedTries = 3;
     return s;
 }
@@ -204,7 +218,8 @@ inline std::shared_ptr<Outcome> start(QCoro::Task<void> task)
     return out;
 }
 
-inline bool waitUntil(const std::function<bool()> &condition, int ms = 5000)
+// Waits for what must come; only a hang reaches the bound.
+inline bool waitUntil(const std::function<bool()> &condition, int ms = test_support::kEventWaitMs)
 {
     return QTest::qWaitFor(condition, ms);
 }
@@ -241,7 +256,7 @@ struct Realtime {
         WebSocketService::Options o;
         o.url = sim.socketUrl().toString() + sim.appKey();
         o.settings = settings;
-        o.clock = clock.clock();
+        o.elapsed = clock.elapsed();
         o.connectivity = connectivity;
         o.reconnectDelay = [this](qint64 attempt) {
             delayAttempts.append(attempt);

@@ -6,6 +6,8 @@
 
 #include "realtime_test_support.h"
 
+#include <algorithm>
+
 using namespace rt_test;
 
 namespace {
@@ -80,7 +82,11 @@ private Q_SLOTS:
 
     void failingStoreDoesNotStopTheOthers()
     {
-        Channels c;
+        WebSocketSettings settings = fastSettings();
+        // Only the requests below ask again here.
+        settings.authFailureRetryStep = 10min;
+        settings.authFailureRetryCap = 10min;
+        Channels c(quietSimulator(), settings);
         QVERIFY(c.signIn());
         std::optional<QString> error;
         QVERIFY(c.stores({QStringLiteral("301"), QStringLiteral("101"), QStringLiteral("102")}, &error));
@@ -239,7 +245,6 @@ private Q_SLOTS:
         owner_sim::Options options = quietSimulator();
         options.latencyMs = 120;
         WebSocketSettings settings = fastSettings();
-        settings.authTryTimeout = 3s; // slow answers, not lost ones
         Channels c(options, settings);
         c.delay = [](qint64) { return 250ms; };
         QVERIFY(c.signIn());
@@ -261,7 +266,11 @@ private Q_SLOTS:
             return c.socket->isSubscribed(kStore101) && c.socket->isSubscribed(kStore102)
                    && c.socket->isSubscribed(kPresenceChannel) && c.presence.isJoined();
         }));
-        QTest::qWait(2 * options.latencyMs); // any answer still on its way has come
+        // Every request has ended, answered or aborted.
+        QVERIFY(waitUntil([&] {
+            return std::all_of(c.global->calls.cbegin(), c.global->calls.cend(),
+                               [](const std::shared_ptr<AuthCall> &call) { return call->answered || *call->cancelled; });
+        }));
 
         const QHash<QPair<QString, QString>, int> counts = c.authCounts();
         for (auto it = counts.begin(); it != counts.end(); ++it)

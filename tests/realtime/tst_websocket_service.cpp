@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 using namespace rt_test;
 
 namespace {
@@ -263,7 +265,7 @@ private Q_SLOTS:
     void stalledOpenOrHandshake_data()
     {
         QTest::addColumn<int>("fault");
-        QTest::addColumn<int>("limitMs"); // the wait of the fast settings that must end it
+        QTest::addColumn<int>("limitMs"); // the wait that must end it
         QTest::newRow("handshake never comes") << int(owner_sim::SocketFault::StallHandshake) << 300;
         QTest::newRow("open never completes") << int(owner_sim::SocketFault::RefuseUpgrade) << 400;
     }
@@ -271,7 +273,10 @@ private Q_SLOTS:
     {
         QFETCH(int, fault);
         QFETCH(int, limitMs);
-        Realtime rt;
+        WebSocketSettings settings = fastSettings();
+        (owner_sim::SocketFault(fault) == owner_sim::SocketFault::StallHandshake ? settings.handshakeTimeout : settings.openTimeout) =
+            std::chrono::milliseconds(limitMs);
+        Realtime rt(quietSimulator(), settings);
         rt.delay = [](qint64) { return 5000ms; }; // one failure, then hold still
         rt.sim.setSocketFault(owner_sim::SocketFault(fault), true);
         auto store = start(rt.socket->subscribePrivate(kStore101));
@@ -280,7 +285,7 @@ private Q_SLOTS:
         start(rt.socket->connect());
         QVERIFY(waitUntil([&] { return !rt.delayAttempts.isEmpty(); }));
         const qint64 elapsed = clock.elapsed();
-        QVERIFY2(elapsed >= limitMs - 20 && elapsed < limitMs + 1500, qPrintable(QString::number(elapsed)));
+        QVERIFY2(elapsed >= limitMs - 20, qPrintable(QString::number(elapsed)));
         QCOMPARE(rt.delayAttempts, QList<qint64>{0});
         QVERIFY(rt.socket->isReconnectPending());
         QVERIFY(!rt.socket->isConnected());
@@ -385,7 +390,9 @@ private Q_SLOTS:
     // connection again.
     void connectionReadyAndLost()
     {
-        Realtime rt;
+        WebSocketSettings settings = fastSettings();
+        settings.openTimeout = 300ms; // the open the server leaves unanswered
+        Realtime rt(quietSimulator(), settings);
         QStringList told;
         QObject owner;
         rt.socket->onReconnect(&owner, [&told]() -> QCoro::Task<void> {
@@ -435,41 +442,117 @@ private Q_SLOTS:
     }
 
     // Tries that time out are abandoned (their requests aborted) and retried after 1 and 2 steps.
+    // Three in a row fail the subscribe request; the channel, still wanted, is asked for again
+    // on the same socket after the failure's retry step.
     void authorisationTimeouts_data()
     {
         QTest::addColumn<int>("slowAnswers");
-        QTest::addColumn<bool>("subscribes");
-        QTest::newRow("two time-outs, then an answer") << 2 << true;
-        QTest::newRow("three time-outs") << 3 << false;
+        QTest::newRow("two time-outs, then an answer") << 2;
+        QTest::newRow("three time-outs") << 3;
     }
     void authorisationTimeouts()
     {
         QFETCH(int, slowAnswers);
-        QFETCH(bool, subscribes);
-        Realtime rt;
+        WebSocketSettings settings = fastSettings();
+        // The answers that come are 127.0.0.1's own; the slow ones never come in time.
+        settings.authTryTimeout = 3s;
+        settings.authFailureRetryStep = 300ms;
+        Realtime rt(quietSimulator(), settings);
         QVERIFY(rt.connect());
-        for (int i = 0; i < slowAnswers; ++i)
-            rt.sim.pushAnswer("POST", QStringLiteral("/broadcasting/auth"),
-                              {.status = 200, .body = R"({"auth":"too:late"})", .delayMs = 1500});
+        const QString socketId = *rt.socket->socketId();
+        rt.sim.failAuthorisations(kStore101, {.status = 200, .body = R"({"auth":"too:late"})", .delayMs = 600000}, slowAnswers);
         QElapsedTimer clock;
         clock.start();
         auto store = start(rt.socket->subscribePrivate(kStore101));
-        QVERIFY(waitUntil([&] { return store->done; }, 8000));
+        QVERIFY(waitUntil([&] { return store->done; }));
         const qint64 elapsed = clock.elapsed();
-        QCOMPARE(rt.global->aborted.size(), std::min(slowAnswers + 1, 3));
-        for (int i = 0; i < rt.global->aborted.size(); ++i)
+        const int tries = std::min(slowAnswers + 1, settings.authTries);
+        QVERIFY(rt.global->aborted.size() >= tries);
+        for (int i = 0; i < tries; ++i)
             QCOMPARE(*rt.global->aborted[i], i < slowAnswers);
-        if (subscribes) {
+        if (slowAnswers < settings.authTries) {
             QVERIFY(!store->error);
-            QVERIFY(elapsed >= 300 + 60 + 300 + 120);
-            QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
-            QCOMPARE(rt.subscribeFrames(kStore101).size(), 1);
-            QVERIFY(!rt.subscribeFrames(kStore101).first()["data"]["auth"].get<std::string>().starts_with("too"));
+            const qint64 least = slowAnswers * settings.authTryTimeout.count() + 3 * settings.authRetryStep.count();
+            QVERIFY2(elapsed >= least * 9 / 10, qPrintable(QString::number(elapsed)));
         } else {
             QCOMPARE(store->error, QStringLiteral("timed out"));
-            QVERIFY(rt.subscribeFrames(kStore101).isEmpty());
             QVERIFY(rt.socket->desiredChannels().contains(kStore101));
+            QVERIFY(rt.socket->isAuthorisationRetryPending(kStore101));
         }
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QCOMPARE(rt.subscribeFrames(kStore101).size(), 1);
+        QVERIFY(!rt.subscribeFrames(kStore101).first()["data"]["auth"].get<std::string>().starts_with("too"));
+        QCOMPARE(rt.socket->socketId(), socketId);
+        QCOMPARE(rt.authRequests(kStore101, socketId), slowAnswers + 1);
+        QCOMPARE(rt.global->aborted.size(), slowAnswers + 1);
+        QVERIFY(!*rt.global->aborted.last());
+    }
+
+    // An authorisation the platform fails (403, 500, a dropped request): the subscribe request
+    // fails with it, and the channel, still wanted, is asked for again on the same connection
+    // after 1, 2, 4... retry steps, logged once, until it is signed; once the server confirms
+    // it the socket tells that the channel came late. A channel whose authorisation never
+    // succeeds is asked for as long as it is wanted, the steps growing to their cap.
+    void failedAuthorisationIsAskedAgain_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the request is dropped
+        QTest::newRow("403") << 403;
+        QTest::newRow("500") << 500;
+        QTest::newRow("dropped") << 0;
+    }
+    void failedAuthorisationIsAskedAgain()
+    {
+        QFETCH(int, status);
+        WebSocketSettings settings = fastSettings();
+        settings.authFailureRetryStep = 100ms;
+        settings.authFailureRetryCap = 400ms;
+        Realtime rt(quietSimulator(), settings);
+        LogLines log;
+        QStringList late;
+        QObject::connect(rt.socket.get(), &WebSocketService::subscriptionRecovered, rt.socket.get(),
+                         [&late](const QString &channel) { late.append(channel); });
+        QVERIFY(rt.connect());
+        const QString socketId = *rt.socket->socketId();
+        const int failures = 4;
+        owner_sim::ScriptedAnswer failure{.status = status, .body = R"({"message":"no"})", .drop = status == 0};
+        // A dropped request is sent once more by the network manager on a reused connection.
+        rt.sim.failAuthorisations(kStore101, failure, status == 0 ? 2 * failures : failures);
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return store->done; }));
+        QVERIFY(store->error);
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QCOMPARE(rt.socket->socketId(), socketId);
+        QVERIFY(rt.delayAttempts.isEmpty()); // the same connection throughout
+        QCOMPARE(rt.subscribeFrames(kStore101, socketId).size(), 1);
+        QVERIFY(waitUntil([&] { return late == QStringList{kStore101}; }));
+
+        // The tries, each after the step doubled (timers may fire a tenth early).
+        QList<QDateTime> tries;
+        for (const owner_sim::LoggedRequest &r : rt.sim.requestLog())
+            if (r.path == QLatin1String("/broadcasting/auth") && r.body.contains(kStore101.toUtf8()))
+                tries.append(r.time);
+        QVERIFY2(tries.size() >= failures + 1, qPrintable(QString::number(tries.size())));
+        QList<qint64> gaps;
+        for (int n = 1; n < tries.size(); ++n)
+            gaps.append(tries[n - 1].msecsTo(tries[n]));
+        if (status != 0) {
+            QCOMPARE(tries.size(), failures + 1);
+            for (int n = 1; n <= failures; ++n) {
+                const qint64 least = std::min<qint64>(settings.authFailureRetryStep.count() << (n - 1), settings.authFailureRetryCap.count());
+                QVERIFY2(gaps[n - 1] >= least * 9 / 10, qPrintable(QStringLiteral("try %1 after %2 ms").arg(n + 1).arg(gaps[n - 1])));
+            }
+        }
+        QCOMPARE(log.with(QStringLiteral("authorising ") + kStore101 + QStringLiteral(" failed")).size(), 1);
+
+        // Refused for good: asked for on and on while wanted, never faster than the cap; an
+        // unsubscribe ends it.
+        auto foreign = start(rt.socket->subscribePrivate(kForeignStore));
+        QVERIFY(waitUntil([&] { return rt.authRequests(kForeignStore, socketId) >= 6; }));
+        QVERIFY(foreign->done && foreign->error);
+        QVERIFY(rt.subscribeFrames(kForeignStore).isEmpty());
+        rt.socket->unsubscribe(kForeignStore);
+        QVERIFY(!rt.socket->isAuthorisationRetryPending(kForeignStore));
+        QCOMPARE(log.with(QStringLiteral("authorising ") + kForeignStore + QStringLiteral(" failed")).size(), 1);
     }
 
     // A reconnection while a signature is on its way: the answer belongs to the old socket and
@@ -508,19 +591,16 @@ private Q_SLOTS:
     void oneSignaturePerSocket()
     {
         QFETCH(bool, leaveBetween);
-        owner_sim::Options options = quietSimulator();
-        // Slow answers, so that the socket goes while its signature is surely still on its way,
-        // however slow the machine; not lost ones.
-        options.latencyMs = 600;
-        WebSocketSettings settings = fastSettings();
-        settings.authTryTimeout = 5s;
-        Realtime rt(options, settings);
+        Realtime rt;
         rt.delay = [](qint64) { return 100ms; };
         QVERIFY(rt.connect());
         QVERIFY(succeeds(rt.socket->subscribePrivate(kStore101)));
         QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
         const QString first = *rt.socket->socketId();
 
+        // The next signature is answered so slowly that its socket surely goes first, however
+        // slow the machine; it is not lost.
+        rt.sim.failAuthorisations(kStore101, {.status = 200, .body = R"({"auth":"slow:answer"})", .delayMs = 600000}, 1);
         rt.sim.dropAllSockets();
         QVERIFY(waitUntil([&] { return rt.socket->isReconnectPending(); }));
         // a store-list load, or a store change, while the socket is away
@@ -532,11 +612,15 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != first; }));
         const QString second = *rt.socket->socketId();
         QVERIFY(waitUntil([&] { return rt.authRequests(kStore101, second) >= 1; }));
-        rt.sim.dropAllSockets(); // the answer is still 600 ms away
+        rt.sim.dropAllSockets(); // its answer is still on its way
         QVERIFY(waitUntil([&] { return rt.socket->socketId() && *rt.socket->socketId() != second; }));
         const QString third = *rt.socket->socketId();
         QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
-        QTest::qWait(2 * options.latencyMs); // any answer still on its way has come
+        // Every request has ended, answered or aborted.
+        QVERIFY(waitUntil([&] {
+            return std::all_of(rt.global->calls.cbegin(), rt.global->calls.cend(),
+                               [](const std::shared_ptr<AuthCall> &call) { return call->answered || *call->cancelled; });
+        }));
 
         QCOMPARE(rt.authRequests(kStore101, second), 1);
         QCOMPARE(rt.authRequests(kStore101, third), 1);

@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QWebSocket>
 
+#include <algorithm>
+
 using namespace sim_test;
 
 namespace {
@@ -356,6 +358,98 @@ private Q_SLOTS:
         c.subscribe("owner-catalog");
         QVERIFY(!c.waitFor("pusher_internal:subscription_succeeded", 3000, from).is_null());
         JCOMPARE(_http->post(QStringLiteral("/__sim/socket/refuse-subscription"), Json::object()).status, 400);
+    }
+
+    // Subscriptions left unanswered and not joined, for a number of requests or for all of
+    // them, over both the function and its control twin; each request is over once a ping
+    // sent after it is answered.
+    void ignoredSubscriptions()
+    {
+        start();
+        Client c;
+        QVERIFY(c.open(socketUrl()));
+        const QString socketId = c.handshake();
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/ignore-subscription"), {{"channel", "private-orders.101"}, {"times", 2}})
+                     .json()["ok"], true);
+        const Json auth = authorise("private-orders.101", socketId);
+        const auto subscribeThenPing = [&c](const std::string &channel, const Json &signature) {
+            const int from = int(c.frames.size());
+            c.subscribe(channel, signature);
+            c.send({{"event", "pusher:ping"}, {"data", Json::object()}});
+            return from;
+        };
+        for (int i = 0; i < 2; ++i) {
+            const int from = subscribeThenPing("private-orders.101", auth);
+            QVERIFY(!c.waitFor("pusher:pong", 3000, from).is_null());
+            QVERIFY(c.waitFor("pusher_internal:subscription_succeeded", 0, from).is_null());
+            QVERIFY(!_sim->channelsOf(socketId).contains(QStringLiteral("private-orders.101")));
+        }
+        int from = subscribeThenPing("private-orders.101", auth);
+        JCOMPARE(c.waitFor("pusher_internal:subscription_succeeded", 3000, from)["channel"], "private-orders.101");
+
+        _sim->ignoreSubscriptions(QStringLiteral("owner-catalog"), -1);
+        from = subscribeThenPing("owner-catalog", Json());
+        QVERIFY(!c.waitFor("pusher:pong", 3000, from).is_null());
+        QVERIFY(c.waitFor("pusher_internal:subscription_succeeded", 0, from).is_null());
+        _sim->ignoreSubscriptions(QStringLiteral("owner-catalog"), 0);
+        from = subscribeThenPing("owner-catalog", Json());
+        QVERIFY(!c.waitFor("pusher_internal:subscription_succeeded", 3000, from).is_null());
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/ignore-subscription"), Json::object()).status, 400);
+    }
+
+    // A frozen socket stays open and is sent nothing more (pings, events, answers); a socket
+    // opened after the freeze is not frozen.
+    void frozenSocket()
+    {
+        start(/*pingMs=*/50);
+        Client frozen;
+        QVERIFY(frozen.open(socketUrl()));
+        const QString frozenId = frozen.handshake();
+        frozen.subscribe("owner-catalog");
+        QVERIFY(!frozen.waitFor("pusher_internal:subscription_succeeded").is_null());
+        JCOMPARE(_http->post(QStringLiteral("/__sim/socket/fault"), {{"fault", "freeze"}, {"on", true}}).json()["ok"], true);
+        const QDateTime frozenAt = QDateTime::currentDateTime();
+        Client later;
+        QVERIFY(later.open(socketUrl()));
+        QVERIFY(!later.handshake().isEmpty());
+        later.subscribe("owner-catalog");
+        QVERIFY(!later.waitFor("pusher_internal:subscription_succeeded").is_null());
+        frozen.send({{"event", "pusher:ping"}, {"data", Json::object()}});
+        _sim->publish(QStringLiteral("owner-catalog"), QStringLiteral("owner.categories.changed"), {{"categories_version", 9}});
+        QVERIFY(!later.waitFor("owner.categories.changed").is_null());
+        const int laterPings = int(std::count_if(later.frames.cbegin(), later.frames.cend(),
+                                                 [](const Json &f) { return f.value("event", "") == "pusher:ping"; }));
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::count_if(later.frames.cbegin(), later.frames.cend(),
+                                 [](const Json &f) { return f.value("event", "") == "pusher:ping"; }) >= laterPings + 2;
+        }, 60000));
+        for (const owner_sim::LoggedFrame &f : _sim->frameLog())
+            QVERIFY2(f.direction != owner_sim::LoggedFrame::Direction::Out || f.socketId != frozenId || f.time <= frozenAt,
+                     qPrintable(f.text));
+        QVERIFY(!frozen.closed);
+        QCOMPARE(_sim->socketCount(), 2);
+    }
+
+    // Authorisations answered with a fault for a channel, a number of times or until stopped,
+    // over both the function and its control twin: a status, a drop; other channels are signed.
+    void authorisationFaults()
+    {
+        start();
+        JCOMPARE(_http->post(QStringLiteral("/__sim/auth/fault"), {{"channel", "private-orders.101"}, {"status", 500}, {"times", 2}})
+                     .json()["ok"], true);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(_http->post(QStringLiteral("/broadcasting/auth"), {{"channel_name", "private-orders.101"}, {"socket_id", "1.2"}}).status, 500);
+            QVERIFY(authorise("private-orders.102", QStringLiteral("1.2")).contains("auth"));
+        }
+        QVERIFY(authorise("private-orders.101", QStringLiteral("1.2")).contains("auth"));
+
+        owner_sim::ScriptedAnswer dropped;
+        dropped.drop = true;
+        _sim->failAuthorisations(QString(), dropped, -1); // every channel
+        QCOMPARE(_http->post(QStringLiteral("/broadcasting/auth"), {{"channel_name", "presence-users"}, {"socket_id", "1.2"}}).status, 0);
+        _sim->failAuthorisations(QString(), dropped, 0);
+        QVERIFY(authorise("presence-users", QStringLiteral("1.2")).contains("auth"));
+        JCOMPARE(_http->post(QStringLiteral("/__sim/auth/fault"), {{"headers", 1}}).status, 400);
     }
 
     // A frame sent exactly as given, to sockets before their handshake too.

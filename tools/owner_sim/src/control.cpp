@@ -42,6 +42,32 @@ Json formJson(const QList<FormPart> &form)
     return out;
 }
 
+// A scripted answer as a control body gives it ("status", "body" | "body_text", "content_type",
+// "headers", "delay_ms", "drop", "trickle_ms"); none when its headers are not texts.
+std::optional<ScriptedAnswer> scriptedAnswerOf(const Json &body, int defaultStatus)
+{
+    ScriptedAnswer a;
+    a.status = body.value("status", defaultStatus);
+    if (body.contains("body_text"))
+        a.body = QByteArray::fromStdString(body["body_text"].get<std::string>());
+    else if (body.contains("body"))
+        a.body = toBytes(body["body"]);
+    a.contentType = QByteArray::fromStdString(body.value("content_type", std::string("application/json")));
+    a.delayMs = body.value("delay_ms", 0);
+    a.drop = body.value("drop", false);
+    a.trickleMs = body.value("trickle_ms", 0);
+    if (const auto headers = body.find("headers"); headers != body.end()) {
+        if (!headers->is_object())
+            return std::nullopt;
+        for (const auto &[name, value] : headers->items()) {
+            if (!value.is_string())
+                return std::nullopt;
+            a.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value.get<std::string>())});
+        }
+    }
+    return a;
+}
+
 } // namespace
 
 void registerUpdateControlRoutes(Simulator::Impl &sim)
@@ -130,28 +156,12 @@ void registerControlRoutes(Simulator::Impl &sim)
         const Json body = parseBody(r);
         if (!body.is_object() || !body.value("method", Json()).is_string() || !body.value("path", Json()).is_string())
             return bad(QStringLiteral("method and path are required"));
-        ScriptedAnswer a;
-        a.status = body.value("status", 200);
-        if (body.contains("body_text"))
-            a.body = QByteArray::fromStdString(body["body_text"].get<std::string>());
-        else if (body.contains("body"))
-            a.body = toBytes(body["body"]);
-        a.contentType = QByteArray::fromStdString(body.value("content_type", std::string("application/json")));
-        a.delayMs = body.value("delay_ms", 0);
-        a.drop = body.value("drop", false);
-        a.trickleMs = body.value("trickle_ms", 0);
-        if (const auto headers = body.find("headers"); headers != body.end()) {
-            if (!headers->is_object())
-                return bad(QStringLiteral("headers must be an object of texts"));
-            for (const auto &[name, value] : headers->items()) {
-                if (!value.is_string())
-                    return bad(QStringLiteral("headers must be an object of texts"));
-                a.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value.get<std::string>())});
-            }
-        }
+        const std::optional<ScriptedAnswer> a = scriptedAnswerOf(body, 200);
+        if (!a)
+            return bad(QStringLiteral("headers must be an object of texts"));
         const int count = std::max(1, body.value("count", 1));
         for (int i = 0; i < count; ++i)
-            q.pushAnswer(QByteArray::fromStdString(body["method"].get<std::string>()), qs(body["path"].get<std::string>()), a);
+            q.pushAnswer(QByteArray::fromStdString(body["method"].get<std::string>()), qs(body["path"].get<std::string>()), *a);
         return Answer::json(ok());
     });
     c.add("DELETE", QStringLiteral("/__sim/next-answers"), [&q](const HttpRequest &, const Params &) {
@@ -278,8 +288,10 @@ void registerControlRoutes(Simulator::Impl &sim)
             q.setSocketFault(SocketFault::NoPongs, on);
         else if (fault == "no_confirmations")
             q.setSocketFault(SocketFault::NoConfirmations, on);
+        else if (fault == "freeze")
+            q.setSocketFault(SocketFault::Freeze, on);
         else
-            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade, no_pings, no_pongs or no_confirmations"));
+            return bad(QStringLiteral("fault must be stall_handshake, refuse_upgrade, no_pings, no_pongs, no_confirmations or freeze"));
         return Answer::json(ok());
     });
     c.add("POST", QStringLiteral("/__sim/socket/malformed"), [&q](const HttpRequest &r, const Params &) {
@@ -294,11 +306,27 @@ void registerControlRoutes(Simulator::Impl &sim)
         q.sendRawFrame(qs(body["text"].get<std::string>()));
         return Answer::json(ok());
     });
-    c.add("POST", QStringLiteral("/__sim/socket/refuse-subscription"), [&q](const HttpRequest &r, const Params &) {
+    // {"channel", "times"}: what the socket does with that channel's next subscriptions.
+    const auto subscriptionsOf = [&q](void (Simulator::*script)(const QString &, int)) {
+        return [&q, script](const HttpRequest &r, const Params &) {
+            const Json body = parseBody(r);
+            if (!body.is_object() || !body.value("channel", Json()).is_string())
+                return bad(QStringLiteral("channel is required"));
+            (q.*script)(qs(body["channel"].get<std::string>()), int(asInt(body.value("times", Json(1))).value_or(1)));
+            return Answer::json(ok());
+        };
+    };
+    c.add("POST", QStringLiteral("/__sim/socket/refuse-subscription"), subscriptionsOf(&Simulator::refuseSubscriptions));
+    c.add("POST", QStringLiteral("/__sim/socket/ignore-subscription"), subscriptionsOf(&Simulator::ignoreSubscriptions));
+    c.add("POST", QStringLiteral("/__sim/auth/fault"), [&q](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
-        if (!body.is_object() || !body.value("channel", Json()).is_string())
-            return bad(QStringLiteral("channel is required"));
-        q.refuseSubscriptions(qs(body["channel"].get<std::string>()), int(asInt(body.value("times", Json(1))).value_or(1)));
+        if (!body.is_object())
+            return bad(QStringLiteral("a JSON object is required"));
+        const std::optional<ScriptedAnswer> a = scriptedAnswerOf(body, 403);
+        if (!a)
+            return bad(QStringLiteral("headers must be an object of texts"));
+        q.failAuthorisations(body.value("channel", Json()).is_string() ? qs(body["channel"].get<std::string>()) : QString(), *a,
+                             int(asInt(body.value("times", Json(1))).value_or(1)));
         return Answer::json(ok());
     });
     c.add("POST", QStringLiteral("/__sim/socket/data-format"), [&q](const HttpRequest &r, const Params &) {

@@ -57,6 +57,11 @@ struct Simulator::Impl {
     Router api;     // /api/owner/..., /broadcasting/auth, /tiles/...
     Router control; // /__sim/...
     QHash<QString, QList<ScriptedAnswer>> scripted; // "METHOD path" -> queue
+    struct AuthFault {
+        ScriptedAnswer answer;
+        int times = 0; // < 0: every one
+    };
+    QHash<QString, AuthFault> authFaults; // channel ("" = any) -> the answer its authorisations get
     QList<LoggedRequest> requests;
     QList<LoggedFrame> frames;
     QTimer demoTimer;
@@ -68,6 +73,8 @@ struct Simulator::Impl {
     [[nodiscard]] QDateTime storeNow() const { return QDateTime::currentDateTime().addMSecs(storeClockOffsetMs); }
 
     void handle(const HttpRequest &request, HttpResponder responder);
+    // The scripted answer for an authorisation request under a fault, if one is set for its channel.
+    std::optional<ScriptedAnswer> takeAuthFault(const HttpRequest &request);
     void logFrame(LoggedFrame::Direction direction, const QString &socketId, const QString &text);
     void scheduleDemoOrder();
     void info(const QString &line) const; // one line on stderr

@@ -13,6 +13,7 @@ struct PusherServer::Connection {
     QWebSocket *ws = nullptr;
     QString socketId;
     bool established = false;
+    bool frozen = false;                   // sends nothing more, stays open
     QStringList channels;                  // in subscription order
     std::map<QString, Json> presenceMember; // channel -> {"user_id", "user_info"}
 };
@@ -117,6 +118,11 @@ void PusherServer::subscribe(Connection *c, const Json &data)
         send(c, QStringLiteral("pusher:subscription_error"),
              {{"type", "AuthError"}, {"error", ss(why)}, {"status", 401}}, channel);
     };
+    if (auto it = _ignored.find(channel); it != _ignored.end() && it.value() != 0) {
+        if (it.value() > 0)
+            --it.value();
+        return;
+    }
     if (auto it = _refusals.find(channel); it != _refusals.end() && it.value() != 0) {
         if (it.value() > 0)
             --it.value();
@@ -229,7 +235,7 @@ void PusherServer::send(Connection *c, const QString &event, const Json &data, c
 
 void PusherServer::sendRaw(Connection *c, const QString &text)
 {
-    if (c->ws->state() != QAbstractSocket::ConnectedState)
+    if (c->ws->state() != QAbstractSocket::ConnectedState || c->frozen)
         return;
     _log(LoggedFrame::Direction::Out, c->socketId, text);
     c->ws->sendTextMessage(text);
@@ -295,13 +301,17 @@ void PusherServer::setFault(SocketFault fault, bool on)
     case SocketFault::NoPings: _noPings = on; break;
     case SocketFault::NoPongs: _noPongs = on; break;
     case SocketFault::NoConfirmations: _noConfirmations = on; break;
+    case SocketFault::Freeze:
+        for (auto &c : _connections)
+            c->frozen = on;
+        break;
     }
 }
 
 void PusherServer::sendMalformed(const QString &kind)
 {
     for (auto &c : _connections) {
-        if (c->ws->state() != QAbstractSocket::ConnectedState)
+        if (c->ws->state() != QAbstractSocket::ConnectedState || c->frozen)
             continue;
         if (kind == QLatin1String("binary")) {
             _log(LoggedFrame::Direction::Out, c->socketId, QStringLiteral("<binary 4 bytes>"));
@@ -328,6 +338,14 @@ void PusherServer::refuseSubscriptions(const QString &channel, int times)
         _refusals.remove(channel);
     else
         _refusals.insert(channel, times);
+}
+
+void PusherServer::ignoreSubscriptions(const QString &channel, int times)
+{
+    if (times == 0)
+        _ignored.remove(channel);
+    else
+        _ignored.insert(channel, times);
 }
 
 int PusherServer::count() const { return int(_connections.size()); }

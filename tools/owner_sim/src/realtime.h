@@ -43,6 +43,7 @@ public:
     void sendMalformed(const QString &kind);
     void sendRawToAll(const QString &text);
     void refuseSubscriptions(const QString &channel, int times);
+    void ignoreSubscriptions(const QString &channel, int times);
     [[nodiscard]] int count() const;
     [[nodiscard]] QStringList channels(const QString &socketId) const;
     [[nodiscard]] Json describe() const;
@@ -70,6 +71,7 @@ private:
     bool _noPongs = false;
     bool _noConfirmations = false;
     QHash<QString, int> _refusals; // channel -> subscribe requests still to refuse (< 0: all)
+    QHash<QString, int> _ignored;  // channel -> subscribe requests still to leave unanswered (< 0: all)
 };
 
 } // namespace owner_sim

@@ -112,6 +112,24 @@ void Simulator::Impl::logFrame(LoggedFrame::Direction direction, const QString &
     Q_EMIT q->frameLogged(frame);
 }
 
+std::optional<ScriptedAnswer> Simulator::Impl::takeAuthFault(const HttpRequest &request)
+{
+    if (authFaults.isEmpty() || request.method != "POST" || request.path != QLatin1String("/broadcasting/auth"))
+        return std::nullopt;
+    const Json body = parseBody(request);
+    const QString channel = body.is_object() ? asText(body.value("channel_name", Json())) : QString();
+    for (const QString &name : {channel, QString()}) {
+        auto it = authFaults.find(name);
+        if (it == authFaults.end() || it->times == 0)
+            continue;
+        const ScriptedAnswer answer = it->answer;
+        if (it->times > 0 && --it->times == 0)
+            authFaults.erase(it);
+        return answer;
+    }
+    return std::nullopt;
+}
+
 void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder)
 {
     const bool isControl = request.path.startsWith(QStringLiteral("/__sim/"));
@@ -133,11 +151,14 @@ void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder
     Q_EMIT q->requestLogged(logged);
 
     const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
-    auto scriptedIt = scripted.find(key);
-    if (scriptedIt != scripted.end() && !scriptedIt->isEmpty()) {
-        const ScriptedAnswer s = scriptedIt->takeFirst();
+    std::optional<ScriptedAnswer> chosen = takeAuthFault(request);
+    if (auto scriptedIt = scripted.find(key); !chosen && scriptedIt != scripted.end() && !scriptedIt->isEmpty()) {
+        chosen = scriptedIt->takeFirst();
         if (scriptedIt->isEmpty())
             scripted.erase(scriptedIt);
+    }
+    if (chosen) {
+        const ScriptedAnswer s = *chosen;
         auto shared = std::make_shared<HttpResponder>(std::move(responder));
         auto finish = [s, shared] {
             if (s.drop)
@@ -429,6 +450,15 @@ void Simulator::setSocketFault(SocketFault fault, bool on) { _impl->pusher->setF
 void Simulator::sendMalformedFrame(const QString &kind) { _impl->pusher->sendMalformed(kind); }
 void Simulator::sendRawFrame(const QString &text) { _impl->pusher->sendRawToAll(text); }
 void Simulator::refuseSubscriptions(const QString &channel, int times) { _impl->pusher->refuseSubscriptions(channel, times); }
+void Simulator::ignoreSubscriptions(const QString &channel, int times) { _impl->pusher->ignoreSubscriptions(channel, times); }
+
+void Simulator::failAuthorisations(const QString &channel, const ScriptedAnswer &answer, int times)
+{
+    if (times == 0)
+        _impl->authFaults.remove(channel);
+    else
+        _impl->authFaults.insert(channel, Impl::AuthFault{answer, times});
+}
 int Simulator::socketCount() const { return _impl->pusher->count(); }
 QStringList Simulator::channelsOf(const QString &socketId) const { return _impl->pusher->channels(socketId); }
 

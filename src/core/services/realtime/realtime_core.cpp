@@ -48,6 +48,12 @@ QCoro::Task<void> RealtimeCore::init()
                 Q_EMIT firstConnection();
         });
         connect(&_socket, &WebSocketService::connectionLost, this, &RealtimeEventSource::connectionLost);
+        connect(&_socket, &WebSocketService::subscriptionRecovered, this, [this](const QString &channel) {
+            if (!channel.startsWith(kOrdersChannelPrefix))
+                return;
+            if (const std::optional<qint64> store = wholeFromText(channel.mid(kOrdersChannelPrefix.size())); store && *store > 0)
+                Q_EMIT storeChannelRecovered(*store);
+        });
     }
     QPointer<RealtimeCore> self(this);
     co_await _socket.connect();

@@ -15,7 +15,8 @@ class WebSocketService;
 // channels this connection asked for into RealtimeEvents (after checking that each
 // belongs to its channel's store; an event on any other channel is dropped), keeps the catalogue in step with the server's categories version, and puts a
 // connectionRestored event on the order stream after every reconnection. It also tells
-// when the first connection is up and when a connection is lost.
+// when the first connection is up, when a connection is lost and when a store's channel was
+// joined only after a failed try.
 class RealtimeCore final : public RealtimeEventSource {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RealtimeCore)

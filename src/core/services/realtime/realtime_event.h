@@ -61,6 +61,10 @@ Q_SIGNALS:
     void firstConnection();
     // The live connection is gone: its events stop until the next one.
     void connectionLost();
+    // A store's order channel was joined on the live connection only after a failed try
+    // there (its authorisation, a refusal, an unanswered subscribe): its events until then
+    // reached nobody.
+    void storeChannelRecovered(qint64 storeId);
 };
 
 } // namespace velmora

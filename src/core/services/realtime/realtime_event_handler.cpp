@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 namespace velmora {
 namespace {
@@ -128,6 +129,8 @@ RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudio
         _options.emitUiEvent = [](const RealtimeUIEvent &event) { RealtimeUIEvents::emit(event); };
     if (!_options.now)
         _options.now = systemClock();
+    if (!_options.elapsed)
+        _options.elapsed = steadyElapsed();
     if (!_options.catchUpRetryDelay)
         _options.catchUpRetryDelay = defaultCatchUpRetryDelay;
     if (!_options.startSource) {
@@ -152,37 +155,29 @@ void RealtimeEventHandler::init()
     _subscriptions = {
         connect(&_core, &RealtimeEventSource::orderStream, this, &RealtimeEventHandler::_dispatch),
         // The orders placed before the first connection had no channel to come by.
-        connect(&_core, &RealtimeEventSource::firstConnection, this, [this] { _startCatchUp(false); }),
-        connect(&_core, &RealtimeEventSource::connectionLost, this, [this] { ++_connection; }),
+        connect(&_core, &RealtimeEventSource::firstConnection, this, [this] { _requestRead(false); }),
+        // Nor had those of a store whose channel was joined only after a failed try.
+        connect(&_core, &RealtimeEventSource::storeChannelRecovered, this,
+                [this](qint64 store) {
+                    if (!_options.activeStore || _options.activeStore() == store)
+                        _requestRead(false);
+                }),
     };
     if (_options.startSource)
         fireAndForget(_options.startSource(), QStringLiteral("starting the realtime core"), logFailure);
-    // What the lists hold now is not news after a reconnection. A session that starts before
-    // its store is settled reads nothing here; the store, once settled, is read then.
-    _followedStore = _options.activeStore ? _options.activeStore() : std::nullopt;
-    rememberPendingOrders();
+    // The store this session starts on may be one an earlier session of the owner read: what
+    // came since is news. A session that starts before its store is settled reads nothing
+    // here; the store, once settled, is read then.
+    const std::optional<qint64> store = _options.activeStore ? _options.activeStore() : std::nullopt;
+    const std::optional<qint64> owner = _currentOwner();
+    if (store && owner)
+        _followed = std::make_pair(*owner, *store);
+    _requestRead(false);
 }
 
-void RealtimeEventHandler::rememberPendingOrders()
+void RealtimeEventHandler::readPendingOrders()
 {
-    if (!_initialized || !_options.pendingOrders)
-        return;
-    auto done = std::make_shared<Completion>();
-    _remembering = done;
-    fireAndForget(_remember(QPointer<RealtimeEventHandler>(this), _generation, done),
-                  QStringLiteral("reading the pending orders"), logFailure);
-}
-
-QCoro::Task<void> RealtimeEventHandler::_remember(QPointer<RealtimeEventHandler> self, quint64 generation,
-                                                  std::shared_ptr<Completion> done)
-{
-    try {
-        co_await _readPending(self, generation, false, false);
-    } catch (...) {
-        done->finish();
-        throw;
-    }
-    done->finish();
+    _requestRead(false);
 }
 
 void RealtimeEventHandler::onActiveStoreChanged()
@@ -190,83 +185,136 @@ void RealtimeEventHandler::onActiveStoreChanged()
     if (!_initialized || !_options.activeStore)
         return;
     const std::optional<qint64> store = _options.activeStore();
-    if (!store || store == _followedStore)
+    const std::optional<qint64> owner = _currentOwner();
+    if (!store || !owner)
         return;
-    _followedStore = store;
-    rememberPendingOrders();
+    const std::pair<qint64, qint64> settled{*owner, *store};
+    if (_followed == settled)
+        return;
+    _followed = settled;
+    _requestRead(false);
 }
 
-void RealtimeEventHandler::_startCatchUp(bool refreshed)
+bool RealtimeEventHandler::hasListedStore(qint64 storeId) const
+{
+    const std::optional<qint64> owner = _currentOwner();
+    const auto it = owner ? _heard.constFind(*owner) : _heard.constEnd();
+    return it != _heard.constEnd() && it->listedStores.contains(storeId);
+}
+
+std::optional<qint64> RealtimeEventHandler::_currentOwner() const
+{
+    if (!_options.owner)
+        return qint64(0);
+    return _options.owner();
+}
+
+RealtimeEventHandler::HeardOrders &RealtimeEventHandler::_heardBy(std::optional<qint64> owner)
+{
+    constexpr qint64 unknown = std::numeric_limits<qint64>::min();
+    if (!owner)
+        return _heard[unknown];
+    if (auto it = _heard.find(unknown); it != _heard.end()) {
+        const QSet<QString> heardMeanwhile = std::move(it->orders);
+        _heard.erase(it);
+        _heard[*owner].orders.unite(heardMeanwhile);
+    }
+    return _heard[*owner];
+}
+
+void RealtimeEventHandler::_requestRead(bool refreshed)
 {
     if (!_initialized || !_options.pendingOrders)
         return;
-    fireAndForget(_readPending(QPointer<RealtimeEventHandler>(this), _generation, true, refreshed),
-                  QStringLiteral("catching up on the pending orders"), logFailure);
+    // One read at a time, in the order asked: the first read of a store must be the one whose
+    // answer is taken first, or an order placed between two reads would count as listed.
+    if (_reading) {
+        _readAgain = true;
+        _readAgainRefreshed = _readAgainRefreshed && refreshed;
+        return;
+    }
+    _reading = true;
+    fireAndForget(_readLoop(QPointer<RealtimeEventHandler>(this), _generation, refreshed),
+                  QStringLiteral("reading the pending orders"), logFailure);
 }
 
-QCoro::Task<void> RealtimeEventHandler::_readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp,
-                                                     bool refreshed)
+bool RealtimeEventHandler::_sameSession(const QPointer<RealtimeEventHandler> &self, quint64 generation)
+{
+    return self && self->_initialized && self->_generation == generation;
+}
+
+QCoro::Task<void> RealtimeEventHandler::_readLoop(QPointer<RealtimeEventHandler> self, quint64 generation, bool refreshed)
 {
     const auto read = self->_options.pendingOrders;
-    if (!read)
-        co_return;
-    const quint64 connection = self->_connection;
-    if (catchUp) {
-        // A store settled on just before the socket came back is being read: what it lists
-        // then is known, and only what came after is news.
-        if (std::shared_ptr<Completion> remembering = self->_remembering; remembering && !remembering->isDone()) {
-            co_await Completion::wait(remembering);
-            if (!self || !self->_initialized || self->_generation != generation || self->_connection != connection)
-                co_return;
-        }
-    }
-    std::optional<PendingOrders> pending;
     for (int failures = 0;;) {
+        std::optional<PendingOrders> pending;
+        bool failed = false;
         try {
             pending = co_await read();
-            break;
         } catch (...) {
+            failed = true;
             logPendingFailure(describeException(std::current_exception()).text);
         }
-        // What a list only to be remembered would have held, the next catch-up remembers.
-        if (!catchUp || !self)
-            co_return;
+        if (!_sameSession(self, generation))
+            co_return; // the session's end has reset the reading
+        if (pending) {
+            try {
+                self->_apply(*pending, generation, !refreshed);
+            } catch (...) {
+                logPendingFailure(describeException(std::current_exception()).text);
+            }
+        }
+        const bool again = std::exchange(self->_readAgain, false);
+        if (again)
+            refreshed = std::exchange(self->_readAgainRefreshed, true);
+        if (!failed) {
+            failures = 0;
+            if (again)
+                continue;
+            break;
+        }
         const std::chrono::milliseconds delay = self->_options.catchUpRetryDelay(++failures);
         logCatchUpRetry(delay.count());
         co_await QCoro::sleepFor(delay);
-        if (!self || !self->_initialized || self->_generation != generation || self->_connection != connection)
+        if (!_sameSession(self, generation))
             co_return;
-        // The refresh of the connection may have met the same failure.
+        // What asked for the failed read may have met the same failure in its refresh.
         refreshed = false;
     }
-    if (!self || !self->_initialized || self->_generation != generation || !pending)
-        co_return;
-    // A store whose list was never read has no "before": its first list is only remembered.
-    if (catchUp && self->_listedStores.contains(pending->storeId)) {
-        self->_catchUp(*pending, generation, !refreshed);
-    } else {
-        for (const Json &data : pending->orders)
-            if (orderIdOf(data))
-                self->_knownOrders.insert(notificationKey(data));
-    }
-    self->_listedStores.insert(pending->storeId);
+    self->_reading = false;
 }
 
-void RealtimeEventHandler::_catchUp(const PendingOrders &pending, quint64 generation, bool refresh)
+void RealtimeEventHandler::_apply(const PendingOrders &pending, quint64 generation, bool refresh)
 {
+    const std::optional<qint64> owner = _currentOwner();
+    // The orders heard are the owner's: a list read while no owner is known is read again
+    // once the session settles.
+    if (!owner)
+        return;
+    HeardOrders &heard = _heardBy(owner);
+    // A store whose list was never read has no "before": its first list is what the owner
+    // has on the lists already.
+    if (!heard.listedStores.contains(pending.storeId)) {
+        heard.listedStores.insert(pending.storeId);
+        for (const Json &data : pending.orders)
+            if (orderIdOf(data))
+                heard.orders.insert(notificationKey(data));
+        return;
+    }
     const QDateTime now = _options.now();
+    const qint64 nowMs = _options.elapsed();
     for (const Json &data : pending.orders) {
         const std::optional<QString> orderId = orderIdOf(data);
         if (!orderId || orderId->isEmpty())
             continue;
         const QString key = notificationKey(data);
-        if (_knownOrders.contains(key))
+        if (heard.orders.contains(key))
             continue;
-        _knownOrders.insert(key);
+        heard.orders.insert(key);
         // The order's own event may still come late: within the window it is a repeat, whichever
         // new-order name it carries.
         for (RealtimeEventType type : kNewOrderTypes)
-            _recentEvents.insert(recentEventKey(type, key), now);
+            _recentEvents.insert(recentEventKey(type, key), nowMs);
         logCaughtUp(key, isUpcomingPreOrder(data, now));
         if (refresh)
             _emit(RealtimeUIEventType::refreshOrders, data);
@@ -289,10 +337,11 @@ QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> 
         disconnect(subscription);
     self->_subscriptions.clear();
     self->_recentEvents.clear();
-    self->_knownOrders.clear();
-    self->_listedStores.clear();
-    self->_followedStore.reset();
-    self->_remembering.reset();
+    // The orders heard stay: the owner's next session hears what came since.
+    self->_followed.reset();
+    self->_reading = false;
+    self->_readAgain = false;
+    self->_readAgainRefreshed = true;
     OrderAudioService &audio = self->_audio;
     const std::function<QCoro::Task<void>()> stopWarning = [&audio] { return audio.stopWarning(); };
     const QString stopping = QStringLiteral("stopping the warning sound");
@@ -327,14 +376,14 @@ void RealtimeEventHandler::_dispatch(const RealtimeEvent &event)
     case RealtimeEventType::connectionRestored:
         _emit(RealtimeUIEventType::refreshOrders, event.data);
         // The events of the orders placed meanwhile are lost: the pending list tells them.
-        _startCatchUp(true);
+        _requestRead(true);
         return;
     case RealtimeEventType::newOrder:
     case RealtimeEventType::orderPlaced:
     case RealtimeEventType::orderConfirm:
     case RealtimeEventType::phoneOrderPlaced:
         if (orderIdOf(event.data))
-            _knownOrders.insert(notificationKey(event.data));
+            _heardBy(_currentOwner()).orders.insert(notificationKey(event.data));
         if (_isDuplicate(event))
             return;
         // Every new order reaches the orders page at once, banner or not (the page's own
@@ -352,10 +401,10 @@ bool RealtimeEventHandler::_isDuplicate(const RealtimeEvent &event)
     const std::optional<QString> orderId = orderIdOf(event.data);
     if (!orderId || orderId->isEmpty())
         return false;
-    const QDateTime now = _options.now();
+    const qint64 nowMs = _options.elapsed();
     const qint64 windowMs = _options.duplicateWindow.count();
     for (auto it = _recentEvents.begin(); it != _recentEvents.end();) {
-        if (it.value().msecsTo(now) >= windowMs)
+        if (nowMs - it.value() >= windowMs)
             it = _recentEvents.erase(it);
         else
             ++it;
@@ -363,7 +412,7 @@ bool RealtimeEventHandler::_isDuplicate(const RealtimeEvent &event)
     const QString key = recentEventKey(event.type, notificationKey(event.data));
     if (_recentEvents.contains(key))
         return true;
-    _recentEvents.insert(key, now);
+    _recentEvents.insert(key, nowMs);
     return false;
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/async/completion.h"
 #include "core/services/order_banner/windows_order_banner.h"
 #include "core/services/realtime/realtime_event.h"
 #include "core/services/realtime/realtime_ui_events.h"
@@ -16,8 +15,8 @@
 
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
 
 namespace velmora {
 
@@ -37,7 +36,11 @@ struct RealtimeEventHandlerOptions {
     std::function<QCoro::Task<void>(OrderBannerRequest)> showBanner;
     std::function<QCoro::Task<void>()> dismissBanner;
     std::function<void(const RealtimeUIEvent &)> emitUiEvent;
+    // The time of day, for a pre-order's preparation time.
     Clock now;
+    // Monotonic milliseconds, for the repeat window: a change of the time of day moves it not.
+    // Default: the machine's monotonic clock.
+    ElapsedSource elapsed;
     // A repeat of the same event for the same order within this window is dropped.
     std::chrono::milliseconds duplicateWindow{30000};
     // Starts the event source at init; by default RealtimeCore::init when the source is one.
@@ -45,17 +48,21 @@ struct RealtimeEventHandlerOptions {
     // The phone orders this client creates: their own announcement raises no alert.
     OwnPhoneOrders *ownPhoneOrders = nullptr;
     // Reads today's pending orders of the active store: none while no store is settled, and
-    // throws when they cannot be read. With it, an order placed while the socket was away
-    // (or before its first connection) is alerted once the socket is up; without it a
+    // throws when they cannot be read. With it, an order whose event reached nobody (placed
+    // while the socket was away, before its first connection, before a channel was joined,
+    // or while no session was signed in) is alerted at the next read; without it a
     // reconnection only refreshes.
     std::function<QCoro::Task<std::optional<PendingOrders>>()> pendingOrders;
     // The active store, once settled (none while there is none or the platform has not yet
-    // taken a switch to it). Each session reads the pending list of every store it settles
-    // on, so that the orders already listed are not news after a reconnection.
+    // taken a switch to it). Its pending list is read whenever the session settles on
+    // another store, and at the start of each session.
     std::function<std::optional<qint64>()> activeStore;
-    // The wait before reading the list again after the n-th failed read (n from 1) that was
-    // to tell what a connection missed; the reads go on until one succeeds or the
-    // connection is lost.
+    // The signed-in owner, once known. The orders heard are kept per owner for the whole run:
+    // a later session of the same owner hears what came since, another owner starts afresh.
+    // Without it every session is one owner's.
+    std::function<std::optional<qint64>()> owner;
+    // The wait before reading the list again after the n-th failed read in a row (n from 1);
+    // the reads go on until one succeeds or the session ends.
     std::function<std::chrono::milliseconds(int failures)> catchUpRetryDelay;
 };
 
@@ -67,12 +74,18 @@ struct RealtimeEventHandlerOptions {
 // cannot be shown, a newOrder event on the UI bus and a desktop notification take its
 // place. Changes of existing orders and a reconnection only refresh the orders. Repeats
 // within 30 s, pre-orders whose preparation has not started and the phone orders this
-// client has just created stay silent. After a reconnection the active store's pending
-// orders are read again, as they are once the first connection is up, and each that the
-// handler had neither listed nor alerted before (its event lost) is alerted as its event
-// would have been; a failed read is tried again while that connection lasts. Alerts run
-// side by side and are never awaited by the stream. One per process; init and dispose
-// follow the session.
+// client has just created stay silent.
+//
+// One rule tells an order whose event was lost: per owner and store the handler keeps the
+// orders it has heard in this run (alerted, or listed by that store's first read), and
+// every read of the active store's pending list alerts each order on it not heard yet,
+// once, as its event would have been. Only the first read of a store in the run counts its
+// whole list as heard. The list is read at each session's start and whenever the session
+// settles on another store, once the first connection is up, after each reconnection and
+// when a store's channel was joined only after a failed try; reads run one after another,
+// and a failed one is tried again until one succeeds or the session ends. Alerts run side
+// by side and are never awaited by the stream. One per process; init and dispose follow
+// the session, the orders heard outlive it.
 class RealtimeEventHandler final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RealtimeEventHandler)
@@ -88,14 +101,14 @@ public:
 
     [[nodiscard]] bool isInitialized() const { return _initialized; }
 
-    // Reads the active store's pending orders as known, without an alert: they are on the
-    // owner's lists already. For a store that has just become the active one.
-    void rememberPendingOrders();
-    // The active store may have changed: a store this session has not settled on yet gets
-    // its pending list read (rememberPendingOrders).
+    // Reads the active store's pending orders: the first read of a store in the run counts
+    // them all as heard, a later one alerts what was not heard yet.
+    void readPendingOrders();
+    // The active store or the signed-in owner may have changed: a store this session has not
+    // settled on since its last settling gets its pending list read.
     void onActiveStoreChanged();
-    // Whether the store's pending list has been read since init (for tests).
-    [[nodiscard]] bool hasListedStore(qint64 storeId) const { return _listedStores.contains(storeId); }
+    // Whether the signed-in owner's list of the store has been read in this run (for tests).
+    [[nodiscard]] bool hasListedStore(qint64 storeId) const;
 
     // The order key: store id, source ("online" when absent) and order id, joined by colons.
     [[nodiscard]] static QString notificationKey(const Json &data);
@@ -107,14 +120,19 @@ private:
     void _emit(RealtimeUIEventType type, const Json &data);
     static QCoro::Task<void> _alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation, bool phoneOrder);
     static QCoro::Task<void> _dispose(QPointer<RealtimeEventHandler> self);
-    // catchUp: after a connection, alert what the list holds that was not known; else only
-    // remember it. refreshed: the orders were told to refresh for this connection already.
-    static QCoro::Task<void> _remember(QPointer<RealtimeEventHandler> self, quint64 generation,
-                                       std::shared_ptr<Completion> done);
-    static QCoro::Task<void> _readPending(QPointer<RealtimeEventHandler> self, quint64 generation, bool catchUp,
-                                          bool refreshed);
-    void _startCatchUp(bool refreshed);
-    void _catchUp(const PendingOrders &pending, quint64 generation, bool refresh);
+    struct HeardOrders {
+        QSet<QString> orders;      // order keys
+        QSet<qint64> listedStores; // stores whose pending list has been read
+    };
+    // refreshed: the orders were told to refresh for what asked for the read already.
+    void _requestRead(bool refreshed);
+    static QCoro::Task<void> _readLoop(QPointer<RealtimeEventHandler> self, quint64 generation, bool refreshed);
+    [[nodiscard]] static bool _sameSession(const QPointer<RealtimeEventHandler> &self, quint64 generation);
+    void _apply(const PendingOrders &pending, quint64 generation, bool refresh);
+    [[nodiscard]] std::optional<qint64> _currentOwner() const;
+    // The orders the owner has heard (those heard while no owner was known join the first
+    // owner known).
+    HeardOrders &_heardBy(std::optional<qint64> owner);
 
     RealtimeEventSource &_core;
     OrderAudioService &_audio;
@@ -122,20 +140,17 @@ private:
     RealtimeEventHandlerOptions _options;
     QList<QMetaObject::Connection> _subscriptions;
     bool _initialized = false;
-    // Raised when the connection is lost: the catch-up of a connection that is gone stops
-    // retrying (the next connection reads anew).
-    quint64 _connection = 0;
     quint64 _generation = 0;
-    QHash<QString, QDateTime> _recentEvents;
-    // The order keys this handler has listed (read from a pending list) or alerted since
-    // init, and the stores whose pending list it has read.
-    QSet<QString> _knownOrders;
-    QSet<qint64> _listedStores;
-    // The active store this session last settled on.
-    std::optional<qint64> _followedStore;
-    // The last read that only remembers: a catch-up waits for it, so that it finds the
-    // store listed when that read was under way.
-    std::shared_ptr<Completion> _remembering;
+    QHash<QString, qint64> _recentEvents; // on _options.elapsed
+    // By owner, for the whole run (in memory only).
+    QHash<qint64, HeardOrders> _heard;
+    // The owner and store this session last settled on.
+    std::optional<std::pair<qint64, qint64>> _followed;
+    // A read is under way; another was asked for meanwhile (it follows, once), and whether
+    // everything that asked for it had refreshed the orders already.
+    bool _reading = false;
+    bool _readAgain = false;
+    bool _readAgainRefreshed = true;
 };
 
 } // namespace velmora

@@ -70,7 +70,7 @@ WebSocketService::WebSocketService(WebsocketAuthService &authService, Options op
     , _reconnectDelay(std::move(options.reconnectDelay))
     , _authRetryStep(options.settings.authRetryStep)
     , _settings(options.settings)
-    , _clock(std::move(options.clock))
+    , _elapsed(std::move(options.elapsed))
     , _connectivity(std::move(options.connectivity))
     , _reportSubscriptionError(std::move(options.reportSubscriptionError))
 {
@@ -78,13 +78,13 @@ WebSocketService::WebSocketService(WebsocketAuthService &authService, Options op
         _channelFactory = [] { return std::make_unique<QWebSocket>(); };
     if (!_reconnectDelay)
         _reconnectDelay = [](qint64 attempt) { return defaultReconnectDelay(attempt); };
-    if (!_clock)
-        _clock = systemClock();
+    if (!_elapsed)
+        _elapsed = steadyElapsed();
     if (!_connectivity)
         _connectivity = std::make_shared<QtNetworkConnectivity>();
     _connectedSignal = std::make_shared<Completion>();
     _stoppedSignal = std::make_shared<Completion>();
-    _lastMessageAt = _clock();
+    _lastMessageAt = _elapsed();
 
     _reconnectTimer.setSingleShot(true);
     QObject::connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
@@ -179,7 +179,7 @@ QCoro::Task<void> WebSocketService::_connectionAttempt(std::shared_ptr<Completio
                 if (guard)
                     guard->close();
             } else {
-                _lastMessageAt = _clock();
+                _lastMessageAt = _elapsed();
                 _keepAliveTimer.start(_settings.keepAliveInterval);
                 _handshakeFor = raw;
                 _handshakeTimer.start(_settings.handshakeTimeout);
@@ -244,13 +244,13 @@ void WebSocketService::_wire(QWebSocket *channel, std::shared_ptr<Completion> op
     QObject::connect(channel, &QWebSocket::textMessageReceived, this, [this, channel](const QString &text) {
         if (_channel != channel)
             return;
-        _lastMessageAt = _clock();
+        _lastMessageAt = _elapsed();
         socket_support::runDetached(_handleMessage(channel, text), QStringLiteral("websocket frame"));
     });
     QObject::connect(channel, &QWebSocket::binaryMessageReceived, this, [this, channel](const QByteArray &bytes) {
         if (_channel != channel)
             return;
-        _lastMessageAt = _clock();
+        _lastMessageAt = _elapsed();
         qCWarning(socket_support::lcSocket) << "binary frame dropped," << bytes.size() << "bytes";
     });
 }
@@ -263,11 +263,7 @@ QCoro::Task<void> WebSocketService::_cleanUp()
     _subscribedChannels.clear();
     _awaitingConfirmation.clear();
     _askedChannels.clear();
-    for (QTimer *timer : std::as_const(_confirmationTimers)) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    _confirmationTimers.clear();
+    _stopChannelTimers(_confirmationTimers);
     _unconfirmed.clear();
     // An attempt still waiting for a handshake serves the next socket and stays the one the
     // restoration joins; the others belonged to this socket and end with it.
@@ -275,11 +271,10 @@ QCoro::Task<void> WebSocketService::_cleanUp()
         it = it->bound ? _pendingSubscriptions.erase(it) : std::next(it);
     _tries.clear();
     _refusedChannels.clear();
-    for (QTimer *timer : std::as_const(_retryTimers)) {
-        timer->stop();
-        timer->deleteLater();
-    }
-    _retryTimers.clear();
+    _stopChannelTimers(_retryTimers);
+    _stopChannelTimers(_authRetryTimers);
+    _authFailures.clear();
+    _lateChannels.clear();
     if (wasConnected)
         Q_EMIT connectionLost();
     // Signatures asked for this socket are worthless now: abort their requests.
@@ -384,7 +379,7 @@ void WebSocketService::_onKeepAlive()
         _keepAliveTimer.stop();
         return;
     }
-    const qint64 silentSeconds = _lastMessageAt.msecsTo(_clock()) / 1000;
+    const qint64 silentSeconds = (_elapsed() - _lastMessageAt) / 1000;
     if (silentSeconds > qint64(_settings.silenceLimit.count()))
         _failLater(_channel.data(), QStringLiteral("no frame for %1 s").arg(silentSeconds));
 }

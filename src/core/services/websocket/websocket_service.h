@@ -7,7 +7,6 @@
 #include "core/utils/clock.h"
 #include "core/utils/error_info.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QMultiHash>
 #include <QObject>
@@ -53,6 +52,11 @@ struct WebSocketSettings {
     std::chrono::milliseconds authTryTimeout{10000};
     int authTries = 3;
     std::chrono::milliseconds authRetryStep{1000};
+    // A channel whose authorisation failed (an HTTP error, a transport failure, every try timed
+    // out) is asked again on the same connection while it is wanted: after this step, doubling
+    // with each failure in a row, never more than the cap.
+    std::chrono::milliseconds authFailureRetryStep{1000};
+    std::chrono::milliseconds authFailureRetryCap{30000};
     // A subscription the server refused is tried again with a fresh signature, this many
     // times per channel and connection whoever asks, the n-th time after 2^(n-1) retry steps.
     int refusedRetries = 3;
@@ -112,7 +116,9 @@ public:
         WebSocketSettings settings;
         ChannelFactory channelFactory;             // default: a plain QWebSocket
         ReconnectDelay reconnectDelay;             // default: defaultReconnectDelay
-        Clock clock;                               // default: the system clock
+        // Monotonic milliseconds for the silence check; default: the machine's monotonic
+        // clock, which a change of the time of day does not move.
+        ElapsedSource elapsed;
         std::shared_ptr<NetworkConnectivity> connectivity; // default: QtNetworkConnectivity
         SubscriptionErrorReporter reportSubscriptionError; // default: the console only
     };
@@ -158,6 +164,11 @@ public:
     [[nodiscard]] bool takesEventsOf(const QString &channelName) const { return _askedChannels.contains(channelName); }
     // Refused on the live socket with no retry left.
     [[nodiscard]] bool isRefused(const QString &channelName) const { return _refusedChannels.contains(channelName); }
+    // Its authorisation failed on the live socket and is asked again later.
+    [[nodiscard]] bool isAuthorisationRetryPending(const QString &channelName) const
+    {
+        return _authRetryTimers.contains(channelName);
+    }
 
 Q_SIGNALS:
     // Every decoded incoming frame but pings and dropped frames, in arrival order.
@@ -168,6 +179,10 @@ Q_SIGNALS:
     void connectionReady(bool reconnection);
     // The socket of a connection that had completed its handshake is gone.
     void connectionLost();
+    // The server confirmed the channel on the live connection only after an earlier try on
+    // it failed there (its authorisation, a refusal, a frame left unanswered): whatever the
+    // channel carried before reached nobody.
+    void subscriptionRecovered(const QString &channel);
 
 private:
     struct PendingSubscription {
@@ -204,10 +219,16 @@ private:
     QCoro::Task<void> _restoreChannels();
     QCoro::Task<void> _retryRefused(QString name, ChannelKind kind);
     void _scheduleRetry(const QString &name, ChannelKind kind, std::chrono::milliseconds delay);
-    void _cancelRetry(const QString &name);
     void _awaitConfirmation(const QString &name, ChannelKind kind);
     void _stopAwaitingConfirmation(const QString &name);
     void _onUnconfirmed(const QString &name, ChannelKind kind);
+    void _authorisationFailed(const QString &name, ChannelKind kind, const QString &why);
+    // One single-shot timer per channel in `timers`: `then` runs unless it is stopped first.
+    void _startChannelTimer(QHash<QString, QTimer *> &timers, const QString &name, std::chrono::milliseconds delay,
+                            std::function<void()> then);
+    static void _stopChannelTimer(QHash<QString, QTimer *> &timers, const QString &name);
+    static void _stopChannelTimers(QHash<QString, QTimer *> &timers);
+    QCoro::Task<void> _retryAuthorisation(QString name, ChannelKind kind);
     [[nodiscard]] bool _isRunningAttempt(const QString &name, const std::shared_ptr<Completion> &attempt) const;
     [[nodiscard]] std::optional<ChannelKind> _wantedKind(const QString &name) const;
     void _want(const QString &name, ChannelKind kind);
@@ -220,7 +241,7 @@ private:
     ReconnectDelay _reconnectDelay;
     std::chrono::milliseconds _authRetryStep;
     WebSocketSettings _settings;
-    Clock _clock;
+    ElapsedSource _elapsed;
     std::shared_ptr<NetworkConnectivity> _connectivity;
     SubscriptionErrorReporter _reportSubscriptionError;
 
@@ -236,6 +257,9 @@ private:
     QHash<QString, int> _tries;                                     // subscribe frames sent, this connection
     QHash<QString, QTimer *> _retryTimers;                          // refused, tried again later
     QSet<QString> _refusedChannels;                                 // no retry left, this connection
+    QHash<QString, QTimer *> _authRetryTimers;                      // authorisation failed, asked again later
+    QHash<QString, int> _authFailures;                              // failed in a row, this connection
+    QSet<QString> _lateChannels;                                    // a try failed, this connection
     QPointer<QWebSocket> _channel;
     std::optional<QString> _socketId;
     std::shared_ptr<Completion> _connectedSignal;
@@ -246,7 +270,7 @@ private:
     QTimer _keepAliveTimer;
     QTimer _handshakeTimer;
     const QWebSocket *_handshakeFor = nullptr;
-    QDateTime _lastMessageAt;
+    qint64 _lastMessageAt = 0; // monotonic ms (_elapsed): a step of the time of day moves it not
     qint64 _reconnectAttempts = 0;
     qint64 _connectionGeneration = 0;
     bool _isConnecting = false;

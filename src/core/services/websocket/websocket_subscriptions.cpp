@@ -41,6 +41,8 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
         if (_awaitingConfirmation.remove(*channel) || _askedChannels.contains(*channel)) {
             _subscribedChannels.insert(*channel);
             _stopAwaitingConfirmation(*channel);
+            if (_lateChannels.remove(*channel))
+                Q_EMIT subscriptionRecovered(*channel);
         }
         return;
     }
@@ -56,6 +58,7 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
     const std::optional<ChannelKind> kind = _wantedKind(*channel);
     if (!ours || !kind)
         return;
+    _lateChannels.insert(*channel);
     const int tries = std::max(_tries.value(*channel), 1);
     if (tries > _settings.refusedRetries) {
         _refusedChannels.insert(*channel);
@@ -69,49 +72,55 @@ void WebSocketService::_scheduleRetry(const QString &name, ChannelKind kind, std
 {
     if (_retryTimers.contains(name))
         return;
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, kind] {
-        if (_retryTimers.value(name) == timer)
-            _retryTimers.remove(name);
-        timer->deleteLater();
+    _startChannelTimer(_retryTimers, name, delay, [this, name, kind] {
         if (_wantedKind(name) == kind)
             socket_support::runDetached(_retryRefused(name, kind), QStringLiteral("websocket subscription retry"));
     });
-    _retryTimers.insert(name, timer);
+}
+
+void WebSocketService::_startChannelTimer(QHash<QString, QTimer *> &timers, const QString &name,
+                                          std::chrono::milliseconds delay, std::function<void()> then)
+{
+    _stopChannelTimer(timers, name);
+    auto *timer = new QTimer(this);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [&timers, timer, name, then = std::move(then)] {
+        if (timers.value(name) != timer)
+            return;
+        timers.remove(name);
+        timer->deleteLater();
+        then();
+    });
+    timers.insert(name, timer);
     timer->start(delay);
 }
 
-void WebSocketService::_cancelRetry(const QString &name)
+void WebSocketService::_stopChannelTimer(QHash<QString, QTimer *> &timers, const QString &name)
 {
-    if (QTimer *timer = _retryTimers.take(name)) {
+    if (QTimer *timer = timers.take(name)) {
         timer->stop();
         timer->deleteLater();
     }
+}
+
+void WebSocketService::_stopChannelTimers(QHash<QString, QTimer *> &timers)
+{
+    for (QTimer *timer : std::as_const(timers)) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    timers.clear();
 }
 
 void WebSocketService::_awaitConfirmation(const QString &name, ChannelKind kind)
 {
-    _stopAwaitingConfirmation(name);
-    auto *timer = new QTimer(this);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, this, [this, timer, name, kind] {
-        if (_confirmationTimers.value(name) != timer)
-            return;
-        _confirmationTimers.remove(name);
-        timer->deleteLater();
-        _onUnconfirmed(name, kind);
-    });
-    _confirmationTimers.insert(name, timer);
-    timer->start(_settings.confirmationTimeout);
+    _startChannelTimer(_confirmationTimers, name, _settings.confirmationTimeout,
+                       [this, name, kind] { _onUnconfirmed(name, kind); });
 }
 
 void WebSocketService::_stopAwaitingConfirmation(const QString &name)
 {
-    if (QTimer *timer = _confirmationTimers.take(name)) {
-        timer->stop();
-        timer->deleteLater();
-    }
+    _stopChannelTimer(_confirmationTimers, name);
 }
 
 void WebSocketService::_onUnconfirmed(const QString &name, ChannelKind kind)
@@ -131,6 +140,7 @@ void WebSocketService::_onUnconfirmed(const QString &name, ChannelKind kind)
     if (_reportSubscriptionError)
         _reportSubscriptionError(QStringLiteral("WebSocket subscription not confirmed"), detail,
                                  QStringLiteral("realtime.subscription-unconfirmed"));
+    _lateChannels.insert(name);
     if (unanswered >= _settings.unconfirmedTries) {
         _failLater(_channel.data(), QStringLiteral("the subscription of %1 was never confirmed").arg(name));
         return;
@@ -142,6 +152,34 @@ void WebSocketService::_onUnconfirmed(const QString &name, ChannelKind kind)
 QCoro::Task<void> WebSocketService::_retryRefused(QString name, ChannelKind kind)
 {
     co_await _ensureSubscribed(name, kind);
+}
+
+void WebSocketService::_authorisationFailed(const QString &name, ChannelKind kind, const QString &why)
+{
+    // The platform may answer again in a moment (a restart, a passing 5xx, a lost request):
+    // a channel left unsigned for the rest of a healthy connection would stay deaf for hours.
+    const int failures = ++_authFailures[name];
+    _lateChannels.insert(name);
+    const int doublings = std::clamp(failures - 1, 0, 20);
+    const std::chrono::milliseconds delay = std::min<std::chrono::milliseconds>(
+        _settings.authFailureRetryStep * (qint64(1) << doublings), _settings.authFailureRetryCap);
+    if (failures == 1)
+        qCWarning(socket_support::lcSocket).noquote() << "authorising" << name << "failed:" << why
+                                                      << "- asking again on this connection while it is wanted, first in"
+                                                      << delay.count() << "ms";
+    _startChannelTimer(_authRetryTimers, name, delay, [this, name, kind] {
+        if (_wantedKind(name) == kind && _socketId)
+            socket_support::runDetached(_retryAuthorisation(name, kind), QStringLiteral("websocket authorisation retry"));
+    });
+}
+
+QCoro::Task<void> WebSocketService::_retryAuthorisation(QString name, ChannelKind kind)
+{
+    // A failure here has scheduled the next try and was logged with the first one.
+    try {
+        co_await _ensureSubscribed(name, kind);
+    } catch (...) {
+    }
 }
 
 // --- subscriptions --------------------------------------------------------------------
@@ -257,8 +295,11 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
                 token->deleteLater();
             }
             _authRequests.remove(name, token);
-            if (error)
+            if (error) {
+                if (_stillCurrent(channel, socketId, name, kind, attempt))
+                    _authorisationFailed(name, kind, describeException(error).text);
                 std::rethrow_exception(error);
+            }
             if (abandoned)
                 co_return;
             if (authorization) {
@@ -270,8 +311,11 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
                 break;
             }
             ++timeouts;
-            if (timeouts >= _settings.authTries)
+            if (timeouts >= _settings.authTries) {
+                if (_stillCurrent(channel, socketId, name, kind, attempt))
+                    _authorisationFailed(name, kind, QStringLiteral("%1 tries timed out").arg(timeouts));
                 throw TimeoutError();
+            }
             co_await sleepUnless(_authRetryStep * timeouts, _stoppedSignal);
             if (!self)
                 co_return;
@@ -299,6 +343,9 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
     frame["event"] = "pusher:subscribe";
     frame["data"] = std::move(data);
     _send(frame);
+    _stopChannelTimer(_authRetryTimers, name);
+    if (const int failed = _authFailures.take(name); failed > 0)
+        qCInfo(socket_support::lcSocket).noquote() << "authorised" << name << "after" << failed << "failed tries";
     ++_tries[name];
     _awaitingConfirmation.insert(name);
     _askedChannels.insert(name);
@@ -335,7 +382,10 @@ void WebSocketService::unsubscribe(const QString &channelName)
     for (const QPointer<CancelToken> &token : tokens)
         if (token)
             token->cancel();
-    _cancelRetry(channelName);
+    _stopChannelTimer(_retryTimers, channelName);
+    _stopChannelTimer(_authRetryTimers, channelName);
+    _authFailures.remove(channelName);
+    _lateChannels.remove(channelName);
     _stopAwaitingConfirmation(channelName);
     _tries.remove(channelName);
     _unconfirmed.remove(channelName);

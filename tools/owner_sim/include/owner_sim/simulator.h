@@ -103,6 +103,9 @@ enum class SocketFault {
     NoPings,        // stop sending the server's pings (the socket falls silent)
     NoPongs,        // stop answering the client's pusher:ping
     NoConfirmations, // join subscribed channels (their events flow) but never send subscription_succeeded
+    // the sockets open now send nothing more (no pings, events or answers) and stay open;
+    // sockets opened later are not frozen
+    Freeze,
 };
 
 class Simulator final : public QObject {
@@ -218,6 +221,13 @@ public:
     // The next `times` subscribe requests for the channel (valid ones included) get
     // pusher:subscription_error; times < 0 = every one until called again with 0.
     void refuseSubscriptions(const QString &channel, int times = 1);
+    // The next `times` subscribe requests for the channel are neither answered nor joined (the
+    // channel's events do not reach that socket); times < 0 = every one until called again with 0.
+    void ignoreSubscriptions(const QString &channel, int times = 1);
+    // The next `times` channel authorisations (POST /broadcasting/auth) for the channel get
+    // `answer` instead of a signature (a status, a drop, a delay); an empty channel = any;
+    // times < 0 = every one until called again with 0.
+    void failAuthorisations(const QString &channel, const ScriptedAnswer &answer, int times = 1);
     [[nodiscard]] int socketCount() const;
     [[nodiscard]] QStringList channelsOf(const QString &socketId = {}) const; // "" = all sockets
 
