@@ -552,6 +552,44 @@ private Q_SLOTS:
         QCOMPARE(f.updater->stage(), Stage::ready);
     }
 
+    // Only a manifest address that answers 404 publishes nothing yet; one that refuses the
+    // updater (403) or fails (5xx) is a check that failed, and support reads it as one.
+    void aRefusedManifestIsAFailedCheck_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("404") << 404 << QStringLiteral("no update is published: ");
+        QTest::newRow("403") << 403 << QStringLiteral("the update check failed: ");
+        QTest::newRow("500") << 500 << QStringLiteral("the update check failed: ");
+        QTest::newRow("503") << 503 << QStringLiteral("the update check failed: ");
+    }
+
+    void aRefusedManifestIsAFailedCheck()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        UpdaterFixture f;
+        UpdateLog log;
+        // The manifest from the simulator's own port, which answers as told.
+        const QString manifestPath = QStringLiteral("/download/owner/windows/owner-update.json");
+        WindowsBackgroundUpdater::Settings s = UpdaterFixture::settings();
+        s.manifestUrl = f.sim.baseUrl().resolved(QUrl(manifestPath));
+        owner_sim::ScriptedAnswer answer;
+        answer.status = status;
+        answer.body = "refused";
+        answer.contentType = "text/plain";
+        for (int i = 0; i < 2; ++i)
+            f.sim.pushAnswer("GET", manifestPath, answer);
+        f.make(s);
+        QCOMPARE(f.initialize(), std::nullopt);
+        f.check();
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QVERIFY(!f.lastError().isEmpty());
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+        const QStringList lines = log.holding(f.lastError());
+        QVERIFY2(lines.size() == 1 && lines.first().startsWith(told), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
     void aFailedBuildIsNeverFetched()
     {
         UpdaterFixture f;
