@@ -106,6 +106,9 @@ public:
         _confirm.setSingleShot(true);
         _confirm.setInterval(kConfirmMs);
         connect(&_confirm, &QTimer::timeout, this, [this] { confirmSize(); });
+        _follow.setSingleShot(true);
+        _follow.setInterval(0);
+        connect(&_follow, &QTimer::timeout, this, [this] { followOwner(); });
     }
 
 protected:
@@ -125,7 +128,15 @@ protected:
                 _window = window;
                 window->installEventFilter(this);
             }
+            if (QWidget *owner = ownerWindow()) {
+                _owner = owner;
+                owner->installEventFilter(this);
+            }
         }
+        // The window it was opened from made smaller while it is open (un-maximised, say): kept
+        // in the room the window has now.
+        if (event->type() == QEvent::Resize && _owner && watched == _owner.data() && _settled)
+            _follow.start();
         // A window manager frames the dialog as it first comes in sight: fitted again with the
         // frame it drew.
         if (event->type() == QEvent::Expose && !_framed && _window && watched == _window.data()
@@ -406,6 +417,24 @@ private:
         placeInRoom(Placement::moved);
     }
 
+    // Fitted while its window was larger, a dialog may be larger than the window has become: it
+    // is made as small as the window needs, never smaller than its content can be, and moved
+    // inside the window where it stood if it can; a window too small even for that leaves it the
+    // screen.
+    void followOwner()
+    {
+        if (!_dialog || !_dialog->isVisible())
+            return;
+        const QScopedValueRollback fitting(_fitting, true);
+        const QSize least = _dialog->minimumSizeHint().expandedTo(_dialog->minimumSize());
+        const QRect r = room(least);
+        if (!r.isValid())
+            return;
+        if (const QSize size = _dialog->size().boundedTo((r.size() - frame()).expandedTo(least)); size != _dialog->size())
+            _dialog->resize(size);
+        placeInRoom(Placement::moved);
+    }
+
     // A window manager may drop a size asked for while it is still framing the window, and
     // says nothing: the dialog is then laid out wider than the window that shows it, its
     // buttons and lists cut at the edge. Asked again until the window has the size.
@@ -432,10 +461,12 @@ private:
     const QObject *const _dialogObject;
     const bool _isFileDialog;
     QPointer<QWindow> _window; // the dialog's own window, told apart without asking the dialog
+    QPointer<QWidget> _owner;  // the program's window it was opened from
     QPointer<QComboBox> _pathBox;
     QTimer _columns;
     QTimer _hold;
     QTimer _confirm;
+    QTimer _follow;
     int _confirmTries = 0;
     bool _fitted = false;
     bool _framed = false;
