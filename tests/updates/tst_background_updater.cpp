@@ -190,10 +190,12 @@ private Q_SLOTS:
         UpdaterFixture f;
         f.publish({{"build", 500}});
         f.fault("stall", 50);
+        f.make(UpdaterFixture::stallSettings());
         QElapsedTimer clock;
         clock.start();
+        // Every other limit is one only a hang reaches: the silence limit ended it.
         QCOMPARE(f.initialize(), std::nullopt);
-        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(clock.elapsed() >= UpdaterFixture::kStallLimit.count());
         QCOMPARE(f.lastError(), QStringLiteral("Update download is incomplete"));
         QCOMPARE(f.partSize(500), 50);
     }
@@ -457,6 +459,8 @@ private Q_SLOTS:
             f.publish(request);
         };
         publish("4.2.0");
+        if (fault == QLatin1String("stall"))
+            f.make(UpdaterFixture::stallSettings());
         // A part of the archive first, so that the next request resumes.
         f.fault("cut_after", 100);
         QCOMPARE(f.initialize(), std::nullopt);
