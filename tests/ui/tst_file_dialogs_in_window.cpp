@@ -111,35 +111,61 @@ bool windowManaged()
     return managed;
 }
 
+// Whether the window manager has framed `window`: its X window stands in the manager's frame.
+bool framedByManager(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t *connection = x11->connection();
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(window->winId())), nullptr);
+    const bool framed = tree && tree->parent != tree->root;
+    std::free(tree);
+    return framed;
+}
+
 // A window manager frames, places and sizes a dialog after Qt shows or grows it, and the fitter
 // answers each of those: a dialog is looked at once the manager has framed it, its window is
 // exposed and the display has shown it as laid out for a while (longer than the fitter takes to
-// ask again for a size the manager dropped). Only a hang keeps it from settling.
+// ask again for a size the manager dropped). A dialog that never settles is looked at after the
+// longest wait, which only a hang reaches, so that its modal loop ends and the verdict tells why.
 class Settling {
 public:
     bool settled(QWidget *dialog)
     {
-        const bool framed = !_managed || dialog->frameGeometry().size() != dialog->size();
-        const bool exposed = dialog->windowHandle() && dialog->windowHandle()->isExposed();
-        if (!framed || !exposed || shownByDisplay(dialog) != QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))
+        if (!_waited.isValid())
+            _waited.start();
+        if (!ready(dialog))
             _shownFor.invalidate();
         else if (!_shownFor.isValid())
             _shownFor.start();
-        return _shownFor.isValid() && _shownFor.elapsed() >= 300;
+        _gaveUp = !(_shownFor.isValid() && _shownFor.elapsed() >= 300) && _waited.elapsed() >= test_support::kEventWaitMs;
+        return _gaveUp || (_shownFor.isValid() && _shownFor.elapsed() >= 300);
     }
+    // Looked at only because the longest wait ran out.
+    [[nodiscard]] bool gaveUp() const { return _gaveUp; }
     // What keeps it from settling, for a failure's message.
     [[nodiscard]] QString state(QWidget *dialog) const
     {
         return QStringLiteral("framed %1, exposed %2, shown at %3, laid out at %4, frame %5")
-            .arg(!_managed || dialog->frameGeometry().size() != dialog->size())
+            .arg(!_managed || framedByManager(dialog))
             .arg(dialog->windowHandle() && dialog->windowHandle()->isExposed())
             .arg(describe(shownByDisplay(dialog)), describe(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())),
                  describe(dialog->frameGeometry()));
     }
 
 private:
+    bool ready(QWidget *dialog) const
+    {
+        return (!_managed || framedByManager(dialog)) && dialog->windowHandle() && dialog->windowHandle()->isExposed()
+            && shownByDisplay(dialog) == QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    }
+
     const bool _managed = windowManaged();
     QElapsedTimer _shownFor;
+    QElapsedTimer _waited;
+    bool _gaveUp = false;
 };
 
 void savePictures(QWidget *dialog, const QString &picture)
@@ -165,13 +191,15 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
         if (!settling.settled(dialog))
             return;
         found = outside(dialog, window);
+        if (settling.gaveUp())
+            found << QStringLiteral("never settled: ") + settling.state(dialog);
         savePictures(dialog, picture);
         poll.stop();
         dialog->reject();
     });
     poll.start();
     open();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), test_support::kEventWaitMs); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 2 * test_support::kEventWaitMs); }();
     return found;
 }
 
@@ -179,9 +207,12 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
 QStringList lookAtDialog(QDialog *dialog, const QRect &window, const QString &picture)
 {
     Settling settling;
-    [&] { QTRY_VERIFY2_WITH_TIMEOUT(settling.settled(dialog), qPrintable(settling.state(dialog)), test_support::kEventWaitMs); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(dialog), 2 * test_support::kEventWaitMs); }();
     savePictures(dialog, picture);
-    return outside(dialog, window);
+    QStringList found = outside(dialog, window);
+    if (settling.gaveUp())
+        found << QStringLiteral("never settled: ") + settling.state(dialog);
+    return found;
 }
 
 } // namespace
@@ -287,7 +318,8 @@ private:
         if (printers)
             printers->setCurrentIndex(printers->count() - 1);
         Settling settling;
-        [&] { QTRY_VERIFY2_WITH_TIMEOUT(settling.settled(print), qPrintable(settling.state(print)), test_support::kEventWaitMs); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(print), 2 * test_support::kEventWaitMs); }();
+        [&] { QVERIFY2(!settling.gaveUp(), qPrintable(settling.state(print))); }();
         return print;
     }
 

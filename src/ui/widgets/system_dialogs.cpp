@@ -150,6 +150,13 @@ protected:
         if (event->type() == QEvent::Resize && watched == _dialogObject && _settled && !_fitting && !event->spontaneous()
             && !_isFileDialog)
             _hold.start();
+        // The window manager's answer to a size this fitting asked for (a size it rounded), or a
+        // frame it drew anew (a grown dialog may get a resize handle): placed again with what the
+        // manager made of it. The owner's own drag, later, stays as it is.
+        if (((event->type() == QEvent::Resize && _confirm.isActive())
+             || (event->type() == QEvent::Move && _dialog && frame() != _placedFrame))
+            && watched == _dialogObject && _settled && !_fitting && event->spontaneous())
+            _hold.start();
         // Sized by the program while shown: the window manager's answer is looked for.
         if (event->type() == QEvent::Resize && watched == _dialogObject && _window && !event->spontaneous()) {
             _confirmTries = 0;
@@ -395,7 +402,8 @@ private:
         const QRect r = room(_dialog->size());
         if (!r.isValid())
             return;
-        QRect frame(_dialog->frameGeometry().topLeft(), _dialog->size() + this->frame());
+        _placedFrame = this->frame();
+        QRect frame(_dialog->frameGeometry().topLeft(), _dialog->size() + _placedFrame);
         const QWidget *owner = ownerWindow();
         if (placement == Placement::centred)
             frame.moveCenter(owner ? owner->frameGeometry().center() : r.center());
@@ -467,6 +475,7 @@ private:
     QTimer _hold;
     QTimer _confirm;
     QTimer _follow;
+    QSize _placedFrame; // the window manager's frame the dialog was last placed with
     int _confirmTries = 0;
     bool _fitted = false;
     bool _framed = false;
