@@ -1,4 +1,5 @@
 #include "../schedule/owner_sim_client.h"
+#include "support/event_waits.h"
 
 #include "support/large_pictures.h"
 #include "support/task_outcome.h"
@@ -249,7 +250,7 @@ private Q_SLOTS:
         fireAndForget(collect(&fresh, &got, &done), QStringLiteral("test.fetch"));
         // While the first fetch runs, a second one gives none at once.
         QCOMPARE(QCoro::waitFor(first(&fresh)), std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, test_support::kEventWaitMs);
         QVERIFY(got);
         QCOMPARE(got->id, 7);
         QCOMPARE(f.fetches(), 2);
@@ -261,10 +262,10 @@ private Q_SLOTS:
         Fixture f;
         f.sim.setBanner(banner());
         auto step = startStep(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), test_support::kEventWaitMs);
         QCOMPARE(f.surface()->currentForm(), ModalForm::dialog);
         QVERIFY(!f.surface()->options().barrierDismissible);
-        QTRY_COMPARE_WITH_TIMEOUT(f.viewedReports(7), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.viewedReports(7), 1, test_support::kEventWaitMs);
         QVERIFY(f.sim.state()["banner"]["_viewed"] == true);
         auto *action = f.window->findChild<QPushButton *>(QStringLiteral("app-banner-action"));
         QVERIFY(action);
@@ -320,7 +321,7 @@ private Q_SLOTS:
             b[k] = v;
         f.sim.setBanner(b);
         auto step = startStep(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), test_support::kEventWaitMs);
         f.window->findChild<QPushButton *>(QStringLiteral("app-banner-action"))->click();
         QTRY_VERIFY(step->done);
         QCOMPARE(f.routes, route.isEmpty() ? QStringList() : QStringList{route});
@@ -335,7 +336,7 @@ private Q_SLOTS:
         Fixture f({420, 800});
         f.sim.setBanner(banner({{"display_type", "bottom_sheet"}, {"action_type", "none"}}));
         auto step = startStep(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), test_support::kEventWaitMs);
         QCOMPARE(f.surface()->currentForm(), ModalForm::bottomSheet);
         QVERIFY(!f.window->findChild<QPushButton *>(QStringLiteral("app-banner-action")));
         QVERIFY(f.window->findChild<QToolButton *>(QStringLiteral("app-banner-close")));
@@ -350,7 +351,7 @@ private Q_SLOTS:
         Fixture f;
         f.sim.setBanner(banner({{"image_url", "{base}/images/banners/missing.png"}}));
         auto step = startStep(f);
-        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.surface(), test_support::kEventWaitMs);
         QVERIFY(!f.window->findChild<AppBannerContent *>()->hasPicture());
         f.save(QStringLiteral("banner-without-picture"));
         f.surface()->done();
@@ -410,7 +411,7 @@ private Q_SLOTS:
         f.sim.pushAnswer("GET", QStringLiteral("/images/banners/slow.png"), picture);
         const QUrl url(f.sim.baseUrl().toString() + QStringLiteral("/images/banners/slow.png"));
         auto loaded = velmora::test::start(loadBannerImage(f.network, url, QSize(1200, 1200), 300ms));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded->done, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded->done, test_support::kEventWaitMs);
         QVERIFY(loaded->value && !loaded->value->has_value());
     }
 
@@ -418,7 +419,7 @@ private Q_SLOTS:
     {
         Fixture f;
         auto step = startStep(f);
-        QTRY_VERIFY_WITH_TIMEOUT(step->done, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(step->done, test_support::kEventWaitMs);
         QVERIFY(!step->shown);
         QVERIFY(!f.surface());
         QTest::qWait(20);

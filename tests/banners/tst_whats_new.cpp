@@ -1,4 +1,5 @@
 #include "../schedule/owner_sim_client.h"
+#include "support/event_waits.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/services/logging/console_logger.h"
@@ -155,7 +156,7 @@ private Q_SLOTS:
         VersionService version(QStringLiteral("4.1.0"), QStringLiteral("41"));
         auto first = std::make_shared<StepOutcome>();
         fireAndForget(runStep(w.get(), &version, &store, nullptr, first), QStringLiteral("test.whats-new"));
-        QTRY_VERIFY_WITH_TIMEOUT(topSurface(w.get()), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(topSurface(w.get()), test_support::kEventWaitMs);
         QCOMPARE(store.values[kKey], kReleaseId); // claimed before it shows
         QVERIFY(!topSurface(w.get())->options().barrierDismissible);
         QCOMPARE(w->findChild<QLabel *>(QStringLiteral("whats-new-title"))->text(), ownerAppRelease().title);
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QVERIFY2(ownerAppRelease().builds.contains(build), qPrintable(QString::number(build)));
         auto first = std::make_shared<StepOutcome>();
         fireAndForget(runStep(w.get(), &version, &store, nullptr, first), QStringLiteral("test.whats-new"));
-        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QPushButton *>(QStringLiteral("whats-new-ok")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QPushButton *>(QStringLiteral("whats-new-ok")), test_support::kEventWaitMs);
         w->findChild<QPushButton *>(QStringLiteral("whats-new-ok"))->click();
         QTRY_VERIFY(first->done);
         QVERIFY(first->shown);
@@ -230,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(!out->shown);
         QVERIFY(!failedTask);
         QVERIFY(!topSurface(w.get()));
-        QTRY_COMPARE_WITH_TIMEOUT(sim.requests("POST", QStringLiteral("log")).size(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(sim.requests("POST", QStringLiteral("log")).size(), 1, test_support::kEventWaitMs);
         const velmora::Json report = sim_client::SimClient::bodyOf(sim.requests("POST", QStringLiteral("log"))[0]);
         QVERIFY(report["level"] == "warning");
         QVERIFY(report.dump().find("whats_new.claim-failed") != std::string::npos);

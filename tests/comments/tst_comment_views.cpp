@@ -1,5 +1,6 @@
 #include "comments_test_support.h"
 
+#include "support/event_waits.h"
 #include "support/route_window.h"
 #include "support/wheel_pull.h"
 #include "ui/kit_test_support.h"
@@ -67,7 +68,7 @@ struct ViewFixture : CommentsFixture {
     {
         router->go(QStringLiteral("/comments"));
         auto *page = qobject_cast<CommentScreen *>(router->currentPage());
-        if (page && !QTest::qWaitFor([page] { return page->itemCount() > 0; }, 5000))
+        if (page && !QTest::qWaitFor([page] { return page->itemCount() > 0; }, test_support::kEventWaitMs))
             return nullptr;
         return page;
     }
@@ -326,10 +327,10 @@ private Q_SLOTS:
         ViewFixture f(1280, 2600);
         CommentScreen *page = f.open();
         QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(f.pagesAsked().size() >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.pagesAsked().size() >= 2, test_support::kEventWaitMs);
         QTRY_VERIFY_WITH_TIMEOUT(page->list()->verticalScrollBar()->maximum() > 0
                                      || page->cubit().state().currentPage >= page->cubit().state().lastPage,
-                                 5000);
+                                 test_support::kEventWaitMs);
         QVERIFY(page->itemCount() >= 20);
         // Scrolling to the end brings the rest.
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -338,7 +339,7 @@ private Q_SLOTS:
                 bar->setValue(bar->maximum());
                 return page->itemCount() == 35;
             }(),
-            8000);
+            test_support::kEventWaitMs);
         QCOMPARE(f.pagesAsked(), QStringList({"1", "2", "3", "4"}));
     }
 
@@ -462,12 +463,13 @@ private Q_SLOTS:
     }
 
     // An answer that keeps coming a byte at a time never lets the 20 s between two bytes run
-    // out: the whole request's limit (here 400 ms) ends it, the waiting indicator gives way to
-    // the time-out text with a retry, and the retry reads the comments.
+    // out: the whole request's limit (here 10 s, which the retry's answer, given at once, never
+    // comes near) ends it, the waiting indicator gives way to the time-out text with a retry, and
+    // the retry reads the comments.
     void aTricklingAnswerEndsInTheTimeOutAndARetry()
     {
         using namespace std::chrono_literals;
-        ViewFixture f(1280, 900, {ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout, 400ms});
+        ViewFixture f(1280, 900, {ApiService::kConnectTimeout, std::nullopt, ApiService::kReceiveTimeout, 10s});
         owner_sim::ScriptedAnswer trickle;
         trickle.body = pageJson({1, 2, 3});
         trickle.trickleMs = 20;
@@ -483,7 +485,7 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(shown(QStringLiteral("comments-loading")));
         QCOMPARE(labelText(shown(QStringLiteral("comments-loading")), QStringLiteral("my-loading-text")), QStringLiteral("صبر کنید"));
-        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("comments-retry")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("comments-retry")), test_support::kEventWaitMs);
         QWidget *retryView = shown(QStringLiteral("comments-retry"));
         QCOMPARE(labelText(retryView, QStringLiteral("my-retry-message")), QStringLiteral("اتصال به سرور برقرار نشد (Timeout)"));
         QVERIFY(!shown(QStringLiteral("comments-loading")));

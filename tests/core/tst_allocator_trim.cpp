@@ -2,6 +2,7 @@
 // between blocks still in use (where the allocator alone never returns it) leaves the resident
 // set once a beat has passed.
 #include "core/platform/allocator_trim.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
         velmora::AllocatorTrim trim(std::chrono::milliseconds(50));
         QTRY_VERIFY2_WITH_TIMEOUT(residentMiB() < before - 40,
-                                  qPrintable(QStringLiteral("%1 -> %2 MiB").arg(before).arg(residentMiB())), 2000);
+                                  qPrintable(QStringLiteral("%1 -> %2 MiB").arg(before).arg(residentMiB())), test_support::kEventWaitMs);
     }
 
     // A trim that falls due while the owner works waits for a second without a tap or a key

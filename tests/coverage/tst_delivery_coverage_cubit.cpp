@@ -1,4 +1,5 @@
 #include "../schedule/owner_sim_client.h"
+#include "support/event_waits.h"
 
 #include "features/stores/bloc/delivery_coverage_cubit.h"
 #include "features/stores/data/delivery_coverage_repository_impl.h"
@@ -245,7 +246,7 @@ private Q_SLOTS:
         };
         auto task = run(&f.cubit, &done);
         f.cubit.close();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, test_support::kEventWaitMs);
         QVERIFY(f.cubit.state().loading);
         QCOMPARE(f.cubit.state().coverage, nullptr);
     }

@@ -1,4 +1,5 @@
 #include "coverage_view_support.h"
+#include "support/event_waits.h"
 
 #include "features/stores/domain/delivery_coverage_texts.h"
 #include "features/stores/view/delivery_coverage_screen.h"
@@ -102,7 +103,7 @@ private Q_SLOTS:
     void showsTheZonesOnTheMap()
     {
         ScreenFixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         DeliveryCoverageMap *cover = f.screen->coverageMap();
         QVERIFY(cover->isWide());
         QCOMPARE(f.text(QStringLiteral("coverage-type-title")), QStringLiteral("پوشش ارسال در تهران"));
@@ -136,7 +137,7 @@ private Q_SLOTS:
                 QVERIFY(at.x() >= 23 && at.x() <= f.map()->width() - 23);
                 QVERIFY(at.y() >= 119 && at.y() <= f.map()->height() - 109);
             }
-        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), test_support::kEventWaitMs);
         f.save(QStringLiteral("coverage-zones"));
 
         // The hint is a white pill: white across the middle of both round ends, the page (and
@@ -163,7 +164,7 @@ private Q_SLOTS:
     void hoverAndTapInZoneMode()
     {
         ScreenFixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QTest::qWait(20);
         QCOMPARE(f.map()->cursor().shape(), Qt::PointingHandCursor);
         const QPointF middle = f.middleOf(12);
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QCOMPARE(tip->size(), QSize(190, 48));
         QVERIFY(qAbs(tip->geometry().top() - (middle.y() + 10)) <= 1);
         QVERIFY(qAbs(tip->geometry().x() + 95 - middle.x()) <= 1);
-        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), test_support::kEventWaitMs);
         f.save(QStringLiteral("coverage-hover"));
         f.mouse(QEvent::MouseMove, f.middleOf(14));
         QCOMPARE(tip->text(), T::kDeliveryOff);
@@ -203,7 +204,7 @@ private Q_SLOTS:
     void radiusModeIgnoresTheMap()
     {
         ScreenFixture f(kPlatformStore);
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QTest::qWait(20);
         QVERIFY(f.find<QPushButton>(QStringLiteral("coverage-type-radius"))->isChecked());
         QCOMPARE(f.text(QStringLiteral("coverage-counter")), QStringLiteral("2 منطقه فعال"));
@@ -216,7 +217,7 @@ private Q_SLOTS:
         f.tap(f.middleOf(21));
         QTest::qWait(20);
         QVERIFY(!f.surface());
-        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), test_support::kEventWaitMs);
         f.save(QStringLiteral("coverage-radius"));
     }
 
@@ -224,7 +225,7 @@ private Q_SLOTS:
     void editsTheRadius()
     {
         ScreenFixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         f.find<QPushButton>(QStringLiteral("coverage-type-radius"))->click();
         QTRY_VERIFY(f.find<AppTextField>(QStringLiteral("coverage-radius")));
         QLineEdit *edit = f.find<AppTextField>(QStringLiteral("coverage-radius"))->lineEdit();
@@ -247,7 +248,7 @@ private Q_SLOTS:
     void switchesLayoutAt900()
     {
         ScreenFixture f(kZoneStore, {1100, 800});
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         for (int target : {900, 899}) {
             f.setWidthOfMap(target);
             QCOMPARE(f.screen->coverageMap()->width(), target);
@@ -261,7 +262,7 @@ private Q_SLOTS:
         }
         f.window->resize(420, 820);
         QTRY_VERIFY(!f.screen->coverageMap()->isWide());
-        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.tilesShown(), test_support::kEventWaitMs);
         f.save(QStringLiteral("coverage-narrow"));
     }
 
@@ -281,7 +282,7 @@ private Q_SLOTS:
         ScreenFixture f(kZoneStore, {1280, 800}, [&coverage](ScreenFixture &fx) {
             fx.answerNext("GET", QStringLiteral("stores/101/delivery-zones"), Json{{"status", 1}, {"data", coverage}});
         });
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QCOMPARE(f.text(QStringLiteral("coverage-empty-text")), text);
         QVERIFY(f.find<QWidget>(QStringLiteral("coverage-empty-zones"))->isVisible());
         QVERIFY(!f.map());
@@ -298,7 +299,7 @@ private Q_SLOTS:
         ScreenFixture f(kZoneStore, {1280, 800}, [&coverage](ScreenFixture &fx) {
             fx.answerNext("GET", QStringLiteral("stores/101/delivery-zones"), Json{{"status", 1}, {"data", coverage}});
         });
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QVERIFY(f.map());
         QCOMPARE(f.map()->polygons().size(), 1);
         QCOMPARE(f.map()->polygons()[0].id, 2);
@@ -308,7 +309,7 @@ private Q_SLOTS:
     void savesAndCloses()
     {
         ScreenFixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QSignalSpy closing(f.screen, &DeliveryCoverageScreen::closeRequested);
         f.screen->cubit().updateZone(12, true, 36000, 200000, 45);
         f.answerNext("PUT", QStringLiteral("stores/101/delivery-zones"), 200,
@@ -323,19 +324,19 @@ private Q_SLOTS:
         QTest::qWait(20);
         QVERIFY(!f.surface());
         QCOMPARE(closing.count(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(closing.count(), 1, test_support::kEventWaitMs);
         QCOMPARE(f.snack(), T::kSaved);
     }
 
     void failedSaveStays()
     {
         ScreenFixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QSignalSpy closing(f.screen, &DeliveryCoverageScreen::closeRequested);
         f.screen->cubit().updateZone(12, true, 36000, 200000, 45);
         f.answerNext("PUT", QStringLiteral("stores/101/delivery-zones"), 422, R"({"message": "منطقه نامعتبر است"})");
         f.find<QPushButton>(QStringLiteral("delivery-coverage-save"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), QStringLiteral("منطقه نامعتبر است"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), QStringLiteral("منطقه نامعتبر است"), test_support::kEventWaitMs);
         QTest::qWait(20);
         QCOMPARE(closing.count(), 0);
         QVERIFY(f.screen->cubit().state().isDirty);
@@ -344,7 +345,7 @@ private Q_SLOTS:
     void asksBeforeLeavingWithEdits()
     {
         ScreenFixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QSignalSpy closing(f.screen, &DeliveryCoverageScreen::closeRequested);
         f.screen->cubit().setType(DeliveryCoverageType::radius);
         f.find<QToolButton>(QStringLiteral("delivery-coverage-back"))->click();
@@ -373,7 +374,7 @@ private Q_SLOTS:
             fx.answerNext("GET", QStringLiteral("stores/101/delivery-zones"), 500, R"({"message": "سرور پاسخ نداد"})");
         });
         auto *stack = f.screen->findChild<QStackedWidget *>();
-        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, test_support::kEventWaitMs);
         QVERIFY(!f.find<QPushButton>(QStringLiteral("delivery-coverage-save"))->isEnabled());
         bool shown = false;
         for (QLabel *l : f.window->findChildren<QLabel *>())
@@ -381,7 +382,7 @@ private Q_SLOTS:
         QVERIFY(shown);
         for (QPushButton *b : f.find<QWidget>(QStringLiteral("delivery-coverage-failed"))->findChildren<QPushButton *>())
             b->click();
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
     }
 };
 

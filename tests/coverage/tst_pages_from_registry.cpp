@@ -2,6 +2,7 @@
 // start-up fills it, against the simulator.
 
 #include "support/whole_app.h"
+#include "support/event_waits.h"
 
 #include "../schedule/owner_sim_client.h"
 
@@ -49,8 +50,8 @@ private Q_SLOTS:
         coverage->resize(1000, 700);
         schedule->show();
         coverage->show();
-        QTRY_COMPARE_WITH_TIMEOUT(schedule->cubit().state().status, StoreScheduleStatus::ready, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(coverage->cubit().state().coverage, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(schedule->cubit().state().status, StoreScheduleStatus::ready, test_support::kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(coverage->cubit().state().coverage, test_support::kEventWaitMs);
         QCOMPARE(schedule->cubit().storeId(), sim_client::kZoneStore);
         QCOMPARE(coverage->cubit().state().coverage->storeId, sim_client::kZoneStore);
         // Both pages read the simulator through the registry's signed-in client.

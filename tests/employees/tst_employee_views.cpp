@@ -2,6 +2,7 @@
 // repository that throws, for what no server answer can cause). Pictures go to screens/.
 
 #include "employees_test_support.h"
+#include "support/event_waits.h"
 #include "support/route_window.h"
 #include "support/phone_paste_cases.h"
 #include "support/wheel_pull.h"
@@ -112,7 +113,7 @@ struct ViewFixture : EmployeesFixture {
     {
         router->go(QStringLiteral("/employees"));
         auto *page = qobject_cast<EmployeesScreen *>(router->currentPage());
-        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, 5000))
+        if (page && !QTest::qWaitFor([page] { return !page->isLoading(); }, test_support::kEventWaitMs))
             return nullptr;
         return page;
     }

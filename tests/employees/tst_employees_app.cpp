@@ -4,6 +4,7 @@
 // the pages it holds no key for.
 
 #include "support/whole_app.h"
+#include "support/event_waits.h"
 
 #include "core/session/auth_session.h"
 #include "features/employees/view/employee_form_screen.h"
@@ -49,7 +50,7 @@ private Q_SLOTS:
     {
         App a;
         a.start({1300, 860});
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
 
         // The owner: settings, the team, a new employee who may only answer comments.
         a.router().go(QStringLiteral("/settings"));
@@ -82,7 +83,7 @@ private Q_SLOTS:
                           Qt::LeftButton);
         QTRY_VERIFY(a.shown<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")));
         QTest::mouseClick(a.shown<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/login"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/login"), test_support::kEventWaitMs);
 
         // The employee signs in with its own number and lands on the one page it may open.
         QLineEdit *login = nullptr;
@@ -90,11 +91,11 @@ private Q_SLOTS:
         login->setFocus();
         typeText(login, QStringLiteral("09125556677"));
         QTest::keyClick(login, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/otp"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/otp"), test_support::kEventWaitMs);
         QLineEdit *code = nullptr;
         QTRY_VERIFY((code = a.shown<QLineEdit>(QStringLiteral("otp-code"))));
         typeText(code, a.sim.otpCode(QStringLiteral("09125556677")));
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/comments"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/comments"), test_support::kEventWaitMs);
         QVERIFY(a.session().user());
         QCOMPARE(a.session().user()->role, QStringLiteral("employee"));
         QTRY_VERIFY(a.shown<QWidget>(QStringLiteral("comments-screen")));

@@ -1,4 +1,5 @@
 #include "ui/map/slippy_map_widget.h"
+#include "support/event_waits.h"
 #include "ui/map/tile_provider.h"
 #include "ui/theme/app_theme.h"
 
@@ -113,7 +114,7 @@ private Q_SLOTS:
     void loadsTheVisibleTiles()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), test_support::kEventWaitMs);
         for (int i = 0; i < 3; ++i) {
             f.map->repaint();
             QTest::qWait(10);
@@ -135,7 +136,7 @@ private Q_SLOTS:
     {
         Fixture f(600 * 1024); // two 256-pixel tiles
         QSignalSpy loaded(f.provider.get(), &TileProvider::tileLoaded);
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= f.map->visibleTiles().size(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= f.map->visibleTiles().size(), test_support::kEventWaitMs);
         QVERIFY(f.map->visibleTiles().size() > 2);
         QVERIFY(f.provider->cachedCount() <= 2);
         QVERIFY(f.provider->cachedBytes() <= f.provider->cacheLimitBytes());
@@ -148,7 +149,7 @@ private Q_SLOTS:
         // The pause on a clock the test moves.
         auto ms = std::make_shared<qint64>(0);
         Fixture f(TileProvider::kDefaultCacheBytes, 300, QSize(200, 200), [ms] { return *ms; });
-        QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), test_support::kEventWaitMs);
         const TileKey tile{15, 100, 200};
         owner_sim::ScriptedAnswer broken;
         broken.status = 503;
@@ -156,7 +157,7 @@ private Q_SLOTS:
         f.sim.clearRequestLog();
         QSignalSpy failed(f.provider.get(), &TileProvider::tileFailed);
         f.provider->request(tile);
-        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.count(), 1, test_support::kEventWaitMs);
         *ms += 299;
         f.provider->request(tile);
         // A request sent would reach the simulator within a few turns of the loop; 50 ms is many.
@@ -165,7 +166,7 @@ private Q_SLOTS:
         *ms += 1;
         QSignalSpy loaded(f.provider.get(), &TileProvider::tileLoaded);
         f.provider->request(tile);
-        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, test_support::kEventWaitMs);
         QCOMPARE(f.tileRequests().size(), 2);
         QVERIFY(f.provider->tile(tile));
     }
@@ -296,7 +297,7 @@ private Q_SLOTS:
         polygons[0].label = QStringLiteral("ونک و ملاصدرا");
         polygons[1].label = QStringLiteral("یوسف‌آباد");
         f.map->setPolygons(polygons);
-        QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.allVisibleCached(), test_support::kEventWaitMs);
         QDir().mkpath(kScreens);
         const QImage image = f.map->grab().toImage();
         QVERIFY(image.save(kScreens + QStringLiteral("/map-widget.png")));

@@ -32,7 +32,7 @@ public:
             events.append(frame);
         });
         ws.open(QUrl(sim.socketUrl().toString() + sim.appKey()));
-        if (!QTest::qWaitFor([&] { return !socketId.isEmpty(); }, 3000))
+        if (!QTest::qWaitFor([&] { return !socketId.isEmpty(); }, test_support::kEventWaitMs))
             return false;
         const std::string channel = "private-orders." + std::to_string(storeId);
         const Json auth = http.post(QStringLiteral("/broadcasting/auth"),
@@ -40,7 +40,7 @@ public:
                               .json();
         ws.sendTextMessage(QString::fromStdString(
             Json{{"event", "pusher:subscribe"}, {"data", {{"channel", channel}, {"auth", auth.value("auth", "")}}}}.dump()));
-        const bool ok = QTest::qWaitFor([&] { return count("pusher_internal:subscription_succeeded") > 0; }, 3000);
+        const bool ok = QTest::qWaitFor([&] { return count("pusher_internal:subscription_succeeded") > 0; }, test_support::kEventWaitMs);
         disconnect(&ws, &QWebSocket::textMessageReceived, this, nullptr);
         connect(&ws, &QWebSocket::textMessageReceived, this, [this](const QString &text) {
             Json frame = Json::parse(text.toStdString(), nullptr, false);
@@ -66,7 +66,7 @@ public:
                     return true;
                 }
             return false;
-        }, 3000);
+        }, test_support::kEventWaitMs);
         return found;
     }
 };
@@ -157,8 +157,10 @@ private Q_SLOTS:
             wallet += o["payment_method"] == "wallet" ? 1 : 0;
         QVERIFY(wallet > 0);
         QVERIFY(today(*_http, "orders/today/pending").size() < 264u);
-        QTest::qWait(50);
-        QCOMPARE(channel.events.size(), heard);
+        // An order placed next comes with its event; one of the bulk orders would have come before it.
+        QCOMPARE(_http->post(QStringLiteral("/__sim/orders"), {{"store_id", 101}}).status, 200);
+        QVERIFY(!channel.waitFor("order.placed").is_null());
+        QCOMPARE(channel.events.size(), heard + 1);
 
         QCOMPARE(_http->post(QStringLiteral("/__sim/orders/bulk"), {{"count", 0}}).status, 400);
         QCOMPARE(_http->post(QStringLiteral("/__sim/orders/bulk"), {{"count", 5}, {"store_id", 999}}).status, 400);

@@ -1,4 +1,5 @@
 #include "orders_ui_support.h"
+#include "support/event_waits.h"
 #include "ui/kit_test_support.h"
 
 #include "core/di/service_registry.h"
@@ -73,7 +74,7 @@ struct DetailsFixture : UiFixture {
     {
         ModalSurface *s = topSurface(window.get());
         auto *live = s ? qobject_cast<LiveOrderBuilder *>(s->content()) : nullptr;
-        if (!live || !QTest::qWaitFor([s, live] { return s->isVisible() && (!live->shell() || live->shell()->isBodyComplete()); }, 10000))
+        if (!live || !QTest::qWaitFor([s, live] { return s->isVisible() && (!live->shell() || live->shell()->isBodyComplete()); }, test_support::kEventWaitMs))
             return nullptr;
         QApplication::processEvents();
         return live;

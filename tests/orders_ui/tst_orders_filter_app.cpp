@@ -3,6 +3,7 @@
 // range check refuses shows its reason, a press repeated after the bar went included.
 
 #include "support/whole_app.h"
+#include "support/event_waits.h"
 
 #include "features/orders/domain/texts.h"
 #include "ui/router/app_router.h"
@@ -79,9 +80,9 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         test_support::WholeApp a({.signedIn = true, .socket = true});
         a.start(size);
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
         a.router().go(QStringLiteral("/dashboard"));
-        QTRY_VERIFY_WITH_TIMEOUT(a.shown<QPushButton>(QStringLiteral("dashboard-summary-details")), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.shown<QPushButton>(QStringLiteral("dashboard-summary-details")), test_support::kEventWaitMs);
         QTest::mouseClick(a.shown<QPushButton>(QStringLiteral("dashboard-summary-details")), Qt::LeftButton);
         everyRefusedPressTells(a);
         // Back on the dashboard and through its link again: the page opens anew and tells again.
@@ -96,7 +97,7 @@ private Q_SLOTS:
     {
         test_support::WholeApp a;
         a.start({1300, 860});
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
         a.router().pushNamed(QStringLiteral("orders-filter"));
         everyRefusedPressTells(a);
     }

@@ -1,4 +1,5 @@
 #include "orders_ui_support.h"
+#include "support/event_waits.h"
 
 #include "core/session/user.h"
 #include "features/orders/view/order_details_surface.h"
@@ -279,7 +280,7 @@ private Q_SLOTS:
                 f.scrollToEnd();
                 return f.cubit->state().currentPage == 3 && !f.cubit->state().isLoadingMore;
             }(),
-            8000);
+            test_support::kEventWaitMs);
         QCOMPARE(f.historyPages(), (QList<int>{1, 2, 3}));
         // Every order the platform lists now but the two newest, which came before the first page.
         const OrdersState &asked = f.cubit->state();

@@ -2,6 +2,7 @@
 // "/orders" and, 300 ms later, asks the page for today's pending orders.
 
 #include "support/whole_app.h"
+#include "support/event_waits.h"
 
 #include "app/app_window.h"
 #include "app/my_app.h"
@@ -42,10 +43,10 @@ private Q_SLOTS:
         auto *app = qobject_cast<MyApp *>(window->root());
         QVERIFY(app);
         QTRY_VERIFY_WITH_TIMEOUT(app->router().location() == QLatin1String("/orders")
-                                     && window->findChild<OrdersScreen *>(QStringLiteral("orders-screen")), 15000);
+                                     && window->findChild<OrdersScreen *>(QStringLiteral("orders-screen")), test_support::kEventWaitMs);
         auto *page = window->findChild<OrdersScreen *>(QStringLiteral("orders-screen"));
-        QTRY_COMPARE_WITH_TIMEOUT(page->gate(), OrdersScreen::Gate::orders, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->findChildren<QWidget *>(QStringLiteral("order-card-48301")).isEmpty(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->gate(), OrdersScreen::Gate::orders, test_support::kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->findChildren<QWidget *>(QStringLiteral("order-card-48301")).isEmpty(), test_support::kEventWaitMs);
         QTest::qWait(300);
         // The orders page inside the program's own frame, wide and narrow.
         QDir().mkpath(QStringLiteral(VELMORA_SCREENS_DIR));

@@ -6,6 +6,7 @@
 // reach the printers and the system print dialog.
 
 #include "orders_ui/orders_ui_support.h"
+#include "support/event_waits.h"
 
 #include "core/di/service_registry.h"
 #include "core/services/logging/console_logger.h"
@@ -153,11 +154,11 @@ private Q_SLOTS:
         // With automatic printing on there is one confirm button, and it prints.
         QVERIFY(!button(surface->content(), "confirm-print-button"));
         button(surface->content(), "confirm-order-button")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), test_support::kEventWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(window.get()), QStringLiteral("چاپ فاکتور روی «صندوق» انجام نشد"), test_support::kEventWaitMs);
         save(window.get(), QStringLiteral("order-print-failed"));
         QTRY_VERIFY_WITH_TIMEOUT(printed(_started).size() == 1, kPrintedFileWaitMs);
-        QVERIFY(QTest::qWaitFor([&f] { return f.requests("POST", QStringLiteral("log")).size() >= 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([&f] { return f.requests("POST", QStringLiteral("log")).size() >= 1; }, test_support::kEventWaitMs));
         const Json report = Json::parse(f.requests("POST", QStringLiteral("log")).last().body.toStdString());
         QCOMPARE(QString::fromStdString(report.value("tag", std::string())), QStringLiteral("printers.print-failed"));
     }
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QPushButton *go = button(surface->content(), autoPrint ? "confirm-order-button" : "confirm-print-button");
         QVERIFY(go);
         go->click();
-        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), test_support::kEventWaitMs);
         const QList<owner_sim::LoggedRequest> confirms = f.requests("PATCH", QStringLiteral("orders/%1/status").arg(order->id));
         QCOMPARE(confirms.size(), 1);
         const Json sent = Json::parse(confirms.first().body.toStdString());
@@ -295,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(snackText(window.get()).isEmpty());
 
         // Print closes the surface; the PDF button leaves it open.
-        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!topSurface(window.get()), test_support::kEventWaitMs);
         OrderDetailsOptions again;
         again.showActions = true;
         again.printingAvailable = true;
@@ -308,10 +309,10 @@ private Q_SLOTS:
         QVERIFY(pdf);
         pdf->click();
         QPrintDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, test_support::kEventWaitMs));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("receipt.pdf"));
         dialog->reject();
-        QTRY_VERIFY_WITH_TIMEOUT(!p.service.isProcessing(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!p.service.isProcessing(), test_support::kEventWaitMs);
         QVERIFY(topSurface(window.get()));
         QVERIFY(snackText(window.get()).isEmpty());
         save(window.get(), QStringLiteral("order-details-printed"));

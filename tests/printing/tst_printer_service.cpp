@@ -4,6 +4,7 @@
 // bridge records what it is handed.
 
 #include "printing_test_support.h"
+#include "support/event_waits.h"
 #include "support/task_outcome.h"
 #include "wait_or_throw.h"
 
@@ -63,7 +64,7 @@ struct Fixture {
     // The simulator's log requests arrive a moment after the reports were started.
     bool waitForTags(int count)
     {
-        return QTest::qWaitFor([this, count] { return log.tags().size() >= count; }, 5000);
+        return QTest::qWaitFor([this, count] { return log.tags().size() >= count; }, test_support::kEventWaitMs);
     }
 };
 
@@ -141,9 +142,9 @@ private Q_SLOTS:
         QVERIFY(f.service.isProcessing());
         f.bridge.gate->finish();
         f.bridge.gate.reset();
-        QVERIFY(QTest::qWaitFor([&] { return first->done; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return first->done; }, test_support::kEventWaitMs));
         f.bridge.currentOrder = QStringLiteral("B");
-        QVERIFY(QTest::qWaitFor([&] { return second->done; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return second->done; }, test_support::kEventWaitMs));
         QCOMPARE(f.bridge.calls.size(), 6);
         const QByteArray a = undated(f.bridge.calls[0].pdf);
         for (int i = 0; i < 3; ++i)
@@ -206,7 +207,7 @@ private Q_SLOTS:
         f.configure({printer("1", "صندوق", "Counter", 3), printer("2", "آشپزخانه", "Kitchen", 1)});
         f.bridge.hanging.insert(QStringLiteral("Counter"));
         auto outcome = test::start(f.service.printOrder(orderNo("1")));
-        QVERIFY(QTest::qWaitFor([&] { return outcome->done; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return outcome->done; }, test_support::kEventWaitMs));
         QCOMPARE(f.bridge.calls.size(), 2);
         QCOMPARE(f.bridge.calls[1].connectionName, QStringLiteral("Kitchen"));
         QCOMPARE(outcome->value->failedTitles(), QStringList{QStringLiteral("صندوق")});

@@ -3,6 +3,7 @@
 // that all reach the state, and the "printers." reports in the simulator's request log.
 
 #include "printing_test_support.h"
+#include "support/event_waits.h"
 #include "wait_or_throw.h"
 
 #include "features/printing/bloc/printers_cubit.h"
@@ -38,7 +39,7 @@ struct Fixture {
     }
     bool waitForTags(int count)
     {
-        return QTest::qWaitFor([this, count] { return log.tags().size() >= count; }, 5000);
+        return QTest::qWaitFor([this, count] { return log.tags().size() >= count; }, test_support::kEventWaitMs);
     }
 };
 
@@ -57,7 +58,7 @@ private Q_SLOTS:
         Fixture f;
         waitOrThrow(f.repository.toggleAutoPrint(true));
         auto cubit = f.cubit();
-        QVERIFY(QTest::qWaitFor([&] { return !cubit->state().loading; }, 2000));
+        QVERIFY(QTest::qWaitFor([&] { return !cubit->state().loading; }, test_support::kEventWaitMs));
         QVERIFY(!cubit->state().autoPrint);
         QVERIFY(!f.repository.getAutoPrint());
         QVERIFY(!cubit->state().loadError);

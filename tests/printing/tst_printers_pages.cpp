@@ -4,6 +4,7 @@
 // screens/.
 
 #include "support/app_fixture.h"
+#include "support/event_waits.h"
 #include "support/route_window.h"
 
 #include "app/app_routes.h"
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(printers && note);
         QCOMPARE(printers->count(), 0);
         QVERIFY(note->isVisibleTo(form));
-        QVERIFY(QTest::qWaitFor([printers] { return printers->count() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([printers] { return printers->count() == 2; }, test_support::kEventWaitMs));
         QVERIFY(printers->findText(QStringLiteral("Kitchen")) >= 0);
         QVERIFY(printers->findText(QStringLiteral("Closed")) >= 0);
         QCOMPARE(printers->currentIndex(), -1);
@@ -167,14 +168,14 @@ private Q_SLOTS:
             return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
         };
         _router->go(QStringLiteral("/printers"));
-        QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, test_support::kEventWaitMs));
         QVERIFY(lpadmin({QStringLiteral("-p"), QStringLiteral("Bar"), QStringLiteral("-v"), QStringLiteral("cups-pdf:/"),
                          QStringLiteral("-m"), QStringLiteral("lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"), QStringLiteral("-E")}));
         QTest::mouseClick(find<QPushButton>(page(), QStringLiteral("printers-add-fab")), Qt::LeftButton);
         form = qobject_cast<PrinterAddScreen *>(page());
         QVERIFY(form);
         printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
-        QVERIFY(QTest::qWaitFor([printers] { return printers->findText(QStringLiteral("Bar")) >= 0; }, 10000));
+        QVERIFY(QTest::qWaitFor([printers] { return printers->findText(QStringLiteral("Bar")) >= 0; }, test_support::kEventWaitMs));
         QCOMPARE(printers->count(), 3);
         grab(QStringLiteral("printers-form-new-queue"));
 
@@ -192,7 +193,7 @@ private Q_SLOTS:
         form = qobject_cast<PrinterAddScreen *>(page());
         QVERIFY(form);
         printers = find<QComboBox>(form, QStringLiteral("printer-connection-dropdown"));
-        QVERIFY(QTest::qWaitFor([printers] { return printers->currentText() == QLatin1String("Terrace"); }, 10000));
+        QVERIFY(QTest::qWaitFor([printers] { return printers->currentText() == QLatin1String("Terrace"); }, test_support::kEventWaitMs));
         QVERIFY(_router->pop());
 
         // Removed again, they leave the lists as the later tests expect.
@@ -200,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(lpadmin({QStringLiteral("-x"), QStringLiteral("Bar")}));
         QVERIFY(lpadmin({QStringLiteral("-x"), QStringLiteral("Terrace")}));
         _router->go(QStringLiteral("/printers"));
-        QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().installedPrinters.size() == 2; }, test_support::kEventWaitMs));
     }
 
     void emptyPage_switchDisabled()
@@ -209,7 +210,7 @@ private Q_SLOTS:
         auto *screen = qobject_cast<PrintersScreen *>(page());
         QVERIFY(screen);
         // The page lists the system's printers each time it is built.
-        QVERIFY(QTest::qWaitFor([this] { return !cubit().state().installedPrinters.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return !cubit().state().installedPrinters.isEmpty(); }, test_support::kEventWaitMs));
         auto *toggle = find<QAbstractButton>(screen, QStringLiteral("printers-auto-print-switch"));
         QVERIFY(toggle);
         QVERIFY(!toggle->isEnabled());
@@ -249,7 +250,7 @@ private Q_SLOTS:
         QVERIFY(velmora::test::chooseInDropDown(paper, paper->findData(int(PaperSize::mm58))));
         grab(QStringLiteral("printers-form"));
         QTest::mouseClick(save, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return _router->location() == QLatin1String("/printers"); }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return _router->location() == QLatin1String("/printers"); }, test_support::kEventWaitMs));
         const QList<PrinterModel> stored = _registry.get<PrinterRepository>().getAll();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored[0].title, QStringLiteral("آشپزخانه"));
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QTest::keyClicks(printers, QStringLiteral("Closed"));
         QCOMPARE(printers->currentText(), QStringLiteral("Closed"));
         QTest::mouseClick(test, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(snackText(form), QStringLiteral("چاپ فاکتور روی «پیشخوان» انجام نشد"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(snackText(form), QStringLiteral("چاپ فاکتور روی «پیشخوان» انجام نشد"), test_support::kEventWaitMs);
         grab(QStringLiteral("printers-form-test-failed"));
     }
 
@@ -346,7 +347,7 @@ private Q_SLOTS:
         auto *toggle = find<QAbstractButton>(screen, QStringLiteral("printers-auto-print-switch"));
         QVERIFY(toggle->isEnabled());
         QTest::mouseClick(toggle, Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return cubit().state().autoPrint; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().autoPrint; }, test_support::kEventWaitMs));
         QVERIFY(_registry.get<PrinterRepository>().getAutoPrint());
         grab(QStringLiteral("printers-two-cards"));
         // A card's column stands at its start edge, the right: its Latin system name too, as its
@@ -426,7 +427,7 @@ private Q_SLOTS:
                 }(&bridge, pdf, title, done),
                 QStringLiteral("test.print-dialog"));
             QPrintDialog *dialog = nullptr;
-            QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, 5000));
+            QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, test_support::kEventWaitMs));
             QCOMPARE(dialog->windowTitle(), title);
             if (print) {
                 QCOMPARE(dialog->printer()->printerName(), QStringLiteral("Kitchen"));
@@ -434,7 +435,7 @@ private Q_SLOTS:
             } else {
                 dialog->reject();
             }
-            QVERIFY(QTest::qWaitFor([done] { return *done; }, 10000));
+            QVERIFY(QTest::qWaitFor([done] { return *done; }, test_support::kEventWaitMs));
         }
         // The one printed job lands in cups-pdf's folder under the document's name.
         const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
@@ -482,7 +483,7 @@ private Q_SLOTS:
             }(&bridge, pdf, done),
             QStringLiteral("test.print-dialog-file"));
         QPrintDialog *dialog = nullptr;
-        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&dialog] { return (dialog = printing_test::shownPrintDialog()) != nullptr; }, test_support::kEventWaitMs));
         QApplication::processEvents();
         QVERIFY2(dialog->width() >= dialog->sizeHint().width() && dialog->height() >= dialog->sizeHint().height(),
                  qPrintable(QStringLiteral("%1x%2 < %3x%4")
@@ -508,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(file->isEnabled());
         QCOMPARE(file->text(), expected);
         dialog->accept();
-        QVERIFY(QTest::qWaitFor([done] { return *done; }, 10000));
+        QVERIFY(QTest::qWaitFor([done] { return *done; }, test_support::kEventWaitMs));
         QVERIFY(QDir::setCurrent(previous));
         QFile written(expected);
         QVERIFY(written.open(QIODevice::ReadOnly));
@@ -558,16 +559,16 @@ private Q_SLOTS:
         _router->go(QStringLiteral("/printers"));
         const PrinterModel first = cubit().state().printers[0];
         QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printer-delete-") + first.id), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return _window->findChild<QWidget *>(QStringLiteral("confirm-dialog")); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return _window->findChild<QWidget *>(QStringLiteral("confirm-dialog")); }, test_support::kEventWaitMs));
         auto *message = _window->findChild<QLabel *>(QStringLiteral("confirm-dialog-message"));
         QCOMPARE(message->text(), QStringLiteral("آیا از حذف «آشپزخانه» مطمئن هستید؟"));
         QTest::mouseClick(_window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-cancel")), Qt::LeftButton);
         QTest::qWait(50);
         QCOMPARE(cubit().state().printers.size(), 2);
         QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printer-delete-") + first.id), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return _window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")); }, 2000));
+        QVERIFY(QTest::qWaitFor([this] { return _window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")); }, test_support::kEventWaitMs));
         QTest::mouseClick(_window->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return cubit().state().printers.size() == 1; }, 5000));
+        QVERIFY(QTest::qWaitFor([this] { return cubit().state().printers.size() == 1; }, test_support::kEventWaitMs));
         QVERIFY(!find<QWidget>(page(), QStringLiteral("printer-card-") + first.id));
         QTest::mouseClick(find<QToolButton>(page(), QStringLiteral("printers-back")), Qt::LeftButton);
         QCOMPARE(_router->location(), QStringLiteral("/orders"));

@@ -5,6 +5,7 @@
 // a fake form opener, and pictures of the screens under build/screens/.
 
 #include "products/product_test_support.h"
+#include "support/event_waits.h"
 
 #include "features/products/bloc/products_cubit.h"
 #include "ui/widgets/lazy_list_view.h"
@@ -115,7 +116,7 @@ struct PageFixture : ProductsFixture {
         const ProductsState &s = cubit().state();
         return !s.categoriesLoading && !s.productsLoading && !s.categories.isEmpty();
     }
-    void waitLoaded() const { QTRY_VERIFY_WITH_TIMEOUT(loaded(), 5000); }
+    void waitLoaded() const { QTRY_VERIFY_WITH_TIMEOUT(loaded(), test_support::kEventWaitMs); }
     template <typename W>
     W *find(const QString &name) const
     {

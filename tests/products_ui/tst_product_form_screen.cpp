@@ -1,4 +1,5 @@
 #include "products_ui_support.h"
+#include "support/event_waits.h"
 #include "support/large_pictures.h"
 #include "ui/kit_test_support.h"
 
@@ -167,11 +168,11 @@ private Q_SLOTS:
             auto *crop = f.find<ProductImageCropScreen>(QStringLiteral("product-image-crop-screen"));
             QTRY_VERIFY(crop->control()->hasImage());
             click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
-            QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), test_support::kEventWaitMs);
             QTRY_VERIFY(f.find<QWidget>(QStringLiteral("product-image-chosen"))->isVisible());
         } else {
             auto *server = f.find<NetworkImage>(QStringLiteral("product-image-server"));
-            QTRY_COMPARE_WITH_TIMEOUT(server->phase(), NetworkImage::Phase::loaded, 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(server->phase(), NetworkImage::Phase::loaded, test_support::kEventWaitMs);
             QVERIFY(server->isVisible());
             // The picture fades in.
             QTest::qWait(400);
@@ -596,7 +597,7 @@ private Q_SLOTS:
 
         f.sim.clearRequestLog();
         click(f.find<QWidget>(QStringLiteral("save-product-button")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.closes, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.closes, 1, test_support::kEventWaitMs);
         const auto requests = f.calls("POST", QStringLiteral("products/1003"));
         QCOMPARE(requests.size(), 1);
         QCOMPARE(formValue(requests.first(), QStringLiteral("category_id")), QStringLiteral("5"));
@@ -876,7 +877,7 @@ private Q_SLOTS:
         QCOMPARE(crop->control()->quarterTurns(), 3);
         grab(f.window.get(), QStringLiteral("crop-screen"));
         click(crop->findChild<QWidget *>(QStringLiteral("crop-confirm-button")));
-        QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.cubit->state().imagePath.has_value(), test_support::kEventWaitMs);
         const QString written = *f.cubit->state().imagePath;
         QVERIFY(QFileInfo(written).fileName().startsWith(QStringLiteral("product-")));
         QImage out(written);
@@ -895,7 +896,7 @@ private Q_SLOTS:
         const qint64 category = f.cubit->state().selectedCategory->id;
         f.sim.clearRequestLog();
         click(f.find<QWidget>(QStringLiteral("save-product-button")));
-        QTRY_COMPARE_WITH_TIMEOUT(f.closes, 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.closes, 1, test_support::kEventWaitMs);
         QCOMPARE(std::any_cast<qint64>(f.closedWith), category);
         const auto request = f.calls("POST", QStringLiteral("products")).first();
         QCOMPARE(request.form.last().name, QStringLiteral("image"));
@@ -931,7 +932,7 @@ private Q_SLOTS:
         card->setProduct(approved, false, false);
         host.show();
         auto *thumb = card->findChild<NetworkImage *>();
-        QTRY_COMPARE_WITH_TIMEOUT(thumb->phase(), NetworkImage::Phase::loaded, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(thumb->phase(), NetworkImage::Phase::loaded, test_support::kEventWaitMs);
         QVERIFY(!card->findChild<QWidget *>(QStringLiteral("product-placeholder-logo"))->isVisible());
     }
 

@@ -5,6 +5,7 @@
 // QT_QPA_PLATFORM=xcb to see the real window system's rendering).
 
 #include "support/whole_app.h"
+#include "support/event_waits.h"
 
 #include "core/session/auth_session.h"
 #include "features/products/bloc/products_cubit.h"
@@ -51,12 +52,12 @@ private Q_SLOTS:
     {
         App a;
         a.start({1400, 860});
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
         a.router().go(QStringLiteral("/products"));
         QTRY_VERIFY(a.shown<ProductsScreen>(QStringLiteral("products-screen")));
         QPointer<ProductsScreen> page = a.shown<ProductsScreen>(QStringLiteral("products-screen"));
         QPointer<ProductsCubit> holder = &page->cubit();
-        QTRY_VERIFY_WITH_TIMEOUT(a.shown<QWidget>(QStringLiteral("product-row-1001")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.shown<QWidget>(QStringLiteral("product-row-1001")), test_support::kEventWaitMs);
         a.grab(QStringLiteral("wide"));
 
         QTest::mouseClick(a.shown<QWidget>(QStringLiteral("desktop-add-product-button")), Qt::LeftButton);
@@ -88,9 +89,9 @@ private Q_SLOTS:
     {
         App a;
         a.start({820, 860});
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
         a.router().go(QStringLiteral("/products"));
-        QTRY_VERIFY_WITH_TIMEOUT(a.shown<QWidget>(QStringLiteral("product-row-1001")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.shown<QWidget>(QStringLiteral("product-row-1001")), test_support::kEventWaitMs);
         QVERIFY(a.shown<QWidget>(QStringLiteral("mobile-add-product-button")));
         a.grab(QStringLiteral("narrow"));
     }

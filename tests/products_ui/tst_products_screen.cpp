@@ -1,4 +1,5 @@
 #include "products_ui_support.h"
+#include "support/event_waits.h"
 #include "ui/kit_test_support.h"
 
 #include "core/services/realtime/realtime_ui_events.h"
@@ -48,7 +49,7 @@ bool scriptAnswers(PageFixture &f, const QByteArray &method, const QString &path
     const Json body{{"method", method.toStdString()}, {"path", path.toStdString()}, {"body_text", bodyText.toStdString()},
                     {"count", count}};
     std::unique_ptr<QNetworkReply> reply(f.network.post(request, QByteArray::fromStdString(body.dump())));
-    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, 10000))
+    if (!QTest::qWaitFor([&reply] { return reply->isFinished(); }, test_support::kEventWaitMs))
         return false;
     return reply->error() == QNetworkReply::NoError;
 }
@@ -715,7 +716,7 @@ private Q_SLOTS:
     {
         PageFixture f(QSize(1280, 820), false, 30);
         f.waitLoaded();
-        QTRY_VERIFY_WITH_TIMEOUT(f.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")), test_support::kEventWaitMs);
         QCOMPARE(f.guidePrefs.getBool(QStringLiteral("products.quick_price_guide_seen.v1")), std::optional<bool>(true));
         QTest::qWait(250); // its fade-in
         grab(f.window.get(), QStringLiteral("guide"));
@@ -733,7 +734,7 @@ private Q_SLOTS:
         QVERIFY(!g.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")));
         QCOMPARE(g.guidePrefs.getBool(QStringLiteral("products.quick_price_guide_seen.v1")), std::nullopt);
         ModalSurface::closeWith(g.surface()->content());
-        QTRY_VERIFY_WITH_TIMEOUT(g.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(g.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")), test_support::kEventWaitMs);
         click(g.window->findChild<QWidget *>(QStringLiteral("dismiss-quick-price-guide")));
         QTRY_VERIFY(!g.window->findChild<QWidget *>(QStringLiteral("quick-price-guide")));
         QTest::qWait(50);

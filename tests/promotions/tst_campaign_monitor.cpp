@@ -3,6 +3,7 @@
 // single pass and the bound on a notification that never reports.
 
 #include "campaign_test_support.h"
+#include "support/event_waits.h"
 
 #include "core/platform/preference_store.h"
 #include "core/services/notification/freedesktop_notification_client.h"
@@ -179,7 +180,7 @@ private Q_SLOTS:
         QVERIFY(f.monitor->generation() > first);
         QCOMPARE(f.monitor->unseenCount(), 0);
         QVERIFY(!f.monitor->attention());
-        QTRY_VERIFY_WITH_TIMEOUT(f.requests("GET", kNotices).size() >= 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.requests("GET", kNotices).size() >= 2, test_support::kEventWaitMs);
         f.waitIdle();
         for (const Shown &s : f.notifications.shown)
             QVERIFY2(!s.body.startsWith(QLatin1String("notice 4")), qPrintable(s.body));

@@ -4,6 +4,7 @@
 // screens/ in the build folder.
 
 #include "campaign_test_support.h"
+#include "support/event_waits.h"
 
 #include "features/promotions/bloc/campaign_cubit.h"
 #include "features/promotions/bloc/campaign_notification_monitor.h"
@@ -1185,7 +1186,7 @@ private Q_SLOTS:
                 confirm = b;
         QVERIFY(confirm);
         confirm->click();
-        QTRY_VERIFY_WITH_TIMEOUT(done->done, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(done->done, test_support::kEventWaitMs);
         QCOMPARE(routes.router.location(), QStringLiteral("/orders"));
         QCOMPARE(f.stores.state().active->id, kStore);
 

@@ -1,5 +1,6 @@
 #include "reports_view_support.h"
 
+#include "support/event_waits.h"
 #include "support/wheel_pull.h"
 #include "features/dashboard/view/screens/dashboard_screen.h"
 #include "features/dashboard/view/texts.h"
@@ -69,8 +70,10 @@ DashboardScreen *openDashboard(ViewFixture &f)
 {
     f.router->go(QStringLiteral("/dashboard"));
     auto *page = f.page<DashboardScreen>();
-    if (page && !QTest::qWaitFor([page] { return page->summary() != nullptr; }, 5000))
+    if (page && !QTest::qWaitFor([page] { return page->summary() != nullptr; }, test_support::kEventWaitMs)) {
         QTest::qFail("the page never finished loading", __FILE__, __LINE__);
+        return nullptr;
+    }
     return page;
 }
 
@@ -404,12 +407,10 @@ private Q_SLOTS:
         auto *chart = page->summary()->chart();
         QVERIFY(!chart->dots());
         QCOMPARE(labelsOf(*chart).size(), 5);
-        QTest::qWait(300);
         const QList<QPointF> line = chart->line()->points();
         QVERIFY(line.size() >= 365);
         QCOMPARE(line.last().x(), 364.0);
 
-        QTest::qWait(300);
         grabTo(f.window.get(), QStringLiteral("dashboard-1280-365"));
         f.window->resize(700, 900);
         QTest::qWait(50);
@@ -452,8 +453,7 @@ private Q_SLOTS:
         QVERIFY2(name.size() <= kLineTextBound + 1, qPrintable(QString::number(name.size())));
         QVERIFY(name.endsWith(QChar(0x2026)) && huge.startsWith(name.chopped(1)));
         // The chart keeps its plot across the panel: the labels leave it its room.
-        QTest::qWait(300);
-        QVERIFY(widget->chart()->plotArea().width() > widget->width() / 2);
+        QTRY_VERIFY(widget->chart()->plotArea().width() > widget->width() / 2);
         grabTo(f.window.get(), QStringLiteral("dashboard-huge-label"));
         press(f.find<QPushButton>(QStringLiteral("dashboard-settlement-details")));
         QTRY_COMPARE(f.router->location(), QStringLiteral("/settlement"));

@@ -1,4 +1,5 @@
 #include "reports_view_support.h"
+#include "support/event_waits.h"
 
 #include "support/wheel_pull.h"
 #include "core/async/fire_and_forget.h"
@@ -36,7 +37,7 @@ SettlementScreen *openList(ViewFixture &f)
 {
     f.router->go(QStringLiteral("/settlement"));
     auto *page = f.page<SettlementScreen>();
-    if (page && !QTest::qWaitFor([page] { return page->cardCount() == 10; }, 5000))
+    if (page && !QTest::qWaitFor([page] { return page->cardCount() == 10; }, test_support::kEventWaitMs))
         QTest::qFail("the page never finished loading", __FILE__, __LINE__);
     return page;
 }
@@ -45,7 +46,7 @@ SettlementDetailScreen *openDetail(ViewFixture &f, qint64 id)
 {
     f.router->go(QStringLiteral("/settlement/%1").arg(id));
     auto *page = f.page<SettlementDetailScreen>();
-    if (page && !QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("settlement-hero")) != nullptr; }, 5000))
+    if (page && !QTest::qWaitFor([page] { return page->findChild<QWidget *>(QStringLiteral("settlement-hero")) != nullptr; }, test_support::kEventWaitMs))
         QTest::qFail("the page never finished loading", __FILE__, __LINE__);
     return page;
 }

@@ -1,4 +1,5 @@
 #include "owner_sim_client.h"
+#include "support/event_waits.h"
 
 #include "features/stores/bloc/store_schedule_cubit.h"
 #include "features/stores/data/store_schedule_repository_impl.h"
@@ -440,7 +441,7 @@ private Q_SLOTS:
         };
         auto task = run(&f.cubit, &done);
         f.cubit.close();
-        QTRY_VERIFY_WITH_TIMEOUT(done, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, test_support::kEventWaitMs);
         QCOMPARE(f.cubit.state().status, StoreScheduleStatus::loading);
         QVERIFY(!f.cubit.state().schedule);
 
@@ -449,7 +450,7 @@ private Q_SLOTS:
         bool doomedDone = false;
         auto task2 = run(doomed.get(), &doomedDone);
         doomed.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(doomedDone, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(doomedDone, test_support::kEventWaitMs);
     }
 };
 

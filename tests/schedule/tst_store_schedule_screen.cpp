@@ -1,4 +1,5 @@
 #include "owner_sim_client.h"
+#include "support/event_waits.h"
 
 #include "core/async/fire_and_forget.h"
 #include "core/utils/digits.h"
@@ -117,7 +118,7 @@ private Q_SLOTS:
     {
         QCOMPARE(StoreScheduleScreen::pageOrder(), (QList<int>{6, 0, 1, 2, 3, 4, 5}));
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QCOMPARE(f.find<QLabel>(QStringLiteral("store-schedule-day-6-title"))->text(), QStringLiteral("شنبه"));
         QCOMPARE(f.find<QLabel>(QStringLiteral("store-schedule-day-0-title"))->text(), QStringLiteral("یکشنبه"));
         QCOMPARE(f.summary(0), QStringLiteral("11:00 تا 16:00، 18:00 تا 23:30"));
@@ -142,7 +143,7 @@ private Q_SLOTS:
     void switchesColumnsAt850()
     {
         Fixture f(true, {1000, 900});
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         for (int target : {850, 849, 850}) {
             for (int i = 0; i < 4 && f.screen->availableWidth() != target; ++i) {
                 f.window->resize(f.window->width() + target - f.screen->availableWidth(), 900);
@@ -185,7 +186,7 @@ private Q_SLOTS:
                 fx.answerNext("GET", QStringLiteral("stores/101/schedule"),
                               Json{{"status", 1}, {"data", Json::parse(R"({"can_seller_manage": false, "days": []})")}});
         });
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         const bool editable = canManage && serverLets;
         QCOMPARE(f.screen->isEditable(), editable);
         QCOMPARE(f.find<QWidget>(QStringLiteral("store-schedule-platform-notice"))->isVisible(), !editable);
@@ -202,7 +203,7 @@ private Q_SLOTS:
     void closesAndOpensDays()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("store-schedule-day-5-open")), Qt::LeftButton);
         QTRY_COMPARE(f.summary(5), T::kClosedDay);
         QTRY_VERIFY(f.find<QLabel>(QStringLiteral("store-schedule-day-5-closed")));
@@ -215,7 +216,7 @@ private Q_SLOTS:
     void limitsShiftsADay()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         auto *add = f.find<QPushButton>(QStringLiteral("store-schedule-day-0-add"));
         QCOMPARE(add->text(), T::kAddShift);
         QVERIFY(add->isEnabled());
@@ -232,7 +233,7 @@ private Q_SLOTS:
     void picksTimes()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         f.nextPick = QTime(22, 0);
         f.find<QPushButton>(QStringLiteral("store-schedule-day-1-shift-0-start"))->click();
         QTRY_COMPARE(f.summary(1), QStringLiteral("22:00 تا 16:00 روز بعد، 18:00 تا 23:30"));
@@ -251,7 +252,7 @@ private Q_SLOTS:
     void savesWithTheButton()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("store-schedule-activation-switch")), Qt::LeftButton);
         QTRY_COMPARE(f.find<QLabel>(QStringLiteral("store-schedule-activation-subtitle"))->text(), T::kActivationOff);
         f.answerNext("PUT", QStringLiteral("stores/101/schedule"), 200,
@@ -260,7 +261,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.find<QWidget>(QStringLiteral("store-schedule-saving"))->isVisible());
         QVERIFY(!f.find<QPushButton>(QStringLiteral("store-schedule-save"))->isEnabled());
         f.save(QStringLiteral("schedule-saving"));
-        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), T::kSaved, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), T::kSaved, test_support::kEventWaitMs);
         QVERIFY(!f.find<QWidget>(QStringLiteral("store-schedule-saving"))->isVisible());
         QVERIFY(!f.screen->cubit().state().hasUnsavedChanges);
     }
@@ -268,10 +269,10 @@ private Q_SLOTS:
     void showsSaveFailures()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         f.answerNext("PUT", QStringLiteral("stores/101/schedule"), 403, R"({"message": "ویرایش مجاز نیست"})");
         f.find<QPushButton>(QStringLiteral("store-schedule-save"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), QStringLiteral("ویرایش مجاز نیست"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), QStringLiteral("ویرایش مجاز نیست"), test_support::kEventWaitMs);
         // A check failure is reported only as the result.
         f.screen->cubit().removeInterval(2, 0);
         f.screen->cubit().removeInterval(2, 0);
@@ -282,7 +283,7 @@ private Q_SLOTS:
     void asksBeforeLeavingWithEdits()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QSignalSpy closing(f.screen, &StoreScheduleScreen::closeRequested);
         f.screen->cubit().setDayClosed(3, true);
 
@@ -312,7 +313,7 @@ private Q_SLOTS:
     void leavesAtOnceWithoutEdits()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         QSignalSpy closing(f.screen, &StoreScheduleScreen::closeRequested);
         QTest::keyClick(f.screen, Qt::Key_Escape);
         QTRY_COMPARE(closing.count(), 1);
@@ -322,7 +323,7 @@ private Q_SLOTS:
     void addsAndDeletesClosedDays()
     {
         Fixture f;
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         auto open = [&f] {
             f.find<QPushButton>(QStringLiteral("store-schedule-add-exception"))->click();
             QTRY_VERIFY(topSurface(f.window.get()));
@@ -351,7 +352,7 @@ private Q_SLOTS:
         MySnackBar::hideCurrent(f.window.get());
         f.save(QStringLiteral("schedule-exception-sheet"));
         f.find<QPushButton>(QStringLiteral("store-schedule-exception-submit"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), T::kExceptionAdded, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), T::kExceptionAdded, test_support::kEventWaitMs);
         const Json sent = SimClient::bodyOf(f.requests("PUT", QStringLiteral("stores/101/schedule/exceptions")).value(0));
         QVERIFY(sent["reason"] == "تعمیرات آشپزخانه");
         // Sorted by date: the new day (in 3 days) before the seed's (in 12).
@@ -364,7 +365,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!topSurface(f.window.get()));
 
         f.find<QToolButton>(QStringLiteral("store-schedule-exception-0-delete"))->click();
-        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), T::kExceptionDeleted, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), T::kExceptionDeleted, test_support::kEventWaitMs);
         QTRY_COMPARE(f.find<QLabel>(QStringLiteral("store-schedule-exception-0-reason"))->text(), QStringLiteral("تعطیلی رسمی"));
         QVERIFY(!f.find<QWidget>(QStringLiteral("store-schedule-exception-1")));
         QCOMPARE(f.requests("PUT", QStringLiteral("stores/101/schedule/exceptions")).size(), 1);
@@ -373,7 +374,7 @@ private Q_SLOTS:
     void keepsTheScheduleWhenAReloadFails()
     {
         Fixture f(true, QSize(900, 700));
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
         f.answerNext("GET", QStringLiteral("stores/101/schedule"), 500, R"({"message": "خطای سرور"})");
         QCoro::waitFor(f.screen->cubit().load());
         QCOMPARE(f.screen->findChild<QStackedWidget *>()->currentIndex(), 2);
@@ -386,11 +387,11 @@ private Q_SLOTS:
             fx.answerNext("GET", QStringLiteral("stores/101/schedule"), 500, R"({"message": "خطای سرور"})");
         });
         auto *stack = f.screen->findChild<QStackedWidget *>();
-        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(stack->currentIndex(), 1, test_support::kEventWaitMs);
         QVERIFY(!f.find<QWidget>(QStringLiteral("store-schedule-bottom-bar"))->isVisible());
         f.save(QStringLiteral("schedule-load-failed"));
         f.find<QPushButton>(QStringLiteral("store-schedule-retry"))->click();
-        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.loaded(), test_support::kEventWaitMs);
     }
 };
 

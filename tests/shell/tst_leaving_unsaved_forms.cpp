@@ -5,6 +5,7 @@
 // "خروج بدون ذخیره", or nothing changed, goes at once.
 
 #include "support/leave_questions.h"
+#include "support/event_waits.h"
 #include "support/whole_app.h"
 
 #include "features/products/view/product_form_screen.h"
@@ -74,11 +75,11 @@ bool openForm(App &a, const QString &name, bool change)
     const bool product = name == QLatin1String("product");
     a.router().go(product ? QStringLiteral("/products") : QStringLiteral("/settings"));
     a.router().push(formOf(name).location);
-    if (!QTest::qWaitFor([&] { return a.router().location() == formOf(name).location; }, 5000))
+    if (!QTest::qWaitFor([&] { return a.router().location() == formOf(name).location; }, test_support::kEventWaitMs))
         return false;
     if (product) {
         QLineEdit *field = nullptr;
-        if (!QTest::qWaitFor([&] { return (field = a.shown<QLineEdit>(QStringLiteral("product-name-field"))); }, 5000))
+        if (!QTest::qWaitFor([&] { return (field = a.shown<QLineEdit>(QStringLiteral("product-name-field"))); }, test_support::kEventWaitMs))
             return false;
         if (!change)
             return true;
@@ -89,13 +90,13 @@ bool openForm(App &a, const QString &name, bool change)
     if (name == QLatin1String("schedule")) {
         QAbstractButton *day = nullptr;
         if (!QTest::qWaitFor([&] { return (day = a.shown<QAbstractButton>(QStringLiteral("store-schedule-day-3-open"))) && day->isEnabled(); },
-                             10000))
+                             test_support::kEventWaitMs))
             return false;
         if (!change)
             return true;
         QTest::mouseClick(day, Qt::LeftButton);
         auto *page = qobject_cast<StoreScheduleScreen *>(a.router().currentPage());
-        return page && QTest::qWaitFor([page] { return page->cubit().state().hasUnsavedChanges; }, 5000);
+        return page && QTest::qWaitFor([page] { return page->cubit().state().hasUnsavedChanges; }, test_support::kEventWaitMs);
     }
     QAbstractButton *radius = nullptr;
     QAbstractButton *zone = nullptr;
@@ -105,7 +106,7 @@ bool openForm(App &a, const QString &name, bool change)
                 zone = a.shown<QAbstractButton>(QStringLiteral("coverage-type-zone"));
                 return radius && zone && radius->isEnabled() && (radius->isChecked() || zone->isChecked());
             },
-            10000))
+            test_support::kEventWaitMs))
         return false;
     if (!change)
         return true;
@@ -122,7 +123,7 @@ bool leaveBy(App &a, const QString &exit)
             return false;
         QTest::mouseClick(menu, Qt::LeftButton);
         QWidget *drawer = a.find(QStringLiteral("mobile-navigation-drawer"));
-        if (!QTest::qWaitFor([drawer] { return drawer && drawer->isVisible(); }, 5000))
+        if (!QTest::qWaitFor([drawer] { return drawer && drawer->isVisible(); }, test_support::kEventWaitMs))
             return false;
         auto *orders = drawer->findChild<QPushButton *>(QStringLiteral("navigation-orders"));
         if (!orders)
@@ -136,7 +137,7 @@ bool leaveBy(App &a, const QString &exit)
             return false;
         QTest::mouseClick(card, Qt::LeftButton);
         QPushButton *other = nullptr;
-        if (!QTest::qWaitFor([&] { return (other = a.shown<QPushButton>(QStringLiteral("switch-store-102"))); }, 5000))
+        if (!QTest::qWaitFor([&] { return (other = a.shown<QPushButton>(QStringLiteral("switch-store-102"))); }, test_support::kEventWaitMs))
             return false;
         QTest::mouseClick(other, Qt::LeftButton);
         return true;
@@ -170,7 +171,7 @@ QString whereNow(App &a)
 bool startOnForm(App &a, const QString &form, const QString &exit, bool change)
 {
     a.start(exit == QLatin1String("drawer") ? QSize(820, 860) : QSize(1400, 860));
-    return QTest::qWaitFor([&a] { return a.router().location() == QLatin1String("/orders") && a.stores().state().active; }, 10000)
+    return QTest::qWaitFor([&a] { return a.router().location() == QLatin1String("/orders") && a.stores().state().active; }, test_support::kEventWaitMs)
            && openForm(a, form, change);
 }
 
@@ -208,7 +209,7 @@ private Q_SLOTS:
 
         // Asked, the owner keeps editing: the form stays with what was entered.
         QVERIFY(leaveBy(a, exit));
-        QTRY_COMPARE_WITH_TIMEOUT(test_support::questionTitle(a.window.get()), formOf(form).title, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(test_support::questionTitle(a.window.get()), formOf(form).title, test_support::kEventWaitMs);
         a.save(QStringLiteral("leave-question-") + form + u'-' + QString(exit).replace(u' ', u'-'));
         QVERIFY(test_support::answerQuestion(a.window.get(), false));
         QTRY_VERIFY(!test_support::openQuestion(a.window.get()));
@@ -223,9 +224,9 @@ private Q_SLOTS:
 
         // Asked again, the owner leaves without saving.
         QVERIFY(leaveBy(a, exit));
-        QTRY_COMPARE_WITH_TIMEOUT(test_support::questionTitle(a.window.get()), formOf(form).title, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(test_support::questionTitle(a.window.get()), formOf(form).title, test_support::kEventWaitMs);
         QVERIFY(test_support::answerQuestion(a.window.get(), true));
-        QTRY_VERIFY2_WITH_TIMEOUT(arrived(a, exit), qPrintable(whereNow(a)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(arrived(a, exit), qPrintable(whereNow(a)), test_support::kEventWaitMs);
         QTRY_VERIFY(!page);
         QVERIFY(!test_support::openQuestion(a.window.get()));
     }
@@ -239,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(startOnForm(a, form, exit, false));
         QVERIFY(leaveBy(a, exit));
         // Nothing to answer: the way out ends where it leads.
-        QTRY_VERIFY_WITH_TIMEOUT(arrived(a, exit) || test_support::openQuestion(a.window.get()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(arrived(a, exit) || test_support::openQuestion(a.window.get()), test_support::kEventWaitMs);
         QVERIFY(!test_support::openQuestion(a.window.get()));
         QVERIFY(arrived(a, exit));
     }

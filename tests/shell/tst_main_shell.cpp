@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "support/event_waits.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_service.h"
 #include "core/platform/secure_store.h"
@@ -151,7 +152,7 @@ struct ShellFixture {
             qWarning("window not exposed");
         // The route may still change meanwhile and take this shell down with its page.
         QPointer<MainShell> shell = window->findChild<MainShell *>();
-        if (shell && !QTest::qWaitFor([shell] { return !shell || shell->isEntryDone(); }, 5000))
+        if (shell && !QTest::qWaitFor([shell] { return !shell || shell->isEntryDone(); }, test_support::kEventWaitMs))
             qWarning("the start-up tasks did not finish");
         return window->findChild<MainShell *>();
     }

@@ -3,6 +3,7 @@
 // simulator, signed in; writes pictures of both looks to screens/ in the build folder.
 
 #include "support/whole_app.h"
+#include "support/event_waits.h"
 #include "core/session/auth_session.h"
 #include "core/theme/theme_bloc.h"
 #include "ui/router/app_router.h"
@@ -80,7 +81,7 @@ private Q_SLOTS:
     {
         App a;
         a.start();
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
         a.router().go(QStringLiteral("/settings"));
         QTRY_VERIFY(a.find(QStringLiteral("settings-store")) && a.find(QStringLiteral("settings-store"))->isVisible());
         QCOMPARE(&currentTheme(), &lightTheme());
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(palette.color(QPalette::Highlight), QColor::fromRgba(AppColors::brand));
         // The old look fades away over 200 ms, then leaves.
         QVERIFY(a.find<QLabel>(QStringLiteral("theme-change-cover")));
-        QTRY_VERIFY_WITH_TIMEOUT(!a.find<QLabel>(QStringLiteral("theme-change-cover")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.find<QLabel>(QStringLiteral("theme-change-cover")), test_support::kEventWaitMs);
 
         const QColor sidebar = colourAt(sidebarPoint());
         QVERIFY2(near(sidebar, QColor::fromRgba(dark.card)), qPrintable(describe(sidebar, dark.card)));
@@ -127,7 +128,7 @@ private Q_SLOTS:
 
         a.theme().add(ToggleTheme{});
         QCOMPARE(&currentTheme(), &lightTheme());
-        QTRY_VERIFY_WITH_TIMEOUT(!a.find<QLabel>(QStringLiteral("theme-change-cover")), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.find<QLabel>(QStringLiteral("theme-change-cover")), test_support::kEventWaitMs);
         QVERIFY(near(colourAt(sidebarPoint()), Qt::white));
         QVERIFY(near(colourAt(cardPoint()), Qt::white));
         // The cards were made again, in the light colours.
@@ -158,7 +159,7 @@ private Q_SLOTS:
         MyAppOptions options;
         options.themeAnimation = 0ms;
         a.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), signIn ? QStringLiteral("/orders") : QStringLiteral("/login"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), signIn ? QStringLiteral("/orders") : QStringLiteral("/login"), test_support::kEventWaitMs);
         a.theme().add(SetTheme{ThemeMode::dark});
         if (signIn)
             a.router().go(location);
@@ -170,7 +171,7 @@ private Q_SLOTS:
                     return true;
             return false;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(a.find(part) && !fading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(a.find(part) && !fading(), test_support::kEventWaitMs);
         a.save(QStringLiteral("theme_dark_") + page);
         QVERIFY(a.find(part));
         const int lightness = meanLightness(a.find(part));
@@ -183,7 +184,7 @@ private Q_SLOTS:
         MyAppOptions options;
         options.themeAnimation = 0ms;
         a.start(options);
-        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a.router().location(), QStringLiteral("/orders"), test_support::kEventWaitMs);
         a.theme().add(ToggleTheme{});
         QCOMPARE(&currentTheme(), &darkTheme());
         QVERIFY(!a.find<QLabel>(QStringLiteral("theme-change-cover")));

@@ -3,6 +3,7 @@
 // Helpers for the simulator's own tests: blocking HTTP calls against an in-process owner_sim::Simulator.
 
 #include "owner_sim/simulator.h"
+#include "support/event_waits.h"
 #include "support/json_compare.h"
 
 #include <QElapsedTimer>
@@ -38,7 +39,7 @@ public:
     QString token;
 
     Reply send(const QByteArray &method, const QString &path, const QByteArray &body = {},
-               const QByteArray &contentType = "application/json", int timeoutMs = 5000)
+               const QByteArray &contentType = "application/json", int timeoutMs = test_support::kEventWaitMs)
     {
         QNetworkRequest request(_base.resolved(QUrl(path)));
         request.setRawHeader("Accept", "application/json");

@@ -2,6 +2,7 @@
 // settlement statement carries the statement's text, with or without a platform named.
 
 #include "sim_test_support.h"
+#include "support/event_waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ private Q_SLOTS:
         sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sim.start(QStringLiteral(OWNER_SIM_EXECUTABLE), {QStringLiteral("--port"), QStringLiteral("0")});
         QVERIFY2(sim.waitForStarted(10000), qPrintable(sim.errorString()));
-        QVERIFY(QTest::qWaitFor([&sim] { return sim.canReadLine() || sim.state() != QProcess::Running; }, 15000));
+        QVERIFY(QTest::qWaitFor([&sim] { return sim.canReadLine() || sim.state() != QProcess::Running; }, test_support::kEventWaitMs));
         const int port = sim.readLine().trimmed().toInt();
         QVERIFY2(port > 0, "owner-sim printed no port");
 

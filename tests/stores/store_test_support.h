@@ -5,6 +5,7 @@
 // realtime and cache follow-ups, and a log of every state the holder published.
 
 #include "support/operation_gates.h"
+#include "support/event_waits.h"
 
 #include "core/async/completion.h"
 #include "core/async/next_turn.h"
@@ -260,7 +261,7 @@ struct CubitFixture : SimFixture {
         const auto r = QCoro::waitFor(cubit.fetchStores());
         if (!r.isSuccess || !cubit.state().active)
             qFatal("the store list did not load");
-        QTRY_VERIFY_WITH_TIMEOUT(!probe.calls.isEmpty(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!probe.calls.isEmpty(), test_support::kEventWaitMs);
         probe.calls.clear();
         sim.clearRequestLog();
     }

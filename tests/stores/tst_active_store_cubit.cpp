@@ -1,4 +1,5 @@
 #include "store_test_support.h"
+#include "support/event_waits.h"
 
 #include "features/stores/domain/texts.h"
 
@@ -388,7 +389,7 @@ private Q_SLOTS:
         [](QCoro::Task<EmptyResult> switching, std::shared_ptr<std::optional<EmptyResult>> out) -> QCoro::Task<void> {
             *out = co_await std::move(switching);
         }(f.cubit.switchStore(*f.listed(kSecondStore)), result);
-        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(result->has_value(), test_support::kEventWaitMs);
         QVERIFY((*result)->isSuccess);
         QVERIFY(waitForCalls(f.probe, 3));
         QCOMPARE(f.cubit.state().active->id, kSecondStore);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/fire_and_forget.h"
+#include "support/event_waits.h"
 #include "support/task_outcome.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/modal_surface.h"
@@ -116,7 +117,7 @@ inline bool chooseInDropDown(QComboBox *box, int row)
     }
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
     QAbstractItemView *list = box->view();
-    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000))
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, test_support::kEventWaitMs))
         return false;
     int current = list->currentIndex().isValid() ? list->currentIndex().row() : -1;
     for (; current < row; ++current)
@@ -124,7 +125,7 @@ inline bool chooseInDropDown(QComboBox *box, int row)
     for (; current > row; --current)
         QTest::keyClick(list, Qt::Key_Up);
     QTest::keyClick(list, Qt::Key_Return);
-    return QTest::qWaitFor([list] { return !list->isVisible(); }, 2000) && box->currentIndex() == row;
+    return QTest::qWaitFor([list] { return !list->isVisible(); }, test_support::kEventWaitMs) && box->currentIndex() == row;
 }
 
 inline ModalSurface *topSurface(QWidget *window)

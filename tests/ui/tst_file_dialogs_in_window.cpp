@@ -4,6 +4,7 @@
 // file dialog; each dialog's picture, and the screen's, go to screens/.
 
 #include "products/product_test_support.h"
+#include "support/event_waits.h"
 
 #include "core/async/fire_and_forget.h"
 #include "features/printing/view/system_print_dialog.h"
@@ -89,24 +90,82 @@ QStringList outside(QDialog *dialog, const QRect &window)
     return out;
 }
 
-// A window manager frames, places and sizes a dialog after Qt shows or grows it: a dialog is
-// looked at once the display has shown it as laid out for a while, or after 5 s.
+// Whether a window manager runs on the display (it names itself on the root window).
+bool windowManaged()
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    constexpr char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_property_reply_t *property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    const bool managed = property && xcb_get_property_value_length(property) > 0;
+    std::free(property);
+    std::free(atom);
+    return managed;
+}
+
+// Whether the window manager has framed `window`: its X window stands in the manager's frame.
+bool framedByManager(QWidget *window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t *connection = x11->connection();
+    xcb_query_tree_reply_t *tree =
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(window->winId())), nullptr);
+    const bool framed = tree && tree->parent != tree->root;
+    std::free(tree);
+    return framed;
+}
+
+// A window manager frames, places and sizes a dialog after Qt shows or grows it, and the fitter
+// answers each of those: a dialog is looked at once the manager has framed it, its window is
+// exposed and the display has shown it as laid out for a while (longer than the fitter takes to
+// ask again for a size the manager dropped). A dialog that never settles is looked at after the
+// longest wait, which only a hang reaches, so that its modal loop ends and the verdict tells why.
 class Settling {
 public:
     bool settled(QWidget *dialog)
     {
         if (!_waited.isValid())
             _waited.start();
-        if (shownByDisplay(dialog) != QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size()))
+        if (!ready(dialog))
             _shownFor.invalidate();
         else if (!_shownFor.isValid())
             _shownFor.start();
-        return _waited.elapsed() >= 5000 || (_shownFor.isValid() && _shownFor.elapsed() >= 300);
+        _gaveUp = !(_shownFor.isValid() && _shownFor.elapsed() >= 300) && _waited.elapsed() >= test_support::kEventWaitMs;
+        return _gaveUp || (_shownFor.isValid() && _shownFor.elapsed() >= 300);
+    }
+    // Looked at only because the longest wait ran out.
+    [[nodiscard]] bool gaveUp() const { return _gaveUp; }
+    // What keeps it from settling, for a failure's message.
+    [[nodiscard]] QString state(QWidget *dialog) const
+    {
+        return QStringLiteral("framed %1, exposed %2, shown at %3, laid out at %4, frame %5")
+            .arg(!_managed || framedByManager(dialog))
+            .arg(dialog->windowHandle() && dialog->windowHandle()->isExposed())
+            .arg(describe(shownByDisplay(dialog)), describe(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())),
+                 describe(dialog->frameGeometry()));
     }
 
 private:
+    bool ready(QWidget *dialog) const
+    {
+        return (!_managed || framedByManager(dialog)) && dialog->windowHandle() && dialog->windowHandle()->isExposed()
+            && shownByDisplay(dialog) == QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    }
+
+    const bool _managed = windowManaged();
     QElapsedTimer _shownFor;
     QElapsedTimer _waited;
+    bool _gaveUp = false;
 };
 
 void savePictures(QWidget *dialog, const QString &picture)
@@ -132,13 +191,15 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
         if (!settling.settled(dialog))
             return;
         found = outside(dialog, window);
+        if (settling.gaveUp())
+            found << QStringLiteral("never settled: ") + settling.state(dialog);
         savePictures(dialog, picture);
         poll.stop();
         dialog->reject();
     });
     poll.start();
     open();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 20000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!poll.isActive(), 2 * test_support::kEventWaitMs); }();
     return found;
 }
 
@@ -146,9 +207,12 @@ QStringList lookAtFileDialog(const std::function<void()> &open, const QRect &win
 QStringList lookAtDialog(QDialog *dialog, const QRect &window, const QString &picture)
 {
     Settling settling;
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(dialog), 20000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(dialog), 2 * test_support::kEventWaitMs); }();
     savePictures(dialog, picture);
-    return outside(dialog, window);
+    QStringList found = outside(dialog, window);
+    if (settling.gaveUp())
+        found << QStringLiteral("never settled: ") + settling.state(dialog);
+    return found;
 }
 
 } // namespace
@@ -245,7 +309,7 @@ private:
                 print = window.findChild<QDialog *>(QStringLiteral("system-print-dialog"));
             return print && print->isVisible();
         };
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(found(), 10000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(found(), test_support::kEventWaitMs); }();
         if (!print)
             return nullptr;
         auto *printers = print->findChild<QComboBox *>(QStringLiteral("printers"));
@@ -254,7 +318,8 @@ private:
         if (printers)
             printers->setCurrentIndex(printers->count() - 1);
         Settling settling;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(print), 20000); }();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(settling.settled(print), 2 * test_support::kEventWaitMs); }();
+        [&] { QVERIFY2(!settling.gaveUp(), qPrintable(settling.state(print))); }();
         return print;
     }
 
@@ -323,6 +388,65 @@ private Q_SLOTS:
         QVERIFY(browse);
         cut << lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
                                 picture("file-dialog-in-window-print-options"));
+        print->reject();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // Maximised, the print dialog's options opened (the dialog as tall as the screen lets it)
+    // and its file dialog cancelled; then the window made smaller: the print dialog left open
+    // stands inside the window as it is now, and so does the file dialog asked for again, from
+    // it or from a new print dialog.
+    void printFileAfterTheWindowShrank_data()
+    {
+        QTest::addColumn<bool>("samePrintDialog");
+        QTest::addColumn<QRect>("geometry"); // the window's once no longer maximised
+        QTest::newRow("the same print dialog, 900x700") << true << QRect(350, 100, 900, 700);
+        QTest::newRow("the same print dialog, 900x600") << true << QRect(350, 150, 900, 600);
+        QTest::newRow("a new print dialog, 900x700") << false << QRect(350, 100, 900, 700);
+    }
+    void printFileAfterTheWindowShrank()
+    {
+        QFETCH(bool, samePrintDialog);
+        QFETCH(QRect, geometry);
+        QWidget window;
+        showWindow(window, geometry);
+        window.showMaximized();
+        QTRY_VERIFY(window.isMaximized() && window.frameGeometry().height() > geometry.height() + 100);
+        QDialog *print = openPrintDialog(window);
+        QVERIFY(print);
+        QAbstractButton *options = optionsButton(print);
+        QVERIFY(options);
+        const int closedHeight = print->height();
+        QTest::mouseClick(options, Qt::LeftButton);
+        QTRY_VERIFY(print->height() > closedHeight);
+        QAbstractButton *browse = browseButton(print);
+        QVERIFY(browse);
+        QStringList cut = lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
+                                           picture("file-dialog-in-window-print-maximised"));
+        if (!samePrintDialog) {
+            print->reject();
+            QTRY_VERIFY(!print->isVisible());
+        }
+        window.showNormal();
+        window.setGeometry(geometry);
+        QTRY_VERIFY(!window.isMaximized() && window.frameGeometry().height() < geometry.height() + 100);
+        if (samePrintDialog) {
+            cut << lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window-shrunk"));
+        } else {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            print = openPrintDialog(window);
+            QVERIFY(print);
+            options = optionsButton(print);
+            QVERIFY(options);
+            const int height = print->height();
+            QTest::mouseClick(options, Qt::LeftButton);
+            QTRY_VERIFY(print->height() > height);
+            browse = browseButton(print);
+            QVERIFY(browse);
+        }
+        cut << lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
+                                picture("file-dialog-in-window-print-shrunk"));
         print->reject();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }

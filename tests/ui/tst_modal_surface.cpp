@@ -1,4 +1,5 @@
 #include "kit_test_support.h"
+#include "support/event_waits.h"
 
 #include "ui/widgets/my_snack_bar.h"
 
@@ -398,7 +399,7 @@ private Q_SLOTS:
         QSignalSpy finished(s, &ModalSurface::finished);
         auto outcome = test::start(s->result());
         // The entrance ends with the dialog's fade taken off, the panel centred.
-        QTRY_VERIFY_WITH_TIMEOUT(!s->panel()->graphicsEffect(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!s->panel()->graphicsEffect(), test_support::kEventWaitMs);
         QCOMPARE(s->panel()->geometry().center(), window->rect().center());
 
         // Taps go through the window, as a person's do: the open surface takes them.
@@ -427,7 +428,7 @@ private Q_SLOTS:
         QCOMPARE(insideClicked.count(), 1);
         QCOMPARE(belowClicked.count(), 1);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!alive, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!alive, test_support::kEventWaitMs);
         QVERIFY2(exit.elapsed() >= 100, qPrintable(QString::number(exit.elapsed())));
         QCOMPARE(finished.count(), 1);
         QVERIFY(outcome->done);

@@ -190,10 +190,12 @@ private Q_SLOTS:
         UpdaterFixture f;
         f.publish({{"build", 500}});
         f.fault("stall", 50);
+        f.make(UpdaterFixture::stallSettings());
         QElapsedTimer clock;
         clock.start();
+        // Every other limit is one only a hang reaches: the silence limit ended it.
         QCOMPARE(f.initialize(), std::nullopt);
-        QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(clock.elapsed() >= UpdaterFixture::kStallLimit.count());
         QCOMPARE(f.lastError(), QStringLiteral("Update download is incomplete"));
         QCOMPARE(f.partSize(500), 50);
     }
@@ -457,6 +459,8 @@ private Q_SLOTS:
             f.publish(request);
         };
         publish("4.2.0");
+        if (fault == QLatin1String("stall"))
+            f.make(UpdaterFixture::stallSettings());
         // A part of the archive first, so that the next request resumes.
         f.fault("cut_after", 100);
         QCOMPARE(f.initialize(), std::nullopt);
@@ -550,6 +554,44 @@ private Q_SLOTS:
         f.check();
         QCOMPARE(f.lastError(), QString());
         QCOMPARE(f.updater->stage(), Stage::ready);
+    }
+
+    // Only a manifest address that answers 404 publishes nothing yet; one that refuses the
+    // updater (403) or fails (5xx) is a check that failed, and support reads it as one.
+    void aRefusedManifestIsAFailedCheck_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("404") << 404 << QStringLiteral("no update is published: ");
+        QTest::newRow("403") << 403 << QStringLiteral("the update check failed: ");
+        QTest::newRow("500") << 500 << QStringLiteral("the update check failed: ");
+        QTest::newRow("503") << 503 << QStringLiteral("the update check failed: ");
+    }
+
+    void aRefusedManifestIsAFailedCheck()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        UpdaterFixture f;
+        UpdateLog log;
+        // The manifest from the simulator's own port, which answers as told.
+        const QString manifestPath = QStringLiteral("/download/owner/windows/owner-update.json");
+        WindowsBackgroundUpdater::Settings s = UpdaterFixture::settings();
+        s.manifestUrl = f.sim.baseUrl().resolved(QUrl(manifestPath));
+        owner_sim::ScriptedAnswer answer;
+        answer.status = status;
+        answer.body = "refused";
+        answer.contentType = "text/plain";
+        for (int i = 0; i < 2; ++i)
+            f.sim.pushAnswer("GET", manifestPath, answer);
+        f.make(s);
+        QCOMPARE(f.initialize(), std::nullopt);
+        f.check();
+        QCOMPARE(f.updater->stage(), Stage::error);
+        QVERIFY(!f.lastError().isEmpty());
+        QCOMPARE(f.updater->nextCheckIn(), std::optional<milliseconds>(milliseconds(120'000)));
+        const QStringList lines = log.holding(f.lastError());
+        QVERIFY2(lines.size() == 1 && lines.first().startsWith(told), qPrintable(lines.join(QLatin1Char('\n'))));
     }
 
     void aFailedBuildIsNeverFetched()

@@ -13,6 +13,7 @@
 // display.
 
 #include "../alerts/alerts_test_support.h"
+#include "support/event_waits.h"
 #include "core/program_modules.h"
 
 #include <owner_sim/simulator.h>
@@ -109,7 +110,7 @@ bool displayAtRest(const QString &display)
             last = now;
             return still;
         },
-        30000);
+        test_support::kEventWaitMs);
 }
 
 // A click at a point of a process's window (window coordinates).
@@ -156,7 +157,7 @@ public:
         _parec.terminate();
         _parec.waitForFinished(3000);
     }
-    bool started() { return _parec.waitForStarted(3000) && QTest::qWaitFor([this] { return _parec.bytesAvailable() > 0; }, 5000); }
+    bool started() { return _parec.waitForStarted(3000) && QTest::qWaitFor([this] { return _parec.bytesAvailable() > 0; }, test_support::kEventWaitMs); }
     bool sounded()
     {
         const QByteArray raw = _rest + _parec.readAllStandardOutput();
@@ -297,7 +298,7 @@ private Q_SLOTS:
         _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                              QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
                                              QStringLiteral("tcp")});
-        QVERIFY(QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, 20000));
+        QVERIFY(QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, test_support::kEventWaitMs));
         _display = QLatin1Char(':') + QString::fromLatin1(_xvfb.readLine().trimmed());
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -342,7 +343,7 @@ private Q_SLOTS:
         // The forced update offers the restart once 47 is prepared; the owner presses it. The
         // rule stays: the build that comes up runs as 47, the build it was published as.
         QVERIFY(QTest::qWaitFor([&] { return readFile(root + QStringLiteral("/pending.json")).size() > 0; }, 120000));
-        QVERIFY(QTest::qWaitFor([&] { return windowOf(_display, old.processId()) != 0; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return windowOf(_display, old.processId()) != 0; }, test_support::kEventWaitMs));
         QElapsedTimer tap;
         // The restart button takes the keyboard when the version is offered; until the dialog
         // has caught up with the prepared version a key press does nothing.
@@ -362,7 +363,7 @@ private Q_SLOTS:
         // platform the build it runs as.
         sim.clearRequestLog();
         QVERIFY(signIn(sim, build47));
-        QVERIFY2(QTest::qWaitFor([&] { return registeredBuild(sim) == "47"; }, 30000), registeredBuild(sim).c_str());
+        QVERIFY2(QTest::qWaitFor([&] { return registeredBuild(sim) == "47"; }, test_support::kEventWaitMs), registeredBuild(sim).c_str());
 
         // A new order: its sound plays from 47's own audio module.
         QVERIFY(orderSounds(sim, root, 47, build47));
@@ -406,7 +407,7 @@ private Q_SLOTS:
                              if (!displayAtRest(_display))
                                  return false;
                              clickIn(_display, build47, {195, 663});
-                             return QTest::qWaitFor([&] { return confirmed(order); }, 5000);
+                             return QTest::qWaitFor([&] { return confirmed(order); }, test_support::kEventWaitMs);
                          },
                          90000)
                          || (tellWhatHappened(sim, _display), false),
@@ -424,7 +425,7 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor(
                      [&] {
                          clickIn(_display, build47, {1225, 182});
-                         return QTest::qWaitFor([&] { return mapsOf(build47).contains(charts); }, 5000);
+                         return QTest::qWaitFor([&] { return mapsOf(build47).contains(charts); }, test_support::kEventWaitMs);
                      },
                      60000)
                      || (tellWhatHappened(sim, _display), false),
@@ -442,7 +443,7 @@ private Q_SLOTS:
         QVERIFY2(!next.contains("error"), next.dump().c_str());
         QVERIFY2(QTest::qWaitFor([&] { return QFileInfo::exists(root + QStringLiteral("/versions/48/velmora-owner")); }, 120000),
                  "the running 47 did not prepare 48");
-        QVERIFY(QTest::qWaitFor([&] { return pendingBuild(root) == 48; }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return pendingBuild(root) == 48; }, test_support::kEventWaitMs));
         QProcess::execute(QStringLiteral("import"), {QStringLiteral("-display"), _display, QStringLiteral("-window"), QStringLiteral("root"),
                                                      QStringLiteral(VELMORA_SCREENS_DIR "/installed_program_update_card.png")});
         QVERIFY2(QTest::qWaitFor(
@@ -451,7 +452,7 @@ private Q_SLOTS:
                              return true;
                          clickIn(_display, build47, kUpdateCard);
                          tap.start();
-                         return QTest::qWaitFor([&] { return !processOf(root + QStringLiteral("/versions/47/velmora-owner")); }, 3000);
+                         return QTest::qWaitFor([&] { return !processOf(root + QStringLiteral("/versions/47/velmora-owner")); }, test_support::kEventWaitMs);
                      },
                      60000)
                      || (tellWhatHappened(sim, _display), false),
@@ -460,7 +461,7 @@ private Q_SLOTS:
         QVERIFY(build48 != 0);
         sim.clearRequestLog();
         QVERIFY(signIn(sim, build48));
-        QVERIFY2(QTest::qWaitFor([&] { return registeredBuild(sim) == "48"; }, 30000), registeredBuild(sim).c_str());
+        QVERIFY2(QTest::qWaitFor([&] { return registeredBuild(sim) == "48"; }, test_support::kEventWaitMs), registeredBuild(sim).c_str());
         QVERIFY(orderSounds(sim, root, 48, build48));
         onlyFrom(root, 48, build48);
     }
@@ -491,7 +492,7 @@ private:
     {
         const QString folder = root + QStringLiteral("/versions/") + QString::number(build);
         qint64 pid = 0;
-        if (!QTest::qWaitFor([&] { return (pid = processOf(folder + QStringLiteral("/velmora-owner"))) != 0; }, 30000)) {
+        if (!QTest::qWaitFor([&] { return (pid = processOf(folder + QStringLiteral("/velmora-owner"))) != 0; }, test_support::kEventWaitMs)) {
             qWarning("build %d did not start", build);
             return 0;
         }
@@ -514,7 +515,7 @@ private:
                 versions.sort();
                 return !processOf(runner) && versions == QStringList{QString::number(previous), QString::number(build)};
             },
-            30000);
+            test_support::kEventWaitMs);
         const QByteArray entry = readFile(path(QStringLiteral("home/.local/share/applications/app.velmora.owner.desktop")));
         if (!check(QFileInfo(root + QStringLiteral("/current")).symLinkTarget() == folder, "current names another folder")
             || !check(readFile(root + QStringLiteral("/active-build.txt")) == QByteArray::number(build) + '\n', "active-build.txt")
@@ -536,18 +537,18 @@ private:
         const bool sent = QTest::qWaitFor(
             [&] {
                 typeInto(_display, pid, {QStringLiteral("<ctrl+a>"), QStringLiteral("<BackSpace>"), QStringLiteral("09121234567"), QStringLiteral("<Return>")});
-                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/auth/send-otp")); }, 3000);
+                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/auth/send-otp")); }, test_support::kEventWaitMs);
             },
             60000);
         const bool in = sent && QTest::qWaitFor(
             [&] {
                 typeInto(_display, pid, {QStringLiteral("<ctrl+a>"), QStringLiteral("<BackSpace>"), sim.otpCode(QStringLiteral("09121234567")), QStringLiteral("<Return>")});
-                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/orders/today/pending")); }, 5000);
+                return QTest::qWaitFor([&] { return requested(sim, QStringLiteral("/orders/today/pending")); }, test_support::kEventWaitMs);
             },
             60000);
         if (!in)
             tellWhatHappened(sim, _display);
-        return in && QTest::qWaitFor([&] { return sim.channelsOf().join(QLatin1Char(',')).contains(QLatin1String("private-orders.")); }, 30000);
+        return in && QTest::qWaitFor([&] { return sim.channelsOf().join(QLatin1Char(',')).contains(QLatin1String("private-orders.")); }, test_support::kEventWaitMs);
     }
 
     // The build number the program registered its device with, as the platform received it.
@@ -574,7 +575,7 @@ private:
         QElapsedTimer placed;
         placed.start();
         _lastOrder = sim.placeOrder(0, {{"description", nullptr}}).value("id", qint64(0));
-        if (_lastOrder <= 0 || !QTest::qWaitFor([&] { return sink.sounded(); }, 30000)) {
+        if (_lastOrder <= 0 || !QTest::qWaitFor([&] { return sink.sounded(); }, test_support::kEventWaitMs)) {
             qWarning("the new order made no sound in build %d", build);
             return false;
         }

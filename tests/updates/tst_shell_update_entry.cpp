@@ -2,6 +2,7 @@
 // three forms in every state, the actions and their failures. Pictures go to screens/.
 
 #include "updater_test_support.h"
+#include "support/event_waits.h"
 
 #include "core/services/windows_update/update_manager.h"
 #include "core/services/windows_update/update_service.h"
@@ -263,7 +264,7 @@ private Q_SLOTS:
         f.grab(QStringLiteral("installer_downloading"));
 
         // The stall ends after the idle limit: the failure message, and idle again.
-        QTRY_VERIFY_WITH_TIMEOUT(!f.entry->isUpdating(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.entry->isUpdating(), test_support::kEventWaitMs);
         QTRY_COMPARE(snackText(f.window.get()), update_texts::failed);
         QCOMPARE(f.text("desktop-update-subtitle"), update_texts::readyToDownload);
         f.grab(QStringLiteral("installer_failed"));

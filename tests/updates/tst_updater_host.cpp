@@ -120,7 +120,7 @@ bool validEntry(const QString &path, QByteArray *why)
         return true;
     QProcess validate;
     validate.start(QStringLiteral("desktop-file-validate"), {path});
-    if (!validate.waitForFinished(30000))
+    if (!validate.waitForFinished(test_support::kEventWaitMs))
         return false;
     *why = validate.readAllStandardOutput() + validate.readAllStandardError();
     return validate.exitCode() == 0 && validate.exitStatus() == QProcess::NormalExit;
@@ -209,7 +209,7 @@ class TestUpdaterHost : public QObject {
                                   QStringLiteral("--previous"), QStringLiteral("410"), QStringLiteral("--wait-pid"),
                                   QString::number(program)}
                           + extra);
-        runner->waitForStarted();
+        runner->waitForStarted(test_support::kEventWaitMs);
         writeFile(runnerPidFile(), QByteArray::number(runner->processId()));
         return runner;
     }
@@ -236,7 +236,7 @@ class TestUpdaterHost : public QObject {
         environment.insert(QStringLiteral("FAKE_OWNER_LOG"), log());
         old.setProcessEnvironment(environment);
         old.start(root() + QStringLiteral("/versions/410/velmora-owner"), {});
-        QVERIFY(old.waitForFinished(5000));
+        QVERIFY(old.waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(old.exitCode(), 0);
     }
 
@@ -325,7 +325,7 @@ private Q_SLOTS:
         writeFile(elsewhere + QStringLiteral("/kept.txt"), "not the updater's");
         QVERIFY(QFile::link(elsewhere, root() + QStringLiteral("/versions/200")));
         QProcess *runner = startRunner();
-        QVERIFY(runner->waitForFinished(60000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(runner->exitCode(), 0);
         QCOMPARE(current(), root() + QStringLiteral("/versions/500"));
         QCOMPARE(readAll(root() + QStringLiteral("/active-build.txt")), QByteArray("500\n"));
@@ -346,7 +346,7 @@ private Q_SLOTS:
     {
         makeVersion(500, "ready-held");
         QProcess *runner = startRunner();
-        QVERIFY(runner->waitForFinished(60000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         QByteArray out = runner->readAllStandardOutput();
         QCOMPARE(runner->exitCode(), 0);
         QVERIFY2(out.contains("step ready\n"), out.constData());
@@ -399,7 +399,7 @@ private Q_SLOTS:
             QVERIFY(QFile::link(versionEntry, menuEntry()));
         }
         QProcess *runner = startRunner({}, oddRoot);
-        QVERIFY(runner->waitForFinished(60000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(runner->exitCode(), 0);
         if (entry == QLatin1String("none")) {
             QVERIFY(!QFileInfo::exists(menuEntry()));
@@ -432,7 +432,7 @@ private Q_SLOTS:
         install.start(QStringLiteral(CMAKE_COMMAND_PATH), {QStringLiteral("--install"), QStringLiteral(BUILD_TREE),
                                                            QStringLiteral("--component"), QStringLiteral("menu_entry"),
                                                            QStringLiteral("--prefix"), prefix});
-        QVERIFY(install.waitForFinished(60000));
+        QVERIFY(install.waitForFinished(test_support::kEventWaitMs));
         QVERIFY2(install.exitCode() == 0, (install.readAllStandardOutput() + install.readAllStandardError()).constData());
         const QString path = destination + prefix + QStringLiteral("/share/applications/app.velmora.owner.desktop");
         const QByteArray written = readAll(path);
@@ -471,7 +471,7 @@ private Q_SLOTS:
             writeFile(folder + QStringLiteral("/owner-update.ini"), ini);
         QProcess program;
         program.start(folder + QStringLiteral("/velmora-owner"), {QStringLiteral("build")});
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(program.readAllStandardOutput().trimmed(), runsAs);
     }
@@ -488,7 +488,7 @@ private Q_SLOTS:
         QFETCH(QString, mode);
         makeVersion(500, mode.toLatin1().constData());
         QProcess *runner = startRunner({QStringLiteral("--ready-timeout"), QStringLiteral("800")});
-        QVERIFY(runner->waitForFinished(20000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(runner->exitCode(), 1);
         QCOMPARE(readAll(root() + QStringLiteral("/failed-build.txt")), QByteArray("500\n"));
         QCOMPARE(current(), root() + QStringLiteral("/versions/410"));
@@ -511,9 +511,9 @@ private Q_SLOTS:
         makeVersion(500, step == "restored" ? "quit" : "ready");
         QProcess *runner = startRunner({QStringLiteral("--step-pause"), QStringLiteral("1500")});
         QByteArray out;
-        QTRY_VERIFY_WITH_TIMEOUT((out += runner->readAllStandardOutput()).contains("step " + step + "\n"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((out += runner->readAllStandardOutput()).contains("step " + step + "\n"), test_support::kEventWaitMs);
         ::kill(pid_t(runner->processId()), SIGKILL);
-        QVERIFY(runner->waitForFinished(5000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         checkRunnable();
     }
 
@@ -547,7 +547,7 @@ private Q_SLOTS:
             writeFile(version, "not a folder");
         }
         QProcess *runner = startRunner();
-        QVERIFY(runner->waitForFinished(20000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(runner->exitCode(), 1);
         QVERIFY(runner->readAllStandardOutput().contains("step kept\n"));
         QCOMPARE(readAll(root() + QStringLiteral("/failed-build.txt")), QByteArray("500\n"));
@@ -573,7 +573,7 @@ private Q_SLOTS:
         QVERIFY(sim.start(0) != 0);
         makeVersion(500, "held");
         QProcess *runner = startRunner({QStringLiteral("--ready-timeout"), QStringLiteral("300000")});
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(log()).contains("500 held\n"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log()).contains("500 held\n"), test_support::kEventWaitMs);
         QVERIFY(!lockIsFree());
 
         update_test::UpdateLog told;
@@ -593,7 +593,7 @@ private Q_SLOTS:
         QVERIFY2(told.holding(QStringLiteral("failed")).isEmpty(), qPrintable(told.holding(QStringLiteral("failed")).join(QLatin1Char('\n'))));
         // The build ends without a word; the runner puts 410 back.
         writeFile(releaseFile(), "go");
-        QVERIFY(runner->waitForFinished(60000));
+        QVERIFY(runner->waitForFinished(test_support::kEventWaitMs));
         QCOMPARE(runner->exitCode(), 1);
         QTRY_VERIFY(readAll(log()).contains("410 ready\n"));
     }
@@ -616,7 +616,7 @@ private Q_SLOTS:
         // The running program: a process the runner waits for, ended by the channel's quit.
         QProcess program;
         program.start(QStringLiteral("sleep"), {QStringLiteral("60")});
-        QVERIFY(program.waitForStarted());
+        QVERIFY(program.waitForStarted(test_support::kEventWaitMs));
         LinuxUpdaterChannel::Settings host;
         host.updateRoot = root();
         host.programFolder = root() + QStringLiteral("/current");
@@ -637,7 +637,7 @@ private Q_SLOTS:
         // What the restart button runs, to the new build's first words.
         clock.start();
         QCOMPARE(awaitVoid(updater.restart()), std::nullopt);
-        QTRY_VERIFY_WITH_TIMEOUT(readAll(log()).contains("470 ready\n"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(readAll(log()).contains("470 ready\n"), test_support::kEventWaitMs);
         const qint64 started = clock.elapsed();
         qInfo("restart() to the new build running: %lld ms (the program told to quit after %lld ms)", started, quitAt);
         QTRY_COMPARE(readAll(root() + QStringLiteral("/active-build.txt")), QByteArray("470\n"));
@@ -645,7 +645,7 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/failed-build.txt")));
         QCOMPARE(readAll(log()), QByteArray("470 ready\n"));
         // The runner has let go of the root once the new build said "ready".
-        QTRY_VERIFY_WITH_TIMEOUT(lockIsFree(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(lockIsFree(), test_support::kEventWaitMs);
     }
 };
 

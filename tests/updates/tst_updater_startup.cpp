@@ -4,6 +4,7 @@
 // not install in place goes through the installer instead of the same dialog again.
 
 #include "support/app_fixture.h"
+#include "support/event_waits.h"
 #include "app/app_window.h"
 #include "app/dependencies.h"
 #include "app/my_app.h"
@@ -143,7 +144,7 @@ private Q_SLOTS:
             AppWindow window;
             QVERIFY(showProgram(window, registry));
 
-            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog")), test_support::kEventWaitMs);
             if (fromUpdateRoot)
                 QVERIFY(registry.get<WindowsBackgroundUpdater>().configured());
             auto *dialog = window.findChild<UpdateDialog *>(QStringLiteral("forced-update-dialog"));
@@ -219,7 +220,7 @@ private Q_SLOTS:
             AppWindow window;
             QVERIFY(showProgram(window, registry));
 
-            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("forced-update-dialog")), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>(QStringLiteral("forced-update-dialog")), test_support::kEventWaitMs);
             QWidget *dialog = window.findChild<QWidget *>(QStringLiteral("forced-update-dialog"));
             QCOMPARE(qobject_cast<UpdateDialog *>(dialog) != nullptr, recordedFailed);
             QCOMPARE(qobject_cast<WindowsUpdateReadyDialog *>(dialog) != nullptr, !recordedFailed);

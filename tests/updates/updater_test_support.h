@@ -6,6 +6,7 @@
 
 #include "update_test_support.h"
 #include "support/category_log.h"
+#include "support/event_waits.h"
 
 #include "core/async/completion.h"
 #include "core/async/fire_and_forget.h"
@@ -91,11 +92,23 @@ struct UpdaterFixture {
     [[nodiscard]] QString root() const { return folder.filePath(QStringLiteral("root")); }
     [[nodiscard]] QString path(const QString &relative) const { return root() + QLatin1Char('/') + relative; }
 
+    // The host answers at once: its answers wait for nothing but the machine, so the client's
+    // limits are as long as only a hang takes.
     static WindowsBackgroundUpdater::Settings settings()
     {
         WindowsBackgroundUpdater::Settings s = WindowsBackgroundUpdater::Settings::fromConfig();
-        s.client.idleTimeout = std::chrono::milliseconds(400);
-        s.client.connectTimeout = std::chrono::milliseconds(5000);
+        s.client.idleTimeout = std::chrono::milliseconds(test_support::kEventWaitMs);
+        s.client.connectTimeout = std::chrono::milliseconds(test_support::kEventWaitMs);
+        return s;
+    }
+    // A download that stalls (the host's "stall") ends only by the silence limit. Every answer
+    // before the silence comes within it however busy the machine: the host sends the head and
+    // the bytes before the silence at once.
+    static constexpr std::chrono::milliseconds kStallLimit{3000};
+    static WindowsBackgroundUpdater::Settings stallSettings()
+    {
+        WindowsBackgroundUpdater::Settings s = settings();
+        s.client.idleTimeout = kStallLimit;
         return s;
     }
 

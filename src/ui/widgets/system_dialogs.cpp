@@ -106,6 +106,9 @@ public:
         _confirm.setSingleShot(true);
         _confirm.setInterval(kConfirmMs);
         connect(&_confirm, &QTimer::timeout, this, [this] { confirmSize(); });
+        _follow.setSingleShot(true);
+        _follow.setInterval(0);
+        connect(&_follow, &QTimer::timeout, this, [this] { followOwner(); });
     }
 
 protected:
@@ -125,7 +128,15 @@ protected:
                 _window = window;
                 window->installEventFilter(this);
             }
+            if (QWidget *owner = ownerWindow()) {
+                _owner = owner;
+                owner->installEventFilter(this);
+            }
         }
+        // The window it was opened from made smaller while it is open (un-maximised, say): kept
+        // in the room the window has now.
+        if (event->type() == QEvent::Resize && _owner && watched == _owner.data() && _settled)
+            _follow.start();
         // A window manager frames the dialog as it first comes in sight: fitted again with the
         // frame it drew.
         if (event->type() == QEvent::Expose && !_framed && _window && watched == _window.data()
@@ -138,6 +149,13 @@ protected:
         // by this fitting, which keeps it there itself.
         if (event->type() == QEvent::Resize && watched == _dialogObject && _settled && !_fitting && !event->spontaneous()
             && !_isFileDialog)
+            _hold.start();
+        // The window manager's answer to a size this fitting asked for (a size it rounded), or a
+        // frame it drew anew (a grown dialog may get a resize handle): placed again with what the
+        // manager made of it. The owner's own drag, later, stays as it is.
+        if (((event->type() == QEvent::Resize && _confirm.isActive())
+             || (event->type() == QEvent::Move && _dialog && frame() != _placedFrame))
+            && watched == _dialogObject && _settled && !_fitting && event->spontaneous())
             _hold.start();
         // Sized by the program while shown: the window manager's answer is looked for.
         if (event->type() == QEvent::Resize && watched == _dialogObject && _window && !event->spontaneous()) {
@@ -384,7 +402,8 @@ private:
         const QRect r = room(_dialog->size());
         if (!r.isValid())
             return;
-        QRect frame(_dialog->frameGeometry().topLeft(), _dialog->size() + this->frame());
+        _placedFrame = this->frame();
+        QRect frame(_dialog->frameGeometry().topLeft(), _dialog->size() + _placedFrame);
         const QWidget *owner = ownerWindow();
         if (placement == Placement::centred)
             frame.moveCenter(owner ? owner->frameGeometry().center() : r.center());
@@ -402,6 +421,24 @@ private:
             return;
         const QScopedValueRollback fitting(_fitting, true);
         if (const QSize size = inRoom(_dialog->size()); size != _dialog->size())
+            _dialog->resize(size);
+        placeInRoom(Placement::moved);
+    }
+
+    // Fitted while its window was larger, a dialog may be larger than the window has become: it
+    // is made as small as the window needs, never smaller than its content can be, and moved
+    // inside the window where it stood if it can; a window too small even for that leaves it the
+    // screen.
+    void followOwner()
+    {
+        if (!_dialog || !_dialog->isVisible())
+            return;
+        const QScopedValueRollback fitting(_fitting, true);
+        const QSize least = _dialog->minimumSizeHint().expandedTo(_dialog->minimumSize());
+        const QRect r = room(least);
+        if (!r.isValid())
+            return;
+        if (const QSize size = _dialog->size().boundedTo((r.size() - frame()).expandedTo(least)); size != _dialog->size())
             _dialog->resize(size);
         placeInRoom(Placement::moved);
     }
@@ -432,10 +469,13 @@ private:
     const QObject *const _dialogObject;
     const bool _isFileDialog;
     QPointer<QWindow> _window; // the dialog's own window, told apart without asking the dialog
+    QPointer<QWidget> _owner;  // the program's window it was opened from
     QPointer<QComboBox> _pathBox;
     QTimer _columns;
     QTimer _hold;
     QTimer _confirm;
+    QTimer _follow;
+    QSize _placedFrame; // the window manager's frame the dialog was last placed with
     int _confirmTries = 0;
     bool _fitted = false;
     bool _framed = false;

@@ -14,7 +14,8 @@ namespace velmora {
 // columns and places list are as wide as their texts (its columns follow the files as they
 // load). It stands inside the window it was opened from when that window holds it (a file
 // dialog asked for from the print dialog too), and stays there as it grows by itself (the
-// print dialog's options). Never larger than the screen.
+// print dialog's options) and as that window is made smaller (un-maximised) while it is open.
+// Never larger than the screen.
 void fitSystemDialog(QDialog *dialog);
 
 // The open and save file dialogs of the program, fitted as above; an empty text when the
