@@ -21,7 +21,7 @@ inline constexpr int kEventWaitMs = 60'000;
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2
 #undef QTRY_COMPARE
-#define VELMORA_TRY_UNTIL(expr) (void)QTest::qWaitFor([&]() -> bool { return bool(expr); }, test_support::kEventWaitMs)
+#define VELMORA_TRY_UNTIL(expr) (void)QTest::qWaitFor([&]() -> bool { return bool(expr); }, ::test_support::kEventWaitMs)
 #define QTRY_VERIFY(expr)                                                                                              \
     do {                                                                                                               \
         VELMORA_TRY_UNTIL(expr);                                                                                       \
