@@ -195,7 +195,9 @@ private Q_SLOTS:
         clock.start();
         // Every other limit is one only a hang reaches: the silence limit ended it.
         QCOMPARE(f.initialize(), std::nullopt);
-        QVERIFY(clock.elapsed() >= UpdaterFixture::kStallLimit.count());
+        // A coarse timer, as the download's silence timer is, may fire up to 5 % early.
+        const qint64 waited = clock.elapsed();
+        QVERIFY2(waited >= UpdaterFixture::kStallLimit.count() * 95 / 100, qPrintable(QString::number(waited)));
         QCOMPARE(f.lastError(), QStringLiteral("Update download is incomplete"));
         QCOMPARE(f.partSize(500), 50);
     }
