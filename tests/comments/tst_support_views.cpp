@@ -12,6 +12,7 @@
 #include "features/support/view/support_screen.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
+#include "ui/widgets/circular_progress.h"
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_button.h"
 #include "ui/widgets/my_snack_bar.h"
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -351,6 +353,88 @@ private Q_SLOTS:
         for (const auto &request : f.requests("GET", kFeedbackPath))
             pages << QUrlQuery(request.query).queryItemValue(QStringLiteral("page"));
         QCOMPARE(pages, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2")}));
+    }
+
+    // The owner wrote 60 tickets, which the platform lists before the 25 it held: 85 in
+    // pages of 20. With two or three pages shown, the owner deletes more tickets than a page
+    // holds, from the top of the list, before it reads again: the platform's later tickets
+    // moved up by as many places, past a page boundary. Scrolling on then brings every
+    // ticket the platform still holds, each once, in its order.
+    void manyRemovalsBetweenTwoReadsShowEveryTicketOnce_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("removed");
+        QTest::newRow("21 of 40") << 40 << 21;
+        QTest::newRow("45 of 60") << 60 << 45;
+    }
+    void manyRemovalsBetweenTwoReadsShowEveryTicketOnce()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, removed);
+        constexpr int wait = test_support::kEventWaitMs;
+        ViewFixture f(700);
+        FeedbackRepositoryImpl repository(*f.api);
+        for (int i = 1; i <= 60; ++i)
+            QVERIFY(QCoro::waitFor(repository.submit(QStringLiteral("درخواست شماره %1 برای پشتیبانی").arg(i))).isSuccess);
+        SupportScreen *page = f.open();
+        QVERIFY(page);
+        QScrollBar *bar = f.find<QScrollArea>(QStringLiteral("support-list"))->verticalScrollBar();
+        // Each further page is asked for from the end of the list, which goes back to its top
+        // while the page comes: where the page arrives, nothing asks for the next one.
+        while (page->items().size() < shown) {
+            const qsizetype before = page->items().size();
+            QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, wait);
+            bar->setValue(bar->maximum());
+            bar->setValue(0);
+            QTRY_VERIFY_WITH_TIMEOUT(page->items().size() > before, wait);
+        }
+        QCOMPARE(page->items().size(), shown);
+        const int reads = f.requests("GET", kFeedbackPath).size();
+        QCOMPARE(reads, shown / FeedbackRepository::kPerPage);
+
+        for (int i = 0; i < removed; ++i) {
+            const qint64 id = page->items().first().id;
+            auto *button = f.find<QPushButton>(QStringLiteral("delete-support-%1").arg(id));
+            QVERIFY2(button, qPrintable(QString::number(id)));
+            QTRY_VERIFY_WITH_TIMEOUT(!button->visibleRegion().isEmpty(), wait);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(f.find<QWidget>(QStringLiteral("confirm-dialog")), wait);
+            QTest::mouseClick(f.find<QAbstractButton>(QStringLiteral("confirm-dialog-confirm")), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(id)), wait);
+            QTRY_VERIFY_WITH_TIMEOUT(!f.find<QWidget>(QStringLiteral("confirm-dialog")), wait);
+        }
+        // All of them went between the same two reads.
+        QCOMPARE(page->items().size(), shown - removed);
+        QCOMPARE(f.requests("GET", kFeedbackPath).size(), reads);
+
+        // What the platform now holds, in its order.
+        const owner_sim::Json platform = f.sim.state();
+        QList<qint64> expected;
+        for (const auto &t : platform["feedback"])
+            if (t.value("_owner_id", -1) == 7 /* the seed owner */ && t["archived_at"].is_null())
+                expected << t["id"].get<qint64>();
+        QCOMPARE(expected.size(), 85 - removed);
+        // The owner scrolls on until the list has read the platform's last page.
+        const int lastPage = int(expected.size() + FeedbackRepository::kPerPage - 1) / FeedbackRepository::kPerPage;
+        auto *list = f.find<QScrollArea>(QStringLiteral("support-list"));
+        const auto readToTheEnd = [&] {
+            bar->setValue(bar->maximum());
+            const QList<CircularProgress *> spinners = list->findChildren<CircularProgress *>();
+            const bool loadingMore = std::any_of(spinners.cbegin(), spinners.cend(), [](const QWidget *w) { return w->isVisible(); });
+            const auto asked = f.requests("GET", kFeedbackPath).mid(reads);
+            return !loadingMore && std::any_of(asked.cbegin(), asked.cend(), [lastPage](const owner_sim::LoggedRequest &r) {
+                       return QUrlQuery(r.query).queryItemValue(QStringLiteral("page")).toInt() >= lastPage;
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readToTheEnd(), wait);
+        QList<qint64> ids;
+        for (const OwnerFeedback &t : page->items())
+            ids << t.id;
+        QCOMPARE(ids, expected);
+        // One card each.
+        QCOMPARE(f.window->findChildren<QFrame *>(QRegularExpression(QStringLiteral("^support-ticket-\\d+$"))).size(), expected.size());
+        for (qint64 id : std::as_const(expected))
+            QVERIFY2(f.find<QWidget>(QStringLiteral("support-ticket-%1").arg(id)), qPrintable(QString::number(id)));
     }
 
     // A ticket deleted at the top of a long list: the cards are made again without it, the
