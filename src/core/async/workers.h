@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QFuture>
+#include <QList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -49,6 +51,29 @@ template <typename Work>
 QCoro::Task<std::invoke_result_t<std::decay_t<Work> &>> onWorker(Workers kind, Work work)
 {
     return workers_detail::takeWhenDone(QtConcurrent::run(&workerPool(kind), std::move(work)));
+}
+
+// Deletes a large value on a worker of the answers' pool, where freeing its many parts
+// holds nothing; at once where no application runs (its pools end with it).
+template <typename T>
+void releaseOnWorker(const T *value)
+{
+    if (!value)
+        return;
+    if (!QCoreApplication::instance()) {
+        delete value;
+        return;
+    }
+    workerPool(Workers::answers).start([value] { delete value; });
+}
+
+// Lets go of a large list on a worker where this was its last holder.
+template <typename T>
+void releaseOnWorker(QList<T> list, qsizetype from)
+{
+    if (list.size() < from || !list.isDetached())
+        return;
+    releaseOnWorker(new const QList<T>(std::move(list)));
 }
 
 } // namespace velmora
