@@ -65,6 +65,28 @@ inline QByteArray deflatedRow(const QByteArray &row)
     return out;
 }
 
+// The PNG of a side × side 8-bit picture (grey or RGB) whose zlib stream so far is `stream`
+// (its header and rows) and whose bytes check to `check`: the stream ended (an empty final
+// block, the check) and put in its chunks.
+inline QByteArray pngOf(int side, bool grey, QByteArray stream, uLong check)
+{
+    stream.append("\x03\x00", 2);
+    std::array<uchar, 4> sum{};
+    qToBigEndian<quint32>(quint32(check), sum.data());
+    stream.append(reinterpret_cast<const char *>(sum.data()), 4);
+
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(side), header.data());
+    qToBigEndian<quint32>(quint32(side), header.data() + 4);
+    header[8] = 8;                  // bits per sample
+    header[9] = char(grey ? 0 : 2); // grey or RGB
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", stream);
+    chunk(png, "IEND", {});
+    return png;
+}
+
 } // namespace large_pictures_detail
 
 // The bytes of a side × side PNG of the halves: 8-bit RGB, or 8-bit grey of the halves' grey
@@ -95,21 +117,7 @@ inline QByteArray halvesPng(int side, bool grey = false)
         stream += packed;
         check = adler32_combine(check, rowCheck, z_off_t(row.size()));
     }
-    stream.append("\x03\x00", 2);
-    std::array<uchar, 4> sum{};
-    qToBigEndian<quint32>(quint32(check), sum.data());
-    stream.append(reinterpret_cast<const char *>(sum.data()), 4);
-
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(quint32(side), header.data());
-    qToBigEndian<quint32>(quint32(side), header.data() + 4);
-    header[8] = 8;                  // bits per sample
-    header[9] = char(grey ? 0 : 2); // grey or RGB
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", stream);
-    chunk(png, "IEND", {});
-    return png;
+    return pngOf(side, grey, std::move(stream), check);
 }
 
 // The bytes of a side × side grey PNG whose image data is `inflated` bytes of zeros: rows of
@@ -139,20 +147,7 @@ inline QByteArray overflowingPng(int side, qint64 inflated)
         stream += deflatedRow(rest);
         check = adler32_combine(check, checkOf(rest), z_off_t(rest.size()));
     }
-    stream.append("\x03\x00", 2);
-    std::array<uchar, 4> sum{};
-    qToBigEndian<quint32>(quint32(check), sum.data());
-    stream.append(reinterpret_cast<const char *>(sum.data()), 4);
-
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(quint32(side), header.data());
-    qToBigEndian<quint32>(quint32(side), header.data() + 4);
-    header[8] = 8; // bits per sample, grey
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", stream);
-    chunk(png, "IEND", {});
-    return png;
+    return pngOf(side, true, std::move(stream), check);
 }
 
 // An SVG document that states side × side and draws `paths` small paths.
