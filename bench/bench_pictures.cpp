@@ -7,6 +7,11 @@
 //    it is decoded, scaled while decoding).
 // 2. The promotional banner's picture (loadBannerImage, to fit a 1920 × 1080 screen) of the
 //    20000² PNG and of a 100 MB answer.
+// 3. A product thumbnail of a 4.9 MB SVG of 60,000 paths stating 400 × 400.
+// 4. Six product thumbnails in a list, each a 2 MB PNG stating 100 × 100 whose data inflates
+//    to 2 GB, decoded on two threads (Qt's global pool and the program's own set to two, as
+//    on a two-core machine) while the window paints all along: here the longest hold of the
+//    loop (the gap less the time its thread waited for a CPU) counts besides the gap.
 //
 // The pictures are served from a thread of their own over 127.0.0.1, so that serving them
 // holds nothing of the loop measured. For each: the longest gap between two ticks of a 1 ms
@@ -15,7 +20,9 @@
 //
 // Usage: bench_pictures [--runs N]
 
+#include "core/async/workers.h"
 #include "features/app_banner/view/app_banner_dialog.h"
+#include "support/loop_hold.h"
 #include "support/large_pictures.h"
 #include "ui/widgets/network_image.h"
 
@@ -29,6 +36,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <QCoro/QCoroTask>
 
@@ -102,6 +111,7 @@ struct Measure {
     double gapMs = 0;
     double peakMiB = 0;
     QString shown;
+    double holdMs = -1; // the loop's own hold, where measured
 };
 
 // Runs `start` and the loop until `done`, ticking a 1 ms timer meanwhile.
@@ -144,6 +154,42 @@ Measure thumbnail(const QString &url)
                    [&] { return image->phase() != NetworkImage::Phase::loading; }, [&] { return phaseName(image->phase()); });
 }
 
+// Six thumbnails in a list, the window repainted at every tick of the hold probe.
+Measure sixInAList(const QStringList &urls)
+{
+    NetworkImage::clearCache();
+    QWidget window;
+    window.resize(400, 500);
+    auto *column = new QVBoxLayout(&window);
+    QList<NetworkImage *> images;
+    for (int i = 0; i < urls.size(); ++i) {
+        auto *image = new NetworkImage(QPixmap(52, 52), QPixmap(52, 52));
+        image->setFixedSize(58, 58);
+        image->setCover(true);
+        image->setDecodeSize(QSize(52, 52));
+        column->addWidget(image);
+        images << image;
+    }
+    window.show();
+    pause(100);
+    const qint64 idle = residentKiB().value_or(0);
+    resetPeak();
+    const LoopGaps gaps;
+    const test_support::LoopHoldProbe hold(&window);
+    for (int i = 0; i < urls.size(); ++i)
+        images[i]->setUrl(urls[i]);
+    const auto done = [&images] {
+        return std::none_of(images.begin(), images.end(), [](NetworkImage *i) { return i->phase() == NetworkImage::Phase::loading; });
+    };
+    if (!waitUntilIdle(done, 600000))
+        return {gaps.longestMs(), 0, QStringLiteral("never ended"), hold.longestMs()};
+    int loaded = 0;
+    for (NetworkImage *i : std::as_const(images))
+        loaded += i->phase() == NetworkImage::Phase::loaded ? 1 : 0;
+    return {gaps.longestMs(), double(peakKiB() - idle) / 1024.0,
+            QStringLiteral("%1 pictures, %2 fallbacks").arg(loaded).arg(images.size() - loaded), hold.longestMs()};
+}
+
 Measure banner(QNetworkAccessManager &network, const QString &url)
 {
     bool done = false;
@@ -179,6 +225,11 @@ int main(int argc, char **argv)
     server.put(QStringLiteral("/8000.png"), test_support::halvesPng(8000));
     server.put(QStringLiteral("/6000.png"), test_support::halvesPng(6000));
     server.put(QStringLiteral("/100mb.png"), QByteArray(100 * 1024 * 1024, '\x7f'));
+    const QByteArray svg = test_support::manyPathsSvg(400, 60000);
+    server.put(QStringLiteral("/paths.svg"), svg);
+    const QByteArray inflating = test_support::overflowingPng(100, qint64(2000) * 1000 * 1000);
+    for (int i = 0; i < 6; ++i)
+        server.put(QStringLiteral("/inflating-%1.png").arg(i), inflating);
     const quint16 port = server.start();
     const auto url = [port](const char *path) { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(QLatin1String(path)); };
 
@@ -195,21 +246,44 @@ int main(int argc, char **argv)
         {QStringLiteral("thumbnail of a 6000² PNG"), [&] { return thumbnail(url("/6000.png")); }},
         {QStringLiteral("banner picture of the 20000² PNG"), [&] { return banner(network, url("/huge.png")); }},
         {QStringLiteral("banner picture of a 100 MB answer"), [&] { return banner(network, url("/100mb.png")); }},
+        {QStringLiteral("thumbnail of a %1 MB SVG of 60,000 paths stating 400²").arg(double(svg.size()) / 1e6, 0, 'f', 1),
+         [&] { return thumbnail(url("/paths.svg")); }},
+        {QStringLiteral("six thumbnails in a list of %1 MB PNGs stating 100² inflating to 2 GB, on two threads")
+             .arg(double(inflating.size()) / 1e6, 0, 'f', 1),
+         [&] {
+             QStringList urls;
+             for (int i = 0; i < 6; ++i)
+                 urls << url(qPrintable(QStringLiteral("/inflating-%1.png").arg(i)));
+             const int global = QThreadPool::globalInstance()->maxThreadCount();
+             const int own = workerPool(Workers::pictures).maxThreadCount();
+             QThreadPool::globalInstance()->setMaxThreadCount(2);
+             workerPool(Workers::pictures).setMaxThreadCount(2);
+             const Measure m = sixInAList(urls);
+             QThreadPool::globalInstance()->setMaxThreadCount(global);
+             workerPool(Workers::pictures).setMaxThreadCount(own);
+             return m;
+         }},
     };
     for (const Case &c : cases) {
         std::vector<double> gaps;
+        std::vector<double> holds;
         double worst = 0;
         double peak = 0;
         QString shown;
         for (int i = 0; i < runs; ++i) {
             const Measure m = c.run();
             gaps.push_back(m.gapMs);
+            if (m.holdMs >= 0)
+                holds.push_back(m.holdMs);
             worst = std::max(worst, m.gapMs);
             peak = std::max(peak, m.peakMiB);
             shown = m.shown;
         }
-        std::printf("%s: longest event-loop gap %.1f ms (median of %d), worst %.1f ms; peak %+.1f MiB; shown: %s\n",
-                    qPrintable(c.name), percentile(gaps, 0.5), runs, worst, peak, qPrintable(shown));
+        const QString held =
+            holds.empty() ? QString() : QStringLiteral(" (held %1 ms less the waits for a CPU)").arg(percentile(holds, 0.5), 0, 'f', 1);
+        std::printf("%s: longest event-loop gap %.1f ms%s (median of %d), worst %.1f ms; peak %+.1f MiB; shown: %s\n",
+                    qPrintable(c.name), percentile(gaps, 0.5), qPrintable(held), runs, worst, peak, qPrintable(shown));
+        std::fflush(stdout);
     }
     NetworkImage::setNetwork(nullptr);
     server.quit();

@@ -1,4 +1,5 @@
 #include "orders_ui_support.h"
+#include "support/loop_hold.h"
 #include "support/pull_clock.h"
 
 #include "core/services/realtime/realtime_ui_events.h"
@@ -310,6 +311,78 @@ private Q_SLOTS:
     }
 
     // ---- the page ----
+
+    // Answers far larger than anything the page shows at once, as today's lists: one accepted
+    // order of 100,000 product lines (about 29 MB), 20,000 pending orders, and the accepted
+    // one cut short at its end. The window keeps answering while they load (the loop is never
+    // held 100 ms), and the page then lists them, or says the answer could not be read.
+    void aLargeAnswerHoldsNoWindow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("orders");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("one accepted order of 100,000 lines") << QStringLiteral("accepted") << 1 << 100000 << false;
+        QTest::newRow("20,000 pending orders") << QStringLiteral("pending") << 20000 << 2 << false;
+        QTest::newRow("the accepted order of 100,000 lines cut short")
+            << QStringLiteral("accepted") << 1 << 100000 << true;
+    }
+    void aLargeAnswerHoldsNoWindow()
+    {
+        QFETCH(QString, list);
+        QFETCH(int, orders);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        PageFixture f;
+        f.openLoaded();
+        const bool accepted = list == QLatin1String("accepted");
+        f.page->setCurrentTab(accepted ? 1 : 0);
+        // The platform's own order, grown: written before the clock starts.
+        const HttpResponse seed = QCoro::waitFor(f.api->get(QStringLiteral("v4/orders/today/") + list));
+        QVERIFY(seed.body.contains("data") && !seed.body["data"].empty() && !seed.body["data"][0]["products"].empty());
+        const Json order = seed.body["data"][0];
+        const Json line = order["products"][0];
+        Json data = Json::array();
+        for (int i = 0; i < orders; ++i) {
+            Json o = order;
+            o["id"] = 900000 + i;
+            Json products = Json::array();
+            for (int k = 0; k < lines; ++k) {
+                Json l = line;
+                l["id"] = 500000 + k;
+                l["name"] = "پیتزا مخصوص با قارچ و پنیر اضافه شماره " + std::to_string(k);
+                products.push_back(std::move(l));
+            }
+            o["products"] = std::move(products);
+            data.push_back(std::move(o));
+        }
+        QByteArray body = QByteArray::fromStdString(Json{{"status", 1}, {"data", std::move(data)}}.dump());
+        if (cut)
+            body.chop(3);
+        QVERIFY(body.size() > 5'000'000);
+        f.answerNext("GET", QStringLiteral("orders/today/") + list, 200, body);
+        body.clear();
+
+        const test_support::LoopHoldProbe probe(f.window.get());
+        bool loaded = false;
+        fireAndForget([](OrdersCubit *cubit, bool *done) -> QCoro::Task<void> {
+            co_await cubit->fetchTodayOrders();
+            *done = true;
+        }(f.cubit.get(), &loaded), QStringLiteral("test.load"));
+        QTRY_VERIFY_WITH_TIMEOUT(loaded, 120000);
+        OrderListView *shown = f.page->tab(accepted ? 1 : 0)->list();
+        if (cut) {
+            QCOMPARE(f.cubit->state().stateStatus, StateStatus::failure);
+            QCOMPARE(f.cubit->state().uiMessage.value_or(QString()), velmora::texts::kParseFailure);
+        } else {
+            const OrderList &now = accepted ? f.cubit->state().acceptedOrders : f.cubit->state().pendingOrders;
+            QCOMPARE(now->size(), qsizetype(orders));
+            QCOMPARE(now->first().products.size(), qsizetype(lines));
+            QTRY_VERIFY(shown->cardFor(now->first().key()) && shown->cardFor(now->first().key())->isVisible());
+        }
+        const double held = probe.longestMs();
+        QVERIFY2(held < 100, qPrintable(QStringLiteral("the window was held %1 ms").arg(held, 0, 'f', 1)));
+    }
 
     void tabsListTodayWithCountsAndNumbers()
     {

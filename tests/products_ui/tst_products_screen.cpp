@@ -2,11 +2,13 @@
 #include "support/event_waits.h"
 #include "ui/kit_test_support.h"
 
+#include "core/async/workers.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "features/products/view/categories_widget.h"
 #include "features/products/view/product_details_surface.h"
 #include "features/products/view/quick_price_editor.h"
 #include "support/large_pictures.h"
+#include "support/loop_hold.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QAbstractButton>
@@ -19,7 +21,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextLayout>
+#include <QScopeGuard>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 using namespace products_ui_test;
@@ -538,6 +543,52 @@ private Q_SLOTS:
         QVERIFY(huger->findChild<QLabel *>(QStringLiteral("product-placeholder-logo"))->isVisible());
         QVERIFY(!ordinary->findChild<QLabel *>(QStringLiteral("product-placeholder-logo"))->isVisible());
         grab(f.window.get(), QStringLiteral("huge-picture-placeholder"));
+    }
+
+    // Six products whose pictures state 100 × 100 but whose data inflates to 256 MiB each,
+    // listed on a two-thread pool (as on a two-core machine) while the window paints all
+    // along: the window never waits for the pictures. Their rows show the placeholder logo;
+    // the two ordinary pictures of the same list are shown.
+    void sixPicturesThatInflateFarPastTheirSizeHoldNoWindow()
+    {
+        const int globalThreads = QThreadPool::globalInstance()->maxThreadCount();
+        const int pictureThreads = workerPool(Workers::pictures).maxThreadCount();
+        QThreadPool::globalInstance()->setMaxThreadCount(2);
+        workerPool(Workers::pictures).setMaxThreadCount(2);
+        const auto restore = qScopeGuard([&] {
+            QThreadPool::globalInstance()->setMaxThreadCount(globalThreads);
+            workerPool(Workers::pictures).setMaxThreadCount(pictureThreads);
+        });
+        owner_sim::ScriptedAnswer bomb;
+        bomb.body = test_support::overflowingPng(100, qint64(256) << 20);
+        bomb.contentType = "image/png";
+        QList<qint64> inflating;
+        PageFixture f(QSize(1280, 1100), true, 300, [&](PageFixture &g) {
+            inflating = g.sim.generateProducts(int(kStore), 6, {7});
+            for (qint64 id : inflating) {
+                const QString path = QStringLiteral("/images/products/inflating-%1.png").arg(id);
+                QVERIFY(g.sim.updateProduct(id, Json{{"image", toStd(g.sim.baseUrl().toString() + path)}}));
+                g.sim.pushAnswer("GET", path, bomb);
+            }
+        });
+        QCOMPARE(inflating.size(), 6);
+        f.waitLoaded();
+        click(f.shown(QStringLiteral("product-category-7")));
+        QList<NetworkImage *> pictures;
+        for (qint64 id : QList<qint64>{1002, 1005} + inflating) {
+            QWidget *row = nullptr;
+            QTRY_VERIFY((row = f.shown(QStringLiteral("product-row-%1").arg(id))) != nullptr);
+            pictures << row->findChild<NetworkImage *>();
+            QVERIFY(pictures.last());
+        }
+        const test_support::LoopHoldProbe probe(f.window.get());
+        QTRY_VERIFY_WITH_TIMEOUT(std::none_of(pictures.begin(), pictures.end(),
+                                              [](NetworkImage *p) { return p->phase() == NetworkImage::Phase::loading; }),
+                                 120000);
+        const double held = probe.longestMs();
+        QVERIFY2(held < 100, qPrintable(QStringLiteral("the window was held %1 ms").arg(held, 0, 'f', 1)));
+        for (int i = 0; i < pictures.size(); ++i)
+            QCOMPARE(pictures[i]->phase(), i < 2 ? NetworkImage::Phase::loaded : NetworkImage::Phase::failed);
     }
 
     void aLongPriceKeepsClearOfItsIcon_data()

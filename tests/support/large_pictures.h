@@ -65,6 +65,28 @@ inline QByteArray deflatedRow(const QByteArray &row)
     return out;
 }
 
+// The PNG of a side × side 8-bit picture (grey or RGB) whose zlib stream so far is `stream`
+// (its header and rows) and whose bytes check to `check`: the stream ended (an empty final
+// block, the check) and put in its chunks.
+inline QByteArray pngOf(int side, bool grey, QByteArray stream, uLong check)
+{
+    stream.append("\x03\x00", 2);
+    std::array<uchar, 4> sum{};
+    qToBigEndian<quint32>(quint32(check), sum.data());
+    stream.append(reinterpret_cast<const char *>(sum.data()), 4);
+
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(side), header.data());
+    qToBigEndian<quint32>(quint32(side), header.data() + 4);
+    header[8] = 8;                  // bits per sample
+    header[9] = char(grey ? 0 : 2); // grey or RGB
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", stream);
+    chunk(png, "IEND", {});
+    return png;
+}
+
 } // namespace large_pictures_detail
 
 // The bytes of a side × side PNG of the halves: 8-bit RGB, or 8-bit grey of the halves' grey
@@ -95,21 +117,53 @@ inline QByteArray halvesPng(int side, bool grey = false)
         stream += packed;
         check = adler32_combine(check, rowCheck, z_off_t(row.size()));
     }
-    stream.append("\x03\x00", 2);
-    std::array<uchar, 4> sum{};
-    qToBigEndian<quint32>(quint32(check), sum.data());
-    stream.append(reinterpret_cast<const char *>(sum.data()), 4);
+    return pngOf(side, grey, std::move(stream), check);
+}
 
-    QByteArray header(13, '\0');
-    qToBigEndian<quint32>(quint32(side), header.data());
-    qToBigEndian<quint32>(quint32(side), header.data() + 4);
-    header[8] = 8;                  // bits per sample
-    header[9] = char(grey ? 0 : 2); // grey or RGB
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    chunk(png, "IHDR", header);
-    chunk(png, "IDAT", stream);
-    chunk(png, "IEND", {});
-    return png;
+// The bytes of a side × side grey PNG whose image data is `inflated` bytes of zeros: rows of
+// black, and past its side rows more data than the header declares (a few megabytes can
+// inflate to gigabytes). Written as halvesPng is, a mebibyte of zeros deflated once and
+// repeated.
+inline QByteArray overflowingPng(int side, qint64 inflated)
+{
+    using namespace large_pictures_detail;
+    constexpr qsizetype kBlock = 1 << 20;
+    const qint64 blocks = inflated / kBlock;
+    const QByteArray block(kBlock, '\0');
+    const QByteArray packed = deflatedRow(block);
+    const QByteArray rest(qsizetype(inflated % kBlock), '\0');
+    const auto checkOf = [](const QByteArray &bytes) {
+        return adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size()));
+    };
+    QByteArray stream("\x78\x01", 2);
+    stream.reserve(2 + qsizetype(packed.size() * blocks) + 64 + rest.size() / 100);
+    uLong check = adler32(0, nullptr, 0);
+    const uLong blockCheck = checkOf(block);
+    for (qint64 i = 0; i < blocks; ++i) {
+        stream += packed;
+        check = adler32_combine(check, blockCheck, z_off_t(kBlock));
+    }
+    if (!rest.isEmpty()) {
+        stream += deflatedRow(rest);
+        check = adler32_combine(check, checkOf(rest), z_off_t(rest.size()));
+    }
+    return pngOf(side, true, std::move(stream), check);
+}
+
+// An SVG document that states side × side and draws `paths` small paths.
+inline QByteArray manyPathsSvg(int side, int paths)
+{
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + QByteArray::number(side) + "\" height=\""
+                     + QByteArray::number(side) + "\" viewBox=\"0 0 " + QByteArray::number(side) + ' '
+                     + QByteArray::number(side) + "\">\n";
+    svg.reserve(svg.size() + qsizetype(paths) * 84);
+    for (int i = 0; i < paths; ++i) {
+        const QByteArray x = QByteArray::number(i % side);
+        const QByteArray y = QByteArray::number((i / side) % side);
+        svg += "<path fill=\"#c33\" stroke=\"#339\" d=\"M" + x + ' ' + y + "l3 1l-1 3l-2 -2l1 -1l2 4l1 1l-1 1z\"/>\n";
+    }
+    svg += "</svg>\n";
+    return svg;
 }
 
 // The same written to a file.

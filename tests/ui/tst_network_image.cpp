@@ -1,11 +1,13 @@
 // The kit's network picture against the simulator over 127.0.0.1, with pictures generated
 // here: one whose header states far more pixels than anything the program shows ends as the
 // broken-picture fallback without being decoded, whatever size it is shown at; an ordinary
-// one is shown; one whose bytes trickle in for ever ends at the request's whole limit.
+// one is shown; one whose bytes trickle in for ever ends at the request's whole limit; one
+// given another address while it decodes never shows what it decoded.
 // (How long the window's event loop is held meanwhile is bench_pictures' to measure.)
 
 #include "ui/kit_test_support.h"
 
+#include "core/async/workers.h"
 #include "core/network/bounded_reply.h"
 #include "support/large_pictures.h"
 #include "ui/widgets/network_image.h"
@@ -13,6 +15,10 @@
 #include <owner_sim/simulator.h>
 
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QThreadPool>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -118,6 +124,61 @@ private Q_SLOTS:
         QVERIFY(NetworkImage::isCached(url));
         QTRY_VERIFY(near(image->grab().toImage().pixel(8, 29), test_support::kHalvesLeft));
         QTRY_VERIFY(near(image->grab().toImage().pixel(50, 29), test_support::kHalvesRight));
+    }
+
+    // A picture given another address while its old picture is still decoding never shows
+    // the old picture, also once that decode is done: the one worker of the pool is held
+    // until the second address has been given and has ended (the placeholder of no address,
+    // the fallback of one that fails).
+    void anotherAddressWhileDecodingNeverShowsTheOldPicture_data()
+    {
+        QTest::addColumn<bool>("noAddress");
+        QTest::newRow("no address") << true;
+        QTest::newRow("an address that fails") << false;
+    }
+    void anotherAddressWhileDecodingNeverShowsTheOldPicture()
+    {
+        QFETCH(bool, noAddress);
+        Fixture f;
+        QThreadPool &pool = workerPool(Workers::pictures);
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        QSemaphore held;
+        QSemaphore started;
+        pool.start([&] {
+            started.release();
+            held.acquire();
+        });
+        const auto release = qScopeGuard([&] {
+            held.release();
+            pool.waitForDone();
+            pool.setMaxThreadCount(threads);
+        });
+        started.acquire();
+
+        NetworkImage *image = f.picture(QSize());
+        const QString old = f.serve(QStringLiteral("old.png"), test_support::halvesPng(64));
+        QSignalSpy fetched(&f.network, &QNetworkAccessManager::finished);
+        image->setUrl(old);
+        QVERIFY(fetched.wait(30000)); // its decode now waits for the worker
+        QCOMPARE(image->phase(), NetworkImage::Phase::loading);
+        if (noAddress) {
+            image->setUrl(std::nullopt);
+            QCOMPARE(image->phase(), NetworkImage::Phase::placeholder);
+        } else {
+            owner_sim::ScriptedAnswer missing;
+            missing.status = 404;
+            f.sim.pushAnswer("GET", QStringLiteral("/images/products/missing.png"), missing);
+            image->setUrl(f.sim.baseUrl().toString() + QStringLiteral("/images/products/missing.png"));
+            QTRY_COMPARE_WITH_TIMEOUT(image->phase(), NetworkImage::Phase::failed, 30000);
+        }
+        QSignalSpy phases(image, &NetworkImage::phaseChanged);
+        held.release();
+        QTRY_VERIFY_WITH_TIMEOUT(NetworkImage::isCached(old), 30000); // the old decode ended
+        QCoreApplication::processEvents();
+        QCOMPARE(phases.count(), 0);
+        QCOMPARE(image->phase(), noAddress ? NetworkImage::Phase::placeholder : NetworkImage::Phase::failed);
+        QTRY_VERIFY(near(image->grab().toImage().pixel(29, 29), noAddress ? QColor(Qt::white).rgb() : QColor(Qt::darkGray).rgb()));
     }
 
     // The bytes keep coming, one every 10 ms, so the wait between two bytes never runs out:

@@ -1,5 +1,6 @@
 #include "core/network/http_client.h"
 
+#include "core/async/workers.h"
 #include "core/network/network_lanes.h"
 #include "core/network/reply_end.h"
 
@@ -60,10 +61,23 @@ Json decodeBody(const QByteArray &raw, const QByteArray &contentType)
     if (raw.isEmpty())
         return Json();
     if (contentType.isEmpty() || contentType.contains("json")) {
-        if (auto parsed = parseJson(raw))
-            return *parsed;
+        if (std::optional<Json> parsed = parseJson(raw))
+            return std::move(*parsed);
     }
     return Json(raw.toStdString());
+}
+
+// A large answer is decoded on a worker, the bytes handed over and the value handed back.
+QCoro::Task<Json> decodeBodyAnywhere(QByteArray raw, QByteArray contentType)
+{
+    if (raw.size() < kLargeAnswerBytes)
+        co_return decodeBody(raw, contentType);
+    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
+    QCoro::Task<Json> decoding =
+        onWorker(Workers::answers, [raw = std::move(raw), contentType = std::move(contentType)] {
+            return decodeBody(raw, contentType);
+        });
+    co_return co_await std::move(decoding);
 }
 
 TransportFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
@@ -322,13 +336,25 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         HttpResponse response;
         response.statusCode = status.toInt();
         response.headers = raw->rawHeaderPairs();
-        const QByteArray answer = raw->readAll();
-        if (options.responseBytes)
-            response.bytes = answer;
-        else
-            response.body = decodeBody(answer, raw->header(QNetworkRequest::ContentTypeHeader).toByteArray());
-
         const QUrl target = raw->header(QNetworkRequest::LocationHeader).toUrl();
+        QByteArray answer = raw->readAll();
+        response.size = answer.size();
+        QByteArray answerType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        if (options.responseBytes) {
+            response.bytes = std::move(answer);
+        } else if (answer.size() < kLargeAnswerBytes) {
+            response.body = decodeBody(answer, answerType);
+        } else {
+            const QPointer<QNetworkReply> alive(raw);
+            QCoro::Task<Json> decoding = decodeBodyAnywhere(std::move(answer), std::move(answerType));
+            Json decoded = co_await std::move(decoding);
+            response.body = std::move(decoded);
+            if (!alive) {
+                reply.release(); // its manager deleted it while the answer was decoded
+                throw TransportFailure(TransportFailureKind::cancel,
+                                       QStringLiteral("the network access manager was closed"));
+            }
+        }
         if (isRedirect(response.statusCode) && !target.isEmpty()) {
             if (followsRedirect(method, url, target) && hop < kMaxRedirects) {
                 url = url.resolved(target);

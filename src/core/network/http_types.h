@@ -26,9 +26,15 @@ struct HttpResponse {
     QList<QPair<QByteArray, QByteArray>> headers;
     Json body;
     QByteArray bytes;
+    qsizetype size = 0; // the body's length as it came, in bytes
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
 };
+
+// An answer at least this long is decoded, and read into the caller's values, on a worker
+// (core/async/workers.h): parsing 29 MB of JSON on the window's thread held it for seconds.
+// Shorter ones are read where they arrive, in the same turn of the loop.
+inline constexpr qsizetype kLargeAnswerBytes = 256 * 1024;
 
 enum class TransportFailureKind {
     connectionTimeout,

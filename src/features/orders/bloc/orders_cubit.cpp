@@ -144,6 +144,17 @@ QCoro::Task<void> OrdersCubit::fetchTodayOrders()
         QCoro::Task<ApiResult<QList<OrderSummary>>> acceptedRequest = _repository.getOrdersTodayAccepted();
         ApiResult<QList<OrderSummary>> pending = co_await std::move(pendingRequest);
         ApiResult<QList<OrderSummary>> accepted = co_await std::move(acceptedRequest);
+        // Each list moved, not copied, and made unique where a long one holds no window.
+        OrderList pendingOrders;
+        OrderList acceptedOrders;
+        if (pending.isSuccess && accepted.isSuccess) {
+            QCoro::Task<OrderList> pendingUnique =
+                makeUniqueOrderListAnywhere(pending.data ? std::move(*pending.data) : QList<OrderSummary>{});
+            QCoro::Task<OrderList> acceptedUnique =
+                makeUniqueOrderListAnywhere(accepted.data ? std::move(*accepted.data) : QList<OrderSummary>{});
+            pendingOrders = co_await std::move(pendingUnique);
+            acceptedOrders = co_await std::move(acceptedUnique);
+        }
         if (!self || isClosed())
             co_return;
         if (generation != _refreshGeneration) {
@@ -156,8 +167,8 @@ QCoro::Task<void> OrdersCubit::fetchTodayOrders()
             emit(state().copyWith({.stateStatus = StateStatus::failure, .uiMessage = message}));
             co_return;
         }
-        emit(state().copyWith({.pendingOrders = makeUniqueOrderList(pending.data.value_or(QList<OrderSummary>{})),
-                               .acceptedOrders = makeUniqueOrderList(accepted.data.value_or(QList<OrderSummary>{})),
+        emit(state().copyWith({.pendingOrders = std::move(pendingOrders),
+                               .acceptedOrders = std::move(acceptedOrders),
                                .stateStatus = StateStatus::success}));
     } catch (...) {
         if (!self || isClosed())
@@ -190,18 +201,22 @@ QCoro::Task<void> OrdersCubit::_fetchOne(TodayList list)
                                                                   ? _repository.getOrdersTodayPending()
                                                                   : _repository.getOrdersTodayAccepted();
         ApiResult<QList<OrderSummary>> result = co_await std::move(request);
+        OrderList orders;
+        if (result.isSuccess && result.data) {
+            QCoro::Task<OrderList> unique = makeUniqueOrderListAnywhere(std::move(*result.data));
+            orders = co_await std::move(unique);
+        }
         if (!self || isClosed())
             co_return;
         if (generation != _refreshGeneration) {
             emit(state().copyWith({.stateStatus = StateStatus::success, .clearError = true}));
             co_return;
         }
-        if (!result.isSuccess || !result.data) {
+        if (!result.isSuccess || !orders) {
             emit(state().copyWith(
                 {.error = messageOf(result).value_or(order_texts::kLoadFailed), .stateStatus = StateStatus::failure}));
             co_return;
         }
-        OrderList orders = makeUniqueOrderList(std::move(*result.data));
         OrdersState::Changes changes{.stateStatus = StateStatus::success, .clearError = true};
         if (list == TodayList::pending)
             changes.pendingOrders = std::move(orders);

@@ -1,8 +1,30 @@
 #include "features/orders/bloc/orders_state.h"
 
+#include "core/async/workers.h"
+
 #include <QHash>
 
 namespace velmora {
+
+namespace {
+
+// Orders and lines from which a list is let go on a worker.
+constexpr qsizetype kReleasedOnWorker = 2000;
+// Orders from which a list is made unique on a worker.
+constexpr qsizetype kUniqueOnWorker = 500;
+
+} // namespace
+
+OrderList makeOrderList(QList<OrderSummary> orders)
+{
+    qsizetype parts = orders.size();
+    for (const OrderSummary &order : std::as_const(orders))
+        parts += order.products.size() + order.details.size() + order.extras.size();
+    auto *list = new const QList<OrderSummary>(std::move(orders));
+    if (parts < kReleasedOnWorker)
+        return OrderList(list);
+    return OrderList(list, [](const QList<OrderSummary> *gone) { releaseOnWorker(gone); });
+}
 
 OrderList makeUniqueOrderList(QList<OrderSummary> orders)
 {
@@ -21,8 +43,20 @@ OrderList makeUniqueOrderList(QList<OrderSummary> orders)
             orders[kept] = std::move(orders[i]);
         ++kept;
     }
-    orders.resize(kept);
+    if (kept != orders.size())
+        orders.resize(kept);
     return makeOrderList(std::move(orders));
+}
+
+QCoro::Task<OrderList> makeUniqueOrderListAnywhere(QList<OrderSummary> orders)
+{
+    if (orders.size() < kUniqueOnWorker)
+        co_return makeUniqueOrderList(std::move(orders));
+    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
+    QCoro::Task<OrderList> making = onWorker(Workers::answers, [orders = std::move(orders)]() mutable {
+        return makeUniqueOrderList(std::move(orders));
+    });
+    co_return co_await std::move(making);
 }
 
 OrdersState OrdersState::copyWith(Changes c) const

@@ -5,6 +5,7 @@
 #include "features/orders/data/enums/order_filter_type.h"
 #include "features/orders/data/models/order_summary.h"
 
+#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -16,17 +17,19 @@
 namespace velmora {
 
 // One list of orders. Every change makes a new object, so a view that holds the old one
-// can tell by identity that the list changed.
+// can tell by identity that the list changed. A large list (thousands of orders or of their
+// lines) is let go on a worker once nothing holds it: freeing one took the window's thread
+// tens of milliseconds.
 using OrderList = std::shared_ptr<const QList<OrderSummary>>;
 
-[[nodiscard]] inline OrderList makeOrderList(QList<OrderSummary> orders = {})
-{
-    return std::make_shared<const QList<OrderSummary>>(std::move(orders));
-}
+[[nodiscard]] OrderList makeOrderList(QList<OrderSummary> orders = {});
 
 // A list that holds each order once: where an answer (or pages read at different times)
 // names the same order again, it stays where it first stood, with the data read last.
 [[nodiscard]] OrderList makeUniqueOrderList(QList<OrderSummary> orders);
+// The same, made on a worker for a list of hundreds of orders or more (the list moved in,
+// the result moved back): telling 20,000 orders apart held the window.
+[[nodiscard]] QCoro::Task<OrderList> makeUniqueOrderListAnywhere(QList<OrderSummary> orders);
 
 // The seen mark the holder writes at once, before (or instead of) the server's.
 inline const QString kLocalSeenMark = QStringLiteral("local-seen");

@@ -1,5 +1,6 @@
 #include "features/orders/data/order_repository_impl.h"
 
+#include "core/network/api_result_anywhere.h"
 #include "core/network/api_service.h"
 #include "core/utils/date_time_format.h"
 #include "core/utils/error_info.h"
@@ -15,6 +16,9 @@ namespace velmora {
 namespace {
 
 const QString kOrdersPath = QStringLiteral("v4/orders");
+
+// Pending orders from which the alerts' copy of them is made on a worker.
+constexpr qsizetype kWorkerEvents = 500;
 
 void requireObject(const Json &body)
 {
@@ -39,13 +43,14 @@ bool statusIsOne(const Json &body)
     return status && status->is_number() && status->get<double>() == 1.0;
 }
 
-// A load: the general rules of a result, and the error's own text for anything else.
+// A load: the general rules of a result, and the error's own text for anything else. A large
+// list is read on a worker.
 template <typename T, typename Parse>
 QCoro::Task<ApiResult<T>> load(QCoro::Task<HttpResponse> request, Parse parse)
 {
     try {
-        const HttpResponse response = co_await std::move(request);
-        co_return ApiResult<T>::fromResponse(response, parse);
+        HttpResponse response = co_await std::move(request);
+        co_return co_await fromResponseAnywhere<T>(std::move(response), parse);
     } catch (const TransportFailure &failure) {
         co_return ApiResult<T>::failureFromTransport(failure);
     } catch (const std::exception &e) {
@@ -191,18 +196,31 @@ QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderReposi
     const std::optional<qint64> store = activeStore ? activeStore() : std::nullopt;
     if (!store)
         co_return std::nullopt;
-    const ApiResult<QList<Json>> result = co_await repository.getOrdersTodayPendingData();
+    ApiResult<QList<Json>> result = co_await repository.getOrdersTodayPendingData();
     if (activeStore() != store)
         co_return std::nullopt;
     if (!result.isSuccess || !result.data)
         throw AppError(result.message.value_or(QStringLiteral("no pending orders in the answer")));
+    // Each order as the data of its event, made on a worker for a long list.
+    const auto asEvents = [store = *store](QList<Json> orders) {
+        for (Json &order : orders) {
+            order["store_id"] = store;
+            if (!order.contains("source") || order["source"].is_null())
+                order["source"] = "online";
+        }
+        return orders;
+    };
     PendingOrders pending;
     pending.storeId = *store;
-    for (Json order : *result.data) {
-        order["store_id"] = *store;
-        if (!order.contains("source") || order["source"].is_null())
-            order["source"] = "online";
-        pending.orders.append(std::move(order));
+    if (result.data->size() < kWorkerEvents) {
+        pending.orders = asEvents(std::move(*result.data));
+    } else {
+        // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
+        QCoro::Task<QList<Json>> making =
+            onWorker(Workers::answers, [asEvents, orders = std::move(*result.data)]() mutable {
+                return asEvents(std::move(orders));
+            });
+        pending.orders = co_await std::move(making);
     }
     co_return pending;
 }

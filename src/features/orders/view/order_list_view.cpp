@@ -60,21 +60,18 @@ void OrderListView::setOrders(OrderList list)
 {
     if (!list)
         list = makeOrderList();
-    QHash<QString, SeenEntry> seen;
-    seen.reserve(list->size());
-    for (const OrderSummary &order : *list) {
-        const QString key = order.key();
-        const auto it = _seen.constFind(key);
-        SeenEntry entry;
-        entry.hasSeenTime = order.isSeen();
-        entry.filterType = _options.filterType;
-        if (it != _seen.constEnd() && it->hasSeenTime == entry.hasSeenTime && it->filterType == entry.filterType)
-            entry.seen = it->seen;
-        else
-            entry.seen = OrderWidget::treatAsSeen(order, _options.filterType);
-        seen.insert(key, entry);
+    // An order opened here stays seen while it is listed with the same seen time under the
+    // same filter; any other order is as it says.
+    if (!_openedHere.isEmpty()) {
+        QHash<SeenKey, SeenEntry> kept;
+        for (const OrderSummary &order : *list) {
+            const auto it = _openedHere.constFind(SeenKey{order.source, order.id});
+            if (it != _openedHere.constEnd() && it->hasSeenTime == order.isSeen()
+                && it->filterType == _options.filterType)
+                kept.insert(it.key(), it.value());
+        }
+        _openedHere = std::move(kept);
     }
-    _seen = std::move(seen);
     _model->setList(std::move(list));
     _relayout();
 }
@@ -109,8 +106,18 @@ OrderWidget *OrderListView::cardFor(const QString &orderKey) const
 
 bool OrderListView::isSeen(const QString &orderKey) const
 {
-    const auto it = _seen.constFind(orderKey);
-    return it != _seen.constEnd() && it->seen;
+    const OrderList &list = _model->list();
+    const auto listed = std::find_if(list->begin(), list->end(),
+                                     [&orderKey](const OrderSummary &o) { return o.key() == orderKey; });
+    return listed != list->end() && _isSeen(*listed);
+}
+
+bool OrderListView::_isSeen(const OrderSummary &order) const
+{
+    const auto it = _openedHere.constFind(SeenKey{order.source, order.id});
+    if (it != _openedHere.constEnd() && it->hasSeenTime == order.isSeen() && it->filterType == _options.filterType)
+        return true;
+    return OrderWidget::treatAsSeen(order, _options.filterType);
 }
 
 int OrderListView::_cardWidth() const
@@ -202,7 +209,7 @@ void OrderListView::_updateRange()
         const OrderSummary &order = list->at(row);
         const QString key = order.key();
         OrderWidget *card = _cards.value(key);
-        const bool seen = isSeen(key);
+        const bool seen = _isSeen(order);
         if (!card) {
             if (!_spare.isEmpty()) {
                 card = _spare.takeLast();
@@ -212,7 +219,8 @@ void OrderListView::_updateRange()
             }
             _cards.insert(key, card);
             card->setOrder(order, rows - row, _options.filterType, seen);
-        } else if (card->number() != rows - row || card->isSeen() != seen || !(card->order() == order)) {
+        } else if (card->number() != rows - row || card->isSeen() != seen
+                   || !(card->order() == OrderWidget::shownPart(order))) {
             card->setOrder(order, rows - row, _options.filterType, seen);
         }
         const QRect place(x, kTop + row * rowH - scroll, cardW, rowH - kSpacing);
@@ -242,12 +250,15 @@ void OrderListView::_updateRange()
 
 void OrderListView::_open(OrderWidget *card)
 {
-    const OrderSummary order = card->order();
-    const QString key = order.key();
-    auto it = _seen.find(key);
-    if (it != _seen.end() && !it->seen) {
+    // The card keeps only what it shows: the details open the whole order of the list.
+    const OrderSummary &shown = card->order();
+    const OrderList &list = _model->list();
+    const auto listed = std::find_if(list->begin(), list->end(),
+                                     [&shown](const OrderSummary &o) { return o.isSameOrder(shown.id, shown.source); });
+    const OrderSummary order = listed != list->end() ? *listed : shown;
+    if (listed != list->end() && !_isSeen(order)) {
         // Seen at once, before any answer; the report runs once.
-        it->seen = true;
+        _openedHere.insert(SeenKey{order.source, order.id}, SeenEntry{order.isSeen(), _options.filterType});
         card->setSeen(true);
         if (_options.onSeen)
             _options.onSeen(order);

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <utility>
 
 namespace velmora {
 
@@ -95,11 +96,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // An order's source and id: its key (orderKey) in two parts, read out of the order
+    // without making a string.
+    using SeenKey = std::pair<QString, QString>;
+    // A card opened here before the order was seen by what it says itself: seen while the
+    // order's seen time and the filter stay as they were.
     struct SeenEntry {
         bool hasSeenTime = false;
         OrderFilterType filterType = OrderFilterType::today;
-        bool seen = false;
     };
+
+    // Whether the order's card shows it seen: opened here, or seen by what it says.
+    [[nodiscard]] bool _isSeen(const OrderSummary &order) const;
 
     void _relayout();
     void _updateRange();
@@ -112,7 +120,9 @@ private:
     OrdersCubit &_cubit;
     Options _options;
     OrderListModel *_model;
-    QHash<QString, SeenEntry> _seen;
+    // Only the orders opened here and not yet seen otherwise: a list of 20,000 orders is
+    // followed without an entry for each.
+    QHash<SeenKey, SeenEntry> _openedHere;
     QHash<QString, OrderWidget *> _cards; // by order key
     QList<OrderWidget *> _spare;
     CircularProgress *_trailing;

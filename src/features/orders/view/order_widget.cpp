@@ -378,9 +378,20 @@ bool OrderWidget::treatAsSeen(const OrderSummary &order, OrderFilterType filterT
     return filterType == OrderFilterType::history || order.isSeen();
 }
 
+OrderSummary OrderWidget::shownPart(const OrderSummary &order)
+{
+    OrderSummary part = order;
+    part.products = {};
+    part.details = {};
+    part.extras = {};
+    part.autoCoupons.reset();
+    part.promotions = {};
+    return part;
+}
+
 void OrderWidget::setOrder(const OrderSummary &order, int number, OrderFilterType filterType, bool seen)
 {
-    _order = order;
+    _order = shownPart(order);
     _number = number;
     _filterType = filterType;
     _seen = seen;

@@ -32,7 +32,12 @@ public:
     void setOrder(const OrderSummary &order, int number, OrderFilterType filterType, bool seen);
     void setSeen(bool seen);
 
+    // What the card shows of the order (its lines left out); the list holds the whole order.
     [[nodiscard]] const OrderSummary &order() const { return _order; }
+    // The order without its lines (products, options, extras, coupons, promotions): what a
+    // card keeps and compares. A card never holds an order's lines, so letting go of an
+    // answer of a hundred thousand lines is never a card's work on the window's thread.
+    [[nodiscard]] static OrderSummary shownPart(const OrderSummary &order);
     [[nodiscard]] int number() const { return _number; }
     [[nodiscard]] bool isSeen() const { return _seen; }
     [[nodiscard]] bool isWide() const { return _wide; }

@@ -1,6 +1,7 @@
 #include "features/products/bloc/products_cubit.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/async/workers.h"
 #include "features/products/data/product_request.h"
 #include "features/products/domain/product_repository.h"
 #include "features/products/domain/texts.h"
@@ -11,6 +12,9 @@ namespace velmora {
 namespace {
 
 using Changes = ProductsState::Changes;
+
+// Products from which a list is let go on a worker.
+constexpr qsizetype kReleasedOnWorker = 2000;
 
 QList<Product> replaced(QList<Product> list, qint64 id,
                         const std::function<Product(const Product &)> &change) {
@@ -97,9 +101,13 @@ QCoro::Task<void> ProductsCubit::fetch(std::optional<qint64> categoryId,
   // ends here.
   if (!self || isClosed() || request != _productsRequest)
     co_return;
+  // The list shown until now goes on a worker when nothing else holds it:
+  // freeing tens of thousands of products held the window.
+  QList<Product> previous = state().products;
   if (result.isSuccess && result.data) {
     emit(
         state().copyWith({.productsLoading = false, .products = *result.data}));
+    releaseOnWorker(std::move(previous), kReleasedOnWorker);
     co_return;
   }
   emit(state().copyWith({.productsLoading = false,

@@ -1,5 +1,7 @@
 #include "features/products/data/product_image_cropper.h"
 
+#include "core/async/workers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTransform>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 
 #include <chrono>
 
@@ -236,8 +236,11 @@ ProductImageCropResult cropProductImageNow(ProductImageCrop crop,
 QCoro::Task<ProductImageCropResult>
 cropProductImage(ProductImageCrop crop, QString folder,
                  ProductImageLimits limits) {
-  co_return co_await QtConcurrent::run(&cropProductImageNow, std::move(crop),
-                                       std::move(folder), limits);
+  return onWorker(
+      Workers::pictures,
+      [crop = std::move(crop), folder = std::move(folder), limits]() mutable {
+        return cropProductImageNow(std::move(crop), std::move(folder), limits);
+      });
 }
 
 ProductImageFolder::ProductImageFolder(QString base)

@@ -2,6 +2,7 @@
 
 #include "core/async/fire_and_forget.h"
 #include "core/json/json_readers.h"
+#include "core/network/api_result_anywhere.h"
 #include "core/network/api_service.h"
 #include "core/services/cache/cache_codecs.h"
 #include "core/services/cache/cache_manager.h"
@@ -19,12 +20,19 @@ namespace {
 // product list).
 enum class TransportText { own, fromTransport, namedCancel };
 
+// Where an answer is read: here, or (a large one, by a parse that reads the
+// body alone) on a worker.
+enum class ReadOn { here, anywhere };
+
 template <typename T, typename Parse>
 QCoro::Task<ApiResult<T>> run(QCoro::Task<HttpResponse> request, Parse parse,
                               TransportText transportText,
-                              QString otherFailure) {
+                              QString otherFailure,
+                              ReadOn readOn = ReadOn::here) {
   try {
-    const HttpResponse response = co_await std::move(request);
+    HttpResponse response = co_await std::move(request);
+    if (readOn == ReadOn::anywhere)
+      co_return co_await fromResponseAnywhere<T>(std::move(response), parse);
     co_return ApiResult<T>::fromResponse(response, parse);
   } catch (const TransportFailure &failure) {
     if (transportText == TransportText::namedCancel &&
@@ -184,7 +192,8 @@ ProductRepositoryImpl::getProducts(std::optional<QString> search,
   co_return co_await run<QList<Product>>(
       _api.get(productsPath(search, categoryId, deleted), {}, {},
                QPointer<CancelToken>(token.get())),
-      parse, TransportText::namedCancel, products_texts::kGenericFailure);
+      parse, TransportText::namedCancel, products_texts::kGenericFailure,
+      ReadOn::anywhere);
 }
 
 QCoro::Task<ApiResult<QList<Product>>>

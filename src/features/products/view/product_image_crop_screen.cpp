@@ -1,6 +1,7 @@
 #include "features/products/view/product_image_crop_screen.h"
 
 #include "core/async/fire_and_forget.h"
+#include "core/async/workers.h"
 #include "features/products/data/product_image_cropper.h"
 #include "features/products/view/texts.h"
 #include "ui/theme/app_colors.h"
@@ -12,9 +13,7 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoro/QCoroFuture>
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -201,7 +200,9 @@ void ProductImageCropScreen::showEvent(QShowEvent *event)
 QCoro::Task<void> ProductImageCropScreen::_load()
 {
     QPointer<ProductImageCropScreen> self(this);
-    const Preview preview = co_await QtConcurrent::run(&decodePreview, _sourcePath);
+    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
+    QCoro::Task<Preview> decoding = onWorker(Workers::pictures, [path = _sourcePath] { return decodePreview(path); });
+    const Preview preview = co_await std::move(decoding);
     if (!self)
         co_return;
     if (preview.image.isNull()) {
