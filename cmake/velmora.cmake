@@ -26,13 +26,16 @@ set(VELMORA_TEST_TZ "Asia/Tehran" CACHE STRING "The time zone (TZ) the tests run
 # with each report fatal: a bad access or undefined behaviour stops the test where it happens, and
 # a leak found at its exit fails it. Suppressed are only leaks that lie wholly inside system
 # libraries, each with its reason (tests/sanitizers/lsan.supp). The sanitizers make a test several
-# times slower, so its hang guard (TIMEOUT) is that much longer; no verdict is.
+# times slower, so its hang guard (TIMEOUT) is that much longer; no verdict is. The sanitizer's
+# allocator keeps freed memory rather than giving it back to the system every few seconds: it gave
+# it back from whatever thread freed next, the window's included, and a test that measures how
+# long the window is held measured the sanitizer's page returns (over 100 ms after a large answer).
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*address")
   set(VELMORA_SANITIZED ON)
   set(VELMORA_TEST_TIMEOUT_SCALE 4)
   set(velmora_supp "${PROJECT_SOURCE_DIR}/tests/sanitizers")
   set(VELMORA_SANITIZER_ENV
-    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:allocator_release_to_os_interval_ms=-1"
     "LSAN_OPTIONS=suppressions=${velmora_supp}/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
     # Qt Test's own watchdog (5 minutes a test function) is a hang guard as TIMEOUT is.

@@ -67,17 +67,37 @@ Json decodeBody(const QByteArray &raw, const QByteArray &contentType)
     return Json(raw.toStdString());
 }
 
-// A large answer is decoded on a worker, the bytes handed over and the value handed back.
-QCoro::Task<Json> decodeBodyAnywhere(QByteArray raw, QByteArray contentType)
+// The pieces of an answer as one, the way it came.
+QByteArray joined(QList<QByteArray> pieces)
 {
-    if (raw.size() < kLargeAnswerBytes)
-        co_return decodeBody(raw, contentType);
-    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
-    QCoro::Task<Json> decoding =
-        onWorker(Workers::answers, [raw = std::move(raw), contentType = std::move(contentType)] {
-            return decodeBody(raw, contentType);
-        });
-    co_return co_await std::move(decoding);
+    if (pieces.size() == 1)
+        return std::move(pieces.front());
+    qsizetype size = 0;
+    for (const QByteArray &piece : pieces)
+        size += piece.size();
+    QByteArray all;
+    all.reserve(size);
+    for (const QByteArray &piece : pieces)
+        all.append(piece);
+    return all;
+}
+
+// An answer as it came (the bytes asked for, or the decoded body). A large one is put
+// together and decoded on a worker: the pieces handed over, the value handed back.
+struct ArrivedAnswer {
+    QByteArray bytes;
+    Json body;
+};
+
+ArrivedAnswer arrivedAnswer(QList<QByteArray> pieces, const QByteArray &contentType, bool keepBytes)
+{
+    ArrivedAnswer out;
+    QByteArray all = joined(std::move(pieces));
+    if (keepBytes)
+        out.bytes = std::move(all);
+    else
+        out.body = decodeBody(all, contentType);
+    return out;
 }
 
 TransportFailureKind kindOfNetworkError(QNetworkReply::NetworkError error)
@@ -289,10 +309,22 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
             sendTimer.stop();
             armTimer(receiveTimer, limits.receive);
         });
+        // The answer is taken piece by piece as it comes: read whole at its end, a large one
+        // was copied in one go on the window's thread.
+        QList<QByteArray> pieces;
+        qsizetype arrived = 0;
+        auto takeArrived = [&] {
+            if (raw->bytesAvailable() <= 0)
+                return;
+            QByteArray piece = raw->readAll();
+            arrived += piece.size();
+            pieces.append(std::move(piece));
+        };
         auto received = [&] {
             connectTimer.stop();
             sendTimer.stop();
             armTimer(receiveTimer, limits.receive);
+            takeArrived();
         };
         QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, received);
         QObject::connect(raw, &QNetworkReply::readyRead, raw, received);
@@ -337,18 +369,23 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         response.statusCode = status.toInt();
         response.headers = raw->rawHeaderPairs();
         const QUrl target = raw->header(QNetworkRequest::LocationHeader).toUrl();
-        QByteArray answer = raw->readAll();
-        response.size = answer.size();
+        takeArrived();
+        response.size = arrived;
         QByteArray answerType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        if (options.responseBytes) {
-            response.bytes = std::move(answer);
-        } else if (answer.size() < kLargeAnswerBytes) {
-            response.body = decodeBody(answer, answerType);
+        if (arrived < kLargeAnswerBytes) {
+            ArrivedAnswer answer = arrivedAnswer(std::move(pieces), answerType, options.responseBytes);
+            response.bytes = std::move(answer.bytes);
+            response.body = std::move(answer.body);
         } else {
             const QPointer<QNetworkReply> alive(raw);
-            QCoro::Task<Json> decoding = decodeBodyAnywhere(std::move(answer), std::move(answerType));
-            Json decoded = co_await std::move(decoding);
-            response.body = std::move(decoded);
+            QCoro::Task<ArrivedAnswer> decoding =
+                onWorker(Workers::answers, [pieces = std::move(pieces), answerType = std::move(answerType),
+                                            keepBytes = options.responseBytes]() mutable {
+                    return arrivedAnswer(std::move(pieces), answerType, keepBytes);
+                });
+            ArrivedAnswer answer = co_await std::move(decoding);
+            response.bytes = std::move(answer.bytes);
+            response.body = std::move(answer.body);
             if (!alive) {
                 reply.release(); // its manager deleted it while the answer was decoded
                 throw TransportFailure(TransportFailureKind::cancel,

@@ -5,6 +5,7 @@
 #include <QHttpServerResponder>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QSet>
 #include <QTimer>
 #include <QWebSocket>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace owner_sim {
@@ -48,8 +50,26 @@ void HttpResponder::send(int status, const QByteArray &contentType, const QByteA
     for (const auto &h : extraHeaders)
         _responder->writeHeader(h.first, h.second);
     _responder->writeHeader("Content-Length", QByteArray::number(body.size()));
-    _responder->writeBody(body);
+    // A large body goes out a piece at a time as the connection takes it, as a server of its own
+    // would: handed over whole, it was copied in one go on the loop of the program under test
+    // wherever the simulator runs inside it.
+    constexpr qsizetype piece = 256 * 1024;
+    _responder->writeBody(body.left(piece));
     _responder.reset();
+    if (body.size() <= piece)
+        return;
+    QPointer<QTcpSocket> socket = _socket;
+    auto *sender = new QObject(_socket);
+    auto next = std::make_shared<qsizetype>(piece);
+    auto more = [socket, sender, body, next] {
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > piece)
+            return;
+        socket->write(body.mid(*next, piece));
+        *next += piece;
+        if (*next >= body.size())
+            sender->deleteLater();
+    };
+    QObject::connect(_socket, &QTcpSocket::bytesWritten, sender, more);
 }
 
 void HttpResponder::trickle(int status, const QByteArray &contentType, const QByteArray &body,
