@@ -314,8 +314,15 @@ private Q_SLOTS:
 
     // Answers far larger than anything the page shows at once, as today's lists: one accepted
     // order of 100,000 product lines (about 29 MB), 20,000 pending orders, and the accepted
-    // one cut short at its end. The window keeps answering while they load (the loop is never
-    // held 100 ms), and the page then lists them, or says the answer could not be read.
+    // one cut short at its end. The window keeps answering while they load, and the page then
+    // lists them, or says the answer could not be read. "Keeps answering" is measured against
+    // the same page loading an answer of the same shape that is small (at most 20 orders of two
+    // lines): filling a screen with cards holds the loop for a while of its own, longer on a
+    // slow or busy machine and under the sanitizers, and the size of the answer must add
+    // nothing to it. The longest hold stays under 150 ms or, where the small answer alone held
+    // the loop longer, under twice that. (The Release build holds it about 5 ms; the sanitizers'
+    // memory manager, freeing and mapping tens of megabytes for the workers on a busy machine,
+    // has stopped the loop's thread for 80 ms of the kernel's time by itself.)
     void aLargeAnswerHoldsNoWindow_data()
     {
         QTest::addColumn<QString>("list");
@@ -342,35 +349,57 @@ private Q_SLOTS:
         QVERIFY(seed.body.contains("data") && !seed.body["data"].empty() && !seed.body["data"][0]["products"].empty());
         const Json order = seed.body["data"][0];
         const Json line = order["products"][0];
-        Json data = Json::array();
-        for (int i = 0; i < orders; ++i) {
-            Json o = order;
-            o["id"] = 900000 + i;
-            Json products = Json::array();
-            for (int k = 0; k < lines; ++k) {
-                Json l = line;
-                l["id"] = 500000 + k;
-                l["name"] = "پیتزا مخصوص با قارچ و پنیر اضافه شماره " + std::to_string(k);
-                products.push_back(std::move(l));
+        auto answer = [&](int count, int linesEach, int firstId) {
+            Json data = Json::array();
+            for (int i = 0; i < count; ++i) {
+                Json o = order;
+                o["id"] = firstId + i;
+                Json products = Json::array();
+                for (int k = 0; k < linesEach; ++k) {
+                    Json l = line;
+                    l["id"] = 500000 + k;
+                    l["name"] = "پیتزا مخصوص با قارچ و پنیر اضافه شماره " + std::to_string(k);
+                    products.push_back(std::move(l));
+                }
+                o["products"] = std::move(products);
+                data.push_back(std::move(o));
             }
-            o["products"] = std::move(products);
-            data.push_back(std::move(o));
-        }
-        QByteArray body = QByteArray::fromStdString(Json{{"status", 1}, {"data", std::move(data)}}.dump());
+            return QByteArray::fromStdString(Json{{"status", 1}, {"data", std::move(data)}}.dump());
+        };
+        // The longest hold of the loop while the page loads one answer.
+        auto load = [&](QByteArray body, double *held) {
+            f.answerNext("GET", QStringLiteral("orders/today/") + list, 200, body);
+            body.clear();
+            const test_support::LoopHoldProbe probe(f.window.get());
+            bool loaded = false;
+            fireAndForget([](OrdersCubit *cubit, bool *done) -> QCoro::Task<void> {
+                co_await cubit->fetchTodayOrders();
+                *done = true;
+            }(f.cubit.get(), &loaded), QStringLiteral("test.load"));
+            QTRY_VERIFY_WITH_TIMEOUT(loaded, 120000);
+            if (f.cubit->state().stateStatus == StateStatus::success) {
+                const OrderList &now = accepted ? f.cubit->state().acceptedOrders : f.cubit->state().pendingOrders;
+                OrderListView *shown = f.page->tab(accepted ? 1 : 0)->list();
+                QTRY_VERIFY(!now->isEmpty() && shown->cardFor(now->first().key())
+                            && shown->cardFor(now->first().key())->isVisible());
+            }
+            *held = probe.longestMs();
+        };
+
+        double small = 0;
+        load(answer(std::min(orders, 20), 2, 800000), &small);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(f.cubit->state().stateStatus, StateStatus::success);
+
+        QByteArray body = answer(orders, lines, 900000);
         if (cut)
             body.chop(3);
         QVERIFY(body.size() > 5'000'000);
-        f.answerNext("GET", QStringLiteral("orders/today/") + list, 200, body);
-        body.clear();
-
-        const test_support::LoopHoldProbe probe(f.window.get());
-        bool loaded = false;
-        fireAndForget([](OrdersCubit *cubit, bool *done) -> QCoro::Task<void> {
-            co_await cubit->fetchTodayOrders();
-            *done = true;
-        }(f.cubit.get(), &loaded), QStringLiteral("test.load"));
-        QTRY_VERIFY_WITH_TIMEOUT(loaded, 120000);
-        OrderListView *shown = f.page->tab(accepted ? 1 : 0)->list();
+        double held = 0;
+        load(std::move(body), &held);
+        if (QTest::currentTestFailed())
+            return;
         if (cut) {
             QCOMPARE(f.cubit->state().stateStatus, StateStatus::failure);
             QCOMPARE(f.cubit->state().uiMessage.value_or(QString()), velmora::texts::kParseFailure);
@@ -378,10 +407,12 @@ private Q_SLOTS:
             const OrderList &now = accepted ? f.cubit->state().acceptedOrders : f.cubit->state().pendingOrders;
             QCOMPARE(now->size(), qsizetype(orders));
             QCOMPARE(now->first().products.size(), qsizetype(lines));
-            QTRY_VERIFY(shown->cardFor(now->first().key()) && shown->cardFor(now->first().key())->isVisible());
         }
-        const double held = probe.longestMs();
-        QVERIFY2(held < 100, qPrintable(QStringLiteral("the window was held %1 ms").arg(held, 0, 'f', 1)));
+        const double bound = std::max(150.0, 2 * small);
+        qInfo("the window was held %.1f ms at most (a small answer: %.1f ms)", held, small);
+        QVERIFY2(held < bound, qPrintable(QStringLiteral("the window was held %1 ms (a small answer: %2 ms)")
+                                              .arg(held, 0, 'f', 1)
+                                              .arg(small, 0, 'f', 1)));
     }
 
     void tabsListTodayWithCountsAndNumbers()

@@ -7,10 +7,19 @@
 // threads (a lock, a semaphore), which is what holds a window, on any machine; where the
 // kernel keeps no such figure the gap counts whole.
 //
+// Qt's painting splits large conversions and scalings over thread pools and waits for them; on a
+// busy machine those threads wait for a CPU too, and the loop waits with them. So of the time the
+// loop's thread slept within a gap, as much as a pool thread of the process waited for a CPU in
+// it is not counted either: never more than the loop slept, so the loop's own work always counts,
+// and a pool thread that works (a picture decoding where painting waits for it) counts in full.
+//
 // Each tick may also ask a widget to be painted again, as a window that animates or scrolls
 // is: what the painting waits for then holds the loop too.
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -28,9 +37,11 @@ public:
     explicit LoopHoldProbe(QWidget *repaint = nullptr)
         : _repaint(repaint)
         , _schedstat(::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC))
+        , _ownTask(QString::number(::gettid()))
     {
         _clock.start();
-        _lastWaitNs = waitedNs();
+        _last = read(_schedstat);
+        findPoolThreads();
         _tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&_tick, &QTimer::timeout, [this] { sample(); });
         _tick.start(2);
@@ -39,6 +50,8 @@ public:
     {
         if (_schedstat >= 0)
             ::close(_schedstat);
+        for (const PoolThread &t : std::as_const(_pool))
+            ::close(t.fd);
     }
     LoopHoldProbe(const LoopHoldProbe &) = delete;
     LoopHoldProbe &operator=(const LoopHoldProbe &) = delete;
@@ -46,43 +59,101 @@ public:
     // The longest hold so far in milliseconds, the one under way included.
     [[nodiscard]] double longestMs() const
     {
-        const qint64 current = std::max<qint64>(0, (_clock.nsecsElapsed() - _lastNs) - (waitedNs() - _lastWaitNs));
+        const Sched now = read(_schedstat);
+        const qint64 current = std::max<qint64>(0, (_clock.nsecsElapsed() - _lastNs) - (now.waitNs - _last.waitNs));
         return double(std::max(_longestNs, current)) / 1e6;
     }
 
 private:
-    // Nanoseconds this thread has waited for a CPU so far; 0 where the kernel does not say.
-    [[nodiscard]] qint64 waitedNs() const
+    struct Sched {
+        qint64 cpuNs = 0;  // time on a CPU so far
+        qint64 waitNs = 0; // time waiting, runnable, for one
+    };
+    struct PoolThread {
+        int fd = -1;
+        qint64 waitNs = 0;
+    };
+
+    // What the kernel says of a thread; nothing where it does not.
+    [[nodiscard]] static Sched read(int fd)
     {
-        if (_schedstat < 0)
-            return 0;
+        Sched s;
+        if (fd < 0)
+            return s;
         char text[96] = {};
-        const ssize_t n = ::pread(_schedstat, text, sizeof text - 1, 0);
+        const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
         if (n <= 0)
-            return 0;
+            return s;
         char *end = nullptr;
-        std::strtoll(text, &end, 10); // the time on a CPU, then the time waiting for one
-        return std::strtoll(end, nullptr, 10);
+        s.cpuNs = std::strtoll(text, &end, 10);
+        s.waitNs = std::strtoll(end, nullptr, 10);
+        return s;
+    }
+
+    // The pool threads of the process (Qt's and the program's own), looked for now and then as
+    // pools start threads and let them go.
+    void findPoolThreads()
+    {
+        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            if (task == _ownTask || _pool.contains(task))
+                continue;
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("Thread (pooled)"))
+                continue;
+            const QByteArray path = QStringLiteral("/proc/self/task/%1/schedstat").arg(task).toLocal8Bit();
+            const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0)
+                _pool.insert(task, {fd, read(fd).waitNs});
+        }
+    }
+
+    // The longest a pool thread waited for a CPU since the last tick.
+    [[nodiscard]] qint64 poolWaitNs()
+    {
+        qint64 longest = 0;
+        for (auto it = _pool.begin(); it != _pool.end();) {
+            char probe = 0;
+            if (::pread(it->fd, &probe, 1, 0) != 1) { // the thread has ended
+                ::close(it->fd);
+                it = _pool.erase(it);
+                continue;
+            }
+            const qint64 waited = read(it->fd).waitNs;
+            longest = std::max(longest, waited - it->waitNs);
+            it->waitNs = waited;
+            ++it;
+        }
+        return longest;
     }
 
     void sample()
     {
         const qint64 now = _clock.nsecsElapsed();
-        const qint64 waited = waitedNs();
-        _longestNs = std::max(_longestNs, (now - _lastNs) - (waited - _lastWaitNs));
+        const Sched own = read(_schedstat);
+        const qint64 gap = now - _lastNs;
+        const qint64 waited = own.waitNs - _last.waitNs;
+        const qint64 slept = std::max<qint64>(0, gap - waited - (own.cpuNs - _last.cpuNs));
+        const qint64 held = gap - waited - std::min(slept, poolWaitNs());
+        _longestNs = std::max(_longestNs, held);
         _lastNs = now;
-        _lastWaitNs = waited;
+        _last = own;
+        if (++_ticks % 25 == 0)
+            findPoolThreads();
         if (_repaint)
             _repaint->update();
     }
 
     QPointer<QWidget> _repaint;
     const int _schedstat;
+    const QString _ownTask;
+    QHash<QString, PoolThread> _pool;
     QElapsedTimer _clock;
     QTimer _tick;
     qint64 _lastNs = 0;
-    qint64 _lastWaitNs = 0;
+    Sched _last;
     qint64 _longestNs = 0;
+    int _ticks = 0;
 };
 
 } // namespace test_support

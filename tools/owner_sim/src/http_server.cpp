@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTcpSocket>
 #include <QPointer>
 #include <QSet>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace owner_sim {
@@ -60,14 +62,20 @@ void HttpResponder::send(int status, const QByteArray &contentType, const QByteA
         return;
     QPointer<QTcpSocket> socket = _socket;
     auto *sender = new QObject(_socket);
+    auto rest = std::make_shared<QByteArray>(body);
     auto next = std::make_shared<qsizetype>(piece);
-    auto more = [socket, sender, body, next] {
-        if (!socket || socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > piece)
+    auto more = [socket, sender, rest, next] {
+        if (*next >= rest->size() || !socket || socket->state() != QAbstractSocket::ConnectedState
+            || socket->bytesToWrite() > piece)
             return;
-        socket->write(body.mid(*next, piece));
+        socket->write(rest->mid(*next, piece));
         *next += piece;
-        if (*next >= body.size())
-            sender->deleteLater();
+        if (*next < rest->size())
+            return;
+        // Let go of the body elsewhere too: freeing tens of megabytes (slow under the sanitizers)
+        // on the loop it shares with the program under test held that loop.
+        QThreadPool::globalInstance()->start([body = std::exchange(*rest, QByteArray())] {});
+        sender->deleteLater();
     };
     QObject::connect(_socket, &QTcpSocket::bytesWritten, sender, more);
 }
