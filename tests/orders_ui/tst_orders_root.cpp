@@ -11,6 +11,7 @@
 #include "core/platform/secure_store.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/services/order_banner/windows_order_banner.h"
+#include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/orders_screen.h"
 #include "ui/router/app_router.h"
 #include "ui/widgets/modal_surface.h"
@@ -65,6 +66,11 @@ private Q_SLOTS:
                     ++n;
             return n;
         };
+        // The page's own loads are over: one still on its way when the page is asked would
+        // answer for it, sent before the page was asked.
+        QPointer<OrdersCubit> cubit = page->cubit();
+        QVERIFY(cubit);
+        QTRY_VERIFY(!cubit->hasPendingRefresh() && cubit->state().stateStatus == StateStatus::success);
         // When the page is asked, and what it asks the server after that.
         QDateTime asked;
         QObject context;

@@ -182,6 +182,11 @@ OrdersScreen::OrdersScreen(OrdersCubit &cubit, ActiveStoreCubit &stores, OrdersS
 
 OrdersScreen::~OrdersScreen() = default;
 
+OrdersCubit *OrdersScreen::cubit() const
+{
+    return _cubit;
+}
+
 OrdersTodayTab *OrdersScreen::tab(int index) const
 {
     return index >= 0 && index < 2 ? _tabs[index] : nullptr;

@@ -48,6 +48,7 @@ public:
     void setCurrentTab(int index);
     [[nodiscard]] OrdersTodayTab *tab(int index) const;
     [[nodiscard]] bool newOrderDialogOpen() const { return _newOrderDialogOpen; }
+    [[nodiscard]] OrdersCubit *cubit() const;
     [[nodiscard]] PhoneOrderFormScreen *phoneOrderPage() const { return _phonePage; }
     // What a back press does here (Key_Back, Alt+Left).
     void back();
