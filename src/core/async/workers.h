@@ -53,6 +53,21 @@ QCoro::Task<std::invoke_result_t<std::decay_t<Work> &>> onWorker(Workers kind, W
     return workers_detail::takeWhenDone(QtConcurrent::run(&workerPool(kind), std::move(work)));
 }
 
+// As onWorker where the work is heavy; where it is light, at once and here, with no turn of
+// the loop between (the task is already done when it is awaited).
+template <typename Work>
+QCoro::Task<std::invoke_result_t<std::decay_t<Work> &>> onWorkerIf(bool heavy, Workers kind, Work work)
+{
+    if (!heavy)
+        co_return work();
+    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
+    QCoro::Task<std::invoke_result_t<std::decay_t<Work> &>> running = onWorker(kind, std::move(work));
+    co_return co_await std::move(running);
+}
+
+// Parts (items, with their own items) from which a list is let go on a worker.
+inline constexpr qsizetype kReleasedOnWorker = 2000;
+
 // Deletes a large value on a worker of the answers' pool, where freeing its many parts
 // holds nothing; at once where no application runs (its pools end with it).
 template <typename T>

@@ -12,14 +12,10 @@ namespace velmora {
 template <typename T, typename Parse>
 QCoro::Task<ApiResult<T>> fromResponseAnywhere(HttpResponse response, Parse parse)
 {
-    if (response.size < kLargeAnswerBytes)
-        co_return ApiResult<T>::fromResponse(response, parse);
-    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
-    QCoro::Task<ApiResult<T>> reading =
-        onWorker(Workers::answers, [response = std::move(response), parse = std::move(parse)] {
-            return ApiResult<T>::fromResponse(response, parse);
-        });
-    co_return co_await std::move(reading);
+    const bool large = response.size >= kLargeAnswerBytes;
+    return onWorkerIf(large, Workers::answers, [response = std::move(response), parse = std::move(parse)] {
+        return ApiResult<T>::fromResponse(response, parse);
+    });
 }
 
 } // namespace velmora

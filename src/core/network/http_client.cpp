@@ -372,25 +372,18 @@ QCoro::Task<HttpResponse> HttpClient::send(QByteArray method, QString path, Quer
         takeArrived();
         response.size = arrived;
         QByteArray answerType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        if (arrived < kLargeAnswerBytes) {
-            ArrivedAnswer answer = arrivedAnswer(std::move(pieces), answerType, options.responseBytes);
-            response.bytes = std::move(answer.bytes);
-            response.body = std::move(answer.body);
-        } else {
-            const QPointer<QNetworkReply> alive(raw);
-            QCoro::Task<ArrivedAnswer> decoding =
-                onWorker(Workers::answers, [pieces = std::move(pieces), answerType = std::move(answerType),
-                                            keepBytes = options.responseBytes]() mutable {
-                    return arrivedAnswer(std::move(pieces), answerType, keepBytes);
-                });
-            ArrivedAnswer answer = co_await std::move(decoding);
-            response.bytes = std::move(answer.bytes);
-            response.body = std::move(answer.body);
-            if (!alive) {
-                reply.release(); // its manager deleted it while the answer was decoded
-                throw TransportFailure(TransportFailureKind::cancel,
-                                       QStringLiteral("the network access manager was closed"));
-            }
+        const QPointer<QNetworkReply> alive(raw);
+        QCoro::Task<ArrivedAnswer> decoding = onWorkerIf(
+            arrived >= kLargeAnswerBytes, Workers::answers,
+            [pieces = std::move(pieces), answerType = std::move(answerType), keepBytes = options.responseBytes]() mutable {
+                return arrivedAnswer(std::move(pieces), answerType, keepBytes);
+            });
+        ArrivedAnswer answer = co_await std::move(decoding);
+        response.bytes = std::move(answer.bytes);
+        response.body = std::move(answer.body);
+        if (!alive) {
+            reply.release(); // its manager deleted it while the answer was decoded
+            throw TransportFailure(TransportFailureKind::cancel, QStringLiteral("the network access manager was closed"));
         }
         if (isRedirect(response.statusCode) && !target.isEmpty()) {
             if (followsRedirect(method, url, target) && hop < kMaxRedirects) {

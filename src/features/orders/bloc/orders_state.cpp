@@ -8,8 +8,6 @@ namespace velmora {
 
 namespace {
 
-// Orders and lines from which a list is let go on a worker.
-constexpr qsizetype kReleasedOnWorker = 2000;
 // Orders from which a list is made unique on a worker.
 constexpr qsizetype kUniqueOnWorker = 500;
 
@@ -50,13 +48,10 @@ OrderList makeUniqueOrderList(QList<OrderSummary> orders)
 
 QCoro::Task<OrderList> makeUniqueOrderListAnywhere(QList<OrderSummary> orders)
 {
-    if (orders.size() < kUniqueOnWorker)
-        co_return makeUniqueOrderList(std::move(orders));
-    // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
-    QCoro::Task<OrderList> making = onWorker(Workers::answers, [orders = std::move(orders)]() mutable {
+    const bool many = orders.size() >= kUniqueOnWorker;
+    return onWorkerIf(many, Workers::answers, [orders = std::move(orders)]() mutable {
         return makeUniqueOrderList(std::move(orders));
     });
-    co_return co_await std::move(making);
 }
 
 OrdersState OrdersState::copyWith(Changes c) const

@@ -212,16 +212,12 @@ QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderReposi
     };
     PendingOrders pending;
     pending.storeId = *store;
-    if (result.data->size() < kWorkerEvents) {
-        pending.orders = asEvents(std::move(*result.data));
-    } else {
-        // Made before it is awaited: GCC 12 mishandles a lambda made inside a co_await operand.
-        QCoro::Task<QList<Json>> making =
-            onWorker(Workers::answers, [asEvents, orders = std::move(*result.data)]() mutable {
-                return asEvents(std::move(orders));
-            });
-        pending.orders = co_await std::move(making);
-    }
+    const bool many = result.data->size() >= kWorkerEvents;
+    QCoro::Task<QList<Json>> making =
+        onWorkerIf(many, Workers::answers, [asEvents, orders = std::move(*result.data)]() mutable {
+            return asEvents(std::move(orders));
+        });
+    pending.orders = co_await std::move(making);
     co_return pending;
 }
 

@@ -13,9 +13,6 @@ namespace {
 
 using Changes = ProductsState::Changes;
 
-// Products from which a list is let go on a worker.
-constexpr qsizetype kReleasedOnWorker = 2000;
-
 QList<Product> replaced(QList<Product> list, qint64 id,
                         const std::function<Product(const Product &)> &change) {
   for (Product &p : list)

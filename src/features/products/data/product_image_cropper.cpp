@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
-
 #include <chrono>
 
 #ifdef Q_OS_WIN

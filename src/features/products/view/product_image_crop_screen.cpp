@@ -13,8 +13,6 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/my_snack_bar.h"
 
-
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
