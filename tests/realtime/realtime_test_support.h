@@ -181,8 +181,8 @@ inline WebSocketSettings fastSettings()
     s.authRetryStep = 60ms;
     s.authFailureRetryStep = 20ms;
     s.authFailureRetryCap = 200ms;
-    s.refusedRetries = 3;
     s.refusedRetryStep = 20ms;
+    s.refusedRetryCap = 200ms;
     s.confirmationTimeout = 30s;
     s.unconfirmedTries = 3;
     return s;

@@ -182,18 +182,18 @@ private Q_SLOTS:
 
     // A channel the server refuses on every try, after a reconnection: the restoration, the
     // store channels' own re-subscription, a request while a retry is scheduled and a later
-    // store-list load share one count, so the new socket sees the first try and three
-    // retries, 1, 2 and 4 steps apart, each signed and reported, and one give-up. The next
-    // connection counts afresh.
+    // store-list load share one count, so the new socket sees tries 1, 2, 4 ... steps apart up
+    // to the cap, each signed, the refusal reported once; the channel is asked for until the
+    // server takes it, on the same connection.
     void refusedChannelAfterReconnection()
     {
         WebSocketSettings settings = fastSettings();
         settings.refusedRetryStep = 100ms; // room for a request between refusal and retry
+        settings.refusedRetryCap = 400ms;
         Channels c(quietSimulator(), settings);
         QVERIFY(c.signIn());
         QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
         QVERIFY(waitUntil([&] { return c.serverHas(kStore101) && c.serverHas(kStore102) && c.serverHas(kPresenceChannel); }));
-        const LogCounter giveUps(QStringLiteral("no more retries for ") + kStore101);
         c.sim.refuseSubscriptions(kStore101, -1);
         c.reports.clear();
         const QString first = *c.socket->socketId();
@@ -202,39 +202,53 @@ private Q_SLOTS:
         const QString second = *c.socket->socketId();
         QVERIFY(waitUntil([&] { return c.reportsFor(kStore101) >= 1; }));
         // asked again while the retry is scheduled, as the reconnection handler asks when the
-        // refusal beats it
+        // refusal beats it, and by a store-list load
         auto again = start(c.socket->subscribePrivate(kStore101));
         QVERIFY(waitUntil([&] { return again->done; }));
         QVERIFY(!again->error);
-        QVERIFY(waitUntil([&] { return c.socket->isRefused(kStore101); }));
-        const std::chrono::milliseconds step = settings.refusedRetryStep;
-        QTest::qWait(int(5 * step.count())); // past the longest retry step: nothing else comes
+        QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
+        QVERIFY(waitUntil([&] { return c.subscribeFrames(kStore101, second).size() >= 6; }));
         QCOMPARE(c.socket->socketId(), second);
+        QVERIFY(c.socket->isRefused(kStore101));
 
         const QList<owner_sim::LoggedFrame> tries = c.subscribeFrames(kStore101, second);
-        QCOMPARE(tries.size(), 1 + fastSettings().refusedRetries);
         for (int n = 1; n < tries.size(); ++n) {
             const qint64 gap = tries[n - 1].time.msecsTo(tries[n].time);
-            const qint64 least = step.count() * (qint64(1) << (n - 1));
+            const qint64 least = std::min<qint64>(settings.refusedRetryStep.count() * (qint64(1) << (n - 1)),
+                                                  settings.refusedRetryCap.count());
             QVERIFY2(gap >= least * 9 / 10, qPrintable(QStringLiteral("retry %1 after %2 ms").arg(n).arg(gap)));
         }
-        QCOMPARE(c.authRequests(kStore101, second), tries.size());
-        QCOMPARE(c.reportsFor(kStore101), tries.size());
-        QCOMPARE(giveUps.count(), 1);
+        QVERIFY(c.authRequests(kStore101, second) >= tries.size());
+        QVERIFY(c.authRequests(kStore101, second) <= tries.size() + 1); // the next try's signature
+        QCOMPARE(c.reportsFor(kStore101), 1);
         QVERIFY(c.socket->isSubscribed(kStore102) && c.socket->isSubscribed(kPresenceChannel));
 
-        // A store-list load on this connection asks nothing more: the count is the connection's.
-        QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
-        QTest::qWait(int(3 * step.count()));
-        QCOMPARE(c.subscribeFrames(kStore101, second).size(), tries.size());
-        QCOMPARE(c.authRequests(kStore101, second), tries.size());
-
         c.sim.refuseSubscriptions(kStore101, 0);
-        c.sim.dropAllSockets();
-        QVERIFY(c.connectedAnew(second));
         QVERIFY(waitUntil([&] { return c.socket->isSubscribed(kStore101); }));
-        QCOMPARE(c.subscribeFrames(kStore101, *c.socket->socketId()).size(), 1);
-        QCOMPARE(giveUps.count(), 1);
+        QCOMPARE(c.socket->socketId(), second);
+        QVERIFY(!c.socket->isRefused(kStore101));
+        QCOMPARE(c.reportsFor(kStore101), 1);
+    }
+
+    // The owner switching to a store whose channel waits for its next try after a refusal:
+    // the switch asks it at once, not when the back-off would.
+    void switchAsksARefusedChannelAtOnce()
+    {
+        WebSocketSettings settings = fastSettings();
+        settings.refusedRetryStep = 600s; // far past any wait of the test
+        settings.refusedRetryCap = 600s;
+        Channels c(quietSimulator(), settings);
+        QVERIFY(c.signIn());
+        c.sim.refuseSubscriptions(kStore102, 1);
+        QVERIFY(c.stores({QStringLiteral("101"), QStringLiteral("102")}));
+        QVERIFY(waitUntil([&] { return c.socket->isRefused(kStore102) && c.serverHas(kStore101); }));
+        QCOMPARE(c.subscribeFrames(kStore102).size(), 1);
+        auto switched = start(c.manager.switchStore(QStringLiteral("102")));
+        QVERIFY(waitUntil([&] { return switched->done; }));
+        QVERIFY(!switched->error);
+        QVERIFY(waitUntil([&] { return c.socket->isSubscribed(kStore102); }));
+        QCOMPARE(c.subscribeFrames(kStore102).size(), 2);
+        QVERIFY(c.serverHas(kStore102));
     }
 
     // Signatures answered slowly while the server closes the socket twice, the second time

@@ -638,50 +638,55 @@ private Q_SLOTS:
         }
     }
 
-    // The server refusing a subscription: not counted as subscribed, reported, retried with a
-    // fresh signature; without a retry left it waits for the next request or connection.
+    // The server refusing a subscription: not counted as subscribed, told once per connection,
+    // asked again with a fresh signature while it is wanted, backing off up to the cap, on the
+    // same connection until the server takes it; then its recovery is told.
     void refusedSubscription_data()
     {
         QTest::addColumn<int>("refusals");
-        QTest::addColumn<bool>("subscribedInTheEnd");
-        QTest::newRow("refused twice") << 2 << true;
-        QTest::newRow("refused every time") << -1 << false;
+        QTest::newRow("refused twice") << 2;
+        QTest::newRow("refused until lifted") << -1;
     }
     void refusedSubscription()
     {
         QFETCH(int, refusals);
-        QFETCH(bool, subscribedInTheEnd);
         Realtime rt;
+        LogLines log;
         QVERIFY(rt.connect());
+        const QString socketId = *rt.socket->socketId();
         rt.sim.refuseSubscriptions(kStore101, refusals);
         auto store = start(rt.socket->subscribePrivate(kStore101));
         QVERIFY(waitUntil([&] { return store->done; }));
         QVERIFY(!store->error);
-        const int attempts = subscribedInTheEnd ? refusals + 1 : 1 + fastSettings().refusedRetries;
-        QVERIFY(waitUntil([&] { return rt.subscribeFrames(kStore101).size() == attempts; }));
-        QVERIFY(waitUntil([&] { return rt.reports.size() == (subscribedInTheEnd ? refusals : attempts); }));
-        QVERIFY(rt.reports.first().startsWith(QStringLiteral("realtime.subscription-error")));
-        QVERIFY(rt.reports.first().contains(kStore101));
-        QCOMPARE(rt.authRequests(kStore101), attempts);
-        if (subscribedInTheEnd) {
+        int attempts = refusals + 1;
+        if (refusals < 0) {
+            // Far past the three tries a connection once gave a channel, and past the cap.
+            const WebSocketSettings settings = fastSettings();
+            QVERIFY(waitUntil([&] { return rt.subscribeFrames(kStore101).size() >= 9; }));
+            QVERIFY(rt.socket->isRefused(kStore101));
+            QVERIFY(!rt.socket->isSubscribed(kStore101));
+            const QList<owner_sim::LoggedFrame> tries = rt.subscribeFrames(kStore101, socketId);
+            for (int n = 1; n < tries.size(); ++n) {
+                const qint64 gap = tries[n - 1].time.msecsTo(tries[n].time);
+                const qint64 least = std::min<qint64>(settings.refusedRetryStep.count() * (qint64(1) << std::min(n - 1, 20)),
+                                                      settings.refusedRetryCap.count());
+                QVERIFY2(gap >= least * 9 / 10, qPrintable(QStringLiteral("try %1 after %2 ms").arg(n).arg(gap)));
+            }
+            rt.sim.refuseSubscriptions(kStore101, 0);
             QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
-            QVERIFY(rt.serverHas(kStore101));
-            return;
+            attempts = int(rt.subscribeFrames(kStore101).size());
         }
-        QVERIFY(waitUntil([&] { return rt.socket->isRefused(kStore101); }));
-        QTest::qWait(200);
-        QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts); // bounded
-        QVERIFY(!rt.socket->isSubscribed(kStore101));
-        // A new request on this connection asks nothing more; the next connection asks again.
-        rt.sim.refuseSubscriptions(kStore101, 0);
-        QVERIFY(succeeds(rt.socket->subscribePrivate(kStore101)));
-        QTest::qWait(100);
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QVERIFY(rt.serverHas(kStore101));
+        QVERIFY(!rt.socket->isRefused(kStore101));
+        QCOMPARE(rt.socket->socketId(), socketId); // no reconnection needed
         QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts);
         QCOMPARE(rt.authRequests(kStore101), attempts);
-        rt.sim.dropAllSockets();
-        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
-        QCOMPARE(rt.subscribeFrames(kStore101).size(), attempts + 1);
-        QVERIFY(!rt.socket->isRefused(kStore101));
+        QCOMPARE(rt.reports.size(), 1);
+        QVERIFY(rt.reports.first().startsWith(QStringLiteral("realtime.subscription-error")));
+        QVERIFY(rt.reports.first().contains(kStore101));
+        QCOMPARE(log.with(QStringLiteral("subscription refused: ") + kStore101).size(), 1);
+        QCOMPARE(log.with(QStringLiteral("subscribed ") + kStore101 + QStringLiteral(" after")).size(), 1);
     }
 
     // A server that joins the channel and delivers its events but never confirms it: the

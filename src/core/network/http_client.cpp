@@ -24,6 +24,17 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
+std::optional<QDateTime> HttpResponse::date() const
+{
+    const QByteArray text = header("Date").trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QDateTime moment = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    if (!moment.isValid())
+        return std::nullopt;
+    return moment.toUTC();
+}
+
 QString encodeQuery(const QueryParams &query)
 {
     QStringList parts;

@@ -3,6 +3,7 @@
 #include "core/json/json.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -29,6 +30,8 @@ struct HttpResponse {
     qsizetype size = 0; // the body's length as it came, in bytes
 
     [[nodiscard]] QByteArray header(const QByteArray &name) const;
+    // The server's own time of the answer (its Date header), none when it gave none readable.
+    [[nodiscard]] std::optional<QDateTime> date() const;
 };
 
 // An answer at least this long is decoded, and read into the caller's values, on a worker

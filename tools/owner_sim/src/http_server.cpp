@@ -1,6 +1,8 @@
 #include "http_server.h"
 
 #include <QAbstractHttpServer>
+#include <QDateTime>
+#include <QLocale>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
@@ -36,6 +38,14 @@ HttpResponder::HttpResponder(HttpResponder &&) noexcept = default;
 HttpResponder &HttpResponder::operator=(HttpResponder &&) noexcept = default;
 HttpResponder::~HttpResponder() = default;
 
+namespace {
+// The time of every answer, as an HTTP server of the platform gives it (RFC 7231's IMF-fixdate).
+QByteArray httpDate()
+{
+    return QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+}
+} // namespace
+
 bool HttpResponder::connected() const
 {
     return _responder && _socket && _socket->state() == QAbstractSocket::ConnectedState;
@@ -51,6 +61,10 @@ void HttpResponder::send(int status, const QByteArray &contentType, const QByteA
         _responder->writeHeader("Content-Type", contentType);
     for (const auto &h : extraHeaders)
         _responder->writeHeader(h.first, h.second);
+    // A scripted answer may give a platform clock of its own.
+    if (std::none_of(extraHeaders.begin(), extraHeaders.end(),
+                     [](const auto &h) { return h.first.compare("Date", Qt::CaseInsensitive) == 0; }))
+        _responder->writeHeader("Date", httpDate());
     _responder->writeHeader("Content-Length", QByteArray::number(body.size()));
     // A large body goes out a piece at a time as the connection takes it, as a server of its own
     // would: handed over whole, it was copied in one go on the loop of the program under test
@@ -92,6 +106,10 @@ void HttpResponder::trickle(int status, const QByteArray &contentType, const QBy
         _responder->writeHeader("Content-Type", contentType);
     for (const auto &h : extraHeaders)
         _responder->writeHeader(h.first, h.second);
+    // A scripted answer may give a platform clock of its own.
+    if (std::none_of(extraHeaders.begin(), extraHeaders.end(),
+                     [](const auto &h) { return h.first.compare("Date", Qt::CaseInsensitive) == 0; }))
+        _responder->writeHeader("Date", httpDate());
     _responder->writeHeader("Transfer-Encoding", "chunked");
     _responder->writeBody(chunk(0));
     _responder.reset();

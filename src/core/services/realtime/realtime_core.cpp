@@ -73,6 +73,11 @@ QCoro::Task<void> RealtimeCore::init()
         co_await _synchronizeCategories(std::nullopt);
 }
 
+bool RealtimeCore::hearsStore(qint64 storeId) const
+{
+    return _socket.isConnected() && _socket.isSubscribed(kOrdersChannelPrefix + QString::number(storeId));
+}
+
 void RealtimeCore::_onFrame(const Json &frame)
 {
     try {

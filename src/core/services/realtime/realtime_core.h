@@ -31,6 +31,7 @@ public:
     QCoro::Task<void> init();
 
     [[nodiscard]] bool isInitialized() const { return _initialized; }
+    [[nodiscard]] bool hearsStore(qint64 storeId) const override;
 
 private:
     void _onFrame(const Json &frame);

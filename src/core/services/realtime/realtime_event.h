@@ -54,6 +54,14 @@ class RealtimeEventSource : public QObject {
 public:
     using QObject::QObject;
 
+    // Whether the store's order events reach this program now: its channel confirmed on the
+    // live connection. A source that cannot tell hears every store.
+    [[nodiscard]] virtual bool hearsStore(qint64 storeId) const
+    {
+        Q_UNUSED(storeId);
+        return true;
+    }
+
 Q_SIGNALS:
     void orderStream(const velmora::RealtimeEvent &event);
     // The first connection since the realtime start is up, its store channels subscribed

@@ -9,7 +9,11 @@
 #include "core/utils/date_time_format.h"
 #include "core/utils/error_info.h"
 
+#include "core/utils/digits.h"
+#include "core/utils/jalali.h"
+
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <QCoro/QCoroTimer>
 
@@ -94,6 +98,71 @@ void logCatchUpRetry(qint64 ms)
     qCInfo(lcHandler).noquote() << "reading the pending orders again in" << ms << "ms";
 }
 
+void logFirstListAfterFailures(qint64 store, bool knowsTheAsk)
+{
+    if (knowsTheAsk)
+        qCInfo(lcHandler).noquote() << "the first pending list of store" << store
+                                    << "came after failed reads: the orders the platform created since the first ask alert";
+    else
+        qCInfo(lcHandler).noquote() << "the first pending list of store" << store
+                                    << "came after failed reads and the platform gave no time: every order on it alerts";
+}
+
+void logUnheard(qint64 store, qint64 intervalMs)
+{
+    qCWarning(lcHandler).noquote() << "the order events of store" << store
+                                   << "do not reach the program: reading its pending orders every" << intervalMs << "ms";
+}
+
+void logHeardAgain(qint64 store)
+{
+    qCInfo(lcHandler).noquote() << "the order events of store" << store << "reach the program again";
+}
+
+// When the platform created the order: its time and how long a span the text leaves open (a
+// display text "1403/09/27 14:05", Jalali or Gregorian, Latin or Persian digits, is a minute
+// of this machine's time zone, as every time the program shows; an ISO 8601 text is as exact
+// as it says). None when the text says neither.
+struct CreatedAt {
+    QDateTime at;
+    qint64 spanMs = 0;
+};
+
+std::optional<CreatedAt> createdAtOf(const Json &data)
+{
+    const std::optional<QString> given = textForm(data, "created_at");
+    if (!given)
+        return std::nullopt;
+    const QString text = toLatinDigits(given->trimmed());
+    static const QRegularExpression shown(QStringLiteral(R"(^(\d{4})[/-](\d{1,2})[/-](\d{1,2})[ T]+(\d{1,2}):(\d{2})$)"));
+    if (const QRegularExpressionMatch m = shown.match(text); m.hasMatch()) {
+        const int year = m.captured(1).toInt();
+        const int month = m.captured(2).toInt();
+        const int day = m.captured(3).toInt();
+        // No Gregorian year of a living order is below 1700, nor a Jalali one above it.
+        const QDate date = year < 1700 ? QDate(year, month, day, jalaliCalendar()) : QDate(year, month, day);
+        const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
+        if (!date.isValid() || !time.isValid())
+            return std::nullopt;
+        return CreatedAt{QDateTime(date, time), 60 * 1000};
+    }
+    const std::optional<QDateTime> exact = parseIsoDateTime(text);
+    if (!exact || !exact->isValid())
+        return std::nullopt;
+    // As exact as the text: a date alone is a whole day, hours and minutes a minute.
+    static const QRegularExpression seconds(QStringLiteral(R"([Tt ]\d\d:?\d\d:?\d\d)"));
+    static const QRegularExpression minutes(QStringLiteral(R"([Tt ]\d\d:?\d\d)"));
+    const qint64 span = text.contains(seconds) ? 1000 : text.contains(minutes) ? 60 * 1000 : 24 * 3600 * 1000;
+    return CreatedAt{*exact, span};
+}
+
+// Whether the platform surely created the order before `moment` (its own time).
+bool createdBefore(const Json &data, const QDateTime &moment)
+{
+    const std::optional<CreatedAt> created = createdAtOf(data);
+    return created && created->at.addMSecs(created->spanMs) <= moment;
+}
+
 // The duplicate window's memory of one event name for one order.
 QString recentEventKey(RealtimeEventType type, const QString &orderKey)
 {
@@ -133,6 +202,8 @@ RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudio
         _options.elapsed = steadyElapsed();
     if (!_options.catchUpRetryDelay)
         _options.catchUpRetryDelay = defaultCatchUpRetryDelay;
+    _unheardTimer.setInterval(_options.unheardStoreReadInterval);
+    connect(&_unheardTimer, &QTimer::timeout, this, &RealtimeEventHandler::_onUnheardTick);
     if (!_options.startSource) {
         if (auto *realtimeCore = qobject_cast<RealtimeCore *>(&core)) {
             QPointer<RealtimeCore> guard(realtimeCore);
@@ -172,6 +243,25 @@ void RealtimeEventHandler::init()
     const std::optional<qint64> owner = _currentOwner();
     if (store && owner)
         _followed = std::make_pair(*owner, *store);
+    _requestRead(false);
+    _unheardTimer.start();
+}
+
+void RealtimeEventHandler::_onUnheardTick()
+{
+    if (!_initialized || !_options.activeStore || !_options.pendingOrders)
+        return;
+    const std::optional<qint64> store = _options.activeStore();
+    if (!store || _core.hearsStore(*store)) {
+        if (_unheardStore && _unheardStore == store)
+            logHeardAgain(*store);
+        _unheardStore.reset();
+        return;
+    }
+    if (_unheardStore != store) {
+        _unheardStore = store;
+        logUnheard(*store, qint64(_unheardTimer.interval()));
+    }
     _requestRead(false);
 }
 
@@ -215,11 +305,40 @@ RealtimeEventHandler::HeardOrders &RealtimeEventHandler::_heardBy(std::optional<
     if (!owner)
         return _heard[unknown];
     if (auto it = _heard.find(unknown); it != _heard.end()) {
-        const QSet<QString> heardMeanwhile = std::move(it->orders);
+        const HeardOrders meanwhile = std::move(*it);
         _heard.erase(it);
-        _heard[*owner].orders.unite(heardMeanwhile);
+        HeardOrders &heard = _heard[*owner];
+        heard.orders.unite(meanwhile.orders);
+        for (auto ask = meanwhile.asked.cbegin(); ask != meanwhile.asked.cend(); ++ask)
+            if (!heard.listedStores.contains(ask.key()) && !heard.asked.contains(ask.key()))
+                heard.asked.insert(ask.key(), ask.value());
     }
     return _heard[*owner];
+}
+
+void RealtimeEventHandler::_noteAsk(std::optional<qint64> owner, qint64 store)
+{
+    HeardOrders &heard = _heardBy(owner);
+    if (!heard.listedStores.contains(store) && !heard.asked.contains(store))
+        heard.asked.insert(store, FirstAsk{_options.elapsed(), false, std::nullopt});
+}
+
+RealtimeEventHandler::FirstAsk *RealtimeEventHandler::_firstAsk(std::optional<qint64> owner, qint64 store)
+{
+    // Asked while no owner was known: the first owner known took that ask over.
+    HeardOrders &heard = _heardBy(owner ? owner : _currentOwner());
+    const auto it = heard.asked.find(store);
+    return it == heard.asked.end() ? nullptr : &*it;
+}
+
+void RealtimeEventHandler::_noteUnanswered(std::optional<qint64> owner, qint64 store, std::optional<QDateTime> answeredAt)
+{
+    FirstAsk *ask = _firstAsk(owner, store);
+    if (!ask)
+        return;
+    ask->unanswered = true;
+    if (answeredAt && answeredAt->isValid() && !ask->platformTime)
+        ask->platformTime = answeredAt->addMSecs(-(_options.elapsed() - ask->askedAt));
 }
 
 void RealtimeEventHandler::_requestRead(bool refreshed)
@@ -247,23 +366,41 @@ QCoro::Task<void> RealtimeEventHandler::_readLoop(QPointer<RealtimeEventHandler>
 {
     const auto read = self->_options.pendingOrders;
     for (int failures = 0;;) {
+        // The store this read asks for, as the read itself finds it.
+        const std::optional<qint64> owner = self->_currentOwner();
+        const std::optional<qint64> store = self->_options.activeStore ? self->_options.activeStore() : std::nullopt;
+        if (store)
+            self->_noteAsk(owner, *store);
         std::optional<PendingOrders> pending;
+        std::optional<QDateTime> failedAnswerAt;
         bool failed = false;
         try {
             pending = co_await read();
+        } catch (const PendingOrdersUnread &unread) {
+            failed = true;
+            failedAnswerAt = unread.answeredAt;
+            logPendingFailure(unread.text());
         } catch (...) {
             failed = true;
             logPendingFailure(describeException(std::current_exception()).text);
         }
-        if (!_sameSession(self, generation))
-            co_return; // the session's end has reset the reading
-        if (pending) {
+        if (!self)
+            co_return;
+        const bool sameSession = _sameSession(self, generation);
+        if (sameSession && pending) {
             try {
                 self->_apply(*pending, generation, !refreshed);
             } catch (...) {
                 logPendingFailure(describeException(std::current_exception()).text);
             }
         }
+        // A first ask whose list was not taken (it failed, came for another store, came after
+        // the session's end or before the owner was known) leaves orders that came since
+        // unheard: the store's first list taken later alerts them.
+        if (store)
+            self->_noteUnanswered(owner, *store, pending ? pending->answeredAt : failedAnswerAt);
+        if (!sameSession)
+            co_return; // the session's end has reset the reading
         const bool again = std::exchange(self->_readAgain, false);
         if (again)
             refreshed = std::exchange(self->_readAgainRefreshed, true);
@@ -296,10 +433,25 @@ void RealtimeEventHandler::_apply(const PendingOrders &pending, quint64 generati
     // has on the lists already.
     if (!heard.listedStores.contains(pending.storeId)) {
         heard.listedStores.insert(pending.storeId);
-        for (const Json &data : pending.orders)
-            if (orderIdOf(data))
-                heard.orders.insert(notificationKey(data));
-        return;
+        const std::optional<FirstAsk> ask =
+            heard.asked.contains(pending.storeId) ? std::optional<FirstAsk>(heard.asked.take(pending.storeId)) : std::nullopt;
+        if (!ask || !ask->unanswered) {
+            for (const Json &data : pending.orders)
+                if (orderIdOf(data))
+                    heard.orders.insert(notificationKey(data));
+            return;
+        }
+        // The program first asked for this list earlier and got none: only what the platform
+        // created before that ask was waiting for the owner, by the platform's own clock (the
+        // two machines' clocks need not agree). What it cannot tell alerts.
+        std::optional<QDateTime> asked = ask->platformTime;
+        if (!asked && pending.answeredAt && pending.answeredAt->isValid())
+            asked = pending.answeredAt->addMSecs(-(_options.elapsed() - ask->askedAt));
+        logFirstListAfterFailures(pending.storeId, asked.has_value());
+        if (asked)
+            for (const Json &data : pending.orders)
+                if (orderIdOf(data) && createdBefore(data, *asked))
+                    heard.orders.insert(notificationKey(data));
     }
     const QDateTime now = _options.now();
     const qint64 nowMs = _options.elapsed();
@@ -339,6 +491,8 @@ QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> 
     self->_recentEvents.clear();
     // The orders heard stay: the owner's next session hears what came since.
     self->_followed.reset();
+    self->_unheardTimer.stop();
+    self->_unheardStore.reset();
     self->_reading = false;
     self->_readAgain = false;
     self->_readAgainRefreshed = true;

@@ -4,12 +4,14 @@
 #include "core/services/realtime/realtime_event.h"
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/utils/clock.h"
+#include "core/utils/error_info.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 
 #include <QCoro/QCoroTask>
 
@@ -29,6 +31,19 @@ class OwnPhoneOrders;
 struct PendingOrders {
     qint64 storeId = 0;
     QList<Json> orders;
+    // The platform's own time of the answer (its Date header), when it said it.
+    std::optional<QDateTime> answeredAt;
+};
+
+// A pending list that could not be read; carries the platform's time when it answered at all.
+class PendingOrdersUnread : public AppError {
+public:
+    explicit PendingOrdersUnread(const QString &text, std::optional<QDateTime> answeredAt = std::nullopt)
+        : AppError(text)
+        , answeredAt(std::move(answeredAt))
+    {
+    }
+    std::optional<QDateTime> answeredAt;
 };
 
 struct RealtimeEventHandlerOptions {
@@ -64,6 +79,10 @@ struct RealtimeEventHandlerOptions {
     // The wait before reading the list again after the n-th failed read in a row (n from 1);
     // the reads go on until one succeeds or the session ends.
     std::function<std::chrono::milliseconds(int failures)> catchUpRetryDelay;
+    // While the active store's channel is not heard (RealtimeEventSource::hearsStore: refused,
+    // unconfirmed, its authorisation failing, the socket away), its pending list is read this
+    // often, so that its orders still alert.
+    std::chrono::milliseconds unheardStoreReadInterval{30000};
 };
 
 // 1 s after the first failure, doubling, never more than 30 s.
@@ -79,11 +98,14 @@ struct RealtimeEventHandlerOptions {
 // One rule tells an order whose event was lost: per owner and store the handler keeps the
 // orders it has heard in this run (alerted, or listed by that store's first read), and
 // every read of the active store's pending list alerts each order on it not heard yet,
-// once, as its event would have been. Only the first read of a store in the run counts its
-// whole list as heard. The list is read at each session's start and whenever the session
-// settles on another store, once the first connection is up, after each reconnection and
-// when a store's channel was joined only after a failed try; reads run one after another,
-// and a failed one is tried again until one succeeds or the session ends. Alerts run side
+// once, as its event would have been. The first list of a store in the run counts as heard
+// what was already waiting when the program first asked for it: all of it when that first
+// ask was answered, else the orders the platform created a whole minute before it. The list
+// is read at each session's start and whenever the session settles on another store, once
+// the first connection is up, after each reconnection, when a store's channel was joined
+// only after a failed try and every half minute while the active store's channel is not
+// heard; reads run one after another, and a failed one is tried again until one succeeds or
+// the session ends. Alerts run side
 // by side and are never awaited by the stream. One per process; init and dispose follow
 // the session, the orders heard outlive it.
 class RealtimeEventHandler final : public QObject {
@@ -120,15 +142,33 @@ private:
     void _emit(RealtimeUIEventType type, const Json &data);
     static QCoro::Task<void> _alert(QPointer<RealtimeEventHandler> self, Json data, quint64 generation, bool phoneOrder);
     static QCoro::Task<void> _dispose(QPointer<RealtimeEventHandler> self);
+    // The first ask for a store's list, until a list of it is taken.
+    struct FirstAsk {
+        qint64 askedAt = 0; // on _options.elapsed
+        // A read of it ended without its list being taken (failed, dropped, or read while
+        // the owner was not known): orders may have come since.
+        bool unanswered = false;
+        // The platform's time when it was asked: the time of an answer less the time since
+        // the ask, so a lower bound by the platform's own clock.
+        std::optional<QDateTime> platformTime;
+    };
     struct HeardOrders {
         QSet<QString> orders;      // order keys
         QSet<qint64> listedStores; // stores whose pending list has been read
+        QHash<qint64, FirstAsk> asked;
     };
     // refreshed: the orders were told to refresh for what asked for the read already.
     void _requestRead(bool refreshed);
     static QCoro::Task<void> _readLoop(QPointer<RealtimeEventHandler> self, quint64 generation, bool refreshed);
     [[nodiscard]] static bool _sameSession(const QPointer<RealtimeEventHandler> &self, quint64 generation);
     void _apply(const PendingOrders &pending, quint64 generation, bool refresh);
+    // A read of the store is about to ask the platform.
+    void _noteAsk(std::optional<qint64> owner, qint64 store);
+    // That read ended without its list being taken; answeredAt is the platform's time of its
+    // answer, if it answered.
+    void _noteUnanswered(std::optional<qint64> owner, qint64 store, std::optional<QDateTime> answeredAt);
+    [[nodiscard]] FirstAsk *_firstAsk(std::optional<qint64> owner, qint64 store);
+    void _onUnheardTick();
     [[nodiscard]] std::optional<qint64> _currentOwner() const;
     // The orders the owner has heard (those heard while no owner was known join the first
     // owner known).
@@ -151,6 +191,8 @@ private:
     bool _reading = false;
     bool _readAgain = false;
     bool _readAgainRefreshed = true;
+    QTimer _unheardTimer;
+    std::optional<qint64> _unheardStore; // the active store last found unheard, told once
 };
 
 } // namespace velmora

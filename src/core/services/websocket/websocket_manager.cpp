@@ -52,6 +52,8 @@ QCoro::Task<void> WebSocketManager::subscribeToStore(QString storeId)
 
 QCoro::Task<void> WebSocketManager::switchStore(QString storeId)
 {
+    // The store the owner turns to is not left waiting for its channel's back-off.
+    _socket.askAgainNow(channelName(storeId));
     co_await subscribeToStore(std::move(storeId));
 }
 

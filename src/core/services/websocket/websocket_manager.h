@@ -25,7 +25,8 @@ public:
     QCoro::Task<void> init();
     // Wants the store's channel and subscribes it; throws the socket's subscribe error.
     QCoro::Task<void> subscribeToStore(QString storeId);
-    // The newly active store; the channels of the other stores stay subscribed.
+    // The newly active store; the channels of the other stores stay subscribed. Its channel,
+    // when waiting to be asked again after a failed try, is asked at once.
     QCoro::Task<void> switchStore(QString storeId);
     // Makes the wanted stores exactly these (empty ids skipped, repeats ignored): drops the
     // others' channels, then subscribes each in turn. Throws the first failure after all

@@ -269,8 +269,8 @@ QCoro::Task<void> WebSocketService::_cleanUp()
     // restoration joins; the others belonged to this socket and end with it.
     for (auto it = _pendingSubscriptions.begin(); it != _pendingSubscriptions.end();)
         it = it->bound ? _pendingSubscriptions.erase(it) : std::next(it);
-    _tries.clear();
-    _refusedChannels.clear();
+    _refusals.clear();
+    _refusalsLogged.clear();
     _stopChannelTimers(_retryTimers);
     _stopChannelTimers(_authRetryTimers);
     _authFailures.clear();

@@ -57,10 +57,11 @@ struct WebSocketSettings {
     // with each failure in a row, never more than the cap.
     std::chrono::milliseconds authFailureRetryStep{1000};
     std::chrono::milliseconds authFailureRetryCap{30000};
-    // A subscription the server refused is tried again with a fresh signature, this many
-    // times per channel and connection whoever asks, the n-th time after 2^(n-1) retry steps.
-    int refusedRetries = 3;
+    // A subscription the server refused is tried again with a fresh signature while it is
+    // wanted, whoever asks: after this step, doubling with each refusal in a row on the
+    // connection, never more than the cap (a store whose channel stays refused is deaf).
     std::chrono::milliseconds refusedRetryStep{1000};
+    std::chrono::milliseconds refusedRetryCap{30000};
     // A subscribe frame the server neither confirms nor refuses within this long is sent
     // again with a fresh signature; after this many unanswered frames for one channel on
     // one connection the socket is reconnected.
@@ -101,9 +102,9 @@ public:
 //
 // A channel's events are taken from the moment its subscribe frame has been sent; it
 // counts as subscribed once the server has confirmed it. A refusal drops it (its events
-// are ignored again), is reported and is retried with a fresh signature a few times per
-// connection; the tries are counted per channel and connection, whichever path asks, and
-// the next connection counts afresh. A frame the server leaves unanswered is sent again
+// are ignored again), is reported once per channel and connection and is retried with a
+// fresh signature while the channel is wanted, backing off; the refusals are counted per
+// channel and connection, whichever path asks, and the next connection counts afresh. A frame the server leaves unanswered is sent again
 // after a while, with a fresh signature, and a channel that stays unanswered ends the
 // connection. Each socket id gets at most one authorisation per channel at a time, and
 // every one still running is aborted when its socket goes.
@@ -162,8 +163,11 @@ public:
     // Asked for on the live socket (its subscribe frame sent) and not refused since: the
     // channels whose events count.
     [[nodiscard]] bool takesEventsOf(const QString &channelName) const { return _askedChannels.contains(channelName); }
-    // Refused on the live socket with no retry left.
-    [[nodiscard]] bool isRefused(const QString &channelName) const { return _refusedChannels.contains(channelName); }
+    // Refused on the live socket and not confirmed since (asked again later).
+    [[nodiscard]] bool isRefused(const QString &channelName) const { return _refusals.value(channelName) > 0; }
+    // A channel waiting for its next try after a refusal or a failed authorisation is asked
+    // again at once (the owner has just turned to its store); any other is left as it is.
+    void askAgainNow(const QString &channelName);
     // Its authorisation failed on the live socket and is asked again later.
     [[nodiscard]] bool isAuthorisationRetryPending(const QString &channelName) const
     {
@@ -254,9 +258,9 @@ private:
     QHash<QString, int> _unconfirmed;                               // frames left unanswered, this connection
     QHash<QString, PendingSubscription> _pendingSubscriptions;      // the one attempt per channel
     QMultiHash<QString, QPointer<CancelToken>> _authRequests;       // every request under way
-    QHash<QString, int> _tries;                                     // subscribe frames sent, this connection
     QHash<QString, QTimer *> _retryTimers;                          // refused, tried again later
-    QSet<QString> _refusedChannels;                                 // no retry left, this connection
+    QHash<QString, int> _refusals;                                  // refused in a row, this connection
+    QSet<QString> _refusalsLogged;                                  // refusal told, this connection
     QHash<QString, QTimer *> _authRetryTimers;                      // authorisation failed, asked again later
     QHash<QString, int> _authFailures;                              // failed in a row, this connection
     QSet<QString> _lateChannels;                                    // a try failed, this connection

@@ -29,7 +29,24 @@ QString refusalText(const QString &channel, const Json &data)
     return parts.join(QLatin1Char(' '));
 }
 
+// After the n-th failure in a row (n from 1): step, doubling, never more than cap.
+std::chrono::milliseconds retryBackOff(std::chrono::milliseconds step, std::chrono::milliseconds cap, int failures)
+{
+    const int doublings = std::clamp(failures - 1, 0, 20);
+    return std::min<std::chrono::milliseconds>(step * (qint64(1) << doublings), cap);
+}
+
 } // namespace
+
+void WebSocketService::askAgainNow(const QString &channelName)
+{
+    const std::optional<ChannelKind> kind = _wantedKind(channelName);
+    if (!kind || !_socketId || (!_retryTimers.contains(channelName) && !_authRetryTimers.contains(channelName)))
+        return;
+    _stopChannelTimer(_retryTimers, channelName);
+    _stopChannelTimer(_authRetryTimers, channelName);
+    socket_support::runDetached(_retryAuthorisation(channelName, *kind), QStringLiteral("websocket subscription asked again"));
+}
 
 void WebSocketService::_onSubscriptionResult(const QString &event, const Json &frame)
 {
@@ -41,6 +58,8 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
         if (_awaitingConfirmation.remove(*channel) || _askedChannels.contains(*channel)) {
             _subscribedChannels.insert(*channel);
             _stopAwaitingConfirmation(*channel);
+            if (const int refused = _refusals.take(*channel); refused > 0)
+                qCInfo(socket_support::lcSocket).noquote() << "subscribed" << *channel << "after" << refused << "refusals";
             if (_lateChannels.remove(*channel))
                 Q_EMIT subscriptionRecovered(*channel);
         }
@@ -50,22 +69,29 @@ void WebSocketService::_onSubscriptionResult(const QString &event, const Json &f
     const bool ours = _awaitingConfirmation.remove(*channel) | _subscribedChannels.remove(*channel)
                       | _askedChannels.remove(*channel);
     _stopAwaitingConfirmation(*channel);
-    const QString detail = refusalText(*channel, socket_support::frameData(frame));
-    qCWarning(socket_support::lcSocket).noquote() << "subscription refused:" << detail;
-    if (_reportSubscriptionError)
-        _reportSubscriptionError(QStringLiteral("WebSocket subscription refused"), detail,
-                                 QStringLiteral("realtime.subscription-error"));
     const std::optional<ChannelKind> kind = _wantedKind(*channel);
-    if (!ours || !kind)
+    const bool retried = ours && kind;
+    const int refusals = retried ? ++_refusals[*channel] : _refusals.value(*channel);
+    const std::chrono::milliseconds delay = retryBackOff(_settings.refusedRetryStep, _settings.refusedRetryCap, refusals);
+    // A channel refused for hours is asked every half minute: its refusal is told once per
+    // connection, and its recovery.
+    if (!_refusalsLogged.contains(*channel)) {
+        _refusalsLogged.insert(*channel);
+        const QString detail = refusalText(*channel, socket_support::frameData(frame));
+        if (retried)
+            qCWarning(socket_support::lcSocket).noquote()
+                << "subscription refused:" << detail << "- asking again on this connection while it is wanted, first in"
+                << delay.count() << "ms";
+        else
+            qCWarning(socket_support::lcSocket).noquote() << "subscription refused:" << detail;
+        if (_reportSubscriptionError)
+            _reportSubscriptionError(QStringLiteral("WebSocket subscription refused"), detail,
+                                     QStringLiteral("realtime.subscription-error"));
+    }
+    if (!retried)
         return;
     _lateChannels.insert(*channel);
-    const int tries = std::max(_tries.value(*channel), 1);
-    if (tries > _settings.refusedRetries) {
-        _refusedChannels.insert(*channel);
-        qCWarning(socket_support::lcSocket).noquote() << "no more retries for" << *channel << "on this connection";
-        return;
-    }
-    _scheduleRetry(*channel, *kind, _settings.refusedRetryStep * (qint64(1) << (tries - 1)));
+    _scheduleRetry(*channel, *kind, delay);
 }
 
 void WebSocketService::_scheduleRetry(const QString &name, ChannelKind kind, std::chrono::milliseconds delay)
@@ -160,9 +186,8 @@ void WebSocketService::_authorisationFailed(const QString &name, ChannelKind kin
     // a channel left unsigned for the rest of a healthy connection would stay deaf for hours.
     const int failures = ++_authFailures[name];
     _lateChannels.insert(name);
-    const int doublings = std::clamp(failures - 1, 0, 20);
-    const std::chrono::milliseconds delay = std::min<std::chrono::milliseconds>(
-        _settings.authFailureRetryStep * (qint64(1) << doublings), _settings.authFailureRetryCap);
+    const std::chrono::milliseconds delay =
+        retryBackOff(_settings.authFailureRetryStep, _settings.authFailureRetryCap, failures);
     if (failures == 1)
         qCWarning(socket_support::lcSocket).noquote() << "authorising" << name << "failed:" << why
                                                       << "- asking again on this connection while it is wanted, first in"
@@ -215,8 +240,8 @@ QCoro::Task<void> WebSocketService::_ensureSubscribed(QString name, ChannelKind 
     if (_subscribedChannels.contains(name) || _awaitingConfirmation.contains(name))
         co_return;
     // The tries of a refused channel are the connection's, whoever asks: the retry already
-    // scheduled asks in its time, and without one left the next connection asks.
-    if (_retryTimers.contains(name) || _refusedChannels.contains(name))
+    // scheduled asks in its time (askAgainNow brings it forward).
+    if (_retryTimers.contains(name))
         co_return;
     if (auto it = _pendingSubscriptions.find(name); it != _pendingSubscriptions.end()) {
         std::shared_ptr<Completion> running = it->done;
@@ -327,8 +352,6 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
     if (!_stillCurrent(channel, socketId, name, kind, attempt) || _subscribedChannels.contains(name)
         || _awaitingConfirmation.contains(name))
         co_return;
-    if (_tries.value(name) > _settings.refusedRetries)
-        co_return;
     Json data = Json::object();
     data["channel"] = toStd(name);
     if (answer) {
@@ -346,7 +369,6 @@ QCoro::Task<void> WebSocketService::_subscriptionAttempt(QString name, ChannelKi
     _stopChannelTimer(_authRetryTimers, name);
     if (const int failed = _authFailures.take(name); failed > 0)
         qCInfo(socket_support::lcSocket).noquote() << "authorised" << name << "after" << failed << "failed tries";
-    ++_tries[name];
     _awaitingConfirmation.insert(name);
     _askedChannels.insert(name);
     _awaitConfirmation(name, kind);
@@ -387,9 +409,8 @@ void WebSocketService::unsubscribe(const QString &channelName)
     _authFailures.remove(channelName);
     _lateChannels.remove(channelName);
     _stopAwaitingConfirmation(channelName);
-    _tries.remove(channelName);
     _unconfirmed.remove(channelName);
-    _refusedChannels.remove(channelName);
+    _refusals.remove(channelName);
     const bool wasSubscribed = _subscribedChannels.remove(channelName) | _awaitingConfirmation.remove(channelName)
                                | _askedChannels.remove(channelName);
     if (!wasSubscribed || !_socketId || !_channel)

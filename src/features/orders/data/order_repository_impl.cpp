@@ -109,8 +109,25 @@ QCoro::Task<ApiResult<QList<OrderSummary>>> OrderRepositoryImpl::getOrdersTodayP
 
 QCoro::Task<ApiResult<QList<Json>>> OrderRepositoryImpl::getOrdersTodayPendingData()
 {
-    co_return co_await load<QList<Json>>(_api.get(kOrdersPath + QStringLiteral("/today/pending")),
-                                         &OrderRepositoryImpl::readOrderData);
+    DatedResult<QList<Json>> dated = co_await getOrdersTodayPendingDated();
+    co_return std::move(dated.result);
+}
+
+QCoro::Task<DatedResult<QList<Json>>> OrderRepositoryImpl::getOrdersTodayPendingDated()
+{
+    DatedResult<QList<Json>> dated;
+    try {
+        HttpResponse response = co_await _api.get(kOrdersPath + QStringLiteral("/today/pending"));
+        dated.answeredAt = response.date();
+        dated.result = co_await fromResponseAnywhere<QList<Json>>(std::move(response), &OrderRepositoryImpl::readOrderData);
+    } catch (const TransportFailure &failure) {
+        if (failure.response)
+            dated.answeredAt = failure.response->date();
+        dated.result = ApiResult<QList<Json>>::failureFromTransport(failure);
+    } catch (const std::exception &e) {
+        dated.result = ApiResult<QList<Json>>::failure(QString::fromUtf8(e.what()));
+    }
+    co_return dated;
 }
 
 QCoro::Task<ApiResult<QList<OrderSummary>>> OrderRepositoryImpl::getOrdersTodayAccepted()
@@ -196,11 +213,12 @@ QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderReposi
     const std::optional<qint64> store = activeStore ? activeStore() : std::nullopt;
     if (!store)
         co_return std::nullopt;
-    ApiResult<QList<Json>> result = co_await repository.getOrdersTodayPendingData();
+    DatedResult<QList<Json>> dated = co_await repository.getOrdersTodayPendingDated();
     if (activeStore() != store)
         co_return std::nullopt;
+    ApiResult<QList<Json>> &result = dated.result;
     if (!result.isSuccess || !result.data)
-        throw AppError(result.message.value_or(QStringLiteral("no pending orders in the answer")));
+        throw PendingOrdersUnread(result.message.value_or(QStringLiteral("no pending orders in the answer")), dated.answeredAt);
     // Each order as the data of its event, made on a worker for a long list.
     const auto asEvents = [store = *store](QList<Json> orders) {
         for (Json &order : orders) {
@@ -212,6 +230,7 @@ QCoro::Task<std::optional<PendingOrders>> readPendingOrdersForAlerts(OrderReposi
     };
     PendingOrders pending;
     pending.storeId = *store;
+    pending.answeredAt = dated.answeredAt;
     const bool many = result.data->size() >= kWorkerEvents;
     QCoro::Task<QList<Json>> making =
         onWorkerIf(many, Workers::answers, [asEvents, orders = std::move(*result.data)]() mutable {

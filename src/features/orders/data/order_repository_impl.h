@@ -9,6 +9,13 @@ namespace velmora {
 
 class ApiService;
 
+// A result with the platform's own time of the answer it came from (its Date header), if any.
+template <typename T>
+struct DatedResult {
+    ApiResult<T> result;
+    std::optional<QDateTime> answeredAt;
+};
+
 class OrderRepositoryImpl final : public OrderRepository {
 public:
     explicit OrderRepositoryImpl(ApiService &api);
@@ -26,6 +33,8 @@ public:
     // Today's pending orders, each as the platform sent it: the fields only an alert reads
     // (a pre-order's preparation start) are kept. Read by the same rules as the list.
     QCoro::Task<ApiResult<QList<Json>>> getOrdersTodayPendingData();
+    // The same with the platform's own time of its answer, failed or not.
+    QCoro::Task<DatedResult<QList<Json>>> getOrdersTodayPendingDated();
 
     // How an answer body becomes orders: a today list and a history page. Both throw on a
     // malformed body or order, which fails the whole answer.
