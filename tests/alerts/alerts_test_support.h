@@ -14,6 +14,7 @@
 #include "core/utils/error_info.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
 
@@ -67,6 +68,8 @@ public:
     void firstUp() { Q_EMIT firstConnection(); }
     void lost() { Q_EMIT connectionLost(); }
     void recovered(qint64 store) { Q_EMIT storeChannelRecovered(store); }
+    [[nodiscard]] bool hearsStore(qint64 storeId) const override { return !unheard.contains(storeId); }
+    QSet<qint64> unheard; // stores whose channel is refused, unconfirmed or unsigned
 };
 
 inline QCoro::Task<void> waitFor(std::shared_ptr<Completion> gate)

@@ -6,11 +6,13 @@
 #include "core/services/realtime/own_phone_orders.h"
 #include "core/services/realtime/realtime_event_handler.h"
 #include "core/services/realtime/realtime_texts.h"
+#include "core/utils/jalali.h"
 
 #include "alerts_test_support.h"
 #include "support/category_log.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 using namespace alerts_test;
 
@@ -41,15 +43,18 @@ struct Handler {
     std::optional<PendingOrders> pending; // what reading the pending list gives (none: no store settled)
     int pendingReads = 0;
     int failingReads = 0;   // this many next reads fail
+    std::optional<QDateTime> failedAnswerAt; // the platform's time a failed read's answer gives
+    qint64 msPerRead = 0;   // how far the monotonic clock moves while a read is on its way
     QList<int> retryAfter;  // the failure counts the retry delay was asked for
     std::shared_ptr<Completion> readGate; // the next read answers once it is finished
     std::optional<qint64> activeStore;    // the settled active store
     std::optional<qint64> owner = 7;      // the signed-in owner
     std::unique_ptr<RealtimeEventHandler> handler;
 
-    Handler()
+    explicit Handler(std::chrono::milliseconds unheardReadInterval = std::chrono::minutes(10))
     {
         RealtimeEventHandlerOptions options;
+        options.unheardStoreReadInterval = unheardReadInterval;
         options.now = clock.clock();
         options.elapsed = clock.elapsed();
         options.ownPhoneOrders = &ownOrders;
@@ -80,17 +85,18 @@ struct Handler {
         };
         options.pendingOrders = [this]() -> QCoro::Task<std::optional<PendingOrders>> {
             ++pendingReads;
+            clock.offsetMs += msPerRead;
             const bool fails = failingReads > 0;
             failingReads -= fails ? 1 : 0;
             // The answer is the list as it was when the read reached the platform.
-            return [](std::optional<PendingOrders> answer, bool fails,
+            return [](std::optional<PendingOrders> answer, bool fails, std::optional<QDateTime> failedAt,
                       std::shared_ptr<Completion> gate) -> QCoro::Task<std::optional<PendingOrders>> {
                 if (gate)
                     co_await Completion::wait(gate);
                 if (fails)
-                    throw AppError(QStringLiteral("HTTP 500"));
+                    throw PendingOrdersUnread(QStringLiteral("HTTP 500"), failedAt);
                 co_return answer;
-            }(pending, fails, std::exchange(readGate, nullptr));
+            }(pending, fails, failedAnswerAt, std::exchange(readGate, nullptr));
         };
         options.activeStore = [this] { return activeStore; };
         options.owner = [this] { return owner; };
@@ -128,6 +134,26 @@ struct Handler {
 const QString kPlaced = QStringLiteral("order.placed");
 const QString kOrder345 = QStringLiteral(R"({"id":345,"store_id":12})");
 const QStringList kAlert345{"refresh:345", "sound", "banner:12:online:345"};
+
+// An order of store 12 as the platform lists it, with its creation time as given.
+Json orderCreated(int id, std::optional<QString> createdAt)
+{
+    Json order{{"id", id}, {"store_id", 12}, {"source", "online"}};
+    if (createdAt)
+        order["created_at"] = createdAt->toStdString();
+    return order;
+}
+
+// How the platform shows a time on its lists: the Jalali day and the minute, local time.
+QString shownMinute(const QDateTime &moment, DigitSet digits = DigitSet::latin)
+{
+    return formatJalali(moment.toLocalTime(), u"yyyy/MM/dd HH:mm", digits);
+}
+
+QStringList bannersIn(const QStringList &log)
+{
+    return log.filter(QStringLiteral("banner:"));
+}
 
 PendingOrders pendingOf(std::initializer_list<int> ids)
 {
@@ -403,6 +429,167 @@ private Q_SLOTS:
         QTRY_VERIFY(h.handler->hasListedStore(12));
         QCOMPARE(h.pendingReads, reads + 2);
         QCOMPARE(h.retryAfter, QList<int>{1});
+    }
+
+    // The first reads of a store fail (its list never came) and orders come meanwhile: the
+    // list that finally comes alerts what the platform created after the first ask, by the
+    // platform's own time (its answers' Date), not the machine's, which here is years away;
+    // what it created a whole minute before stays silent, and what it cannot tell alerts.
+    void firstListAfterFailedReads_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("failuresSayTheTime");
+        QTest::addColumn<bool>("listSaysTheTime");
+        QTest::addColumn<QStringList>("banners");
+        const QStringList after{"banner:12:online:2", "banner:12:online:3", "banner:12:online:4", "banner:12:online:6"};
+        QTest::newRow("the failed answers' time") << 2 << true << false << after;
+        QTest::newRow("only the list's time") << 2 << false << true << after;
+        QTest::newRow("both") << 2 << true << true << after;
+        QTest::newRow("no time at all: everything") << 2 << false << false
+                                                    << QStringList{"banner:12:online:1", "banner:12:online:2",
+                                                                   "banner:12:online:3", "banner:12:online:4",
+                                                                   "banner:12:online:5", "banner:12:online:6"};
+        QTest::newRow("the first ask answered: nothing") << 0 << true << true << QStringList{};
+    }
+    void firstListAfterFailedReads()
+    {
+        QFETCH(int, failures);
+        QFETCH(bool, failuresSayTheTime);
+        QFETCH(bool, listSaysTheTime);
+        QFETCH(QStringList, banners);
+        Handler h;
+        QTRY_COMPARE(h.pendingReads, 1); // at init: no store settled yet
+        // The platform's clock when the program first asks: 2031, whatever the machine says.
+        const QDateTime asked(QDate(2031, 3, 4), QTime(12, 0, 30), QTimeZone::utc());
+        const qint64 perRead = 20000;
+        h.msPerRead = perRead;
+        h.failingReads = failures;
+        if (failuresSayTheTime)
+            h.failedAnswerAt = asked.addMSecs(perRead); // answered as the clock moved on
+        PendingOrders list;
+        list.storeId = 12;
+        list.orders = {
+            orderCreated(1, shownMinute(asked.addSecs(-5 * 60))),                      // waiting before
+            orderCreated(2, shownMinute(asked.addSecs(2 * 60), DigitSet::persian)),    // while failing
+            orderCreated(3, shownMinute(asked)),                                       // the same minute
+            orderCreated(4, std::nullopt),                                             // no time
+            orderCreated(5, asked.addSecs(-10).toString(Qt::ISODate)),                 // exact, before
+            orderCreated(6, asked.addSecs(10).toString(Qt::ISODate)),                  // exact, after
+        };
+        if (listSaysTheTime)
+            list.answeredAt = asked.addMSecs(perRead * (failures + 1));
+        h.pending = list;
+        h.activeStore = 12;
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QCOMPARE(h.pendingReads, 2 + failures);
+        QTRY_COMPARE(bannersIn(h.log), banners);
+        // Each once: the next read tells nothing new.
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        QTRY_COMPARE(h.pendingReads, 3 + failures);
+        QTest::qWait(20);
+        QCOMPARE(bannersIn(h.log), banners);
+    }
+
+    // The answer to the first ask came but could not be taken (the owner was not known yet):
+    // it told what was waiting, so what came after it alerts once the owner is known, whatever
+    // its time says, and what it listed stays silent.
+    void theFirstAnswerTellsWhatWaitedEvenWhenNotTaken()
+    {
+        Handler h;
+        h.owner.reset();
+        h.activeStore = 12;
+        h.pending = pendingOf({1});
+        h.handler->readPendingOrders();
+        QTRY_COMPARE(h.pendingReads, 2);
+        QTest::qWait(20);
+        QVERIFY(!h.handler->hasListedStore(12));
+        h.pending = pendingOf({1, 2});
+        h.owner = 7;
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QTRY_COMPARE(bannersIn(h.log), QStringList{"banner:12:online:2"});
+    }
+
+    // A sign-out while a read of the pending list is on its way: the next session of the
+    // same owner still reads and alerts what came meanwhile (the read left behind does not
+    // keep it from reading), and the read left behind, answering late, alerts nothing.
+    void aReadUnderWayAtSignOutLeavesTheNextSessionHearing()
+    {
+        Handler h;
+        h.activeStore = 12;
+        h.pending = pendingOf({1});
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        auto stuck = std::make_shared<Completion>();
+        h.readGate = stuck;
+        h.pending = pendingOf({1, 2});
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        const int reads = h.pendingReads;
+        QVERIFY(!errorOf(h.handler->dispose()));
+        h.log.clear();
+        h.pending = pendingOf({1, 2, 3});
+        h.handler->init();
+        QTRY_COMPARE(h.pendingReads, reads + 1);
+        QTRY_COMPARE(bannersIn(h.log), (QStringList{"banner:12:online:2", "banner:12:online:3"}));
+        stuck->finish();
+        QTest::qWait(20);
+        QCOMPARE(bannersIn(h.log), (QStringList{"banner:12:online:2", "banner:12:online:3"}));
+    }
+
+    // An order whose event came while the owner was not yet known (a session's first moments)
+    // is alerted then, and the next read once the owner is known does not alert it again.
+    void anOrderHeardBeforeTheOwnerIsKnownIsNotAlertedAgain()
+    {
+        Handler h;
+        h.activeStore = 12;
+        h.pending = pendingOf({1});
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        QVERIFY(!errorOf(h.handler->dispose()));
+        h.owner.reset();
+        h.pending.reset();
+        h.handler->init();
+        h.source.send(RealtimeEventType::orderPlaced, Json::parse(R"({"id":5,"store_id":12})"));
+        QTRY_COMPARE(bannersIn(h.log), QStringList{"banner:12:online:5"});
+        h.pending = pendingOf({1, 5});
+        h.owner = 7;
+        h.handler->onActiveStoreChanged();
+        h.source.send(RealtimeEventType::connectionRestored, Json::parse(R"({"reason":"reconnected"})"));
+        QTRY_VERIFY(h.pendingReads >= 4);
+        QTest::qWait(20);
+        QCOMPARE(bannersIn(h.log), QStringList{"banner:12:online:5"});
+    }
+
+    // While the active store's channel is not heard (refused, unconfirmed, unsigned) its list
+    // is read every interval, so an order placed meanwhile alerts once; a store heard again is
+    // not read on, nor another store whose channel is deaf.
+    void anUnheardStoreIsReadEveryInterval()
+    {
+        Handler h(std::chrono::milliseconds(50));
+        h.activeStore = 12;
+        h.pending = pendingOf({1});
+        h.handler->onActiveStoreChanged();
+        QTRY_VERIFY(h.handler->hasListedStore(12));
+        velmora::test::CategoryLog told("velmora.realtime.handler");
+        h.source.unheard = {13};
+        int reads = h.pendingReads;
+        QTest::qWait(300);
+        QCOMPARE(h.pendingReads, reads);
+
+        h.source.unheard = {12};
+        h.pending = pendingOf({1, 2});
+        QTRY_COMPARE(bannersIn(h.log), QStringList{"banner:12:online:2"});
+        reads = h.pendingReads;
+        QTRY_VERIFY(h.pendingReads >= reads + 2);
+        QCOMPARE(bannersIn(h.log), QStringList{"banner:12:online:2"});
+        QCOMPARE(told.holding(QStringLiteral("do not reach the program")).size(), 1);
+
+        h.source.unheard.clear();
+        QTRY_COMPARE(told.holding(QStringLiteral("reach the program again")).size(), 1);
+        reads = h.pendingReads;
+        QTest::qWait(300);
+        QCOMPARE(h.pendingReads, reads);
     }
 
     void defaultRetryDelay_data()

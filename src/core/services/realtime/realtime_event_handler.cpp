@@ -320,7 +320,7 @@ void RealtimeEventHandler::_noteAsk(std::optional<qint64> owner, qint64 store)
 {
     HeardOrders &heard = _heardBy(owner);
     if (!heard.listedStores.contains(store) && !heard.asked.contains(store))
-        heard.asked.insert(store, FirstAsk{_options.elapsed(), false, std::nullopt});
+        heard.asked.insert(store, FirstAsk{_options.elapsed(), std::nullopt, false, std::nullopt});
 }
 
 RealtimeEventHandler::FirstAsk *RealtimeEventHandler::_firstAsk(std::optional<qint64> owner, qint64 store)
@@ -331,12 +331,22 @@ RealtimeEventHandler::FirstAsk *RealtimeEventHandler::_firstAsk(std::optional<qi
     return it == heard.asked.end() ? nullptr : &*it;
 }
 
-void RealtimeEventHandler::_noteUnanswered(std::optional<qint64> owner, qint64 store, std::optional<QDateTime> answeredAt)
+void RealtimeEventHandler::_noteUntaken(std::optional<qint64> owner, qint64 store, const PendingOrders *list,
+                                        std::optional<QDateTime> answeredAt)
 {
     FirstAsk *ask = _firstAsk(owner, store);
     if (!ask)
         return;
-    ask->unanswered = true;
+    if (list && list->storeId == store && !ask->unanswered && !ask->firstList) {
+        QSet<QString> waiting;
+        for (const Json &data : list->orders)
+            if (orderIdOf(data))
+                waiting.insert(notificationKey(data));
+        ask->firstList = std::move(waiting);
+        return;
+    }
+    if (!ask->firstList)
+        ask->unanswered = true;
     if (answeredAt && answeredAt->isValid() && !ask->platformTime)
         ask->platformTime = answeredAt->addMSecs(-(_options.elapsed() - ask->askedAt));
 }
@@ -394,11 +404,11 @@ QCoro::Task<void> RealtimeEventHandler::_readLoop(QPointer<RealtimeEventHandler>
                 logPendingFailure(describeException(std::current_exception()).text);
             }
         }
-        // A first ask whose list was not taken (it failed, came for another store, came after
-        // the session's end or before the owner was known) leaves orders that came since
-        // unheard: the store's first list taken later alerts them.
+        // A first ask whose list was not taken (it failed, was dropped across a change of
+        // store, came after the session's end or before the owner was known) leaves the
+        // orders that came since unheard: the store's first list taken later alerts them.
         if (store)
-            self->_noteUnanswered(owner, *store, pending ? pending->answeredAt : failedAnswerAt);
+            self->_noteUntaken(owner, *store, pending ? &*pending : nullptr, pending ? pending->answeredAt : failedAnswerAt);
         if (!sameSession)
             co_return; // the session's end has reset the reading
         const bool again = std::exchange(self->_readAgain, false);
@@ -421,6 +431,37 @@ QCoro::Task<void> RealtimeEventHandler::_readLoop(QPointer<RealtimeEventHandler>
     self->_reading = false;
 }
 
+bool RealtimeEventHandler::_takeFirstList(HeardOrders &heard, const PendingOrders &pending)
+{
+    heard.listedStores.insert(pending.storeId);
+    const std::optional<FirstAsk> ask =
+        heard.asked.contains(pending.storeId) ? std::optional<FirstAsk>(heard.asked.take(pending.storeId)) : std::nullopt;
+    // The answer to the first ask: what the owner has on the lists already, nothing is news.
+    if (!ask || (!ask->unanswered && !ask->firstList)) {
+        for (const Json &data : pending.orders)
+            if (orderIdOf(data))
+                heard.orders.insert(notificationKey(data));
+        return false;
+    }
+    // The first ask's own answer came but could not be taken: it told what was waiting.
+    if (ask->firstList) {
+        heard.orders.unite(*ask->firstList);
+        return true;
+    }
+    // The first ask got no list: only what the platform created before that ask was waiting,
+    // by the platform's own clock (the two machines' clocks need not agree). What it cannot
+    // tell alerts.
+    std::optional<QDateTime> asked = ask->platformTime;
+    if (!asked && pending.answeredAt && pending.answeredAt->isValid())
+        asked = pending.answeredAt->addMSecs(-(_options.elapsed() - ask->askedAt));
+    logFirstListAfterFailures(pending.storeId, asked.has_value());
+    if (asked)
+        for (const Json &data : pending.orders)
+            if (orderIdOf(data) && createdBefore(data, *asked))
+                heard.orders.insert(notificationKey(data));
+    return true;
+}
+
 void RealtimeEventHandler::_apply(const PendingOrders &pending, quint64 generation, bool refresh)
 {
     const std::optional<qint64> owner = _currentOwner();
@@ -429,30 +470,8 @@ void RealtimeEventHandler::_apply(const PendingOrders &pending, quint64 generati
     if (!owner)
         return;
     HeardOrders &heard = _heardBy(owner);
-    // A store whose list was never read has no "before": its first list is what the owner
-    // has on the lists already.
-    if (!heard.listedStores.contains(pending.storeId)) {
-        heard.listedStores.insert(pending.storeId);
-        const std::optional<FirstAsk> ask =
-            heard.asked.contains(pending.storeId) ? std::optional<FirstAsk>(heard.asked.take(pending.storeId)) : std::nullopt;
-        if (!ask || !ask->unanswered) {
-            for (const Json &data : pending.orders)
-                if (orderIdOf(data))
-                    heard.orders.insert(notificationKey(data));
-            return;
-        }
-        // The program first asked for this list earlier and got none: only what the platform
-        // created before that ask was waiting for the owner, by the platform's own clock (the
-        // two machines' clocks need not agree). What it cannot tell alerts.
-        std::optional<QDateTime> asked = ask->platformTime;
-        if (!asked && pending.answeredAt && pending.answeredAt->isValid())
-            asked = pending.answeredAt->addMSecs(-(_options.elapsed() - ask->askedAt));
-        logFirstListAfterFailures(pending.storeId, asked.has_value());
-        if (asked)
-            for (const Json &data : pending.orders)
-                if (orderIdOf(data) && createdBefore(data, *asked))
-                    heard.orders.insert(notificationKey(data));
-    }
+    if (!heard.listedStores.contains(pending.storeId) && !_takeFirstList(heard, pending))
+        return;
     const QDateTime now = _options.now();
     const qint64 nowMs = _options.elapsed();
     for (const Json &data : pending.orders) {

@@ -99,13 +99,14 @@ struct RealtimeEventHandlerOptions {
 // orders it has heard in this run (alerted, or listed by that store's first read), and
 // every read of the active store's pending list alerts each order on it not heard yet,
 // once, as its event would have been. The first list of a store in the run counts as heard
-// what was already waiting when the program first asked for it: all of it when that first
-// ask was answered, else the orders the platform created a whole minute before it. The list
-// is read at each session's start and whenever the session settles on another store, once
-// the first connection is up, after each reconnection, when a store's channel was joined
-// only after a failed try and every half minute while the active store's channel is not
-// heard; reads run one after another, and a failed one is tried again until one succeeds or
-// the session ends. Alerts run side
+// what was already waiting when the program first asked for it: what the answer to that ask
+// listed (even when it could not be taken then), else, when that ask got no list, the
+// orders the platform created a whole minute before it, by the platform's own clock. The
+// list is read at each session's start and whenever the session settles on another store,
+// once the first connection is up, after each reconnection, when a store's channel was
+// joined only after a failed try and every half minute while the active store's channel is
+// not heard; reads run one after another, and a failed one is tried again until one
+// succeeds or the session ends. Alerts run side
 // by side and are never awaited by the stream. One per process; init and dispose follow
 // the session, the orders heard outlive it.
 class RealtimeEventHandler final : public QObject {
@@ -145,8 +146,11 @@ private:
     // The first ask for a store's list, until a list of it is taken.
     struct FirstAsk {
         qint64 askedAt = 0; // on _options.elapsed
-        // A read of it ended without its list being taken (failed, dropped, or read while
-        // the owner was not known): orders may have come since.
+        // The answer to the first ask, when it came but could not be taken (the owner was not
+        // known yet, the session had ended): exactly what was waiting then.
+        std::optional<QSet<QString>> firstList;
+        // A read of it ended without a list (failed, or dropped across a change of store)
+        // before any came: orders may have come since the ask.
         bool unanswered = false;
         // The platform's time when it was asked: the time of an answer less the time since
         // the ask, so a lower bound by the platform's own clock.
@@ -162,11 +166,15 @@ private:
     static QCoro::Task<void> _readLoop(QPointer<RealtimeEventHandler> self, quint64 generation, bool refreshed);
     [[nodiscard]] static bool _sameSession(const QPointer<RealtimeEventHandler> &self, quint64 generation);
     void _apply(const PendingOrders &pending, quint64 generation, bool refresh);
+    // The store's first list taken: marks what was waiting at the first ask as heard; true when
+    // the rest of the list is news.
+    bool _takeFirstList(HeardOrders &heard, const PendingOrders &pending);
     // A read of the store is about to ask the platform.
     void _noteAsk(std::optional<qint64> owner, qint64 store);
-    // That read ended without its list being taken; answeredAt is the platform's time of its
-    // answer, if it answered.
-    void _noteUnanswered(std::optional<qint64> owner, qint64 store, std::optional<QDateTime> answeredAt);
+    // That read ended without its list being taken: `list` is the list when one came,
+    // answeredAt the platform's time of the answer, if it answered.
+    void _noteUntaken(std::optional<qint64> owner, qint64 store, const PendingOrders *list,
+                      std::optional<QDateTime> answeredAt);
     [[nodiscard]] FirstAsk *_firstAsk(std::optional<qint64> owner, qint64 store);
     void _onUnheardTick();
     [[nodiscard]] std::optional<qint64> _currentOwner() const;
