@@ -555,6 +555,29 @@ private Q_SLOTS:
         QCOMPARE(log.with(QStringLiteral("authorising ") + kForeignStore + QStringLiteral(" failed")).size(), 1);
     }
 
+    // The first try after a failed authorisation comes one step later, not two: the log names
+    // the step, and the try comes no sooner and well before a doubled step would bring it.
+    void firstRetryAfterAFailedAuthorisationTakesOneStep()
+    {
+        WebSocketSettings settings = fastSettings();
+        settings.authFailureRetryStep = 3000ms;
+        settings.authFailureRetryCap = 30000ms;
+        Realtime rt(quietSimulator(), settings);
+        LogLines log;
+        QVERIFY(rt.connect());
+        rt.sim.failAuthorisations(kStore101, {.status = 500, .body = R"({"message":"no"})"}, 1);
+        auto store = start(rt.socket->subscribePrivate(kStore101));
+        QVERIFY(waitUntil([&] { return rt.socket->isSubscribed(kStore101); }));
+        QList<QDateTime> tries;
+        for (const owner_sim::LoggedRequest &r : rt.sim.requestLog())
+            if (r.path == QLatin1String("/broadcasting/auth") && r.body.contains(kStore101.toUtf8()))
+                tries.append(r.time);
+        QCOMPARE(tries.size(), 2);
+        const qint64 gap = tries[0].msecsTo(tries[1]);
+        QVERIFY2(gap >= 2700 && gap < 5400, qPrintable(QStringLiteral("the first retry after %1 ms").arg(gap)));
+        QCOMPARE(log.with(QStringLiteral("first in 3000 ms")).size(), 1);
+    }
+
     // A reconnection while a signature is on its way: the answer belongs to the old socket and
     // is never sent on the new one; the new socket gets its own.
     void staleSignatureIsDropped()
