@@ -8,6 +8,7 @@
 // application offers the store switch. Writes
 // screens/new_order_fallback_dialog.png and screens/switch_while_the_socket_is_away.png.
 
+#include "support/category_log.h"
 #include "support/leave_questions.h"
 #include "support/whole_app.h"
 #include "app/app_window.h"
@@ -19,6 +20,7 @@
 #include "core/services/realtime/realtime_ui_events.h"
 #include "core/services/websocket/websocket_manager.h"
 #include "core/session/auth_session.h"
+#include "core/utils/jalali.h"
 #include "core/network/api_service.h"
 #include "features/orders/data/order_repository_impl.h"
 #include "features/phone_orders/domain/phone_order_repository.h"
@@ -38,6 +40,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkReply>
@@ -183,6 +186,14 @@ struct Chain : rt_test::Realtime {
     }
 };
 
+// A creation time as the platform shows it on its lists, that many minutes ago.
+std::string shownMinutesAgo(int minutes)
+{
+    return formatJalali(QDateTime::currentDateTime().addSecs(-60 * minutes), u"yyyy/MM/dd HH:mm").toStdString();
+}
+
+const owner_sim::ScriptedAnswer kServerError{.status = 500, .body = R"({"message":"Server Error"})"};
+
 QString keyOf(const Json &order, int store = 101)
 {
     return QStringLiteral("%1:online:%2").arg(store).arg(order["id"].get<qint64>());
@@ -239,6 +250,25 @@ struct Program {
                        && socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("102")));
             },
             15000);
+    }
+    // The start while the socket or a store channel is held away: true once the orders page
+    // shows the active store.
+    bool runWithoutChannels()
+    {
+        QCoro::waitFor(startup->run());
+        return rt_test::waitUntil([this] {
+            ActiveStoreCubit &stores = registry.get<ActiveStoreCubit>();
+            return app() && app()->router().location() == QLatin1String("/orders") && stores.state().active
+                   && !stores.state().isSwitchLoading;
+        });
+    }
+    // Reads of the pending list that reached the platform.
+    [[nodiscard]] int pendingReads() const
+    {
+        int n = 0;
+        for (const owner_sim::LoggedRequest &r : sim.requestLog())
+            n += r.method == "GET" && r.path == QLatin1String("/api/owner/v4/orders/today/pending") ? 1 : 0;
+        return n;
     }
     MyApp *app() const { return qobject_cast<MyApp *>(window->root()); }
     // The owner picks the store on the side bar's store card; true once the switch is over.
@@ -1186,6 +1216,122 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(c.shownKeys() == QStringList{keyOf(missed)}, kEventWaitMs);
         QVERIFY(c.socket->socketId() != socketId);
         QCOMPARE(c.delayAttempts, QList<qint64>{0});
+    }
+    // The owner switches to store 102 while the socket is away, and 102's first reads of the
+    // pending list fail: the orders 102 had waiting stay silent once a list comes, while an
+    // order placed during the failures and one placed after the socket is back alert once each.
+    void aStoresFirstReadsFailWhileTheSocketIsAway()
+    {
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        QCOMPARE(p.sim.seedOrders(2, 102, Json{{"created_at", shownMinutesAgo(10)}}), 2);
+        QVERIFY(p.run());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(101), kEventWaitMs);
+        const QList<qint64> waiting = p.pendingOf(102);
+        QVERIFY(waiting.size() >= 2);
+
+        QVERIFY(p.dropAndHold());
+        p.sim.failPendingReads(102, kServerError, -1);
+        const int readsBefore = p.pendingReads();
+        QVERIFY(p.switchOnTheCard(102));
+        const Json during = p.sim.placeOrder(102);
+        QTRY_VERIFY_WITH_TIMEOUT(p.pendingReads() >= readsBefore + 3, kEventWaitMs); // the retries meet the failure too
+        QVERIFY(!handler.hasListedStore(102));
+        p.sim.failPendingReads(102, kServerError, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(102), kEventWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(during, 102)) == 1, kEventWaitMs);
+
+        p.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("102"))), kEventWaitMs);
+        const Json after = p.sim.placeOrder(102);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(after, 102)) == 1, kEventWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(banners.keys(), (QStringList{keyOf(during, 102), keyOf(after, 102)}));
+        for (qint64 id : waiting)
+            QCOMPARE(banners.count(QStringLiteral("102:online:%1").arg(id)), 0);
+    }
+
+    // The program starts with the socket refused and the first reads of the pending list
+    // failing: the orders waiting at start stay silent; the order placed meanwhile alerts
+    // once, before the socket is back, and once more nothing when it is.
+    void startUpWhileTheFirstReadsFail()
+    {
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        const QList<qint64> waiting = p.pendingOf(101);
+        QVERIFY(!waiting.isEmpty());
+        p.sim.setSocketFault(owner_sim::SocketFault::RefuseUpgrade, true);
+        p.sim.failPendingReads(101, kServerError, -1);
+        QVERIFY(p.runWithoutChannels());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        const Json meanwhile = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(p.pendingReads() >= 4, kEventWaitMs);
+        QVERIFY(!handler.hasListedStore(101));
+        p.sim.failPendingReads(101, kServerError, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(meanwhile)) == 1, kEventWaitMs);
+        QVERIFY(!socket.isConnected());
+
+        p.reopen();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(WebSocketManager::channelName(QStringLiteral("101"))), kEventWaitMs);
+        const Json live = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live)) == 1, kEventWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(banners.keys(), (QStringList{keyOf(meanwhile), keyOf(live)}));
+        for (qint64 id : waiting)
+            QCOMPARE(banners.count(QStringLiteral("101:online:%1").arg(id)), 0);
+    }
+
+    // The platform refuses every subscribe of the active store's channel: the refusal is
+    // logged once, the channel asked again on the same connection, and meanwhile the store's
+    // pending list is read every half minute, so the order placed then alerts within it; once
+    // the platform takes the channel, the next order comes live. Then the owner switches to
+    // store 102, whose channel is refused too: both its next orders alert.
+    void aRefusedStoreChannelStillAlerts()
+    {
+        Program p(/*withBanner=*/false);
+        Banners banners;
+        velmora::test::CategoryLog socketLog("velmora.realtime.socket");
+        const QString channel101 = WebSocketManager::channelName(QStringLiteral("101"));
+        const QString channel102 = WebSocketManager::channelName(QStringLiteral("102"));
+        p.sim.refuseSubscriptions(channel101, -1);
+        QVERIFY(p.runWithoutChannels());
+        RealtimeEventHandler &handler = p.registry.get<RealtimeEventHandler>();
+        WebSocketService &socket = p.registry.get<WebSocketService>();
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(101) && socket.isRefused(channel101)
+                                     && socket.isSubscribed(channel102),
+                                 kEventWaitMs);
+        const QString socketId = *socket.socketId();
+        QElapsedTimer placed;
+        const Json refused = p.sim.placeOrder(101);
+        placed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(refused)) == 1, kEventWaitMs);
+        qInfo().noquote() << "the order of the refused channel alerted after" << placed.elapsed() << "ms";
+        QCOMPARE(socket.socketId(), socketId);
+        QCOMPARE(socketLog.holding(QStringLiteral("subscription refused: ") + channel101).size(), 1);
+
+        p.sim.refuseSubscriptions(channel101, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(socket.isSubscribed(channel101), kEventWaitMs);
+        QCOMPARE(socket.socketId(), socketId);
+        const Json live = p.sim.placeOrder(101);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(live)) == 1, kEventWaitMs);
+
+        // Store 102's channel refused from the next connection on; the owner turns to it.
+        p.sim.refuseSubscriptions(channel102, -1);
+        p.sim.dropAllSockets();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.socketId() && *socket.socketId() != socketId && socket.isRefused(channel102)
+                                     && socket.isSubscribed(channel101),
+                                 kEventWaitMs);
+        QVERIFY(p.switchOnTheCard(102));
+        QTRY_VERIFY_WITH_TIMEOUT(handler.hasListedStore(102), kEventWaitMs);
+        const Json first = p.sim.placeOrder(102);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(first, 102)) == 1, kEventWaitMs);
+        const Json second = p.sim.placeOrder(102);
+        QTRY_VERIFY_WITH_TIMEOUT(banners.count(keyOf(second, 102)) == 1, kEventWaitMs);
+        QTest::qWait(200);
+        QCOMPARE(banners.keys(), (QStringList{keyOf(refused), keyOf(live), keyOf(first, 102), keyOf(second, 102)}));
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/network/paginated_response.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace velmora;
@@ -30,6 +31,32 @@ TransportFailure badResponse(int code, const char *body)
 class TestApiResult : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The server's own time of an answer: HTTP's form with its zone name, RFC 2822 with a
+    // numeric zone, and nothing for a missing or unreadable header.
+    void answerDate_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QDateTime>("expected");
+        const QDateTime moment(QDate(2031, 3, 4), QTime(8, 49, 37), QTimeZone::utc());
+        QTest::newRow("HTTP form") << QByteArray("Tue, 04 Mar 2031 08:49:37 GMT") << moment;
+        QTest::newRow("numeric zone") << QByteArray("Tue, 04 Mar 2031 12:19:37 +0330") << moment;
+        QTest::newRow("missing") << QByteArray() << QDateTime();
+        QTest::newRow("unreadable") << QByteArray("yesterday") << QDateTime();
+    }
+    void answerDate()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QDateTime, expected);
+        HttpResponse response;
+        response.statusCode = 500;
+        if (!header.isEmpty())
+            response.headers.append({QByteArrayLiteral("date"), header});
+        const std::optional<QDateTime> date = response.date();
+        QCOMPARE(date.has_value(), expected.isValid());
+        if (date)
+            QCOMPARE(date->toMSecsSinceEpoch(), expected.toMSecsSinceEpoch());
+    }
+
     void fromResponse_data()
     {
         QTest::addColumn<int>("code");

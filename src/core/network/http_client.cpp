@@ -6,10 +6,12 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <cstring>
@@ -29,7 +31,15 @@ std::optional<QDateTime> HttpResponse::date() const
     const QByteArray text = header("Date").trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    QDateTime moment = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    // HTTP's own form ("Sun, 06 Nov 1994 08:49:37 GMT"), which Qt's RFC 2822 reader refuses
+    // for its zone name; else RFC 2822 with a numeric zone.
+    const QString given = QString::fromLatin1(text);
+    QDateTime moment = QLocale::c().toDateTime(given, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (moment.isValid()) {
+        moment.setTimeZone(QTimeZone::utc());
+        return moment;
+    }
+    moment = QDateTime::fromString(given, Qt::RFC2822Date);
     if (!moment.isValid())
         return std::nullopt;
     return moment.toUTC();

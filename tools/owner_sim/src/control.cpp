@@ -329,6 +329,17 @@ void registerControlRoutes(Simulator::Impl &sim)
                              int(asInt(body.value("times", Json(1))).value_or(1)));
         return Answer::json(ok());
     });
+    c.add("POST", QStringLiteral("/__sim/orders/pending/fault"), [&q](const HttpRequest &r, const Params &) {
+        const Json body = parseBody(r);
+        if (!body.is_object())
+            return bad(QStringLiteral("a JSON object is required"));
+        const std::optional<ScriptedAnswer> a = scriptedAnswerOf(body, 500);
+        if (!a)
+            return bad(QStringLiteral("headers must be an object of texts"));
+        q.failPendingReads(int(asInt(body.value("store_id", Json(0))).value_or(0)), *a,
+                           int(asInt(body.value("times", Json(1))).value_or(1)));
+        return Answer::json(ok());
+    });
     c.add("POST", QStringLiteral("/__sim/socket/data-format"), [&q](const HttpRequest &r, const Params &) {
         const Json body = parseBody(r);
         const std::string format = body.is_object() ? body.value("format", "") : "";

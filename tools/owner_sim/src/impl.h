@@ -62,6 +62,7 @@ struct Simulator::Impl {
         int times = 0; // < 0: every one
     };
     QHash<QString, AuthFault> authFaults; // channel ("" = any) -> the answer its authorisations get
+    QHash<int, AuthFault> pendingFaults;  // store (0 = any) -> the answer its pending-list reads get
     QList<LoggedRequest> requests;
     QList<LoggedFrame> frames;
     QTimer demoTimer;
@@ -75,6 +76,8 @@ struct Simulator::Impl {
     void handle(const HttpRequest &request, HttpResponder responder);
     // The scripted answer for an authorisation request under a fault, if one is set for its channel.
     std::optional<ScriptedAnswer> takeAuthFault(const HttpRequest &request);
+    // The same for a read of today's pending orders, by the store the platform answers for.
+    std::optional<ScriptedAnswer> takePendingFault(const HttpRequest &request);
     void logFrame(LoggedFrame::Direction direction, const QString &socketId, const QString &text);
     void scheduleDemoOrder();
     void info(const QString &line) const; // one line on stderr

@@ -130,6 +130,26 @@ std::optional<ScriptedAnswer> Simulator::Impl::takeAuthFault(const HttpRequest &
     return std::nullopt;
 }
 
+std::optional<ScriptedAnswer> Simulator::Impl::takePendingFault(const HttpRequest &request)
+{
+    if (pendingFaults.isEmpty() || request.method != "GET"
+        || request.path != kOwnerApi + QStringLiteral("/orders/today/pending"))
+        return std::nullopt;
+    const std::optional<int> owner = ownerOf(request);
+    if (!owner)
+        return std::nullopt;
+    for (const int store : {activeStoreOf(*owner), 0}) {
+        auto it = pendingFaults.find(store);
+        if (it == pendingFaults.end() || it->times == 0)
+            continue;
+        const ScriptedAnswer answer = it->answer;
+        if (it->times > 0 && --it->times == 0)
+            pendingFaults.erase(it);
+        return answer;
+    }
+    return std::nullopt;
+}
+
 void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder)
 {
     const bool isControl = request.path.startsWith(QStringLiteral("/__sim/"));
@@ -152,6 +172,8 @@ void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder
 
     const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
     std::optional<ScriptedAnswer> chosen = takeAuthFault(request);
+    if (!chosen)
+        chosen = takePendingFault(request);
     if (auto scriptedIt = scripted.find(key); !chosen && scriptedIt != scripted.end() && !scriptedIt->isEmpty()) {
         chosen = scriptedIt->takeFirst();
         if (scriptedIt->isEmpty())
@@ -458,6 +480,13 @@ void Simulator::failAuthorisations(const QString &channel, const ScriptedAnswer 
         _impl->authFaults.remove(channel);
     else
         _impl->authFaults.insert(channel, Impl::AuthFault{answer, times});
+}
+void Simulator::failPendingReads(int storeId, const ScriptedAnswer &answer, int times)
+{
+    if (times == 0)
+        _impl->pendingFaults.remove(storeId);
+    else
+        _impl->pendingFaults.insert(storeId, Impl::AuthFault{answer, times});
 }
 int Simulator::socketCount() const { return _impl->pusher->count(); }
 QStringList Simulator::channelsOf(const QString &socketId) const { return _impl->pusher->channels(socketId); }

@@ -228,6 +228,10 @@ public:
     // `answer` instead of a signature (a status, a drop, a delay); an empty channel = any;
     // times < 0 = every one until called again with 0.
     void failAuthorisations(const QString &channel, const ScriptedAnswer &answer, int times = 1);
+    // The next `times` reads of today's pending orders while the store (0 = any) is the one the
+    // platform answers for get `answer` instead of the list; times < 0 = every one until called
+    // again with 0.
+    void failPendingReads(int storeId, const ScriptedAnswer &answer, int times = 1);
     [[nodiscard]] int socketCount() const;
     [[nodiscard]] QStringList channelsOf(const QString &socketId = {}) const; // "" = all sockets
 
