@@ -81,9 +81,10 @@ private:
             for (auto *event = reinterpret_cast<fanotify_event_metadata *>(buffer); FAN_EVENT_OK(event, size);
                  event = FAN_EVENT_NEXT(event, size)) {
                 if (event->mask & FAN_OPEN_PERM) {
+                    // Counted before the answer lets the open return, so that the test sees it.
+                    ++_denied;
                     const fanotify_response answer{event->fd, FAN_DENY};
-                    if (::write(_listener, &answer, sizeof answer) == ssize_t(sizeof answer))
-                        ++_denied;
+                    (void)!::write(_listener, &answer, sizeof answer);
                 }
                 if (event->fd >= 0)
                     ::close(event->fd);
