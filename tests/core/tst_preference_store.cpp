@@ -3,9 +3,13 @@
 // and, on a disk that fills up and is freed again (small-disk-run.sh), each
 // write succeeds or fails on its own: a write that failed leaves the file and
 // what the store gives as they were, is never written later, and the next write
-// after space was freed succeeds. The same for each setting kept there.
+// after space was freed succeeds. The same for each setting kept there. A file that
+// cannot be read when a write comes is left as it is; values holding the file's own
+// separators read back whole; and two stores on one file, as two copies of the program on
+// one data folder, each keep what the other saved in a list they both change.
 
 #include "printing/wait_or_throw.h"
+#include "support/denied_opens.h"
 #include "support/small_disk.h"
 
 #include "core/data/seen_queue_storage.h"
@@ -16,6 +20,7 @@
 #include <QCoro/QCoroTask>
 
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +149,136 @@ private Q_SLOTS:
         QCOMPARE(store.getStringList(QStringLiteral("seen")),
                  std::optional<QStringList>(qt.value(QStringLiteral("seen")).toStringList()));
         QCOMPARE(store.getDouble(QStringLiteral("desktop_window_left")), std::optional<double>(560));
+    }
+
+    // Each of the file's separators alone in a value (a quoted value is read up to its
+    // closing quote; an unquoted one up to a ";", which starts a comment, and split at each
+    // ","): a new store reading the file, as after a restart, gives it whole.
+    void restart_separatorsReadBackWhole_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("semicolon") << QStringLiteral("Kitchen; A");
+        QTest::newRow("semicolon first") << QStringLiteral(";x");
+        QTest::newRow("semicolon last") << QStringLiteral("x;");
+        QTest::newRow("semicolon alone") << QStringLiteral(";");
+        QTest::newRow("comma") << QStringLiteral("a,b");
+        QTest::newRow("equals") << QStringLiteral("a=b");
+    }
+    void restart_separatorsReadBackWhole()
+    {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        QVERIFY(PreferenceStore(path).setString(QStringLiteral("value"), value));
+        PreferenceStore restarted(path);
+        QVERIFY2(restarted.getString(QStringLiteral("value")) == value, bytesOf(path).constData());
+        QCOMPARE(restarted.keys(), QStringList{QStringLiteral("value")});
+    }
+
+    // The file is there but cannot be opened when a write comes (refused to root too): the
+    // write fails and the file is never replaced by one that holds only what was written.
+    void unreadableAtWrite_fileKept_data()
+    {
+        QTest::addColumn<int>("write");
+        QTest::newRow("text") << 0;
+        QTest::newRow("list") << 1;
+        QTest::newRow("numbers") << 2;
+        QTest::newRow("removal") << 3;
+        QTest::newRow("change from the stored value") << 4;
+    }
+    void unreadableAtWrite_fileKept()
+    {
+        QFETCH(int, write);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        PreferenceStore store(path);
+        QVERIFY(store.setString(QStringLiteral("printers"), QStringLiteral(R"([{"id":"1"}])")));
+        QVERIFY(store.setString(QStringLiteral("other"), QStringLiteral("kept")));
+        const QByteArray before = bytesOf(path);
+        {
+            test::DeniedOpens denied(path);
+            VELMORA_REQUIRE_DENIED_OPENS(denied);
+            const QString key = QStringLiteral("new");
+            bool changed = false;
+            const bool written = write == 0   ? store.setString(key, QStringLiteral("x"))
+                                 : write == 1 ? store.setStringList(key, {QStringLiteral("a"), QStringLiteral("b")})
+                                 : write == 2 ? store.setDoubles({{key, 1.5}, {QStringLiteral("other"), 2}})
+                                 : write == 3 ? store.remove(QStringLiteral("other"))
+                                              : store.changeLocked([&] { changed = store.setString(key, QStringLiteral("x")); });
+            QVERIFY(!written);
+            QVERIFY(!changed);
+            QVERIFY(denied.denied() > 0);
+            QCOMPARE(store.getString(QStringLiteral("other")), QStringLiteral("kept"));
+            QVERIFY(!store.contains(key));
+        }
+        QCOMPARE(bytesOf(path), before);
+        PreferenceStore restarted(path);
+        QCOMPARE(restarted.keys(), (QStringList{QStringLiteral("other"), QStringLiteral("printers")}));
+    }
+
+    // Two stores on one file, as two copies of the program on one data folder: each keeps
+    // what the other queued or removed since it last read the list, and the printer list
+    // with its copies likewise.
+    void twoStores_listChangesKeepEachOthers()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        PreferenceStore a(path);
+        PreferenceStore b(path);
+        SeenQueuePrefs queueA(a);
+        SeenQueuePrefs queueB(b);
+        const auto queued = [&path] {
+            PreferenceStore restarted(path);
+            return SeenQueuePrefs(restarted).read();
+        };
+        QVERIFY(queueA.read().isEmpty());
+        QVERIFY(queueB.read().isEmpty());
+        queueB.add(QStringLiteral("online:1"));
+        queueA.add(QStringLiteral("online:2"));
+        QCOMPARE(queued(),
+                 (QStringList{QStringLiteral("online:1"), QStringLiteral("online:2")}));
+        // B has not read online:2; it removes its own entry and queues another.
+        queueB.remove(QStringLiteral("online:1"));
+        queueB.add(QStringLiteral("online:3"));
+        QCOMPARE(queued(),
+                 (QStringList{QStringLiteral("online:2"), QStringLiteral("online:3")}));
+        // A queues what B queued already: nothing changes.
+        queueA.add(QStringLiteral("online:3"));
+        QCOMPARE(queueA.read(), (QStringList{QStringLiteral("online:2"), QStringLiteral("online:3")}));
+
+        // The printer list: A's change starts from the list B saved, pending and backup too.
+        PrinterStoragePrefs printersA(a);
+        PrinterStoragePrefs printersB(b);
+        QVERIFY(!printersA.loadPrinters());
+        printing_test::waitOrThrow(printersB.savePrinters(QStringLiteral(R"([{"id":"B"}])")));
+        printing_test::waitOrThrow(printersA.changePrinters([](const std::optional<QString> &stored) {
+            return stored ? std::optional<QString>(stored->chopped(1) + QStringLiteral(R"(,{"id":"A"}])")) : std::nullopt;
+        }));
+        PreferenceStore restarted(path);
+        const QString both = QStringLiteral(R"([{"id":"B"},{"id":"A"}])");
+        QCOMPARE(restarted.getString(QStringLiteral("printers")), both);
+        QCOMPARE(restarted.getString(QStringLiteral("printers_backup")), both);
+        QVERIFY(!restarted.contains(QStringLiteral("printers_pending")));
+        QCOMPARE(printersA.loadPrinters(), both);
+    }
+
+    // While another process holds the file's lock (writing), a change from the stored value
+    // neither reads nor writes: it would start from what that process is replacing.
+    void changeLocked_waitsForTheLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        PreferenceStore store(path);
+        QVERIFY(store.setString(QStringLiteral("a"), QStringLiteral("1")));
+        QLockFile other(path + QStringLiteral(".lock"));
+        QVERIFY(other.tryLock(0));
+        bool ran = false;
+        QVERIFY(!store.changeLocked([&] { ran = true; }));
+        QVERIFY(!ran);
+        other.unlock();
+        QVERIFY(store.changeLocked([&] { ran = store.setString(QStringLiteral("a"), QStringLiteral("2")); }));
+        QVERIFY(ran);
+        QCOMPARE(PreferenceStore(path).getString(QStringLiteral("a")), QStringLiteral("2"));
     }
 
     // The disk fills: the write fails, the file and what the store gives stay as

@@ -316,6 +316,17 @@ private Q_SLOTS:
         QCOMPARE(_store->getString(QStringLiteral("printer_settings")), QStringLiteral(R"({"autoPrint":true})"));
     }
 
+    // The switch is changed in the settings as stored: what else they hold (written by
+    // another copy of the program, or a later build) stays.
+    void repository_switchKeepsTheOtherSettings()
+    {
+        QVERIFY(_store->setString(QStringLiteral("printer_settings"), QStringLiteral(R"({"autoPrint":false,"later":[1]})")));
+        PrinterStoragePrefs storage(*_store);
+        PrinterRepositoryImpl repo(storage);
+        printing_test::waitOrThrow(repo.toggleAutoPrint(true));
+        QCOMPARE(reopen().getString(QStringLiteral("printer_settings")), QStringLiteral(R"({"autoPrint":true,"later":[1]})"));
+    }
+
     // Changes started without waiting in between run one after another in call order; a
     // failing one neither stops the next nor loses an earlier one.
     void repository_changesAreChained()

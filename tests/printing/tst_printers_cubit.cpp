@@ -1,6 +1,7 @@
 // The printers holder over a real printer store: the switch that goes off with no printer,
 // load errors that clear on the next load, ids that never collide, overlapping changes
-// that all reach the state, and the "printers." reports in the simulator's request log.
+// that all reach the state, the "printers." reports in the simulator's request log, and two
+// copies of the program on one data folder, each keeping what the other saved.
 
 #include "printing_test_support.h"
 #include "support/event_waits.h"
@@ -10,7 +11,12 @@
 #include "features/printing/data/print_queue.h"
 #include "features/printing/data/printer_service.h"
 #include "features/printing/data/receipt_builder.h"
+#include "features/printing/view/printers_screen.h"
+#include "ui/router/app_router.h"
+#include "core/session/auth_session.h"
 
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace velmora;
@@ -42,6 +48,56 @@ struct Fixture {
         return QTest::qWaitFor([this, count] { return log.tags().size() >= count; }, test_support::kEventWaitMs);
     }
 };
+
+// One copy of the program on a data folder it shares: its own preference store over the
+// folder's file, its printers holder and the printers page built from it.
+struct Copy {
+    PreferenceStore store;
+    PrinterStoragePrefs storage{store};
+    PrinterRepositoryImpl repository{storage};
+    FakeBridge bridge;
+    PrintQueue queue;
+    ReceiptBuilder builder{QString::fromLatin1(ReceiptBuilder::kFontResource), QStringLiteral("velmora.app")};
+    PrinterService service;
+    PrintersCubit cubit;
+    AuthSession session;
+    std::unique_ptr<AppRouter> router;
+
+    Copy(const QString &path, LogSim &log, qint64 now)
+        : store(path)
+        , service(queue, bridge, builder, repository, &log.logger, &log.console)
+        , cubit(repository, service, log.logger, [now] { return now; })
+    {
+        std::vector<RouteDefinition> routes(1);
+        routes[0].pattern = QStringLiteral("/printers");
+        routes[0].name = QStringLiteral("printers");
+        routes[0].builder = [this](const RouteContext &c) -> QWidget * { return new PrintersScreen(cubit, c.router); };
+        session.setHasToken(true); // else the router leads to the sign-in page
+        router = std::make_unique<AppRouter>(session, std::move(routes), AppRouterOptions{{}, false});
+        router->go(QStringLiteral("/printers"));
+    }
+    ~Copy() { router.reset(); }
+
+    // The titles of the printer cards the page shows, in its order.
+    [[nodiscard]] QStringList cardTitles() const
+    {
+        QStringList titles;
+        if (!qobject_cast<PrintersScreen *>(router->currentPage()))
+            return {QStringLiteral("not on the printers page: ") + router->location()};
+        const auto cards = router->currentPage()->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^printer-card-")));
+        for (const QWidget *card : cards)
+            titles << card->findChild<QLabel *>(QStringLiteral("printer-section-title"))->text();
+        return titles;
+    }
+};
+
+QStringList titlesOf(const QList<PrinterModel> &printers)
+{
+    QStringList titles;
+    for (const PrinterModel &p : printers)
+        titles << p.title;
+    return titles;
+}
 
 PrintProfile profile(int copies = 1)
 {
@@ -181,6 +237,58 @@ private Q_SLOTS:
         QVERIFY(reports[0]["context"]["printer_id"] == Json("1"));
         QVERIFY(reports[0]["context"]["remaining_count"] == Json(1));
         QVERIFY(reports[1]["context"]["remaining_count"] == Json(0));
+    }
+
+    // Two copies of the program on one data folder, both on the printers page: what one
+    // saves, the other's next change keeps, and the page of the copy that changed the list
+    // shows the list as stored, the other copy's printers with it.
+    void twoCopiesOnOneFolder_keepEachOthersPrinters()
+    {
+        LogSim log;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.ini"));
+        {
+            PreferenceStore first(path);
+            PrinterStoragePrefs storage(first);
+            PrinterRepositoryImpl repository(storage);
+            waitOrThrow(repository.add(printer("1", "P1", "Kitchen")));
+            waitOrThrow(repository.add(printer("2", "P2", "Kitchen")));
+        }
+        Copy a(path, log, 1712345670000);
+        Copy b(path, log, 1712345680000);
+        const QStringList both{QStringLiteral("P1"), QStringLiteral("P2")};
+        QCOMPARE(a.cardTitles(), both);
+        QCOMPARE(b.cardTitles(), both);
+        const auto onDisk = [&path] {
+            PreferenceStore restarted(path);
+            PrinterStoragePrefs storage(restarted);
+            return titlesOf(PrinterRepositoryImpl(storage).getAll());
+        };
+
+        QVERIFY(waitOrThrow(b.cubit.addPrinter(QStringLiteral("Kitchen"), profile(), QStringLiteral("PB"), false)));
+        QCOMPARE(b.cardTitles(), (QStringList{"P1", "P2", "PB"}));
+        QVERIFY(waitOrThrow(a.cubit.addPrinter(QStringLiteral("Kitchen"), profile(), QStringLiteral("PA"), false)));
+        const QStringList all{QStringLiteral("P1"), QStringLiteral("P2"), QStringLiteral("PB"), QStringLiteral("PA")};
+        QCOMPARE(onDisk(), all);
+        QCOMPARE(titlesOf(a.cubit.state().printers), all);
+        QCOMPARE(a.cardTitles(), all);
+
+        // B, which has not seen PA yet, changes and deletes printers: PA stays, and B's page
+        // shows it from then on.
+        const QString pb = b.cubit.state().printers.last().id;
+        QVERIFY(waitOrThrow(b.cubit.updatePrinter(QStringLiteral("Kitchen"), pb, profile(2), QStringLiteral("PB2"), false)));
+        QCOMPARE(onDisk(), (QStringList{"P1", "P2", "PB2", "PA"}));
+        QCOMPARE(b.cardTitles(), (QStringList{"P1", "P2", "PB2", "PA"}));
+        QVERIFY(waitOrThrow(b.cubit.removePrinter(QStringLiteral("1"))));
+        QCOMPARE(onDisk(), (QStringList{"P2", "PB2", "PA"}));
+        QCOMPARE(b.cardTitles(), (QStringList{"P2", "PB2", "PA"}));
+        // A deletes PB2, which it still shows as PB: the others stay, among them what B changed.
+        QVERIFY(waitOrThrow(a.cubit.removePrinter(pb)));
+        QCOMPARE(onDisk(), (QStringList{"P2", "PA"}));
+        QCOMPARE(a.cardTitles(), (QStringList{"P2", "PA"}));
+        // Each copy's backup holds the last list saved, not one of its own memory.
+        QCOMPARE(PreferenceStore(path).getString(QStringLiteral("printers_backup")),
+                 PreferenceStore(path).getString(QStringLiteral("printers")));
     }
 
     void loadInstalledPrinters_inTheBridgesOrder()

@@ -32,21 +32,36 @@ QStringList SeenQueuePrefs::read()
 
 void SeenQueuePrefs::add(const QString &key)
 {
-    QStringList keys = read();
-    if (keys.contains(key))
-        return;
-    keys.append(key);
-    _write(keys);
+    _change([&key](QStringList &keys) {
+        if (keys.contains(key))
+            return false;
+        keys.append(key);
+        return true;
+    });
 }
 
 void SeenQueuePrefs::remove(const QString &key)
 {
-    QStringList keys = read();
-    const qsizetype at = keys.indexOf(key);
-    if (at < 0)
-        return;
-    keys.removeAt(at);
-    _write(keys);
+    _change([&key](QStringList &keys) {
+        const qsizetype at = keys.indexOf(key);
+        if (at < 0)
+            return false;
+        keys.removeAt(at);
+        return true;
+    });
+}
+
+void SeenQueuePrefs::_change(const std::function<bool(QStringList &)> &change)
+{
+    // Changed as stored: another copy of the program on the same data folder may have
+    // queued or removed keys since this one last read the queue.
+    const bool ran = _preferences.changeLocked([&] {
+        QStringList keys = read();
+        if (change(keys))
+            _write(keys);
+    });
+    if (!ran)
+        throw std::runtime_error("seen queue: the preference store could not be read under its lock");
 }
 
 void SeenQueuePrefs::_write(const QStringList &keys)

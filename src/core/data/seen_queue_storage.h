@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmora {
 
 class PreferenceStore;
@@ -45,6 +47,8 @@ public:
     void remove(const QString &key) override;
 
 private:
+    // Applies `change` to the queue as stored; it tells whether it changed anything.
+    void _change(const std::function<bool(QStringList &)> &change);
     void _write(const QStringList &keys);
 
     PreferenceStore &_preferences;

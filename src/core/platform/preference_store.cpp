@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -66,15 +67,23 @@ PreferenceStore::ReadOutcome PreferenceStore::_readFile(Values &values, QByteArr
     return ReadOutcome::read;
 }
 
-bool PreferenceStore::_write(const std::function<void(Values &)> &change)
+std::unique_ptr<QLockFile> PreferenceStore::_lock(bool &taken) const
 {
-    const QString dir = QFileInfo(_path).absolutePath();
-    if (!QDir().mkpath(dir))
-        return false;
+    taken = _lockDepth > 0;
+    if (taken || !QDir().mkpath(QFileInfo(_path).absolutePath()))
+        return nullptr;
     // The same lock file as QSettings uses, so that an earlier build writing the same file
     // at the same time waits for this write and this one for it.
-    QLockFile lock(_path + QStringLiteral(".lock"));
-    if (!lock.tryLock(kPreferenceLockWaitMs))
+    auto lock = std::make_unique<QLockFile>(_path + QStringLiteral(".lock"));
+    taken = lock->tryLock(kPreferenceLockWaitMs);
+    return lock;
+}
+
+bool PreferenceStore::_write(const std::function<void(Values &)> &change)
+{
+    bool locked = false;
+    const std::unique_ptr<QLockFile> lock = _lock(locked);
+    if (!locked)
         return false;
     Values stored;
     QByteArray storedText;
@@ -92,6 +101,22 @@ bool PreferenceStore::_write(const std::function<void(Values &)> &change)
         return false;
     // As a later read of the file gives it: numbers as texts, a one-item list as its text.
     _values = readIniText(text).values;
+    return true;
+}
+
+bool PreferenceStore::changeLocked(const std::function<void()> &change)
+{
+    bool locked = false;
+    const std::unique_ptr<QLockFile> lock = _lock(locked);
+    if (!locked)
+        return false;
+    Values stored;
+    if (_readFile(stored) == ReadOutcome::unreadable)
+        return false;
+    _values = std::move(stored);
+    ++_lockDepth;
+    const auto release = qScopeGuard([this] { --_lockDepth; });
+    change();
     return true;
 }
 

@@ -10,6 +10,8 @@
 #include <optional>
 #include <utility>
 
+class QLockFile;
+
 namespace velmora {
 
 // The key-value preference store: an INI file in the application data folder (tests use
@@ -50,16 +52,28 @@ public:
     bool setDoubles(const QList<std::pair<QString, double>> &values);
     bool remove(const QString &key);
 
+    // Runs `change` holding the file's lock, with the store read afresh from the file: inside
+    // it the store gives what the file holds and no other process writes the file, so that a
+    // value worked out from a stored one (a list with one entry more) keeps what another
+    // process stored meanwhile. Each write inside is written at once, as anywhere else. False,
+    // and `change` not run, when the lock cannot be taken or the file cannot be read; an
+    // exception from `change` passes through with the lock released.
+    bool changeLocked(const std::function<void()> &change);
+
 private:
     using Values = QMap<QString, QVariant>;
     enum class ReadOutcome { read, absent, unreadable };
 
     [[nodiscard]] ReadOutcome _readFile(Values &values, QByteArray *text = nullptr, bool *wellFormed = nullptr) const;
     bool _write(const std::function<void(Values &)> &change);
+    // The file's lock, or none when this store holds it already; `taken` tells whether the
+    // store holds it now.
+    [[nodiscard]] std::unique_ptr<QLockFile> _lock(bool &taken) const;
 
     QString _path;
     Values _values; // what the file held when it was last read or written
     bool _openedCleanly = true;
+    int _lockDepth = 0; // changeLocked calls running
 };
 
 } // namespace velmora

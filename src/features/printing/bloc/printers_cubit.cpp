@@ -44,6 +44,19 @@ QString PrintersCubit::_nextId()
     return QString::number(_lastId);
 }
 
+QList<PrinterModel> PrintersCubit::_stored(QList<PrinterModel> changed)
+{
+    // The change was made to the list as stored, which may hold what another copy of the
+    // program on the same data folder saved: that list is the one shown. Read back from
+    // what was just written, it fails only with a damaged list, when this change's own
+    // result is all there is to show.
+    try {
+        return _repository.getAll();
+    } catch (...) {
+        return changed;
+    }
+}
+
 QCoro::Task<void> PrintersCubit::init()
 {
     QPointer<PrintersCubit> self(this);
@@ -108,7 +121,7 @@ QCoro::Task<bool> PrintersCubit::addPrinter(QString connectionName, PrintProfile
     }
     QList<PrinterModel> printers = state().printers;
     printers.append(printer);
-    emit(state().copyWith(printers));
+    emit(state().copyWith(_stored(std::move(printers))));
     co_return true;
 }
 
@@ -133,7 +146,7 @@ QCoro::Task<bool> PrintersCubit::updatePrinter(QString connectionName, QString i
     for (PrinterModel &p : printers)
         if (p.id == id)
             p = printer;
-    emit(state().copyWith(printers));
+    emit(state().copyWith(_stored(std::move(printers))));
     co_return true;
 }
 
@@ -154,6 +167,7 @@ QCoro::Task<bool> PrintersCubit::removePrinter(QString id)
     }
     QList<PrinterModel> printers = state().printers;
     printers.removeIf([&id](const PrinterModel &p) { return p.id == id; });
+    printers = _stored(std::move(printers));
     emit(state().copyWith(printers));
     Json context = Json::object();
     context["printer_id"] = toStd(id);

@@ -40,6 +40,8 @@ public:
 
 private:
     [[nodiscard]] QString _nextId();
+    // The printers as stored after a change that succeeded; `changed` when they cannot be read.
+    [[nodiscard]] QList<PrinterModel> _stored(QList<PrinterModel> changed);
     void _report(const char *message, const char *tag, const std::exception_ptr &error);
 
     PrinterRepository &_repository;

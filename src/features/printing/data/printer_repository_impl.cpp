@@ -17,9 +17,10 @@ PrinterRepositoryImpl::PrinterRepositoryImpl(PrinterStorage &storage)
 
 PrinterRepositoryImpl::~PrinterRepositoryImpl() = default;
 
-QList<PrinterModel> PrinterRepositoryImpl::getAll()
+namespace {
+
+QList<PrinterModel> printerListOf(const std::optional<QString> &text)
 {
-    const std::optional<QString> text = _storage.loadPrinters();
     if (!text)
         return {};
     const std::optional<Json> parsed = parseJson(text->toUtf8());
@@ -30,6 +31,21 @@ QList<PrinterModel> PrinterRepositoryImpl::getAll()
     for (const Json &element : *parsed)
         out.append(PrinterModel::fromJson(element));
     return out;
+}
+
+QString printerListText(const QList<PrinterModel> &printers)
+{
+    Json list = Json::array();
+    for (const PrinterModel &p : printers)
+        list.push_back(p.toJson());
+    return QString::fromUtf8(dumpJson(list));
+}
+
+} // namespace
+
+QList<PrinterModel> PrinterRepositoryImpl::getAll()
+{
+    return printerListOf(_storage.loadPrinters());
 }
 
 QCoro::Task<void> PrinterRepositoryImpl::add(PrinterModel printer)
@@ -68,44 +84,41 @@ QCoro::Task<void> PrinterRepositoryImpl::_enqueueMutation(Change change, Printer
 
 QCoro::Task<void> PrinterRepositoryImpl::_apply(Change change, PrinterModel printer)
 {
-    QList<PrinterModel> printers = getAll();
-    switch (change) {
-    case Change::add:
-        printers.append(printer);
-        break;
-    case Change::update: {
-        auto it = std::find_if(printers.begin(), printers.end(),
-                               [&printer](const PrinterModel &p) { return p.id == printer.id; });
-        if (it == printers.end())
-            throw std::runtime_error(("Printer " + printer.id + " was not found").toStdString());
-        *it = printer;
-        break;
-    }
-    case Change::remove: {
-        auto it = std::find_if(printers.begin(), printers.end(),
-                               [&printer](const PrinterModel &p) { return p.id == printer.id; });
-        if (it == printers.end())
-            co_return;
-        printers.erase(it);
-        break;
-    }
-    }
-    co_await _save(std::move(printers));
-}
-
-QCoro::Task<void> PrinterRepositoryImpl::_save(QList<PrinterModel> printers)
-{
-    Json list = Json::array();
-    for (const PrinterModel &p : printers)
-        list.push_back(p.toJson());
-    co_await _storage.savePrinters(QString::fromUtf8(dumpJson(list)));
+    // Applied to the list as stored, not as this copy of the program last saw it: another
+    // copy on the same data folder may have saved its own printers since.
+    co_await _storage.changePrinters([&](const std::optional<QString> &stored) -> std::optional<QString> {
+        QList<PrinterModel> printers = printerListOf(stored);
+        const auto found = std::find_if(printers.begin(), printers.end(),
+                                        [&printer](const PrinterModel &p) { return p.id == printer.id; });
+        switch (change) {
+        case Change::add:
+            printers.append(printer);
+            break;
+        case Change::update:
+            if (found == printers.end())
+                throw std::runtime_error(("Printer " + printer.id + " was not found").toStdString());
+            *found = printer;
+            break;
+        case Change::remove:
+            if (found == printers.end())
+                return std::nullopt;
+            printers.erase(found);
+            break;
+        }
+        return printerListText(printers);
+    });
 }
 
 QCoro::Task<void> PrinterRepositoryImpl::toggleAutoPrint(bool value)
 {
-    PrinterSettings settings;
-    settings.autoPrint = value;
-    co_await _storage.saveSettings(QString::fromUtf8(dumpJson(settings.toJson())));
+    // Other members of the stored settings stay as they are.
+    co_await _storage.changeSettings([value](const std::optional<QString> &stored) -> std::optional<QString> {
+        std::optional<Json> settings = stored ? parseJson(stored->toUtf8()) : std::nullopt;
+        if (!settings || !settings->is_object())
+            settings = Json::object();
+        settings->update(PrinterSettings{value}.toJson());
+        return QString::fromUtf8(dumpJson(*settings));
+    });
 }
 
 bool PrinterRepositoryImpl::getAutoPrint()

@@ -29,7 +29,6 @@ private:
     enum class Change { add, update, remove };
     QCoro::Task<void> _enqueueMutation(Change change, PrinterModel printer);
     QCoro::Task<void> _apply(Change change, PrinterModel printer);
-    QCoro::Task<void> _save(QList<PrinterModel> printers);
 
     PrinterStorage &_storage;
     std::shared_ptr<Completion> _tail;

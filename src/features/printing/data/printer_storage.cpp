@@ -51,7 +51,13 @@ std::optional<QString> PrinterStoragePrefs::loadPrinters()
     throw PrinterDataFormatError("Stored printer data is corrupted");
 }
 
-QCoro::Task<void> PrinterStoragePrefs::savePrinters(QString json)
+void PrinterStoragePrefs::_locked(const std::function<void()> &change)
+{
+    if (!_store.changeLocked(change))
+        throw PrinterPersistError("Failed to persist printer preferences");
+}
+
+void PrinterStoragePrefs::_savePrinters(const QString &json)
 {
     if (!isValidPrintersJson(json))
         throw PrinterDataFormatError("Invalid printer data");
@@ -67,8 +73,26 @@ QCoro::Task<void> PrinterStoragePrefs::savePrinters(QString json)
     // since the next load gives the new list. Without the fresh backup the pending copy
     // stays, as a second copy of the new list that a load tries before the backup.
     if (!_writer(_store, backup, json) || _readString(backup) != json)
-        co_return;
+        return;
     _store.remove(pending);
+}
+
+QCoro::Task<void> PrinterStoragePrefs::savePrinters(QString json)
+{
+    if (!isValidPrintersJson(json))
+        throw PrinterDataFormatError("Invalid printer data");
+    // The copies are written under one hold of the lock, so that another copy's save never
+    // falls between the pending, the backup and the main copy of this one.
+    _locked([&] { _savePrinters(json); });
+    co_return;
+}
+
+QCoro::Task<void> PrinterStoragePrefs::changePrinters(Change change)
+{
+    _locked([&] {
+        if (const std::optional<QString> next = change(loadPrinters()))
+            _savePrinters(*next);
+    });
     co_return;
 }
 
@@ -80,6 +104,15 @@ std::optional<QString> PrinterStoragePrefs::loadSettings()
 QCoro::Task<void> PrinterStoragePrefs::saveSettings(QString json)
 {
     _writeVerified(QString::fromLatin1(kSettingsKey), json);
+    co_return;
+}
+
+QCoro::Task<void> PrinterStoragePrefs::changeSettings(Change change)
+{
+    _locked([&] {
+        if (const std::optional<QString> next = change(loadSettings()))
+            _writeVerified(QString::fromLatin1(kSettingsKey), *next);
+    });
     co_return;
 }
 

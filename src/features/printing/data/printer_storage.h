@@ -32,6 +32,15 @@ public:
     virtual QCoro::Task<void> savePrinters(QString json) = 0;
     [[nodiscard]] virtual std::optional<QString> loadSettings() = 0;
     virtual QCoro::Task<void> saveSettings(QString json) = 0;
+
+    // Gives what `change` makes of the stored text (none when none was ever saved), or none
+    // when there is nothing to save.
+    using Change = std::function<std::optional<QString>(const std::optional<QString> &stored)>;
+    // Saves what `change` makes of the text as it is stored, with no other copy of the
+    // program saving in between: a list worked out from the stored one keeps what another
+    // copy saved. Fails as the load and the save do.
+    virtual QCoro::Task<void> changePrinters(Change change) = 0;
+    virtual QCoro::Task<void> changeSettings(Change change) = 0;
 };
 
 // Over the preference store. The printer list is the one piece of local data written
@@ -54,6 +63,8 @@ public:
     QCoro::Task<void> savePrinters(QString json) override;
     std::optional<QString> loadSettings() override;
     QCoro::Task<void> saveSettings(QString json) override;
+    QCoro::Task<void> changePrinters(Change change) override;
+    QCoro::Task<void> changeSettings(Change change) override;
 
     // Run once at start-up: copies a valid main list to the backup key when the backup
     // holds none. False when there is no valid main list; else whether the copy was
@@ -65,6 +76,9 @@ public:
 private:
     [[nodiscard]] std::optional<QString> _readString(const QString &key) const;
     void _writeVerified(const QString &key, const QString &text);
+    void _savePrinters(const QString &json);
+    // Runs `change` under the store's lock; throws PrinterPersistError when it cannot be taken.
+    void _locked(const std::function<void()> &change);
 
     PreferenceStore &_store;
     Writer _writer;
