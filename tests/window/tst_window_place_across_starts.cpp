@@ -145,6 +145,15 @@ class TestWindowPlaceAcrossStarts : public QObject {
     [[nodiscard]] QString path(const QString &relative) const { return _dir.filePath(relative); }
     [[nodiscard]] QString preferencesFile() const { return path(QStringLiteral("data/preferences.ini")); }
 
+    // As a previous run saved them.
+    void saveBounds(const QRectF &bounds) const
+    {
+        QSettings preferences(preferencesFile(), QSettings::IniFormat);
+        preferences.setValue(kLeft, bounds.left());
+        preferences.setValue(kTop, bounds.top());
+        preferences.setValue(kWidth, bounds.width());
+        preferences.setValue(kHeight, bounds.height());
+    }
     [[nodiscard]] QRectF savedBounds() const
     {
         QSettings preferences(preferencesFile(), QSettings::IniFormat);
@@ -330,13 +339,8 @@ private Q_SLOTS:
     {
         QFETCH(QRectF, saved);
         QFETCH(QPoint, corner);
-        if (!saved.isNull()) {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            preferences.setValue(kLeft, saved.left());
-            preferences.setValue(kTop, saved.top());
-            preferences.setValue(kWidth, saved.width());
-            preferences.setValue(kHeight, saved.height());
-        }
+        if (!saved.isNull())
+            saveBounds(saved);
         QList<QRect> frames;
         for (int start = 1; start <= 3; ++start) {
             const std::optional<QRect> frame = frameOfOneStart();
@@ -371,13 +375,7 @@ private Q_SLOTS:
         QFETCH(QRectF, saved);
         QFETCH(QSize, smaller);
         startDisplay(QSize(1600, 900));
-        {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            preferences.setValue(kLeft, saved.left());
-            preferences.setValue(kTop, saved.top());
-            preferences.setValue(kWidth, saved.width());
-            preferences.setValue(kHeight, saved.height());
-        }
+        saveBounds(saved);
         const std::optional<QRect> large = frameOfOneStart();
         QVERIFY2(large, "no framed window whose bounds were saved on the large screen");
         qInfo("on 1600x900: frame %d,%d %dx%d", large->x(), large->y(), large->width(), large->height());
@@ -409,13 +407,7 @@ private Q_SLOTS:
     {
         const QRectF place(300, 100, 900, 600);
         startDisplay(QSize(1600, 900));
-        {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            preferences.setValue(kLeft, place.left());
-            preferences.setValue(kTop, place.top());
-            preferences.setValue(kWidth, place.width());
-            preferences.setValue(kHeight, place.height());
-        }
+        saveBounds(place);
         const auto maximizedSaved = [this](bool maximized) {
             QSettings preferences(preferencesFile(), QSettings::IniFormat);
             return preferences.contains(QStringLiteral("desktop_window_maximized"))
