@@ -8,6 +8,7 @@
 #include <owner_sim/simulator.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QSettings>
@@ -127,6 +128,28 @@ bool askMaximized(const QString &display, const QString &window, bool maximized)
     return sent;
 }
 
+// Asks the window manager to maximise or un-maximise the window until it has. Now and then a
+// request comes while the manager is still busy with the window and is dropped without a word:
+// it is asked again while the window stays as it was.
+bool turnMaximized(const QString &display, const QString &window, bool maximized)
+{
+    if (!askMaximized(display, window, maximized))
+        return false;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    return QTest::qWaitFor(
+        [&] {
+            if (maximizedOn(display, window) == maximized)
+                return true;
+            if (sinceAsked.elapsed() >= 1000) {
+                (void)askMaximized(display, window, maximized);
+                sinceAsked.restart();
+            }
+            return false;
+        },
+        test_support::kEventWaitMs);
+}
+
 bool installed(const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
 } // namespace
@@ -179,10 +202,12 @@ class TestWindowPlaceAcrossStarts : public QObject {
         return left == std::floor(left);
     }
 
-    // One start of the program; its frame once it has saved its bounds after showing, and then
+    // One start of the program; its frame once it has saved its bounds after showing (or, when it
+    // starts maximised, which saves none, once the window manager has maximised it), and then
     // once `meanwhile` has done what it does with the program's window (given its id) before the
     // program ends.
-    std::optional<QRect> frameOfOneStart(const std::function<void(const QString &)> &meanwhile = {})
+    std::optional<QRect> frameOfOneStart(const std::function<void(const QString &)> &meanwhile = {},
+                                         bool startsMaximized = false)
     {
         markUnsaved();
 
@@ -221,7 +246,8 @@ class TestWindowPlaceAcrossStarts : public QObject {
                         .split('\n')
                         .value(0)
                         .trimmed());
-                return !window.isEmpty() && (frame = frameOf(_display, window)) && saved();
+                return !window.isEmpty() && (frame = frameOf(_display, window))
+                    && (startsMaximized ? maximizedOn(_display, window) : saved());
             },
             60000);
         if (up && meanwhile)
@@ -401,44 +427,66 @@ private Q_SLOTS:
         startDisplay(QSize(1400, 900));
     }
 
-    // The window left at 300,100, maximised by the window manager and un-maximised again: it
-    // stands where it stood, those bounds are saved, and the next start opens it there.
+    // The window left at 300,100, maximised by the window manager (or started maximised) and
+    // un-maximised again: it stands where it stood, those bounds are saved, and the next start
+    // opens it there.
+    void unmaximisedWindowComesBackToItsPlace_data()
+    {
+        QTest::addColumn<bool>("startsMaximized");
+        QTest::newRow("maximised while it runs") << false;
+        QTest::newRow("started maximised") << true;
+    }
     void unmaximisedWindowComesBackToItsPlace()
     {
+        QFETCH(bool, startsMaximized);
         const QRectF place(300, 100, 900, 600);
         startDisplay(QSize(1600, 900));
         saveBounds(place);
-        const auto maximizedSaved = [this](bool maximized) {
+        const QString maximizedKey = QStringLiteral("desktop_window_maximized");
+        {
             QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            return preferences.contains(QStringLiteral("desktop_window_maximized"))
-                && preferences.value(QStringLiteral("desktop_window_maximized")).toBool() == maximized;
+            preferences.setValue(maximizedKey, startsMaximized);
+        }
+        const auto maximizedSaved = [&](bool maximized) {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            return preferences.value(maximizedKey).toBool() == maximized;
         };
         std::optional<QRect> before;
         std::optional<QRect> maximizedFrame;
-        const std::optional<QRect> after = frameOfOneStart([&](const QString &window) {
-            before = frameOf(_display, window);
-            QVERIFY(askMaximized(_display, window, true));
-            QTRY_VERIFY(maximizedOn(_display, window) && maximizedSaved(true));
-            QTRY_VERIFY((maximizedFrame = frameOf(_display, window)) && maximizedFrame->width() == 1600);
-            // What is saved from here on is saved since the window was maximised.
-            markUnsaved();
-            QVERIFY(askMaximized(_display, window, false));
-            QTRY_VERIFY(!maximizedOn(_display, window) && maximizedSaved(false) && saved());
-        });
+        const std::optional<QRect> after = frameOfOneStart(
+            [&](const QString &window) {
+                if (!startsMaximized) {
+                    before = frameOf(_display, window);
+                    QVERIFY(turnMaximized(_display, window, true));
+                }
+                QTRY_VERIFY(maximizedOn(_display, window) && maximizedSaved(true));
+                QTRY_VERIFY((maximizedFrame = frameOf(_display, window)) && maximizedFrame->width() == 1600);
+                // What is saved from here on is saved since the window was maximised.
+                markUnsaved();
+                QVERIFY(turnMaximized(_display, window, false));
+                QTRY_VERIFY2(!maximizedOn(_display, window) && maximizedSaved(false) && saved(),
+                             qPrintable(QStringLiteral("maximised %1, saved as maximised %2, left saved %3")
+                                            .arg(maximizedOn(_display, window))
+                                            .arg(!maximizedSaved(false))
+                                            .arg(savedBounds().left())));
+            },
+            startsMaximized);
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(after, "no framed window whose bounds were saved");
-        QVERIFY(before && maximizedFrame);
-        qInfo("before: frame %d,%d %dx%d; maximised %d,%d %dx%d; un-maximised %d,%d %dx%d", before->x(), before->y(),
-              before->width(), before->height(), maximizedFrame->x(), maximizedFrame->y(), maximizedFrame->width(),
-              maximizedFrame->height(), after->x(), after->y(), after->width(), after->height());
-        QCOMPARE(before->topLeft(), place.topLeft().toPoint());
-        QCOMPARE(*after, *before);
+        QVERIFY2(after && maximizedFrame, "no framed window maximised and un-maximised");
+        qInfo("maximised %d,%d %dx%d; un-maximised %d,%d %dx%d", maximizedFrame->x(), maximizedFrame->y(),
+              maximizedFrame->width(), maximizedFrame->height(), after->x(), after->y(), after->width(), after->height());
+        QCOMPARE(after->topLeft(), place.topLeft().toPoint());
+        if (before)
+            QCOMPARE(*after, *before);
+        // The saved size with the window manager's decorations around it.
+        QVERIFY(after->width() >= int(place.width()) && after->width() < int(place.width()) + 40);
+        QVERIFY(after->height() > int(place.height()) && after->height() < int(place.height()) + 60);
         QCOMPARE(savedBounds(), place);
 
         const std::optional<QRect> next = frameOfOneStart();
         QVERIFY2(next, "no framed window whose bounds were saved at the next start");
-        QCOMPARE(*next, *before);
+        QCOMPARE(*next, *after);
         startDisplay(QSize(1400, 900));
     }
 };
