@@ -125,6 +125,20 @@ bool framedByManager(QWidget *window)
     return framed;
 }
 
+// Makes `dialog` `height` tall (its frame aside) as the owner does by dragging its edge: on X
+// asked of the window manager, whose answer then reaches the dialog.
+void dragToHeight(QWidget *dialog, int height)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) {
+        dialog->resize(dialog->width(), height);
+        return;
+    }
+    const uint32_t values[] = {uint32_t(height)};
+    xcb_configure_window(x11->connection(), xcb_window_t(dialog->winId()), XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(x11->connection());
+}
+
 // A window manager frames, places and sizes a dialog after Qt shows or grows it, and the fitter
 // answers each of those: a dialog is looked at once the manager has framed it, its window is
 // exposed and the display has shown it as laid out for a while (longer than the fitter takes to
@@ -392,10 +406,10 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
-    // Maximised, the print dialog's options opened (the dialog as tall as the screen lets it)
-    // and its file dialog cancelled; then the window made smaller: the print dialog left open
-    // stands inside the window as it is now, and so does the file dialog asked for again, from
-    // it or from a new print dialog.
+    // Maximised, the print dialog's options opened, the dialog made as tall as the screen lets
+    // it (taller than the window will be) and its file dialog cancelled; then the window made
+    // smaller: the print dialog left open is made smaller and stands inside the window as it is
+    // now, and so does the file dialog asked for again, from it or from a new print dialog.
     void printFileAfterTheWindowShrank_data()
     {
         QTest::addColumn<bool>("samePrintDialog");
@@ -419,6 +433,11 @@ private Q_SLOTS:
         const int closedHeight = print->height();
         QTest::mouseClick(options, Qt::LeftButton);
         QTRY_VERIFY(print->height() > closedHeight);
+        const int frameHeight = print->frameGeometry().height() - print->height();
+        const int tall = QGuiApplication::primaryScreen()->availableGeometry().height() - frameHeight;
+        dragToHeight(print, tall);
+        QTRY_VERIFY2(print->height() == tall, qPrintable(QStringLiteral("%1 tall, %2 asked").arg(print->height()).arg(tall)));
+        QVERIFY2(print->frameGeometry().height() > geometry.height(), "the window would still hold the print dialog");
         QAbstractButton *browse = browseButton(print);
         QVERIFY(browse);
         QStringList cut = lookAtFileDialog([&] { QTest::mouseClick(browse, Qt::LeftButton); }, window.frameGeometry(),
@@ -432,6 +451,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!window.isMaximized() && window.frameGeometry().height() < geometry.height() + 100);
         if (samePrintDialog) {
             cut << lookAtDialog(print, window.frameGeometry(), picture("print-dialog-in-window-shrunk"));
+            qInfo("print dialog %s in the window %s", qPrintable(describe(print->frameGeometry())),
+                  qPrintable(describe(window.frameGeometry())));
         } else {
             window.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&window));

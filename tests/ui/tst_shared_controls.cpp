@@ -201,6 +201,62 @@ private Q_SLOTS:
             QCOMPARE(barRect.bottom(), window->height() - 16);
     }
 
+    // A page of texts from top to foot in two columns, with a stretch free between them: a
+    // message that fits there on one line stands there, over none of the texts; one longer than
+    // the stretch is not squeezed into it on two lines but stands across the page, on one.
+    void snackBarBetweenTextsKeepsItsMessageOnOneLine_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("between");
+        QTest::newRow("short message") << QStringLiteral("ذخیره شد") << true;
+        QTest::newRow("message longer than the stretch")
+            << QStringLiteral("برنامه زمانی هفتگی فروشگاه با موفقیت ذخیره شد و از فردا صبح برای همه مشتریان در برنامه نمایش داده می‌شود") << false;
+    }
+    void snackBarBetweenTextsKeepsItsMessageOnOneLine()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, between);
+        auto window = test::makeWindow(900, 600);
+        auto *page = new QWidget(window.get());
+        page->setGeometry(window->rect());
+        // Each column 200 wide, 15 from its edge: 440 free between them with the bar's margins.
+        constexpr int column = 200;
+        constexpr int rowHeight = 40;
+        QList<QLabel *> texts;
+        for (int top = 0; top < window->height(); top += rowHeight) {
+            for (const int left : {15, window->width() - 15 - column}) {
+                auto *text = new QLabel(QStringLiteral("ساعت کاری"), page);
+                text->setGeometry(left, top, column, rowHeight);
+                texts << text;
+            }
+        }
+        const int stretch = window->width() - 2 * (15 + column + 15);
+        page->show();
+        QApplication::processEvents();
+        MySnackBar(page).show(message);
+        QWidget *bar = MySnackBar::current(window.get());
+        QVERIFY(bar);
+        QApplication::processEvents();
+        auto *text = bar->findChild<QLabel *>(QStringLiteral("snack-bar-message"));
+        QVERIFY(text);
+        const int oneLine = text->fontMetrics().horizontalAdvance(message);
+        const QRect barRect(bar->mapTo(window.get(), QPoint()), bar->size());
+        const QString where = QStringLiteral("bar at %1,%2 %3x%4, its message %5 wide on one line, %6 shown")
+                                  .arg(barRect.x()).arg(barRect.y()).arg(barRect.width()).arg(barRect.height())
+                                  .arg(oneLine).arg(text->width());
+        QVERIFY2(window->rect().contains(barRect), qPrintable(where));
+        QVERIFY2(text->width() >= oneLine, qPrintable(where));
+        if (between) {
+            QVERIFY2(barRect.width() <= stretch, qPrintable(where));
+            for (const QLabel *t : std::as_const(texts))
+                QVERIFY2(!barRect.intersects(t->geometry()), qPrintable(where));
+        } else {
+            // The case is the one it names: the message would not fit the stretch on one line.
+            QVERIFY2(oneLine > stretch, qPrintable(where));
+            QCOMPARE(barRect.bottom(), window->height() - 16);
+        }
+    }
+
     void snackBarAfterTheScreenClosedShowsNothing()
     {
         auto window = test::makeWindow();

@@ -272,6 +272,43 @@ private Q_SLOTS:
         QCOMPARE(_window->rect, after);
     }
 
+    // Un-maximised, the window tells its normal frame while it still stands where the maximised
+    // one stood (its corner a border above and left of the display), before the window manager
+    // moves it back to its place: nothing is fitted then, whether the window was first framed
+    // normal or maximised.
+    void unmaximisedFrameIsLeftToTheWindowManager_data()
+    {
+        QTest::addColumn<bool>("startsMaximized");
+        QTest::newRow("first framed normal") << false;
+        QTest::newRow("first framed maximised") << true;
+    }
+    void unmaximisedFrameIsLeftToTheWindowManager()
+    {
+        QFETCH(bool, startsMaximized);
+        _window->primary = display(QStringLiteral("primary"), QRectF(0, 0, 1600, 900));
+        _window->all = {*_window->primary};
+        saveBounds(300, 100, 900, 600);
+        _prefs->setBool(window_prefs::kMaximized, startsMaximized);
+        DesktopWindowStateController c(*_window, *_prefs, 20ms);
+        c.restore();
+        _window->frame = startsMaximized ? QMarginsF(0, 19, 0, 0) : QMarginsF(1, 20, 1, 5);
+        c.onWindowFramed();
+        QCOMPARE(_window->rect, QRectF(300, 100, 900, 600));
+        if (!startsMaximized) {
+            _window->maximized = true;
+            _window->rect = QRectF(0, 0, 1600, 881);
+            _window->frame = QMarginsF(0, 19, 0, 0);
+            c.onWindowFramed();
+        }
+        _window->calls.clear();
+        _window->maximized = false;
+        _window->rect = QRectF(-1, -1, 900, 600);
+        _window->frame = QMarginsF(1, 20, 1, 5);
+        c.onWindowFramed();
+        QCOMPARE(_window->calls, QStringList{});
+        QCOMPARE(_window->rect, QRectF(-1, -1, 900, 600));
+    }
+
     // The disk full when the bounds are saved: none of the four values is written, neither
     // then nor with a later write; the store gives the bounds saved before.
     void fullDiskKeepsTheSavedBoundsWhole()

@@ -1,11 +1,14 @@
 // The program's window on a real X server with a window manager (Xvfb and openbox, whose frame
 // has a title bar): the real program is started three times in a row with nothing moved in
 // between, and each time its frame stands where it stood, the same size, its title bar on the
-// screen. Each run ends once the program has saved its bounds after showing the window.
+// screen. Each run ends once the program has saved its bounds after showing the window. A window
+// maximised and un-maximised by the window manager comes back to its place, and so does the next
+// start.
 
 #include <owner_sim/simulator.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QSettings>
@@ -13,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <xcb/xcb.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -82,6 +89,67 @@ std::optional<QRect> frameOf(const QString &display, const QString &window)
     return QRect(x - e[0], y - e[2], w + e[0] + e[1], h + e[2] + e[3]);
 }
 
+// The window's maximised state as the window manager keeps it.
+bool maximizedOn(const QString &display, const QString &window)
+{
+    const QByteArray state = runOn(display, QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") && state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
+// Asks the window manager to maximise the window, or to un-maximise it, as a task bar does.
+bool askMaximized(const QString &display, const QString &window, bool maximized)
+{
+    xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    const auto atom = [connection](const QByteArray &name) {
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr);
+        const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return a;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = xcb_window_t(window.toULong());
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = maximized ? 1 : 0; // add or remove
+    message.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    message.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    message.data.data32[3] = 2; // from a pager or task bar
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    const bool sent = xcb_flush(connection) > 0 && message.type != XCB_ATOM_NONE;
+    xcb_disconnect(connection);
+    return sent;
+}
+
+// Asks the window manager to maximise or un-maximise the window until it has. Now and then a
+// request comes while the manager is still busy with the window and is dropped without a word:
+// it is asked again while the window stays as it was.
+bool turnMaximized(const QString &display, const QString &window, bool maximized)
+{
+    if (!askMaximized(display, window, maximized))
+        return false;
+    QElapsedTimer sinceAsked;
+    sinceAsked.start();
+    return QTest::qWaitFor(
+        [&] {
+            if (maximizedOn(display, window) == maximized)
+                return true;
+            if (sinceAsked.elapsed() >= 1000) {
+                (void)askMaximized(display, window, maximized);
+                sinceAsked.restart();
+            }
+            return false;
+        },
+        test_support::kEventWaitMs);
+}
+
 bool installed(const QString &program) { return !QStandardPaths::findExecutable(program).isEmpty(); }
 
 } // namespace
@@ -100,24 +168,48 @@ class TestWindowPlaceAcrossStarts : public QObject {
     [[nodiscard]] QString path(const QString &relative) const { return _dir.filePath(relative); }
     [[nodiscard]] QString preferencesFile() const { return path(QStringLiteral("data/preferences.ini")); }
 
-    // One start of the program; its frame once it has saved its bounds after showing.
-    std::optional<QRect> frameOfOneStart()
+    // As a previous run saved them.
+    void saveBounds(const QRectF &bounds) const
     {
-        // Whether the program saved since it started: a saved left edge gets a quarter pixel
-        // added, which placing the window rounds away and saving it writes back whole.
-        {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            if (preferences.contains(kLeft))
-                preferences.setValue(kLeft, preferences.value(kLeft).toDouble() + 0.25);
-        }
-        const auto saved = [this] {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            if (!preferences.contains(kLeft) || !preferences.contains(kTop) || !preferences.contains(kWidth)
-                || !preferences.contains(kHeight))
-                return false;
-            const double left = preferences.value(kLeft).toDouble();
-            return left == std::floor(left);
-        };
+        QSettings preferences(preferencesFile(), QSettings::IniFormat);
+        preferences.setValue(kLeft, bounds.left());
+        preferences.setValue(kTop, bounds.top());
+        preferences.setValue(kWidth, bounds.width());
+        preferences.setValue(kHeight, bounds.height());
+    }
+    [[nodiscard]] QRectF savedBounds() const
+    {
+        QSettings preferences(preferencesFile(), QSettings::IniFormat);
+        return QRectF(preferences.value(kLeft).toDouble(), preferences.value(kTop).toDouble(),
+                      preferences.value(kWidth).toDouble(), preferences.value(kHeight).toDouble());
+    }
+
+    // Whether the program saved its bounds since markUnsaved: the saved left edge gets a quarter
+    // pixel added, which placing the window rounds away and saving it writes back whole.
+    void markUnsaved() const
+    {
+        QSettings preferences(preferencesFile(), QSettings::IniFormat);
+        if (preferences.contains(kLeft))
+            preferences.setValue(kLeft, preferences.value(kLeft).toDouble() + 0.25);
+    }
+    [[nodiscard]] bool saved() const
+    {
+        QSettings preferences(preferencesFile(), QSettings::IniFormat);
+        if (!preferences.contains(kLeft) || !preferences.contains(kTop) || !preferences.contains(kWidth)
+            || !preferences.contains(kHeight))
+            return false;
+        const double left = preferences.value(kLeft).toDouble();
+        return left == std::floor(left);
+    }
+
+    // One start of the program; its frame once it has saved its bounds after showing (or, when it
+    // starts maximised, which saves none, once the window manager has maximised it), and then
+    // once `meanwhile` has done what it does with the program's window (given its id) before the
+    // program ends.
+    std::optional<QRect> frameOfOneStart(const std::function<void(const QString &)> &meanwhile = {},
+                                         bool startsMaximized = false)
+    {
+        markUnsaved();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         const QString apiHost = QStringLiteral("http://127.0.0.1:%1").arg(_port);
@@ -154,9 +246,12 @@ class TestWindowPlaceAcrossStarts : public QObject {
                         .split('\n')
                         .value(0)
                         .trimmed());
-                return !window.isEmpty() && (frame = frameOf(_display, window)) && saved();
+                return !window.isEmpty() && (frame = frameOf(_display, window))
+                    && (startsMaximized ? maximizedOn(_display, window) : saved());
             },
             60000);
+        if (up && meanwhile)
+            meanwhile(window);
         // Read again after the save: the frame as the program leaves it.
         if (up)
             frame = frameOf(_display, window);
@@ -270,13 +365,8 @@ private Q_SLOTS:
     {
         QFETCH(QRectF, saved);
         QFETCH(QPoint, corner);
-        if (!saved.isNull()) {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            preferences.setValue(kLeft, saved.left());
-            preferences.setValue(kTop, saved.top());
-            preferences.setValue(kWidth, saved.width());
-            preferences.setValue(kHeight, saved.height());
-        }
+        if (!saved.isNull())
+            saveBounds(saved);
         QList<QRect> frames;
         for (int start = 1; start <= 3; ++start) {
             const std::optional<QRect> frame = frameOfOneStart();
@@ -311,13 +401,7 @@ private Q_SLOTS:
         QFETCH(QRectF, saved);
         QFETCH(QSize, smaller);
         startDisplay(QSize(1600, 900));
-        {
-            QSettings preferences(preferencesFile(), QSettings::IniFormat);
-            preferences.setValue(kLeft, saved.left());
-            preferences.setValue(kTop, saved.top());
-            preferences.setValue(kWidth, saved.width());
-            preferences.setValue(kHeight, saved.height());
-        }
+        saveBounds(saved);
         const std::optional<QRect> large = frameOfOneStart();
         QVERIFY2(large, "no framed window whose bounds were saved on the large screen");
         qInfo("on 1600x900: frame %d,%d %dx%d", large->x(), large->y(), large->width(), large->height());
@@ -340,6 +424,69 @@ private Q_SLOTS:
         const int decorationHeight = large->height() - int(saved.height());
         QCOMPARE(frames[0].width(), int(saved.width()) + decorationWidth);
         QCOMPARE(frames[0].height(), std::min(int(saved.height()) + decorationHeight, smaller.height()));
+        startDisplay(QSize(1400, 900));
+    }
+
+    // The window left at 300,100, maximised by the window manager (or started maximised) and
+    // un-maximised again: it stands where it stood, those bounds are saved, and the next start
+    // opens it there.
+    void unmaximisedWindowComesBackToItsPlace_data()
+    {
+        QTest::addColumn<bool>("startsMaximized");
+        QTest::newRow("maximised while it runs") << false;
+        QTest::newRow("started maximised") << true;
+    }
+    void unmaximisedWindowComesBackToItsPlace()
+    {
+        QFETCH(bool, startsMaximized);
+        const QRectF place(300, 100, 900, 600);
+        startDisplay(QSize(1600, 900));
+        saveBounds(place);
+        const QString maximizedKey = QStringLiteral("desktop_window_maximized");
+        {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            preferences.setValue(maximizedKey, startsMaximized);
+        }
+        const auto maximizedSaved = [&](bool maximized) {
+            QSettings preferences(preferencesFile(), QSettings::IniFormat);
+            return preferences.value(maximizedKey).toBool() == maximized;
+        };
+        std::optional<QRect> before;
+        std::optional<QRect> maximizedFrame;
+        const std::optional<QRect> after = frameOfOneStart(
+            [&](const QString &window) {
+                if (!startsMaximized) {
+                    before = frameOf(_display, window);
+                    QVERIFY(turnMaximized(_display, window, true));
+                }
+                QTRY_VERIFY(maximizedOn(_display, window) && maximizedSaved(true));
+                QTRY_VERIFY((maximizedFrame = frameOf(_display, window)) && maximizedFrame->width() == 1600);
+                // What is saved from here on is saved since the window was maximised.
+                markUnsaved();
+                QVERIFY(turnMaximized(_display, window, false));
+                QTRY_VERIFY2(!maximizedOn(_display, window) && maximizedSaved(false) && saved(),
+                             qPrintable(QStringLiteral("maximised %1, saved as maximised %2, left saved %3")
+                                            .arg(maximizedOn(_display, window))
+                                            .arg(!maximizedSaved(false))
+                                            .arg(savedBounds().left())));
+            },
+            startsMaximized);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(after && maximizedFrame, "no framed window maximised and un-maximised");
+        qInfo("maximised %d,%d %dx%d; un-maximised %d,%d %dx%d", maximizedFrame->x(), maximizedFrame->y(),
+              maximizedFrame->width(), maximizedFrame->height(), after->x(), after->y(), after->width(), after->height());
+        QCOMPARE(after->topLeft(), place.topLeft().toPoint());
+        if (before)
+            QCOMPARE(*after, *before);
+        // The saved size with the window manager's decorations around it.
+        QVERIFY(after->width() >= int(place.width()) && after->width() < int(place.width()) + 40);
+        QVERIFY(after->height() > int(place.height()) && after->height() < int(place.height()) + 60);
+        QCOMPARE(savedBounds(), place);
+
+        const std::optional<QRect> next = frameOfOneStart();
+        QVERIFY2(next, "no framed window whose bounds were saved at the next start");
+        QCOMPARE(*next, *after);
         startDisplay(QSize(1400, 900));
     }
 };

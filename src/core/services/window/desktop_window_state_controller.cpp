@@ -102,7 +102,14 @@ void DesktopWindowStateController::onWindowFramed()
 {
     // Runs from a window event: nothing may escape into the event loop.
     try {
-        if (_restoring || _window.isMaximized() || _window.isFullScreen() || _window.isMinimized())
+        // The first frame only. Un-maximised, the window reports the frame of its normal state
+        // while it still stands where the maximised one stood, before the window manager's move
+        // back to its place: fitted then, it would be moved to the display's corner and saved
+        // there.
+        if (_restoring || _framed)
+            return;
+        _framed = true;
+        if (_window.isMaximized() || _window.isFullScreen() || _window.isMinimized())
             return;
         const QRectF current = _window.bounds();
         const QRectF fitted = normalizeDesktopWindowBounds(current, _readVisibleBounds(), _window.frameMargins());

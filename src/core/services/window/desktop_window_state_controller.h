@@ -62,7 +62,9 @@ public:
     void onWindowMaximize() override;
     void onWindowUnmaximize() override;
     // The frame is known only once the window is shown: a window whose frame then reaches
-    // past its display is moved, or made smaller, until the whole frame is on it.
+    // past its display is moved, or made smaller, until the whole frame is on it. Only the
+    // frame first drawn: later ones come with the window manager's own placing (maximising and
+    // un-maximising change the frame), which puts the window back where it was.
     void onWindowFramed() override;
 
 private:
@@ -77,6 +79,7 @@ private:
     std::chrono::milliseconds _saveDelay;
     std::unique_ptr<DebounceTimer> _saveTimer;
     bool _restoring;
+    bool _framed = false; // the first frame was seen after restoring
 };
 
 } // namespace velmora
