@@ -214,9 +214,10 @@ private Q_SLOTS:
         f.sim.clearRequestLog();
         QVERIFY(!QCoro::waitFor(cubit.decline()));
         QVERIFY(f.sim.requestLog().isEmpty());
+        QCOMPARE(cubit.state().message, std::optional<QString>(campaign_texts::agreedCannotDecline));
     }
 
-    // The server's clock decides: accepting after the deadline is refused silently,
+    // The server's clock decides: accepting after the deadline is refused with the reason,
     // withdrawing is still sent.
     void deadlineOnServerClock()
     {
@@ -234,7 +235,10 @@ private Q_SLOTS:
         f.sim.clearRequestLog();
         QVERIFY(!QCoro::waitFor(cubit.respond(held.items[1], QStringLiteral("accept"))));
         QVERIFY(f.sim.requestLog().isEmpty());
-        QVERIFY(!cubit.state().message);
+        QCOMPARE(cubit.state().message, std::optional<QString>(campaign_texts::responseOver));
+        QVERIFY(!QCoro::waitFor(cubit.decline()));
+        QVERIFY(f.sim.requestLog().isEmpty());
+        QCOMPARE(cubit.state().message, std::optional<QString>(campaign_texts::responseOver));
         QVERIFY(QCoro::waitFor(cubit.respond(held.items[0], QStringLiteral("withdraw"))));
         QCOMPARE(cubit.state().message, std::optional<QString>(campaign_texts::withdrawDone));
         QCOMPARE(cubit.state().detail->items[0].status, CampaignProductStatus::withdrawn);
@@ -262,12 +266,13 @@ private Q_SLOTS:
         QVERIFY(!QCoro::waitFor(detail.addProduct(body)));
         QCOMPARE(detail.state().detail->items.size(), 1);
 
-        // 50 items: nothing is sent.
+        // 50 items: nothing is sent, and the owner is told.
         CampaignCubit full(f.repository, f.stores, qint64(8), nullptr);
         QCoro::waitFor(full.load());
         f.sim.clearRequestLog();
         QVERIFY(!QCoro::waitFor(full.addProduct(body)));
         QVERIFY(f.sim.requestLog().isEmpty());
+        QCOMPARE(full.state().message, std::optional<QString>(campaign_texts::addingClosed));
 
         // A monitor update for another invitation reloads the list, not this detail.
         f.sim.clearRequestLog();

@@ -103,6 +103,15 @@ T *find(QWidget *root, const QString &name)
 
 using velmora::test::topSurface;
 
+// The text of the message bar shown in `window`, empty when none shows.
+QString shownMessage(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>(QStringLiteral("snack-bar-message")))
+        if (label->isVisible())
+            return label->text();
+    return QString();
+}
+
 // Counts the events of one type that reach any of `watched`.
 struct EventCount : QObject {
     QEvent::Type type;
@@ -150,11 +159,11 @@ struct Routes {
     }
 };
 
-// The real campaign repository with a gate: the list's and the open campaigns' answers can
-// be held.
+// The real campaign repository with a gate: the list's, the open campaigns' and the
+// invitation's answers can be held.
 class GatedCampaignRepository final : public CampaignRepository {
 public:
-    enum class Op { list, opportunities };
+    enum class Op { list, opportunities, detail };
     explicit GatedCampaignRepository(CampaignRepository &real)
         : _real(real)
     {
@@ -171,7 +180,7 @@ public:
     }
     QCoro::Task<ApiResult<std::optional<CampaignAttention>>> attention() override { return _real.attention(); }
     QCoro::Task<ApiResult<CampaignNotices>> notices(qint64 afterId) override { return _real.notices(afterId); }
-    QCoro::Task<ApiResult<CampaignDetail>> detail(qint64 id) override { return _real.detail(id); }
+    QCoro::Task<ApiResult<CampaignDetail>> detail(qint64 id) override { return _gates.pass(Op::detail, _real.detail(id)); }
     QCoro::Task<ApiResult<CampaignDetail>> viewed(qint64 id) override { return _real.viewed(id); }
     QCoro::Task<ApiResult<CampaignDetail>> respond(qint64 id, qint64 itemId, Json body) override
     {
@@ -668,6 +677,74 @@ private Q_SLOTS:
         grab(window.get(), QStringLiteral("detail_650_dark"));
         useTheme(lightTheme());
         QVERIFY(details->styleSheet().contains(promotionHex(lightTheme().colors.textPrimary)));
+    }
+
+    // An answer confirmed in the summary dialog is sent, or the owner is told why it cannot
+    // be: confirmed while the invitation reloads (the page back at the front, a notice about
+    // it) it goes once the reload is in; confirmed once the deadline passed behind the dialog
+    // it is refused with the reason, and the page no longer offers the decision.
+    void aConfirmedAnswerIsSentOrTold_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("deadlinePasses");
+        QTest::newRow("accept during a reload") << QStringLiteral("accept") << false;
+        QTest::newRow("reject during a reload") << QStringLiteral("reject") << false;
+        QTest::newRow("accept after the deadline") << QStringLiteral("accept") << true;
+        QTest::newRow("reject after the deadline") << QStringLiteral("reject") << true;
+    }
+    void aConfirmedAnswerIsSentOrTold()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, deadlinePasses);
+        CampaignFixture f;
+        GatedCampaignRepository gated(f.repository);
+        ManualElapsed elapsed;
+        CampaignCubit cubit(gated, f.stores, qint64(2), nullptr, elapsed.source());
+        auto window = makeWindow(1100, 900);
+        auto *screen = fill(window.get(), new CampaignDetailScreen(cubit, nullptr));
+        QCoro::waitFor(cubit.load());
+        QApplication::processEvents();
+        const CampaignInvitation invitation = *cubit.state().detail;
+        const qint64 item = invitation.items[0].id;
+        auto *decision = find<QPushButton>(screen, QStringLiteral("campaign-%1-%2").arg(action).arg(item));
+        QVERIFY(decision && decision->isVisible() && decision->isEnabled());
+        QTest::mouseClick(decision, Qt::LeftButton);
+        QTRY_VERIFY(topSurface(window.get()));
+        auto *confirm = find<QPushButton>(topSurface(window.get()), QStringLiteral("campaign-response-confirm"));
+        QCOMPARE(confirm->text(), action == QLatin1String("accept") ? campaign_texts::accept : campaign_texts::recordDecision);
+        f.sim.clearRequestLog();
+        const QString respond = QStringLiteral("/2/products/%1/respond").arg(item);
+        if (deadlinePasses) {
+            *elapsed.ms += cubit.serverNow().msecsTo(invitation.participationDeadline) + 1;
+            QTest::mouseClick(confirm, Qt::LeftButton);
+            QTRY_COMPARE(shownMessage(window.get()), campaign_texts::responseOver);
+            QVERIFY(f.calls("POST", respond).isEmpty());
+            screen->tick();
+            QApplication::processEvents();
+            QVERIFY(!find<QPushButton>(screen, QStringLiteral("campaign-%1-%2").arg(action).arg(item)));
+            QCOMPARE(find<QLabel>(screen, QStringLiteral("campaign-status-%1").arg(item))->text(), campaign_texts::responseOver);
+            return;
+        }
+        // The invitation reloads behind the dialog and its answer is held (let go however the
+        // test ends, before the holder goes).
+        gated.hold(GatedCampaignRepository::Op::detail);
+        struct Release {
+            GatedCampaignRepository &g;
+            ~Release() { g.release(GatedCampaignRepository::Op::detail); }
+        } release{gated};
+        fireAndForget(cubit.load(), QStringLiteral("test.reload"));
+        QTRY_VERIFY(gated.isWaiting(GatedCampaignRepository::Op::detail));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_VERIFY(!topSurface(window.get()));
+        QVERIFY(f.calls("POST", respond).isEmpty());
+        gated.release(GatedCampaignRepository::Op::detail);
+        QTRY_COMPARE(f.calls("POST", respond).size(), 1);
+        const CampaignProductStatus expected
+            = action == QLatin1String("accept") ? CampaignProductStatus::approved : CampaignProductStatus::rejected;
+        QTRY_VERIFY(cubit.state().detail && cubit.state().detail->items[0].status == expected);
+        QTRY_COMPARE(shownMessage(window.get()), campaign_texts::decisionDone);
+        QCOMPARE(find<QLabel>(screen, QStringLiteral("campaign-status-%1").arg(item))->text(),
+                 cubit.state().detail->items[0].statusLabel());
     }
 
     void acceptThroughTheDialog()

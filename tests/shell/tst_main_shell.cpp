@@ -1,4 +1,5 @@
 #include "app/app_routes.h"
+#include "updates/updater_test_support.h"
 #include "support/event_waits.h"
 #include "core/di/service_registry.h"
 #include "core/network/api_service.h"
@@ -11,12 +12,15 @@
 #include "features/profile/bloc/profile_cubit.h"
 #include "features/profile/data/profile_repository_impl.h"
 #include "features/settings/view/settings_screen.h"
+#include "features/updates/view/texts.h"
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/stores/data/stores_repository_impl.h"
 #include "ui/router/app_router.h"
 #include "ui/theme/app_theme.h"
 #include "ui/theme/focus_marks.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/modal_surface.h"
+#include "support/task_outcome.h"
 
 #include <owner_sim/simulator.h>
 
@@ -81,6 +85,7 @@ struct ShellFixture {
     std::unique_ptr<ActiveStoreCubit> activeStore;
     std::unique_ptr<ProfileCubit> profile;
     FakeCampaigns campaigns;
+    WindowsBackgroundUpdater *updater = nullptr; // a prepared version the shell offers
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<QWidget> window;
     int signedOut = 0;
@@ -119,6 +124,7 @@ struct ShellFixture {
             deps.campaigns = &campaigns;
             deps.drawerCloseDelay = 0ms;
             deps.animations = false;
+            deps.backgroundUpdater = updater;
             return new MainShell(navigator, r, std::move(deps));
         };
         router = std::make_unique<AppRouter>(session, appRoutes(registry, {nullptr, profile.get(), activeStore.get()}),
@@ -176,6 +182,18 @@ struct ShellFixture {
             if (r.method == "GET" && r.path == QStringLiteral("/api/owner/v4/me"))
                 ++n;
         return n;
+    }
+
+    // A press and release where `w` is, through the window as the window system delivers
+    // them: to whatever stands there.
+    void click(QWidget *w) const
+    {
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window.get(), w->rect().center()));
+    }
+    [[nodiscard]] ModalSurface *topSurface() const
+    {
+        const QList<ModalSurface *> open = ModalSurface::openSurfaces(window.get());
+        return open.isEmpty() ? nullptr : open.last();
     }
 
     void screenshot(const QString &name) const
@@ -613,6 +631,54 @@ private Q_SLOTS:
         }
     }
 
+    void aDialogOverTheOpenDrawerClosesIt_data()
+    {
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("the page's notice") << true;
+        QTest::newRow("the window's notice") << false;
+    }
+
+    // A dialog that opens while the drawer is open closes the drawer: it is seen over the
+    // page, and the drawer is not left looking live under it. Once it is answered the
+    // drawer opens again and its update button restarts into the prepared version.
+    void aDialogOverTheOpenDrawerClosesIt()
+    {
+        QFETCH(bool, fromPage);
+        update_test::UpdaterFixture u;
+        u.publish({{"build", 500}});
+        QCOMPARE(u.initialize(), std::nullopt);
+        ShellFixture s(makeUser(QStringLiteral("owner"), {}));
+        s.updater = u.updater.get();
+        MainShell *shell = s.open(700);
+        QVERIFY(shell && !shell->isWide());
+
+        auto *menu = s.window->findChild<QWidget *>(QStringLiteral("mobile-menu-button"));
+        s.click(menu);
+        QTRY_VERIFY(shell->isDrawerOpen());
+        QWidget *context = fromPage ? s.router->currentPage() : s.window.get();
+        ConfirmDialogOptions notice;
+        notice.showCancel = false;
+        auto answer = velmora::test::start(ConfirmDialog::show(context, QStringLiteral("یک سفارش جدید دارید."),
+                                                               QStringLiteral("سفارش جدید"), notice));
+        QTRY_VERIFY(s.topSurface());
+        QVERIFY(!shell->isDrawerOpen());
+        QVERIFY(!s.window->findChild<QWidget *>(QStringLiteral("mobile-navigation-drawer"))->isVisible());
+        // The drawer does not open under it either.
+        shell->openDrawer();
+        QVERIFY(!shell->isDrawerOpen());
+
+        s.click(s.topSurface()->findChild<QPushButton *>(QStringLiteral("confirm-dialog-confirm")));
+        QTRY_VERIFY(answer->done);
+        QTRY_VERIFY(!s.topSurface());
+        s.click(menu);
+        QTRY_VERIFY(shell->isDrawerOpen());
+        auto *update = s.window->findChild<QPushButton *>(QStringLiteral("drawer-update-button"));
+        QVERIFY(update && update->isVisible() && update->isEnabled());
+        QCOMPARE(update->findChild<QLabel *>(QStringLiteral("drawer-update-text"))->text(), update_texts::updateAndRestart);
+        s.click(update);
+        QTRY_COMPARE(u.channel.activations(), QList<int>{500});
+        QVERIFY(!shell->isDrawerOpen());
+    }
     void heldUserSendsNoProfileRequest()
     {
         ShellFixture f(makeUser(QStringLiteral("owner"), {}));

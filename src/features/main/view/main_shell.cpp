@@ -16,6 +16,7 @@
 #include "ui/theme/app_styles.h"
 #include "ui/theme/app_theme.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 
 #include <QEasingCurve>
@@ -164,6 +165,17 @@ void MainShell::resizeEvent(QResizeEvent *event)
 void MainShell::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Dialogs and sheets open over the whole window, above the drawer's layer but with a
+    // scrim light enough to leave an open drawer looking live: presses on it went to the
+    // dialog, which stood partly or wholly where the drawer is. A dialog that opens closes
+    // the drawer, so it is seen over the page it belongs to.
+    QWidget *host = window();
+    if (host != this && host != _watchedWindow) {
+        if (_watchedWindow)
+            _watchedWindow->removeEventFilter(this);
+        _watchedWindow = host;
+        host->installEventFilter(this);
+    }
     if (!_formKnown)
         _applyWidth(false);
     if (_entryStarted)
@@ -393,9 +405,19 @@ void MainShell::_layoutDrawer()
     _drawer->raise();
 }
 
+bool MainShell::eventFilter(QObject *watched, QEvent *event)
+{
+    // A surface is polished as it is first shown over the window.
+    if (watched == _watchedWindow && event->type() == QEvent::ChildPolished
+        && qobject_cast<ModalSurface *>(static_cast<QChildEvent *>(event)->child()) && _drawerLayer->isVisible())
+        _drawerLayer->hide();
+    return QWidget::eventFilter(watched, event);
+}
+
 void MainShell::openDrawer()
 {
-    if (_wide)
+    // Not under a dialog or sheet that is open over the window.
+    if (_wide || !ModalSurface::openSurfaces(window()).isEmpty())
         return;
     _layoutDrawer();
     _drawerLayer->show();

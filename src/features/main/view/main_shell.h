@@ -103,6 +103,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _applyWidth(bool animate);
@@ -150,6 +151,8 @@ private:
     QWidget *_drawerLayer = nullptr;
     QFrame *_drawer = nullptr;
     QPointer<QWidget> _drawerContent;
+    // The window the shell watches for dialogs and sheets opening over it.
+    QPointer<QWidget> _watchedWindow;
     QVariantAnimation *_sidebarAnimation = nullptr;
 
     bool _wide = false;

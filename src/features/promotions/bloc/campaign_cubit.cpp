@@ -6,6 +6,7 @@
 #include "features/stores/bloc/active_store_cubit.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -28,11 +29,19 @@ CampaignCubit::CampaignCubit(CampaignRepository &repository, ActiveStoreCubit &a
     _updates = updates;
     if (updates)
         connect(updates, &CampaignUpdates::invitationChanged, this, &CampaignCubit::_onUpdate);
+    // An answer confirmed while the invitation reloads (the page coming back to the front, a
+    // notice about it) waits for that load instead of being dropped.
+    connect(this, &CubitBase::changed, this, [this] {
+        if (_idle && !state().loading && !state().busy)
+            std::exchange(_idle, nullptr)->finish();
+    });
 }
 
 void CampaignCubit::close()
 {
     ++_generation;
+    if (_idle)
+        std::exchange(_idle, nullptr)->finish();
     if (_activeStore)
         disconnect(_activeStore, nullptr, this, nullptr);
     if (_updates)
@@ -55,6 +64,37 @@ bool CampaignCubit::_ready() const
 bool CampaignCubit::_current(quint64 generation) const
 {
     return _ready() && generation == _generation && _activeStoreId() == state().storeId;
+}
+
+std::optional<QString> CampaignCubit::_refusal(bool open) const
+{
+    if (!_activeStoreId() || (_activeStore && _activeStore->state().isSwitchLoading)
+        || (state().detail && state().detail->storeId != _activeStoreId()))
+        return storeChangedReload;
+    if (!state().detail || !_invitationId)
+        return detailUnavailable;
+    const CampaignInvitation &held = *state().detail;
+    if (open && !held.canRespondAt(serverNow()))
+        return held.declinedAt ? badgeDeclined : responseOver;
+    return std::nullopt;
+}
+
+QCoro::Task<void> CampaignCubit::_settled()
+{
+    if (isClosed() || (!state().loading && !state().busy))
+        co_return;
+    if (!_idle)
+        _idle = std::make_shared<Completion>();
+    std::shared_ptr<Completion> idle = _idle;
+    co_await Completion::wait(idle);
+}
+
+bool CampaignCubit::_refuse(const QString &why)
+{
+    CampaignState::Changes told;
+    told.message = why;
+    emit(state().copyWith(told));
+    return false;
 }
 
 void CampaignCubit::_onStoreState()
@@ -221,21 +261,23 @@ QCoro::Task<bool> CampaignCubit::_mutate(DetailRequest request, QString success)
 
 QCoro::Task<bool> CampaignCubit::respond(CampaignProduct product, QString action)
 {
-    if (!_ready() || !state().detail || !_invitationId)
+    if (isClosed())
         co_return false;
+    const QPointer<CampaignCubit> self(this);
+    co_await _settled();
+    if (!self || isClosed())
+        co_return false;
+    const bool withdraw = action == QLatin1String("withdraw");
+    // Withdrawing stays open after the deadline, until the campaign ends.
+    if (const std::optional<QString> why = _refusal(false))
+        co_return _refuse(*why);
     const CampaignInvitation &held = *state().detail;
     auto item = std::find_if(held.items.begin(), held.items.end(),
                              [&](const CampaignProduct &p) { return p.id == product.id; });
-    if (item == held.items.end() || item->version != product.version) {
-        CampaignState::Changes stale;
-        stale.message = termsChanged;
-        emit(state().copyWith(stale));
-        co_return false;
-    }
-    const bool withdraw = action == QLatin1String("withdraw");
-    // Withdrawing stays open after the deadline, until the campaign ends.
-    if (!withdraw && !held.canRespondAt(serverNow()))
-        co_return false;
+    if (item == held.items.end() || item->version != product.version)
+        co_return _refuse(termsChanged);
+    if (const std::optional<QString> why = _refusal(!withdraw))
+        co_return _refuse(*why);
     Json body = Json::object();
     body["action"] = toStd(action);
     body["version"] = product.version;
@@ -251,8 +293,17 @@ QCoro::Task<bool> CampaignCubit::respond(CampaignProduct product, QString action
 
 QCoro::Task<bool> CampaignCubit::decline()
 {
-    if (!state().detail || !_invitationId || !state().detail->canRespondAt(serverNow()) || state().detail->hasAgreement())
+    if (isClosed())
         co_return false;
+    const QPointer<CampaignCubit> self(this);
+    co_await _settled();
+    if (!self || isClosed())
+        co_return false;
+    if (const std::optional<QString> why = _refusal(true))
+        co_return _refuse(*why);
+    // The page offers no decline once a product is agreed; one agreed meanwhile says so.
+    if (state().detail->hasAgreement())
+        co_return _refuse(agreedCannotDecline);
     CampaignRepository *repository = &_repository;
     const qint64 id = *_invitationId;
     DetailRequest send = [repository, id] { return repository->decline(id); };
@@ -262,8 +313,16 @@ QCoro::Task<bool> CampaignCubit::decline()
 
 QCoro::Task<bool> CampaignCubit::addProduct(Json body)
 {
-    if (!state().detail || !_invitationId || !state().detail->canAddAt(serverNow()))
+    if (isClosed())
         co_return false;
+    const QPointer<CampaignCubit> self(this);
+    co_await _settled();
+    if (!self || isClosed())
+        co_return false;
+    if (const std::optional<QString> why = _refusal(true))
+        co_return _refuse(*why);
+    if (!state().detail->canAddAt(serverNow()))
+        co_return _refuse(addingClosed);
     CampaignRepository *repository = &_repository;
     const qint64 id = *_invitationId;
     DetailRequest send = [repository, id, body] { return repository->addProduct(id, body); };

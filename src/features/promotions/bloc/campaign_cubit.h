@@ -7,11 +7,14 @@
 #include "features/stores/bloc/active_store_cubit.h"
 #include "features/promotions/domain/campaign_repository.h"
 
+#include "core/async/completion.h"
+
 #include <QPointer>
 
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmora {
@@ -55,6 +58,14 @@ private:
     void _onStoreState();
     void _onUpdate(qint64 invitationId);
     bool _apply(const CampaignDetail &detail, std::optional<QString> message = std::nullopt);
+    // Why a change of the held invitation cannot be sent now (none when it can): the store
+    // is switching or gone, nothing is held, or, when `open` is asked for, the invitation
+    // no longer takes answers at the server's clock.
+    [[nodiscard]] std::optional<QString> _refusal(bool open) const;
+    // Resumes once no load and no other change of the invitation runs, or the holder closed.
+    QCoro::Task<void> _settled();
+    // Tells the owner why a change was not sent; gives false for the caller to return.
+    bool _refuse(const QString &why);
     QCoro::Task<void> _loadDetail(quint64 generation);
     // The request is made only once the guards passed.
     using DetailRequest = std::function<QCoro::Task<ApiResult<CampaignDetail>>()>;
@@ -68,6 +79,7 @@ private:
     quint64 _generation = 0;
     quint64 _applied = 0;
     bool _switching = false;
+    std::shared_ptr<Completion> _idle;
 };
 
 } // namespace velmora

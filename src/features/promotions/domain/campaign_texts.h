@@ -31,6 +31,8 @@ inline const QString withdrawDone = QStringLiteral("مشارکت این محصو
 inline const QString decisionDone = QStringLiteral("تصمیم شما ثبت شد");
 inline const QString declineDone = QStringLiteral("دعوت تخفیف داغ رد شد");
 inline const QString proposalSent = QStringLiteral("محصول شما برای بررسی ارسال شد");
+inline const QString agreedCannotDecline = QStringLiteral("این دعوت محصول تاییدشده دارد و رد نمی‌شود.");
+inline const QString addingClosed = QStringLiteral("افزودن محصول به این دعوت دیگر ممکن نیست.");
 
 // Cards and dialogs
 inline const QString responseOver = QStringLiteral("مهلت پاسخ تمام شده");
