@@ -8,6 +8,7 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/order_details_footer.h"
 #include "features/orders/view/order_details_sections.h"
+#include "features/orders/view/order_products_list.h"
 #include "features/orders/view/order_view_support.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
@@ -176,6 +177,11 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     _rebuild();
 }
 
+bool OrderDetailsShell::isBodyComplete() const
+{
+    return _bodyPartsLeft == 0 && (!_productList || _productList->isSettled());
+}
+
 bool OrderDetailsShell::canAct() const
 {
     return !_order.sellerConfirmedAt && _order.status != OrderStatus::sent && _order.status != OrderStatus::delivered
@@ -272,6 +278,7 @@ void OrderDetailsShell::_rebuild()
     _noteWarning = nullptr;
     _noteCheck = nullptr;
     _preparationValue = nullptr;
+    _productList = nullptr;
     _bodyPartsLeft = 0;
     if (QWidget *old = _scroll->takeWidget())
         old->deleteLater();
@@ -337,7 +344,7 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
         pill->setObjectName(QStringLiteral("order-products-count-pill"));
         pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px;").arg(cssColour(AppColors::brand, 0.10)));
         products.head->addWidget(pill);
-        orderProducts(products.column, _order.products);
+        _productList = orderProducts(products.column, _order.products);
         products.column->addStretch(1);
     });
 
