@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -38,20 +37,6 @@ namespace velmora {
 namespace OrdersT = orders_view_texts;
 
 namespace {
-
-QPixmap scooterPlaceholder()
-{
-    QPixmap pm(112, 112);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(AppColors::placeholder));
-    p.drawRoundedRect(QRectF(0, 0, 56, 56), 14, 14);
-    p.drawPixmap(QPointF(16, 16), AppIcons::pixmap(QStringLiteral("order/scooter"), QColor::fromRgba(AppColors::icon), 24, 2.0));
-    return pm;
-}
 
 // The preparation minutes as the details show them; none below a minute.
 QString minutesText(int minutes)
@@ -389,7 +374,8 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
         const bool followsChips = _options.showActions && canAct() && !_order.isDeliveryByPlatform;
         const int shownMinutes = followsChips ? _minutes : int(_order.deliveryTime);
         if (_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup) {
-            auto *avatar = new NetworkImage(scooterPlaceholder(), scooterPlaceholder());
+            const QPixmap scooter = orderPlaceholder(QStringLiteral("order/scooter"), 56, 14, 24);
+            auto *avatar = new NetworkImage(scooter, scooter);
             avatar->setObjectName(QStringLiteral("courier-avatar"));
             avatar->setFixedSize(56, 56);
             const std::optional<QString> photo = _order.courier ? _order.courier->photoUrl : std::nullopt;

@@ -4,7 +4,6 @@
 #include "features/orders/view/order_view_support.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
-#include "ui/theme/app_icons.h"
 #include "ui/widgets/network_image.h"
 
 #include <QAbstractScrollArea>
@@ -12,8 +11,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmapCache>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,30 +26,6 @@ namespace ProductT = orders_view_texts;
 // Before any line of a shape is measured: a tile of one line of name, with its options.
 constexpr int kTileEstimate = 86;
 constexpr int kOptionEstimate = 33;
-
-// One placeholder for every line's picture, drawn once: a pixmap per tile was 100 KiB a line.
-QPixmap productPlaceholder()
-{
-    constexpr int size = 58;
-    static const QString key = QStringLiteral("velmora-order-product-placeholder");
-    QPixmap pm;
-    if (QPixmapCache::find(key, &pm))
-        return pm;
-    pm = QPixmap(size * 2, size * 2);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(AppColors::placeholder));
-    p.drawRoundedRect(QRectF(0, 0, size, size), 10, 10);
-    const int iconSize = size / 2;
-    p.drawPixmap(QPointF((size - iconSize) / 2.0, (size - iconSize) / 2.0),
-                 AppIcons::pixmap(QStringLiteral("menu"), QColor::fromRgba(AppColors::icon), iconSize, 2.0));
-    p.end();
-    QPixmapCache::insert(key, pm);
-    return pm;
-}
 
 // The tiles' looks, set once on the list: a style sheet of its own on each tile's frames was
 // parsed and kept per tile.
@@ -76,7 +49,7 @@ QFrame *productTile(QWidget *parent, const OrderProduct &product)
     auto *row = new QHBoxLayout;
     row->setSpacing(10);
     tileColumn->addLayout(row);
-    const QPixmap placeholder = productPlaceholder();
+    const QPixmap placeholder = orderPlaceholder(QStringLiteral("menu"), 58, 10, 29);
     auto *image = new NetworkImage(placeholder, placeholder);
     image->setObjectName(QStringLiteral("order-product-image"));
     image->setFixedSize(58, 58);
