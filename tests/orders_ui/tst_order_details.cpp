@@ -37,10 +37,12 @@ class RecordingPrinting final : public OrderPrinting {
 public:
     bool automatic = false;
     QStringList printed;
+    QList<qsizetype> printedLines;
     [[nodiscard]] bool autoPrint() const override { return automatic; }
     QCoro::Task<void> printOrder(OrderSummary order, bool printPdf) override
     {
         printed << order.id + (printPdf ? QStringLiteral(":pdf") : QString());
+        printedLines << order.products.size();
         co_return;
     }
 };
@@ -690,7 +692,7 @@ private Q_SLOTS:
     // details open and scroll with the window's loop held no longer than twice what an order of
     // 20 such lines (a view of them) holds it, or 100 ms (300 ms at 100,000 lines) where that
     // is more, with tiles only for the lines near the view and one request for the picture
-    // they share.
+    // they share; printed from there, it goes to the printer whole.
     void anOrderOfManyLinesHoldsNoWindow_data()
     {
         QTest::addColumn<int>("lines");
@@ -800,6 +802,15 @@ private Q_SLOTS:
         // The sanitizer keeps what is freed for a while, so memory is judged in the other builds.
         QVERIFY2(many.grownMiB < 100, qPrintable(QString::number(many.grownMiB)));
 #endif
+
+        // Printed from its details, the order goes to the printer with every line.
+        auto printing = std::make_shared<RecordingPrinting>();
+        sl.registerInstance<OrderPrinting>(printing);
+        LiveOrderBuilder *live = f.open(*large);
+        QVERIFY(live && live->shell());
+        click(button(live, "print-order-button"));
+        QTRY_COMPARE(printing->printed, QStringList{QStringLiteral("48297")});
+        QCOMPARE(printing->printedLines, QList<qsizetype>{qsizetype(lines)});
     }
 };
 
