@@ -1,18 +1,22 @@
 #include "orders_ui_support.h"
 #include "support/event_waits.h"
+#include "support/loop_hold.h"
 #include "ui/kit_test_support.h"
 
 #include "core/di/service_registry.h"
 #include "core/utils/money.h"
 #include "features/orders/domain/order_printing.h"
 #include "features/orders/view/order_details_surface.h"
+#include "features/orders/view/order_products_list.h"
 #include "features/orders/view/order_widget.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "features/orders/view/reject_order_bottom_sheet.h"
 #include "ui/widgets/circular_progress.h"
+#include "ui/widgets/network_image.h"
 #include "ui/widgets/text_limits.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -33,10 +37,12 @@ class RecordingPrinting final : public OrderPrinting {
 public:
     bool automatic = false;
     QStringList printed;
+    QList<qsizetype> printedLines;
     [[nodiscard]] bool autoPrint() const override { return automatic; }
     QCoro::Task<void> printOrder(OrderSummary order, bool printPdf) override
     {
         printed << order.id + (printPdf ? QStringLiteral(":pdf") : QString());
+        printedLines << order.products.size();
         co_return;
     }
 };
@@ -110,6 +116,16 @@ RejectOrderBottomSheet *openRejectSheet(QWidget *window, LiveOrderBuilder *live)
     if (!QTest::qWaitFor([window] { return ModalSurface::openSurfaces(window).size() == 2; }))
         return nullptr;
     return qobject_cast<RejectOrderBottomSheet *>(topSurface(window)->content());
+}
+
+// The process's resident memory in MiB.
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? double(fields[1].toLongLong()) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 } // namespace
@@ -671,6 +687,130 @@ private Q_SLOTS:
         QTRY_VERIFY(!topSurface(f.window.get()));
         QCOMPARE(printing->printed.last(), QStringLiteral("48301"));
         QCOMPARE(f.statusCalls(), 1); // printing a decided order confirms nothing
+    }
+    // An accepted order of many lines, every line the same product with its picture: the
+    // details open and scroll with the window's loop held no longer than twice what an order of
+    // 20 such lines (a view of them) holds it, or 100 ms (300 ms at 100,000 lines) where that
+    // is more, with tiles only for the lines near the view and one request for the picture
+    // they share; printed from there, it goes to the printer whole.
+    void anOrderOfManyLinesHoldsNoWindow_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<double>("floorMs");
+        QTest::newRow("100 lines") << 100 << 100.0;
+        QTest::newRow("1,000 lines") << 1000 << 100.0;
+        QTest::newRow("100,000 lines") << 100000 << 300.0;
+    }
+    void anOrderOfManyLinesHoldsNoWindow()
+    {
+        QFETCH(int, lines);
+        QFETCH(double, floorMs);
+        DetailsFixture f(1300, 860);
+        const QString picture = QStringLiteral("/images/products/1002.png");
+        const Json seeded = f.order("online", 48297);
+        QVERIFY(!seeded.is_null() && !seeded["products"].empty());
+        const Json line = seeded["products"][0];
+        auto grow = [&](int count) {
+            Json products = Json::array();
+            for (int k = 0; k < count; ++k) {
+                Json l = line;
+                l["id"] = 500000 + k;
+                l["name"] = "چلوکباب کوبیده با گوجه و ریحان شماره " + std::to_string(k);
+                l["image"] = (f.sim.baseUrl().toString() + picture).toStdString();
+                products.push_back(std::move(l));
+            }
+            QVERIFY(!f.sim.updateOrder(QStringLiteral("online"), 48297, Json{{"products", std::move(products)}}).is_null());
+            f.loadToday();
+        };
+        auto accepted = [&]() -> std::optional<OrderSummary> {
+            for (const OrderSummary &o : *f.cubit->state().acceptedOrders)
+                if (o.id == QLatin1String("48297"))
+                    return o;
+            return std::nullopt;
+        };
+        // Opens the order, scrolls to the middle and to the end of its body and closes it again:
+        // the loop's longest hold meanwhile, the growth of the memory, the most tiles at once.
+        struct Seen {
+            double heldMs = 0;
+            double grownMiB = 0;
+            int tiles = 0;
+        };
+        auto openAndScroll = [&](const OrderSummary &order, Seen *seen) {
+            const double before = residentMiB();
+            const test_support::LoopHoldProbe probe(f.window.get());
+            LiveOrderBuilder *live = f.open(order);
+            QVERIFY(live && live->shell());
+            auto *list = dynamic_cast<OrderProductList *>(find(live, QStringLiteral("order-products-list")));
+            QVERIFY(list);
+            QScrollBar *bar = live->shell()->body()->verticalScrollBar();
+            for (const double at : {0.0, 0.5, 1.0}) {
+                bar->setValue(int(bar->maximum() * at));
+                QTRY_VERIFY(live->shell()->isBodyComplete());
+                seen->tiles = std::max(seen->tiles, list->tileCount());
+                // A tile in the view's middle (the products' side of the wide panel): the lines
+                // there were made when they came into view.
+                QWidget *viewport = live->shell()->body()->viewport();
+                QWidget *under = viewport->childAt(viewport->width() * 3 / 4, viewport->height() / 2);
+                while (under && !under->objectName().startsWith(QLatin1String("modern-order-product-"))
+                       && under->objectName() != QLatin1String("order-details-sections"))
+                    under = under->parentWidget();
+                if (at == 0.5 && order.products.size() > 50)
+                    QVERIFY2(under && under->objectName().startsWith(QLatin1String("modern-order-product-")),
+                             qPrintable(under ? under->objectName() : QStringLiteral("nothing")));
+            }
+            // The picture shows (its one load ended before the details close).
+            QTRY_VERIFY([list] {
+                const QList<NetworkImage *> images = list->findChildren<NetworkImage *>();
+                return !images.isEmpty() && std::all_of(images.cbegin(), images.cend(), [](const NetworkImage *image) {
+                    return image->phase() == NetworkImage::Phase::loaded;
+                });
+            }());
+            seen->heldMs = probe.longestMs();
+            seen->grownMiB = residentMiB() - before;
+            topSurface(f.window.get())->done();
+            QTRY_VERIFY(!topSurface(f.window.get()));
+        };
+
+        grow(20);
+        std::optional<OrderSummary> small = accepted();
+        QVERIFY(small && small->products.size() == 20);
+        Seen few;
+        NetworkImage::clearCache();
+        openAndScroll(*small, &few);
+        if (QTest::currentTestFailed())
+            return;
+
+        grow(lines);
+        std::optional<OrderSummary> large = accepted();
+        QVERIFY(large && large->products.size() == lines);
+        NetworkImage::clearCache();
+        f.sim.clearRequestLog();
+        Seen many;
+        openAndScroll(*large, &many);
+        if (QTest::currentTestFailed())
+            return;
+        const int pictureRequests = int(f.SimFixture::requests("GET", picture).size());
+        qInfo("%d lines: the window was held %.1f ms at most (20 lines: %.1f ms), memory grew %.1f MiB (20 lines: %.1f MiB), "
+              "%d tiles at most, %d picture requests",
+              lines, many.heldMs, few.heldMs, many.grownMiB, few.grownMiB, many.tiles, pictureRequests);
+        const double bound = std::max(floorMs, 2 * few.heldMs);
+        QVERIFY2(many.heldMs < bound, qPrintable(QStringLiteral("held %1 ms, 20 lines %2 ms").arg(many.heldMs).arg(few.heldMs)));
+        // Three views' worth at most: the view, half of one above and below, and what is let go late.
+        QVERIFY2(many.tiles <= 3 * 860 / 80, qPrintable(QString::number(many.tiles)));
+        QCOMPARE(pictureRequests, 1);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizer keeps what is freed for a while, so memory is judged in the other builds.
+        QVERIFY2(many.grownMiB < 100, qPrintable(QString::number(many.grownMiB)));
+#endif
+
+        // Printed from its details, the order goes to the printer with every line.
+        auto printing = std::make_shared<RecordingPrinting>();
+        sl.registerInstance<OrderPrinting>(printing);
+        LiveOrderBuilder *live = f.open(*large);
+        QVERIFY(live && live->shell());
+        click(button(live, "print-order-button"));
+        QTRY_COMPARE(printing->printed, QStringList{QStringLiteral("48297")});
+        QCOMPARE(printing->printedLines, QList<qsizetype>{qsizetype(lines)});
     }
 };
 

@@ -11,6 +11,7 @@
 #include "support/calendar_pick.h"
 #include "support/drawn_texts.h"
 #include "core/utils/digits.h"
+#include "core/utils/money.h"
 #include "ui/router/app_router.h"
 
 #include <QPushButton>
@@ -255,6 +256,49 @@ private Q_SLOTS:
         QTRY_VERIFY(topSurface(f.window.get()));
         QVERIFY(!find(topSurface(f.window.get()), QStringLiteral("order-sticky-actions")));
         QCOMPARE(f.repo.calls(GatedOrderRepository::Op::seen), 0);
+    }
+
+    // Opened from the history, an order's details show its lines, its extras and its coupons
+    // and offers: the card keeps none of them, so the details take the order from the list.
+    void historyDetailsShowTheWholeOrder()
+    {
+        HistoryFixture f(860, 1300);
+        auto line = [](int id, const char *name) {
+            return Json{{"id", id},         {"name", name}, {"image", ""},   {"price", 120000}, {"discount", 0},
+                        {"count", 1},       {"category", "غذا"}, {"unit", "عدد"}, {"details", Json::array()}};
+        };
+        const Json placed = f.sim.placeOrder(
+            int(kOwnStore),
+            {{"status", "delivered"},
+             {"products", Json::array({line(9101, "کباب برگ ویژه"), line(9102, "دوغ محلی")})},
+             {"extras", Json::array({{{"name", "نان سنگک"}, {"price", 8000}, {"quantity", 2}}})},
+             {"auto_coupons", Json::array({{{"title", "کوپن خوش آمد"}, {"discount_amount", 5000}}})},
+             {"promotions", Json::array({{{"name", "جشنواره پاییز"}, {"discount_amount", 20000}, {"funding_source", "platform"}}})}});
+        const QString key = orderKey(QStringLiteral("online"), QString::number(placed["id"].get<qint64>()));
+        f.showResults();
+        QTRY_VERIFY(f.results()->list()->cardFor(key) && f.results()->list()->cardFor(key)->isVisible());
+        click(f.results()->list()->cardFor(key)->detailsButton());
+        QTRY_VERIFY(topSurface(f.window.get()));
+        auto *live = qobject_cast<LiveOrderBuilder *>(topSurface(f.window.get())->content());
+        QVERIFY(live);
+        QTRY_VERIFY(live->shell() && live->shell()->isBodyComplete());
+        auto texts = [live](const char *name) {
+            QStringList out;
+            for (const QLabel *label : live->findChildren<QLabel *>(QString::fromLatin1(name)))
+                out << label->text();
+            return out;
+        };
+        QCOMPARE(texts("order-product-name"), (QStringList{QStringLiteral("کباب برگ ویژه"), QStringLiteral("دوغ محلی")}));
+        QVERIFY(find(live, QStringLiteral("order-extras")));
+        QCOMPARE(texts("order-extra-quantity"), QStringList{QStringLiteral("2")});
+        QCOMPARE(texts("order-extra-amount"), QStringList{formatGrouped(qint64(16000), DigitSet::persian)});
+        QStringList extraTexts;
+        for (const QLabel *label : find(live, QStringLiteral("order-extras"))->findChildren<QLabel *>())
+            extraTexts << label->text();
+        QVERIFY2(extraTexts.contains(QStringLiteral("نان سنگک")), qPrintable(extraTexts.join(u'|')));
+        QCOMPARE(texts("notice-title"), (QStringList{QStringLiteral("کوپن خوش آمد"), QStringLiteral("جشنواره پاییز")}));
+        QVERIFY(!find(live, QStringLiteral("order-sticky-actions")));
+        save(f.window.get(), QStringLiteral("orders-history-details"));
     }
 
     // New orders shift the pages while the owner reads them: the next page begins with orders

@@ -4,6 +4,7 @@
 #include "core/network/bounded_reply.h"
 
 #include <QCache>
+#include <QHash>
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -12,6 +13,8 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -50,6 +53,91 @@ constexpr int kLargestSide = 2048;
 
 } // namespace
 
+// The loads under way by cache key: one request (and one decode) for every picture that asks
+// for the same address at the same size meanwhile. A list of many lines showing one picture
+// asked for it once per line, all at once.
+struct PictureLoads {
+    struct Load {
+        QPointer<QNetworkReply> reply;
+        PictureFit fit;
+        QList<QPointer<NetworkImage>> waiting;
+    };
+    static QHash<QString, std::shared_ptr<Load>> &underWay()
+    {
+        static QHash<QString, std::shared_ptr<Load>> loads;
+        return loads;
+    }
+
+    static void start(NetworkImage *image, const QUrl &address, const PictureFit &fit)
+    {
+        auto load = std::make_shared<Load>();
+        load->fit = fit;
+        load->waiting.append(image);
+        QNetworkRequest request(address);
+        request.setTransferTimeout(kTimeoutMs);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+        QNetworkReply *reply = network()->get(request);
+        load->reply = reply;
+        const QString key = image->_key;
+        underWay().insert(key, load);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [reply, key, load] { finished(reply, key, load); });
+        boundReply(reply, kMaxPictureBytes, wholeTimeout());
+    }
+
+    static void finished(QNetworkReply *reply, const QString &key, const std::shared_ptr<Load> &load)
+    {
+        reply->deleteLater();
+        load->reply = nullptr;
+        if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > kMaxPictureBytes) {
+            end(key, load, QPixmap());
+            return;
+        }
+        fireAndForget(decode(reply->readAll(), key, load), QStringLiteral("picture.decode"));
+    }
+
+    static QCoro::Task<void> decode(QByteArray bytes, QString key, std::shared_ptr<Load> load)
+    {
+        const QImage image = co_await decodePictureOnWorker(std::move(bytes), load->fit);
+        QPixmap picture;
+        if (!image.isNull()) {
+            picture = QPixmap::fromImage(image);
+            // Kept also when the frames that asked are gone: a rebuilt one shows it at once.
+            cache().insert(key, new QPixmap(picture), qMax(1, int(qint64(picture.width()) * picture.height() * 4 / 1024)));
+        }
+        end(key, load, picture);
+    }
+
+    static void end(const QString &key, const std::shared_ptr<Load> &load, const QPixmap &picture)
+    {
+        if (underWay().value(key) == load)
+            underWay().remove(key);
+        const QList<QPointer<NetworkImage>> waiting = std::exchange(load->waiting, {});
+        for (const QPointer<NetworkImage> &image : waiting)
+            if (image) {
+                image->_waiting = false;
+                image->_loadEnded(picture);
+            }
+    }
+
+    static void leave(NetworkImage *image)
+    {
+        const std::shared_ptr<Load> load = underWay().value(image->_key);
+        if (!load)
+            return;
+        load->waiting.removeAll(image);
+        for (auto it = load->waiting.begin(); it != load->waiting.end();)
+            it = *it ? it + 1 : load->waiting.erase(it);
+        if (!load->waiting.isEmpty() || !load->reply)
+            return; // a decode under way still fills the cache
+        underWay().remove(image->_key);
+        QNetworkReply *reply = load->reply;
+        load->reply = nullptr;
+        reply->disconnect();
+        reply->abort();
+        reply->deleteLater();
+    }
+};
+
 NetworkImage::NetworkImage(QPixmap placeholder, QPixmap fallback, QWidget *parent)
     : QWidget(parent)
     , _placeholder(std::move(placeholder))
@@ -61,11 +149,7 @@ NetworkImage::~NetworkImage()
 {
     // Aborting finishes the reply at once: its handler must not run on a half-destroyed
     // picture (nor tell its watchers of a failure while their own widgets go).
-    if (QNetworkReply *reply = _reply) {
-        _reply = nullptr;
-        reply->disconnect(this);
-        reply->abort();
-    }
+    _leaveLoad();
 }
 
 void NetworkImage::setNetwork(QNetworkAccessManager *n)
@@ -125,12 +209,7 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
     const QString next = url ? url->trimmed() : QString();
     if (next == _url && _phase != Phase::placeholder)
         return;
-    if (_reply) {
-        QNetworkReply *old = _reply;
-        _reply = nullptr;
-        old->abort();
-    }
-    ++_load;
+    _leaveLoad();
     _url = next;
     _picture = QPixmap();
     if (_url.isEmpty()) {
@@ -149,46 +228,28 @@ void NetworkImage::setUrl(const std::optional<QString> &url)
         _setPhase(Phase::failed);
         return;
     }
-    QNetworkRequest request(address);
-    request.setTransferTimeout(kTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = network()->get(request);
-    _reply = reply;
-    const QString forUrl = _url;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, forUrl] { _finished(reply, forUrl); });
-    boundReply(reply, kMaxPictureBytes, wholeTimeout());
+    _waiting = true;
+    if (const std::shared_ptr<PictureLoads::Load> load = PictureLoads::underWay().value(_key))
+        load->waiting.append(this);
+    else
+        PictureLoads::start(this, address, _fit());
     _setPhase(Phase::loading);
 }
 
-void NetworkImage::_finished(QNetworkReply *reply, const QString &url)
+void NetworkImage::_leaveLoad()
 {
-    reply->deleteLater();
-    if (reply != _reply || url != _url)
+    if (!_waiting)
         return;
-    _reply = nullptr;
-    if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > kMaxPictureBytes) {
-        _setPhase(Phase::failed);
-        return;
-    }
-    fireAndForget(_decode(reply->readAll(), _load, _key, _fit()), QStringLiteral("picture.decode"));
+    _waiting = false;
+    PictureLoads::leave(this);
 }
 
-QCoro::Task<void> NetworkImage::_decode(QByteArray bytes, quint64 load, QString key, PictureFit fit)
+void NetworkImage::_loadEnded(const QPixmap &picture)
 {
-    QPointer<NetworkImage> self(this);
-    const QImage image = co_await decodePictureOnWorker(std::move(bytes), fit);
-    QPixmap picture;
-    if (!image.isNull()) {
-        picture = QPixmap::fromImage(image);
-        // Kept also when the frame that asked is gone: a rebuilt one shows it at once.
-        cache().insert(key, new QPixmap(picture), qMax(1, int(qint64(picture.width()) * picture.height() * 4 / 1024)));
-    }
-    if (!self || self->_load != load)
-        co_return;
     if (picture.isNull())
-        self->_setPhase(Phase::failed);
+        _setPhase(Phase::failed);
     else
-        self->_show(picture);
+        _show(picture);
 }
 
 void NetworkImage::_show(const QPixmap &picture)

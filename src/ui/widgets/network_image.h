@@ -21,7 +21,8 @@ namespace velmora {
 // is no address), the fallback when loading fails, the picture faded in once it arrives.
 // The picture is decoded on a worker, at most at the size it is shown at; one that is too
 // large to be read or decoded (see boundReply and decodePicture) fails like any other.
-// Loaded pictures are kept in memory for the run, so a rebuilt frame shows them at once.
+// Loaded pictures are kept in memory for the run, so a rebuilt frame shows them at once, and
+// pictures that ask for the same address at the same size while it loads share one request.
 class NetworkImage final : public QWidget {
     Q_OBJECT
 public:
@@ -56,9 +57,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    friend struct PictureLoads;
+
     void _setPhase(Phase phase);
-    void _finished(QNetworkReply *reply, const QString &url);
-    QCoro::Task<void> _decode(QByteArray bytes, quint64 load, QString key, PictureFit fit);
+    // No longer waits for the load it joined; the last to go ends a request still under way.
+    void _leaveLoad();
+    // The shared load ended: the picture, or a null one when it failed.
+    void _loadEnded(const QPixmap &picture);
     void _show(const QPixmap &picture);
     [[nodiscard]] PictureFit _fit() const;
     [[nodiscard]] static QString _cacheKey(const QString &url, const PictureFit &fit);
@@ -68,13 +73,12 @@ private:
     QPixmap _picture;
     QString _url;
     QString _key; // the cache key of the picture asked for
-    quint64 _load = 0; // one more at each address set: a late decode of another is dropped
+    bool _waiting = false; // joined the shared load of _key
     QSize _decodeSize;
     bool _cover = false;
     qreal _radius = 8;
     Phase _phase = Phase::placeholder;
     qreal _opacity = 1.0;
-    QPointer<QNetworkReply> _reply;
 };
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "core/utils/digits.h"
 #include "core/utils/money.h"
+#include "features/orders/view/order_products_list.h"
 #include "features/orders/view/order_view_support.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
@@ -9,14 +10,12 @@
 #include "ui/widgets/labels.h"
 #include "ui/widgets/lable_widget.h"
 #include "ui/widgets/my_snack_bar.h"
-#include "ui/widgets/network_image.h"
 
 #include <QClipboard>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -65,22 +64,6 @@ int frameSerial()
 QString anonymous(const char *prefix)
 {
     return QString::fromLatin1(prefix) + QString::number(frameSerial());
-}
-
-QPixmap placeholderPixmap(const QString &icon, int size)
-{
-    QPixmap pm(size * 2, size * 2);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(AppColors::placeholder));
-    p.drawRoundedRect(QRectF(0, 0, size, size), 10, 10);
-    const int iconSize = size / 2;
-    p.drawPixmap(QPointF((size - iconSize) / 2.0, (size - iconSize) / 2.0),
-                 AppIcons::pixmap(icon, QColor::fromRgba(AppColors::icon), iconSize, 2.0));
-    return pm;
 }
 
 // Two columns from 270 px, one below.
@@ -318,7 +301,7 @@ void orderMeta(QBoxLayout *into, const OrderSummary &order)
     }
 }
 
-void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products)
+OrderProductList *orderProducts(QBoxLayout *into, const QList<OrderProduct> &products)
 {
     auto *box = new QWidget;
     box->setObjectName(QStringLiteral("order-products"));
@@ -334,93 +317,11 @@ void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products)
         QLabel *text = orderText(OrdersT::kNoProducts, 12, QFont::Normal, AppColors::description);
         text->setAlignment(Qt::AlignCenter);
         l->addWidget(text);
-        return;
+        return nullptr;
     }
-    for (const OrderProduct &product : products) {
-        QFrame *tile = frame(QStringLiteral("modern-order-product-") + product.id, AppColors::labelFill, AppColors::border, 14);
-        column->addWidget(tile);
-        auto *tileColumn = new QVBoxLayout(tile);
-        tileColumn->setContentsMargins(10, 10, 10, 10);
-        tileColumn->setSpacing(8);
-        auto *row = new QHBoxLayout;
-        row->setSpacing(10);
-        tileColumn->addLayout(row);
-        auto *image = new NetworkImage(placeholderPixmap(QStringLiteral("menu"), 58), placeholderPixmap(QStringLiteral("menu"), 58));
-        image->setObjectName(QStringLiteral("order-product-image"));
-        image->setFixedSize(58, 58);
-        const QString url = product.image.trimmed();
-        image->setUrl(url.isEmpty() ? std::nullopt : std::optional<QString>(url));
-        row->addWidget(image, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(3);
-        row->addLayout(texts, 1);
-        QLabel *name = orderText(product.name, 13, QFont::Bold, AppColors::textPrimary, true);
-        name->setObjectName(QStringLiteral("order-product-name"));
-        texts->addWidget(name);
-        if (product.category && !product.category->trimmed().isEmpty()) {
-            QLabel *category = orderText(*product.category, 11, QFont::Normal, AppColors::description);
-            category->setObjectName(QStringLiteral("order-product-category"));
-            texts->addWidget(category);
-        }
-        auto *price = new QHBoxLayout;
-        price->setSpacing(6);
-        texts->addLayout(price);
-        if (product.price != 0) {
-            if (product.discount > 0) {
-                QLabel *old = orderText(formatGrouped(saturatingAdd(product.price, product.discount)), 11, QFont::Normal,
-                                        AppColors::description);
-                old->setObjectName(QStringLiteral("order-product-old-price"));
-                QFont f = old->font();
-                f.setStrikeOut(true);
-                old->setFont(f);
-                price->addWidget(old);
-            }
-            QLabel *now = orderText(formatGrouped(product.price), 13, QFont::Bold, AppColors::textPrimary);
-            now->setObjectName(QStringLiteral("order-product-price"));
-            price->addWidget(now);
-            price->addWidget(orderText(OrdersT::kToman, 11, QFont::Normal, AppColors::description));
-        } else {
-            QLabel *free = orderText(OrdersT::kFree, 13, QFont::Bold, OrderPalette::freeGreen);
-            free->setObjectName(QStringLiteral("order-product-free"));
-            price->addWidget(free);
-        }
-        price->addStretch(1);
-        QLabel *quantity = orderText(QString::number(product.count) + QLatin1Char(' ') + product.unit, 12, QFont::Bold, AppColors::brand);
-        quantity->setObjectName(QStringLiteral("order-product-quantity"));
-        quantity->setStyleSheet(QStringLiteral("background: %1; border-radius: 10px; padding: 3px 10px;")
-                                    .arg(cssColour(AppColors::brand, 0.10)));
-        row->addWidget(quantity, 0, Qt::AlignTop);
-        if (!product.details.isEmpty()) {
-            QFrame *options = frame(anonymous("order-product-options-"), AppColors::card, AppColors::border, 10);
-            options->setProperty("role", QStringLiteral("order-product-options"));
-            tileColumn->addWidget(options);
-            auto *optionColumn = new QVBoxLayout(options);
-            optionColumn->setContentsMargins(10, 4, 10, 4);
-            optionColumn->setSpacing(0);
-            for (int i = 0; i < product.details.size(); ++i) {
-                const OrderProductDetails &option = product.details[i];
-                auto *line = new QWidget;
-                line->setProperty("role", QStringLiteral("order-product-option"));
-                optionColumn->addWidget(line);
-                auto *optionRow = new QHBoxLayout(line);
-                optionRow->setContentsMargins(0, 6, 0, 6);
-                optionRow->setSpacing(8);
-                optionRow->addWidget(orderIconTile(QStringLiteral("order/plus"), AppColors::grey, 20, 12));
-                optionRow->addWidget(orderText(option.name, 12, QFont::Normal, AppColors::textPrimary, true), 1);
-                optionRow->addWidget(orderText(QString::number(option.quantity) + OrdersT::kPiece, 12, QFont::DemiBold, AppColors::description));
-                if (option.price > 0)
-                    optionRow->addWidget(orderText(formatGrouped(option.price) + QLatin1Char(' ') + OrdersT::kToman, 11,
-                                                   QFont::Normal, AppColors::description));
-                if (i + 1 < product.details.size()) {
-                    auto *rule = new QWidget;
-                    rule->setProperty("role", QStringLiteral("order-product-option-divider"));
-                    rule->setFixedHeight(1);
-                    rule->setStyleSheet(QStringLiteral("background: %1;").arg(cssColour(AppColors::divider)));
-                    optionColumn->addWidget(rule);
-                }
-            }
-        }
-    }
+    auto *list = new OrderProductList(products, box);
+    column->addWidget(list);
+    return list;
 }
 
 void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras)

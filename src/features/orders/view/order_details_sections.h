@@ -29,8 +29,10 @@ private:
 
 // The delivery and payment tiles and the customer's note.
 void orderMeta(QBoxLayout *into, const OrderSummary &order);
-// The order's lines, or the notice that none is recorded.
-void orderProducts(QBoxLayout *into, const QList<OrderProduct> &products);
+class OrderProductList;
+
+// The order's lines, made as they come into view, or the notice that none is recorded (and no list).
+OrderProductList *orderProducts(QBoxLayout *into, const QList<OrderProduct> &products);
 // The extra items; nothing when there are none.
 void orderExtras(QBoxLayout *into, const QList<OrderExtra> &extras);
 // A white rounded section with a brand icon and a title; its body goes into the column returned.

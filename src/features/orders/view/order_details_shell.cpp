@@ -8,6 +8,7 @@
 #include "features/orders/bloc/orders_cubit.h"
 #include "features/orders/view/order_details_footer.h"
 #include "features/orders/view/order_details_sections.h"
+#include "features/orders/view/order_products_list.h"
 #include "features/orders/view/order_view_support.h"
 #include "features/orders/view/orders_view_texts.h"
 #include "ui/theme/app_colors.h"
@@ -19,7 +20,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -37,20 +37,6 @@ namespace velmora {
 namespace OrdersT = orders_view_texts;
 
 namespace {
-
-QPixmap scooterPlaceholder()
-{
-    QPixmap pm(112, 112);
-    pm.setDevicePixelRatio(2.0);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromRgba(AppColors::placeholder));
-    p.drawRoundedRect(QRectF(0, 0, 56, 56), 14, 14);
-    p.drawPixmap(QPointF(16, 16), AppIcons::pixmap(QStringLiteral("order/scooter"), QColor::fromRgba(AppColors::icon), 24, 2.0));
-    return pm;
-}
 
 // The preparation minutes as the details show them; none below a minute.
 QString minutesText(int minutes)
@@ -176,6 +162,11 @@ OrderDetailsShell::OrderDetailsShell(OrdersCubit &cubit, OrderSummary order, Ord
     _rebuild();
 }
 
+bool OrderDetailsShell::isBodyComplete() const
+{
+    return _bodyPartsLeft == 0 && (!_productList || _productList->isSettled());
+}
+
 bool OrderDetailsShell::canAct() const
 {
     return !_order.sellerConfirmedAt && _order.status != OrderStatus::sent && _order.status != OrderStatus::delivered
@@ -272,6 +263,7 @@ void OrderDetailsShell::_rebuild()
     _noteWarning = nullptr;
     _noteCheck = nullptr;
     _preparationValue = nullptr;
+    _productList = nullptr;
     _bodyPartsLeft = 0;
     if (QWidget *old = _scroll->takeWidget())
         old->deleteLater();
@@ -337,7 +329,7 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
         pill->setObjectName(QStringLiteral("order-products-count-pill"));
         pill->setStyleSheet(QStringLiteral("background: %1; border-radius: 11px; padding: 3px 10px;").arg(cssColour(AppColors::brand, 0.10)));
         products.head->addWidget(pill);
-        orderProducts(products.column, _order.products);
+        _productList = orderProducts(products.column, _order.products);
         products.column->addStretch(1);
     });
 
@@ -382,7 +374,8 @@ std::vector<std::function<void()>> OrderDetailsShell::_bodyParts(QWidget *body)
         const bool followsChips = _options.showActions && canAct() && !_order.isDeliveryByPlatform;
         const int shownMinutes = followsChips ? _minutes : int(_order.deliveryTime);
         if (_order.isDeliveryByPlatform && _order.deliveryMethod != DeliveryMethod::inPersonPickup) {
-            auto *avatar = new NetworkImage(scooterPlaceholder(), scooterPlaceholder());
+            const QPixmap scooter = orderPlaceholder(QStringLiteral("order/scooter"), 56, 14, 24);
+            auto *avatar = new NetworkImage(scooter, scooter);
             avatar->setObjectName(QStringLiteral("courier-avatar"));
             avatar->setFixedSize(56, 56);
             const std::optional<QString> photo = _order.courier ? _order.courier->photoUrl : std::nullopt;

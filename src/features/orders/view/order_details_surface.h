@@ -23,6 +23,7 @@ namespace velmora {
 
 class OrdersCubit;
 class OrderDetailsFooter;
+class OrderProductList;
 
 // What the details' buttons do. Each gets a widget inside the surface (for its messages
 // and for closing the surface) and the order the surface shows now.
@@ -71,8 +72,9 @@ public:
     [[nodiscard]] bool showsDescriptionError() const { return _showDescriptionError; }
     [[nodiscard]] bool canAct() const;
     [[nodiscard]] QScrollArea *body() const { return _scroll; }
-    // The first body is built in parts over a few turns of the event loop.
-    [[nodiscard]] bool isBodyComplete() const { return _bodyPartsLeft == 0; }
+    // The first body is built in parts over a few turns of the event loop, and the order's
+    // lines as they come into view: complete when the lines in view are there too.
+    [[nodiscard]] bool isBodyComplete() const;
 
     void chooseMinutes(int minutes);
     void setDescriptionRead(bool read);
@@ -108,6 +110,7 @@ private:
     QLabel *_noteWarning = nullptr;
     QCheckBox *_noteCheck = nullptr;
     QLabel *_preparationValue = nullptr;
+    QPointer<OrderProductList> _productList;
     quint64 _bodyGeneration = 0;
     bool _bodyBuiltOnce = false;
     int _bodyPartsLeft = 0;

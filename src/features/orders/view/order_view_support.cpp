@@ -9,6 +9,8 @@
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QRegularExpression>
 
 namespace velmora {
@@ -86,6 +88,27 @@ QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, b
 QWidget *orderIconTile(const QString &icon, QRgb colour, int size, int iconSize)
 {
     return tintedIconTile(icon, colour, size, iconSize);
+}
+
+QPixmap orderPlaceholder(const QString &icon, int size, int radius, int iconSize)
+{
+    const QString key = QStringLiteral("velmora-order-placeholder-%1-%2-%3-%4").arg(icon).arg(size).arg(radius).arg(iconSize);
+    QPixmap pm;
+    if (QPixmapCache::find(key, &pm))
+        return pm;
+    pm = QPixmap(size * 2, size * 2);
+    pm.setDevicePixelRatio(2.0);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(AppColors::placeholder));
+    p.drawRoundedRect(QRectF(0, 0, size, size), radius, radius);
+    p.drawPixmap(QPointF((size - iconSize) / 2.0, (size - iconSize) / 2.0),
+                 AppIcons::pixmap(icon, QColor::fromRgba(AppColors::icon), iconSize, 2.0));
+    p.end();
+    QPixmapCache::insert(key, pm);
+    return pm;
 }
 
 } // namespace velmora
