@@ -592,6 +592,44 @@ private Q_SLOTS:
         QCOMPARE(h.pendingReads, reads);
     }
 
+    // The program closes while a failed read of the pending list waits for its retry: the read
+    // ends with the handler, letting go of all it holds, not at a timer nobody will run.
+    void aReadWaitingForItsRetryEndsWithTheHandler()
+    {
+        ManualClock clock;
+        FakeSource source;
+        QStringList log;
+        FakeAudio audio{log};
+        FakeNotifications notifications{log};
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        int reads = 0;
+        auto handler = [&] {
+            RealtimeEventHandlerOptions options;
+            options.now = clock.clock();
+            options.elapsed = clock.elapsed();
+            options.showBanner = [](OrderBannerRequest) { return done(); };
+            options.dismissBanner = [] { return done(); };
+            options.emitUiEvent = [](const RealtimeUIEvent &) {};
+            options.startSource = [] { return done(); };
+            options.pendingOrders = [held = std::move(held), &reads]() -> QCoro::Task<std::optional<PendingOrders>> {
+                ++reads;
+                return []() -> QCoro::Task<std::optional<PendingOrders>> {
+                    throw PendingOrdersUnread(QStringLiteral("HTTP 500"));
+                    co_return std::nullopt;
+                }();
+            };
+            options.catchUpRetryDelay = [](int) { return std::chrono::hours(1); };
+            return std::make_unique<RealtimeEventHandler>(source, audio, notifications, std::move(options));
+        }();
+        handler->init();
+        QTRY_COMPARE(reads, 1);
+        QVERIFY(!watch.expired());
+        handler.reset();
+        QTRY_VERIFY(watch.expired());
+        QCOMPARE(reads, 1);
+    }
+
     void defaultRetryDelay_data()
     {
         QTest::addColumn<int>("failures");

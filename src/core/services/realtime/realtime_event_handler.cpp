@@ -6,6 +6,7 @@
 #include "core/services/realtime/own_phone_orders.h"
 #include "core/services/realtime/realtime_core.h"
 #include "core/services/realtime/realtime_texts.h"
+#include "core/services/websocket/signal_wait.h"
 #include "core/utils/date_time_format.h"
 #include "core/utils/error_info.h"
 
@@ -15,7 +16,6 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
-#include <QCoro/QCoroTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -214,6 +214,13 @@ RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudio
             };
         }
     }
+}
+
+RealtimeEventHandler::~RealtimeEventHandler()
+{
+    _initialized = false;
+    ++_generation;
+    std::exchange(_sessionEnd, nullptr)->finish();
 }
 
 void RealtimeEventHandler::init()
@@ -422,7 +429,8 @@ QCoro::Task<void> RealtimeEventHandler::_readLoop(QPointer<RealtimeEventHandler>
         }
         const std::chrono::milliseconds delay = self->_options.catchUpRetryDelay(++failures);
         logCatchUpRetry(delay.count());
-        co_await QCoro::sleepFor(delay);
+        const std::shared_ptr<Completion> sessionEnd = self->_sessionEnd;
+        co_await sleepUnless(delay, sessionEnd);
         if (!_sameSession(self, generation))
             co_return;
         // What asked for the failed read may have met the same failure in its refresh.
@@ -510,6 +518,7 @@ QCoro::Task<void> RealtimeEventHandler::_dispose(QPointer<RealtimeEventHandler> 
     self->_recentEvents.clear();
     // The orders heard stay: the owner's next session hears what came since.
     self->_followed.reset();
+    std::exchange(self->_sessionEnd, std::make_shared<Completion>())->finish();
     self->_unheardTimer.stop();
     self->_unheardStore.reset();
     self->_reading = false;

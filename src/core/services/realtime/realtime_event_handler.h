@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/async/completion.h"
 #include "core/services/order_banner/windows_order_banner.h"
 #include "core/services/realtime/realtime_event.h"
 #include "core/services/realtime/realtime_ui_events.h"
@@ -115,6 +116,8 @@ class RealtimeEventHandler final : public QObject {
 public:
     RealtimeEventHandler(RealtimeEventSource &core, OrderAudioService &audio, AppNotificationService &notifications,
                          RealtimeEventHandlerOptions options = {}, QObject *parent = nullptr);
+    // A read waiting for its retry ends with the handler, not at a timer nobody will run.
+    ~RealtimeEventHandler() override;
 
     // Starts the source (not waited for) and listens to its orders. Once until dispose.
     void init();
@@ -200,6 +203,8 @@ private:
     bool _readAgain = false;
     bool _readAgainRefreshed = true;
     QTimer _unheardTimer;
+    // Finished when the session ends or the handler goes: a read waiting for its retry ends then.
+    std::shared_ptr<Completion> _sessionEnd = std::make_shared<Completion>();
     std::optional<qint64> _unheardStore; // the active store last found unheard, told once
 };
 
