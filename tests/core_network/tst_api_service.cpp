@@ -499,8 +499,8 @@ private Q_SLOTS:
         RequestOptions quick;
         quick.connectTimeout = 200ms;
         quick.receiveTimeout = 200ms;
-        // The second time on a fresh connection of the client's own, which goes with the
-        // requests that gave up on it: nothing of it is left open.
+        // Each time the connections the requests gave up on go with them: the server sees none
+        // of them left open, the first round's (on the manager the client was built with) too.
         for (int round = 1; round <= 2; ++round) {
             server.stalling = true;
             server.round = round;
@@ -510,8 +510,7 @@ private Q_SLOTS:
             const QStringList endings = QCoro::waitFor(endingsOf(std::move(stalled)));
             QCOMPARE(endings, QStringList(6, QStringLiteral("اتصال به سرور برقرار نشد (Timeout)")));
             QVERIFY(server.misbehaved(round) > 0);
-            if (round == 2)
-                QTRY_COMPARE_WITH_TIMEOUT(server.stalled(round), 0, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(server.stalled(round), 0, 30000);
 
             server.stalling = false;
             QCOMPARE(QCoro::waitFor(endingOf(call({}))), QStringLiteral("answered"));
