@@ -499,6 +499,13 @@ private Q_SLOTS:
         RequestOptions quick;
         quick.connectTimeout = 200ms;
         quick.receiveTimeout = 200ms;
+        // Whoever watches the manager the client was built with sees every request end, on
+        // whichever manager it went out.
+        QStringList ended;
+        QObject::connect(&network, &QNetworkAccessManager::finished, [&ended](QNetworkReply *reply) {
+            ended << reply->url().path() + QLatin1Char(' ')
+                         + QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        });
         // Each time the connections the requests gave up on go with them: the server sees none
         // of them left open, the first round's (on the manager the client was built with) too.
         for (int round = 1; round <= 2; ++round) {
@@ -514,6 +521,8 @@ private Q_SLOTS:
 
             server.stalling = false;
             QCOMPARE(QCoro::waitFor(endingOf(call({}))), QStringLiteral("answered"));
+            QCOMPARE(ended.size(), 7 * round);
+            QCOMPARE(ended.last(), QStringLiteral("/api/owner/") + path + QStringLiteral(" 200"));
         }
     }
 

@@ -52,6 +52,8 @@ std::shared_ptr<NetworkLanes::Lane> NetworkLanes::_freshLane()
     lane->manager->setProxy(_network.proxy());
     lane->manager->setRedirectPolicy(_network.redirectPolicy());
     lane->manager->setStrictTransportSecurityEnabled(_network.isStrictTransportSecurityEnabled());
+    // Whoever watches the requests of the manager the clients were built on still sees them end.
+    connect(lane->manager, &QNetworkAccessManager::finished, &_network, &QNetworkAccessManager::finished);
     return lane;
 }
 

@@ -20,8 +20,8 @@ namespace velmora {
 // manager, which has no connection yet, and the one given up is deleted (closing whatever it still
 // holds, idle connections included) once the last request on it has ended. Requests go out on
 // managers of the lanes' own, each set up as the one the clients were built on is when it is made
-// (proxy, redirects, strict transport security): that one has other users, and a manager given up
-// is closed only by deleting it.
+// (proxy, redirects, strict transport security), and each request's end is told by that one's
+// finished() too: that one has other users, and a manager given up is closed only by deleting it.
 class NetworkLanes final : public QObject {
     Q_OBJECT
 public:
