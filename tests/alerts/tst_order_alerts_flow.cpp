@@ -446,15 +446,17 @@ private Q_SLOTS:
     }
 
     // Without a banner host (order_banner=none) the order goes on the bus as newOrder and a
-    // desktop notification is shown.
+    // desktop notification is shown; no banner chosen is no failure of one.
     void withoutABannerTheBusAndANotification()
     {
         Chain c;
         QVERIFY(c.start());
         WindowsOrderBanner::attachChannel(nullptr);
         BusRecorder bus;
+        const velmora::test::CategoryLog log("velmora.realtime.handler");
         const Json order = c.sim.placeOrder(101);
         QTRY_COMPARE(c.notifications.shown.size(), 1);
+        QCOMPARE(log.holding(QStringLiteral("the order banner")), QStringList());
         QCOMPARE(bus.count(RealtimeUIEventType::newOrder, idOf(order)), 1);
         const std::optional<Json> data = bus.last(RealtimeUIEventType::newOrder);
         QVERIFY(data && (*data)["store_id"] == 101 && (*data)["source"] == "online");

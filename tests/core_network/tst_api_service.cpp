@@ -499,8 +499,15 @@ private Q_SLOTS:
         RequestOptions quick;
         quick.connectTimeout = 200ms;
         quick.receiveTimeout = 200ms;
-        // The second time on a fresh connection of the client's own, which goes with the
-        // requests that gave up on it: nothing of it is left open.
+        // Whoever watches the manager the client was built with sees every request end, on
+        // whichever manager it went out.
+        QStringList ended;
+        QObject::connect(&network, &QNetworkAccessManager::finished, [&ended](QNetworkReply *reply) {
+            ended << reply->url().path() + QLatin1Char(' ')
+                         + QString::number(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        });
+        // Each time the connections the requests gave up on go with them: the server sees none
+        // of them left open, the first round's (on the manager the client was built with) too.
         for (int round = 1; round <= 2; ++round) {
             server.stalling = true;
             server.round = round;
@@ -510,11 +517,12 @@ private Q_SLOTS:
             const QStringList endings = QCoro::waitFor(endingsOf(std::move(stalled)));
             QCOMPARE(endings, QStringList(6, QStringLiteral("اتصال به سرور برقرار نشد (Timeout)")));
             QVERIFY(server.misbehaved(round) > 0);
-            if (round == 2)
-                QTRY_COMPARE_WITH_TIMEOUT(server.stalled(round), 0, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(server.stalled(round), 0, 30000);
 
             server.stalling = false;
             QCOMPARE(QCoro::waitFor(endingOf(call({}))), QStringLiteral("answered"));
+            QCOMPARE(ended.size(), 7 * round);
+            QCOMPARE(ended.last(), QStringLiteral("/api/owner/") + path + QStringLiteral(" 200"));
         }
     }
 

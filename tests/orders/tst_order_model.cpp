@@ -139,6 +139,7 @@ private Q_SLOTS:
         QTest::newRow("text abc") << with("/total_price", "abc") << "total_price" << "0";
         QTest::newRow("text 150000") << with("/total_price", "150000") << "total_price" << "150000";
         QTest::newRow("text with blanks and sign") << with("/total_price", " +42 ") << "total_price" << "42";
+        QTest::newRow("text -5000") << with("/total_price", "-5000") << "total_price" << "-5000";
         QTest::newRow("text 12.5") << with("/total_price", "12.5") << "total_price" << "0";
         QTest::newRow("true") << with("/total_price", true) << "total_price" << "0";
         QTest::newRow("absent") << without("/total_price") << "total_price" << "0";
@@ -173,6 +174,7 @@ private Q_SLOTS:
         // Coupons: an integer or an integer text, anything else 0.
         QTest::newRow("coupon 5000.0") << with("/auto_coupons/0/discount_amount", 5000.0) << "coupon_amount" << "0";
         QTest::newRow("coupon text 5000") << with("/auto_coupons/0/discount_amount", "5000") << "coupon_amount" << "5000";
+        QTest::newRow("coupon text -5000") << with("/auto_coupons/0/discount_amount", "-5000") << "coupon_amount" << "-5000";
         QTest::newRow("coupon text x") << with("/auto_coupons/0/discount_amount", "x") << "coupon_amount" << "0";
         QTest::newRow("coupons absent") << without("/auto_coupons") << "coupons" << "<none>";
         QTest::newRow("coupons null") << with("/auto_coupons", nullptr) << "coupons" << "<none>";

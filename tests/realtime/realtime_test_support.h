@@ -244,6 +244,7 @@ struct Realtime {
     QList<qint64> delayAttempts; // every attempt number the back-off was asked for
     std::function<std::chrono::milliseconds(qint64)> delay = [](qint64) { return 20ms; };
     QStringList reports; // "tag message: error" of each refused subscription
+    WebSocketService::Options socketOptions;
     std::unique_ptr<WebSocketService> socket;
 
     explicit Realtime(owner_sim::Options options = quietSimulator(), WebSocketSettings settings = fastSettings())
@@ -253,7 +254,7 @@ struct Realtime {
         secure.values[QString::fromLatin1(TokenStorage::kTokenKey)] = sim.signIn();
         global = std::make_unique<RecordingGlobalApi>(network, sim.baseUrl(), tokens);
         auth = std::make_unique<WebsocketAuthService>(*global);
-        WebSocketService::Options o;
+        WebSocketService::Options &o = socketOptions;
         o.url = sim.socketUrl().toString() + sim.appKey();
         o.settings = settings;
         o.elapsed = clock.elapsed();
@@ -267,6 +268,14 @@ struct Realtime {
         };
         socket = std::make_unique<WebSocketService>(*auth, o);
         global->currentSocket = [this] { return socket ? socket->socketId() : std::nullopt; };
+    }
+
+    // The client made anew for another address, before it connects.
+    void useAddress(const QString &url)
+    {
+        socket.reset();
+        socketOptions.url = url;
+        socket = std::make_unique<WebSocketService>(*auth, socketOptions);
     }
 
     // Frames the client sent (as the server logged them) with this event.

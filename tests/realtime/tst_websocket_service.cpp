@@ -3,6 +3,7 @@
 // with the channels restored, the back-off, connectivity, refused subscriptions and stale
 // signatures.
 
+#include "core/config/app_config.h"
 #include "core/services/realtime/realtime_core.h"
 
 #include "realtime_test_support.h"
@@ -130,6 +131,32 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return events.names().contains(QStringLiteral("pusher:connection_established")); }));
         QCOMPARE(events.names().count(QStringLiteral("pusher_internal:subscription_succeeded")), 3);
         QCOMPARE(rt.socket->reconnectAttempts(), 0);
+    }
+
+    // The program connects to the configured base followed by the key: a base written without its
+    // closing "/" reaches the same endpoint.
+    void configuredAddressConnects_data()
+    {
+        QTest::addColumn<bool>("closingSlash");
+        QTest::newRow("with its closing slash") << true;
+        QTest::newRow("without its closing slash") << false;
+    }
+    void configuredAddressConnects()
+    {
+        QFETCH(bool, closingSlash);
+        Realtime rt;
+        AppConfig config;
+        config.socketUrl = rt.sim.socketUrl().toString();
+        QVERIFY(config.socketUrl.endsWith(QLatin1Char('/')));
+        if (!closingSlash)
+            config.socketUrl.chop(1);
+        config.socketAppKey = rt.sim.appKey();
+        rt.useAddress(config.socketAddress().toString());
+        auto connected = start(rt.socket->connect());
+        QVERIFY(waitUntil([&] { return connected->done; }));
+        QVERIFY(!connected->error);
+        QCOMPARE(rt.sim.socketCount(), 1);
+        QVERIFY(rt.socket->socketId().has_value());
     }
 
     void answersPingsAndPassesFramesOn()

@@ -8,6 +8,7 @@
 #include "core/services/windows_update/windows_update_folder.h"
 #include "core/services/windows_update/windows_update_manifest.h"
 #include "core_services/task_helpers.h"
+#include "support/small_disk.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,23 @@ private Q_SLOTS:
         QCOMPARE(failureOf([&] { extractWindowsUpdateArchive(_archive(), _target(), manifest); }), QString());
         for (const auto &[path, content] : files)
             QCOMPARE(readAll(_target() + QLatin1Char('/') + path), content);
+    }
+
+    // An unpack that runs out of room says so, as the system tells it: a file larger than the
+    // whole of a small disk (and small once packed) is written as far as it fits.
+    void anUnpackOutOfSpaceSaysSo()
+    {
+        VELMORA_REQUIRE_SMALL_DISK();
+        velmora::test::SmallDisk disk;
+        QVERIFY(disk.isValid());
+        Files files = versionFiles(1234);
+        files.append({QStringLiteral("data/assets/large.bin"), QByteArray(3 * 1024 * 1024, 'v')});
+        writeZip(_archive(), entriesOf(files));
+        const auto manifest = manifestOf(_signer, files);
+        const QString target = disk.filePath(QStringLiteral("1234.preparing"));
+        QVERIFY(QDir().mkpath(target));
+        const QString failure = failureOf([&] { extractWindowsUpdateArchive(_archive(), target, manifest); });
+        QVERIFY2(failure.contains(QStringLiteral("large.bin: No space left on device")), qPrintable(failure));
     }
 
     // The archive's modes on disk, whatever the process's umask: the executable bits and

@@ -6,17 +6,15 @@
 namespace velmora {
 
 struct NetworkLanes::Lane {
-    QPointer<QNetworkAccessManager> manager;
-    bool owned = false; // made here, a child of the lanes
-    int requests = 0;   // out on it now
+    QPointer<QNetworkAccessManager> manager; // a child of the lanes
+    int requests = 0;                        // out on it now
     bool givenUp = false;
 };
 
 NetworkLanes::NetworkLanes(QNetworkAccessManager &network)
     : QObject(&network)
-    , _current(std::make_shared<Lane>())
+    , _network(network)
 {
-    _current->manager = &network;
 }
 
 NetworkLanes &NetworkLanes::of(QNetworkAccessManager &network)
@@ -36,9 +34,9 @@ NetworkLanes::Use::~Use()
 {
     if (!_lane)
         return;
-    // The last request on a manager of our own that was given up: nothing more goes out on it,
-    // and deleting it closes the connections it still holds.
-    if (--_lane->requests == 0 && _lane->givenUp && _lane->owned)
+    // The last request on a manager that was given up: nothing more goes out on it, and deleting
+    // it closes the connections it still holds.
+    if (--_lane->requests == 0 && _lane->givenUp)
         delete _lane->manager.data();
 }
 
@@ -47,8 +45,22 @@ QNetworkAccessManager *NetworkLanes::Use::manager() const
     return _lane->manager.data();
 }
 
+std::shared_ptr<NetworkLanes::Lane> NetworkLanes::_freshLane()
+{
+    auto lane = std::make_shared<Lane>();
+    lane->manager = new QNetworkAccessManager(this);
+    lane->manager->setProxy(_network.proxy());
+    lane->manager->setRedirectPolicy(_network.redirectPolicy());
+    lane->manager->setStrictTransportSecurityEnabled(_network.isStrictTransportSecurityEnabled());
+    // Whoever watches the requests of the manager the clients were built on still sees them end.
+    connect(lane->manager, &QNetworkAccessManager::finished, &_network, &QNetworkAccessManager::finished);
+    return lane;
+}
+
 NetworkLanes::Use NetworkLanes::take()
 {
+    if (!_current)
+        _current = _freshLane();
     return Use(_current);
 }
 
@@ -57,17 +69,8 @@ void NetworkLanes::giveUp(const Use &use)
     if (use._lane != _current)
         return; // an earlier request already moved the later ones on
     qWarning().noquote() << "a request timed out: later requests go out on fresh connections";
-    QNetworkAccessManager *before = _current->manager.data();
     _current->givenUp = true;
-    auto fresh = std::make_shared<Lane>();
-    fresh->manager = new QNetworkAccessManager(this);
-    fresh->owned = true;
-    if (before) {
-        fresh->manager->setProxy(before->proxy());
-        fresh->manager->setRedirectPolicy(before->redirectPolicy());
-        fresh->manager->setStrictTransportSecurityEnabled(before->isStrictTransportSecurityEnabled());
-    }
-    _current = std::move(fresh);
+    _current = _freshLane();
 }
 
 } // namespace velmora

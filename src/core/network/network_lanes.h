@@ -17,9 +17,11 @@ namespace velmora {
 // completes) then holds every later request of that host back, each ending on its time-out, until
 // the server closes those sockets or Qt drops the connection once it has gone unused for a while.
 // So once a request ends on a time-out, its manager is given up: later requests go out on a fresh
-// manager, which has no connection yet, and a manager of our own is deleted (closing whatever it
-// still holds) once the last request on it has ended. The manager the clients were built on is
-// only left alone; its other users keep it.
+// manager, which has no connection yet, and the one given up is deleted (closing whatever it still
+// holds, idle connections included) once the last request on it has ended. Requests go out on
+// managers of the lanes' own, each set up as the one the clients were built on is when it is made
+// (proxy, redirects, strict transport security), and each request's end is told by that one's
+// finished() too: that one has other users, and a manager given up is closed only by deleting it.
 class NetworkLanes final : public QObject {
     Q_OBJECT
 public:
@@ -52,8 +54,10 @@ public:
 
 private:
     explicit NetworkLanes(QNetworkAccessManager &network);
+    [[nodiscard]] std::shared_ptr<Lane> _freshLane();
 
-    std::shared_ptr<Lane> _current;
+    QNetworkAccessManager &_network;
+    std::shared_ptr<Lane> _current; // made on first use
 };
 
 } // namespace velmora

@@ -173,12 +173,14 @@ std::optional<Answer> checkProposal(Simulator::Impl &sim, const Json &body, int 
 
 Json noticeFor(Simulator::Impl &sim, const Json &inv, const QString &title)
 {
-    const qint64 id = sim.data.nextId("campaign_notice", 0);
-    return {{"id", id},
-            {"invitation_id", inv["id"]},
-            {"store_id", inv["store_id"]},
-            {"title", ss(title)},
-            {"body", ss(QStringLiteral("دعوت «%1» برای فروشگاه شما رسیده است.").arg(qs(inv.value("title", ""))))}};
+    Json notice = {{"id", 0},
+                   {"invitation_id", inv["id"]},
+                   {"store_id", inv["store_id"]},
+                   {"title", ss(title)},
+                   {"body", ss(QStringLiteral("دعوت «%1» برای فروشگاه شما رسیده است.").arg(qs(inv.value("title", ""))))}};
+    // Numbered once the invitation is read: the counter may move it.
+    notice["id"] = sim.data.nextId("campaign_notice", 0);
+    return notice;
 }
 
 // The campaign seed (tests and the demo ask for it): store 101 with twelve invitations of every kind, one unseen for 102, three open
@@ -293,7 +295,7 @@ void seed(Simulator::Impl &sim)
         if (const Json *inv = invitationById(sim, id))
             notices.push_back(noticeFor(sim, *inv, QStringLiteral("دعوت تخفیف داغ")));
     }
-    c["notices"] = notices;
+    campaigns(sim)["notices"] = notices; // numbering the notices may have moved `c`
 }
 
 Json pageOf(const Json &items, qint64 page, int size, qint64 *last)
@@ -456,10 +458,10 @@ void registerCampaignRoutes(Simulator::Impl &sim)
         const auto ownerId = sim.ownerOf(r);
         if (!ownerId)
             return Simulator::Impl::unauthenticated();
-        const Json *campaign = nullptr;
+        std::optional<Json> campaign; // a copy: the counters below may move the list
         for (const Json &o : campaigns(sim)["opportunities"])
             if (o["id"].get<qint64>() == p[0].toLongLong())
-                campaign = &o;
+                campaign = o;
         if (!campaign)
             return Answer::message(404, QStringLiteral("کمپین پیدا نشد."));
         if (!(platformNow(sim) < timeOf((*campaign)["participation_deadline"])))
@@ -582,6 +584,7 @@ void registerCampaignRoutes(Simulator::Impl &sim)
                     if (auto refusal = checkProposal(sim, body, inv["store_id"].get<int>(),
                                                      inv["minimum_discount_percentage"].get<qint64>(), listed, &product))
                         return *refusal;
+                    const qint64 invitationId = inv["id"].get<qint64>();
                     Json &c = campaigns(sim);
                     const qint64 itemId = c.value("item_counter", qint64(700)) + 1;
                     c["item_counter"] = itemId;
@@ -589,8 +592,9 @@ void registerCampaignRoutes(Simulator::Impl &sim)
                                       int(*asInt(body["store_funded_percentage"])), 0, int(*asInt(body["stock_limit"])),
                                       int(*asInt(body["per_order_limit"])), body.value("per_customer_limit", Json()));
                     entry["seller_note"] = body.value("note", Json());
-                    inv["items"].push_back(entry);
-                    return detailAnswer(sim, inv);
+                    Json &stored = *invitationById(sim, invitationId); // the counter may have moved `inv`
+                    stored["items"].push_back(entry);
+                    return detailAnswer(sim, stored);
                 }));
 
     sim.api.add("GET", kCampaignApi + QStringLiteral("/{id}/available-products"),
@@ -714,8 +718,9 @@ Json Simulator::addCampaignInvitation(const Json &fields)
                                           ? qs(fields["notice_title"].get<std::string>())
                                           : QStringLiteral("دعوت تازه تخفیف داغ"));
     inv["_notification_id"] = notice["id"];
-    c["invitations"].push_back(inv);
-    c["notices"].push_back(notice);
+    Json &stored = campaigns(sim); // numbering the notice may have moved `c`
+    stored["invitations"].push_back(inv);
+    stored["notices"].push_back(notice);
     return sim.publicView(inv);
 }
 

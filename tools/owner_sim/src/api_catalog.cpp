@@ -29,6 +29,13 @@ const Json *findById(const Json &list, qint64 id)
     return nullptr;
 }
 
+// A copy: numbering a new add-on may move the list it was found in.
+std::optional<Json> copyById(const Json &list, qint64 id)
+{
+    const Json *found = findById(list, id);
+    return found ? std::optional<Json>(*found) : std::nullopt;
+}
+
 Answer productAnswer(Simulator::Impl &sim, const Json &product, const QString &message, int status = 200)
 {
     Json answer = envelope(message);
@@ -75,10 +82,10 @@ std::optional<Answer> applyForm(Simulator::Impl &sim, const QList<FormPart> &par
     const qint64 price = f[QStringLiteral("price")].toLongLong(&ok);
     if (!ok || price < 0)
         return Answer::invalid(QStringLiteral("price"), QStringLiteral("قیمت باید عدد صحیح باشد."));
-    const Json *category = findById(sim.data.db["categories"], f[QStringLiteral("category_id")].toLongLong());
+    const std::optional<Json> category = copyById(sim.data.db["categories"], f[QStringLiteral("category_id")].toLongLong());
     if (!category)
         return Answer::invalid(QStringLiteral("category_id"), QStringLiteral("دسته‌بندی انتخاب‌شده معتبر نیست."));
-    const Json *unit = findById(sim.data.db["units"], f[QStringLiteral("unit_id")].toLongLong());
+    const std::optional<Json> unit = copyById(sim.data.db["units"], f[QStringLiteral("unit_id")].toLongLong());
     if (!unit)
         return Answer::invalid(QStringLiteral("unit_id"), QStringLiteral("واحد انتخاب‌شده معتبر نیست."));
     Json timeList = Json::array();
@@ -143,10 +150,10 @@ std::optional<Answer> applyForm(Simulator::Impl &sim, const QList<FormPart> &par
             return Answer::invalid(QStringLiteral("image"), QStringLiteral("تصویر باید از نوع JPEG یا PNG باشد."));
         if (QImage::fromData(image->data, jpeg ? "JPEG" : "PNG").isNull())
             return Answer::invalid(QStringLiteral("image"), QStringLiteral("فایل تصویر خراب است."));
+        const qint64 n = sim.data.nextId("upload", 0);
         Json &uploads = sim.data.db["_uploads"];
         if (!uploads.is_object())
             uploads = Json::object();
-        const qint64 n = sim.data.nextId("upload", 0);
         const std::string key = std::to_string(n) + (jpeg ? ".jpg" : ".png");
         uploads[key] = {{"content_type", jpeg ? "image/jpeg" : "image/png"},
                         {"data", image->data.toBase64().toStdString()}};
@@ -315,11 +322,14 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                         patch = patch || (p.name == QLatin1String("_method") && p.data.toUpper() == "PATCH");
                     if (!patch)
                         return Answer::json({{"message", "The POST method is not supported for this route."}}, 405);
+                    const qint64 id = product.value("id", qint64(0));
                     Json updated = product;
                     if (auto error = applyForm(sim, *parts, updated))
                         return *error;
-                    tracked(storeId, [&] { product = updated; });
-                    return productAnswer(sim, product, QStringLiteral("محصول ذخیره شد."));
+                    // The form may have added to the data (a picture, a counter): the product is found anew.
+                    Json &stored = *sim.data.product(storeId, id);
+                    tracked(storeId, [&] { stored = updated; });
+                    return productAnswer(sim, stored, QStringLiteral("محصول ذخیره شد."));
                 }));
 
     sim.api.add("DELETE", kOwnerApi + QStringLiteral("/products/{id}"),
@@ -380,10 +390,11 @@ void registerCatalogRoutes(Simulator::Impl &sim)
                 }));
 
     sim.api.add("GET", QStringLiteral("/uploads/{file}"), [&sim](const HttpRequest &, const Params &p) {
-        const Json &uploads = sim.data.db["_uploads"];
-        if (!uploads.is_object() || !uploads.contains(ss(p[0])))
+        const Json &db = sim.data.db; // a read adds no key
+        const auto uploads = db.find("_uploads");
+        if (uploads == db.end() || !uploads->is_object() || !uploads->contains(ss(p[0])))
             return Answer::json({{"message", "Not Found"}}, 404);
-        const Json &u = uploads[ss(p[0])];
+        const Json &u = (*uploads)[ss(p[0])];
         return Answer::raw(200, QByteArray::fromBase64(QByteArray::fromStdString(u["data"].get<std::string>())),
                            QByteArray::fromStdString(u["content_type"].get<std::string>()));
     });

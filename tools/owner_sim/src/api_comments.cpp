@@ -58,14 +58,13 @@ Json makeComment(qint64 id, int storeId, int i)
 
 Json &comments(Simulator::Impl &sim)
 {
-    Json &list = sim.data.db["comments"];
-    if (!list.is_array()) {
-        list = Json::array();
+    return sim.data.listMadeOnFirstUse("comments", [&sim] {
         // 35 comments of the first store, the newest first.
+        Json list = Json::array();
         for (int i = 1; i <= 35; ++i)
             list.push_back(makeComment(sim.data.nextId("comment", 700), 101, i));
-    }
-    return list;
+        return list;
+    });
 }
 
 std::vector<Json *> commentsOf(Simulator::Impl &sim, int storeId)
@@ -156,11 +155,11 @@ void registerCommentRoutes(Simulator::Impl &sim)
 
 QList<qint64> Simulator::addComments(int count, int storeId)
 {
-    Json &list = comments(*_impl);
+    comments(*_impl); // made before the numbering: making the list numbers the first ones
     QList<qint64> ids;
     for (int i = 0; i < count; ++i) {
         const qint64 id = _impl->data.nextId("comment", 700);
-        list.push_back(makeComment(id, storeId, 36 + int(id % 12)));
+        comments(*_impl).push_back(makeComment(id, storeId, 36 + int(id % 12)));
         ids.append(id);
     }
     return ids;

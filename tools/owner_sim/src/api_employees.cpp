@@ -13,9 +13,8 @@ namespace {
 
 Json &employees(Simulator::Impl &sim)
 {
-    Json &list = sim.data.db["employees"];
-    if (!list.is_array()) {
-        list = Json::array();
+    return sim.data.listMadeOnFirstUse("employees", [] {
+        Json list = Json::array();
         // Three employees of the seed owner: one whose number the platform stored as a
         // number, an inactive one, and one holding a key the client does not know.
         list.push_back({{"id", 501},
@@ -36,8 +35,8 @@ Json &employees(Simulator::Impl &sim)
                         {"status", true},
                         {"permissions", {"comments", "reports"}},
                         {"_owner_id", 7}});
-    }
-    return list;
+        return list;
+    });
 }
 
 Json *employeeOf(Simulator::Impl &sim, int ownerId, const QString &id)

@@ -57,16 +57,15 @@ Json makeTicket(qint64 id, int ownerId, int i, bool archived)
 
 Json &tickets(Simulator::Impl &sim)
 {
-    Json &list = sim.data.db["feedback"];
-    if (!list.is_array()) {
-        list = Json::array();
+    return sim.data.listMadeOnFirstUse("feedback", [&sim] {
         // 25 active and 4 archived tickets of the seed owner, the newest first.
+        Json list = Json::array();
         for (int i = 1; i <= 25; ++i)
             list.push_back(makeTicket(sim.data.nextId("feedback", 300), 7, i, false));
         for (int i = 26; i <= 29; ++i)
             list.push_back(makeTicket(sim.data.nextId("feedback", 300), 7, i, true));
-    }
-    return list;
+        return list;
+    });
 }
 
 bool isArchived(const Json &t) { return t.contains("archived_at") && !t["archived_at"].is_null(); }

@@ -74,6 +74,8 @@ const Place kPlaces[] = {
 Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source)
 {
     auto *rng = QRandomGenerator::global();
+    // Numbered first: the counter it may add to the data would move the store and the products read below.
+    const qint64 id = sim.data.nextId("order", maxOrderId(sim));
     const Json &store = *sim.data.store(storeId);
     const QDateTime now = QDateTime::currentDateTime();
 
@@ -131,7 +133,6 @@ Json buildRandomOrder(Simulator::Impl &sim, int storeId, const QString &source)
     const qint64 deliveryPrice = pickup ? 0 : (byPlatform ? 0 : 25000);
     const char *payments[] = {"online", "online", "cod", "wallet"};
     const std::string payment = store.value("cash_on_delivery", false) ? payments[rng->bounded(4)] : "online";
-    const qint64 id = sim.data.nextId("order", maxOrderId(sim));
 
     qint64 lastNumber = 0; // receipt numbers count up per store and day
     for (const Json &o : sim.data.db["orders"])
@@ -408,20 +409,22 @@ void registerOrderRoutes(Simulator::Impl &sim)
                     const QString text = asText(body.value("body", Json())).trimmed();
                     if (text.isEmpty())
                         return Answer::invalid(QStringLiteral("body"), QStringLiteral("متن آدرس الزامی است."));
-                    Json *c = customerOf(sim, store["id"].get<int>(), phone);
+                    const int storeId = store["id"].get<int>();
+                    qint64 maxId = 0;
+                    for (const Json &cust : sim.data.db["customers"])
+                        for (const Json &a : cust.value("addresses", Json::array()))
+                            maxId = std::max(maxId, a.value("id", qint64(0)));
+                    // Numbered before the customer is looked up: the counter may move the data, the store too.
+                    const Json address = {{"id", sim.data.nextId("address", maxId)}, {"body", ss(text)}};
+                    Json *c = customerOf(sim, storeId, phone);
                     if (!c) {
-                        sim.data.db["customers"].push_back({{"_store_id", store["id"]}, {"phone", ss(phone)}, {"name", ""},
+                        sim.data.db["customers"].push_back({{"_store_id", storeId}, {"phone", ss(phone)}, {"name", ""},
                                                             {"addresses", Json::array()}, {"order_count", 0},
                                                             {"total_order_price", 0}, {"last_order_label", "-"}});
                         c = &sim.data.db["customers"].back();
                     }
                     if (body.contains("name") && body["name"].is_string() && !body["name"].get<std::string>().empty())
                         (*c)["name"] = body["name"];
-                    qint64 maxId = 0;
-                    for (const Json &cust : sim.data.db["customers"])
-                        for (const Json &a : cust.value("addresses", Json::array()))
-                            maxId = std::max(maxId, a.value("id", qint64(0)));
-                    const Json address = {{"id", sim.data.nextId("address", maxId)}, {"body", ss(text)}};
                     (*c)["addresses"].push_back(address);
                     Json answer = envelope(QStringLiteral("آدرس ذخیره شد."));
                     answer["data"] = address;
@@ -474,6 +477,10 @@ void registerOrderRoutes(Simulator::Impl &sim)
                     address = &a;
         if (!address)
             return Answer::invalid(QStringLiteral("address_id"), QStringLiteral("آدرس انتخاب‌شده یافت نشد."));
+        // What the order takes from the customer and the store, read before the data changes under them.
+        const Json addressText = (*address)["body"];
+        const Json lat = store.value("_lat", Json(35.7219));
+        const Json lng = store.value("_lng", Json(51.3347));
         if (!isIntegerNumber(body["price"]) || body["price"].get<qint64>() <= 0)
             return Answer::invalid(QStringLiteral("price"), QStringLiteral("مبلغ سفارش باید عدد صحیح مثبت باشد."));
         if (!isIntegerNumber(body["delivery_time"]) || body["delivery_time"].get<int>() < 1 || body["delivery_time"].get<int>() > 240)
@@ -487,7 +494,7 @@ void registerOrderRoutes(Simulator::Impl &sim)
         order["products"] = Json::array();
         order["extras"] = Json::array();
         order["customer"] = {{"name", ss(name)}, {"phone", ss(phone)}};
-        order["address"] = {{"text", (*address)["body"]}, {"lat", store.value("_lat", 35.7219)}, {"lng", store.value("_lng", 51.3347)}};
+        order["address"] = {{"text", addressText}, {"lat", lat}, {"lng", lng}};
         order["total_price"] = body["price"];
         order["total_discount"] = 0;
         order["delivery_price"] = 0;
@@ -505,9 +512,10 @@ void registerOrderRoutes(Simulator::Impl &sim)
         if (const auto n = asInt(body["order_number"]))
             order["order_number"] = *n;
         sim.data.db["orders"].push_back(order);
-        (*c)["order_count"] = (*c).value("order_count", 0) + 1;
-        (*c)["total_order_price"] = (*c).value("total_order_price", qint64(0)) + body["price"].get<qint64>();
-        (*c)["last_order_label"] = "امروز";
+        Json &customer = *customerOf(sim, storeId, phone); // numbering the order may have moved it
+        customer["order_count"] = customer.value("order_count", 0) + 1;
+        customer["total_order_price"] = customer.value("total_order_price", qint64(0)) + body["price"].get<qint64>();
+        customer["last_order_label"] = "امروز";
         sim.pusher->publish(QStringLiteral("private-orders.%1").arg(storeId), QStringLiteral("owner.phone-order.placed"),
                             sim.orderEventPayload(order));
         Json answer = envelope(QStringLiteral("سفارش تلفنی ثبت شد."));

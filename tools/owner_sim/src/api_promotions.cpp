@@ -226,7 +226,7 @@ Answer createDiscounts(Simulator::Impl &sim, const HttpRequest &r, int storeId)
     // Days, not moments: a discount may end on the day it starts, whatever hour it starts at.
     if (end->toLocalTime().date() < start->toLocalTime().date())
         return Answer::invalid(QStringLiteral("end_date"), QStringLiteral("تاریخ پایان باید بعد از تاریخ شروع باشد."));
-    Json &discounts = promotions(sim)["discounts"];
+    const Json &discounts = promotions(sim)["discounts"];
     QSet<qint64> discounted;
     for (const Json &d : discounts)
         if (d.value("_store_id", -1) == storeId && !hasEnded(d))
@@ -248,9 +248,11 @@ Answer createDiscounts(Simulator::Impl &sim, const HttpRequest &r, int storeId)
     auto text = [](const Json &value, const QDateTime &t) {
         return t.timeSpec() == Qt::LocalTime ? value : Json(ss(isoUtc(t)));
     };
-    for (qint64 productId : productIds)
-        discounts.push_back({{"_store_id", storeId},
-                             {"id", sim.data.nextId("discount", maxId)},
+    for (qint64 productId : productIds) {
+        // Numbered before the list is taken again: the counter may move it.
+        const qint64 id = sim.data.nextId("discount", maxId);
+        promotions(sim)["discounts"].push_back({{"_store_id", storeId},
+                             {"id", id},
                              {"_product_id", productId},
                              {"percent", percent},
                              {"store_funded_percent", percent},
@@ -259,6 +261,7 @@ Answer createDiscounts(Simulator::Impl &sim, const HttpRequest &r, int storeId)
                              {"can_manage", true},
                              {"start_date", text(body["start_date"], *start)},
                              {"end_date", text(body["end_date"], *end)}});
+    }
     return Answer::json(envelope(QStringLiteral("تخفیف ثبت شد.")), 201);
 }
 

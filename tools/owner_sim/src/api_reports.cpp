@@ -106,18 +106,17 @@ Json makeSettlement(qint64 id, int storeId, int i)
 
 Json &settlements(Simulator::Impl &sim)
 {
-    Json &list = sim.data.db["settlements"];
-    if (!list.is_array()) {
-        list = Json::array();
+    return sim.data.listMadeOnFirstUse("settlements", [&sim] {
         // 23 documents of the first store, ids 1..23 (the newest first in the list), and
         // two of the second.
+        Json list = Json::array();
         for (int i = 1; i <= 23; ++i)
             list.push_back(makeSettlement(i, 101, i));
         list.push_back(makeSettlement(24, 102, 1));
         list.push_back(makeSettlement(25, 102, 2));
         sim.data.db["_counters"]["settlement"] = 25;
-    }
-    return list;
+        return list;
+    });
 }
 
 std::vector<Json *> settlementsOf(Simulator::Impl &sim, int storeId)
@@ -463,11 +462,11 @@ void Simulator::setDashboard(const Json &controls)
 
 QList<qint64> Simulator::addSettlements(int count, int storeId)
 {
-    Json &list = settlements(*_impl);
+    settlements(*_impl); // made before the numbering: making the list sets the counter
     QList<qint64> ids;
     for (int i = 0; i < count; ++i) {
         const qint64 id = _impl->data.nextId("settlement", 25);
-        list.push_back(makeSettlement(id, storeId, 17 + int(id % 6)));
+        settlements(*_impl).push_back(makeSettlement(id, storeId, 17 + int(id % 6)));
         ids.append(id);
     }
     return ids;

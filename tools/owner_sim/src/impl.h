@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,11 @@ bool validPhone(const QString &phone);
 
 // The platform's data. Everything the API answers comes from `db` (the seed, then live changes).
 // Keys starting with "_" are the simulator's own bookkeeping and are never sent.
+//
+// An object keeps its members in order in one block, and a member added to it may copy that block
+// elsewhere, and with it everything beneath: a reference or pointer into `db` dies with any change
+// that adds a key above what it points at (a list made on first use, a counter of `nextId`, a
+// picture's upload). A handler reads what it needs before such a change, or finds it again after.
 struct SimData {
     Json db;
     QHash<QString, int> tokens;        // bearer token -> owner id (an employee's: its employer)
@@ -44,7 +50,11 @@ struct SimData {
     std::vector<Json *> storesOf(int ownerId);
     Json *order(const QString &source, qint64 id);
     Json *product(int storeId, qint64 id);
+    // May add the counters to `db`.
     [[nodiscard]] qint64 nextId(const char *counter, qint64 floor);
+    // The list under `key`, made by `make` when it is asked for the first time. `make` may change
+    // the data itself (counters): the list is stored only once it is made.
+    Json &listMadeOnFirstUse(const char *key, const std::function<Json()> &make);
 };
 
 struct Simulator::Impl {

@@ -228,4 +228,14 @@ qint64 SimData::nextId(const char *counter, qint64 floor)
     return next;
 }
 
+Json &SimData::listMadeOnFirstUse(const char *key, const std::function<Json()> &make)
+{
+    const auto it = db.find(key);
+    if (it == db.end() || !it->is_array()) {
+        Json made = make();
+        db[key] = std::move(made);
+    }
+    return db[key];
+}
+
 } // namespace owner_sim

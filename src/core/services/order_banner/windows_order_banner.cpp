@@ -49,6 +49,8 @@ void WindowsOrderBanner::attachChannel(OrderBannerChannel *channel)
         channel->setMethodCallHandler(answerHostCall);
 }
 
+bool WindowsOrderBanner::isAttached() { return state().channel != nullptr; }
+
 void WindowsOrderBanner::_ensureHandler()
 {
     BannerState &s = state();

@@ -39,6 +39,9 @@ public:
     // fails and new orders fall back to desktop notifications. A new host shows nothing yet:
     // the current banner is forgotten.
     static void attachChannel(OrderBannerChannel *channel);
+    // Whether a host's banner is attached: none is when the owner chose no banner
+    // (order_banner = none).
+    [[nodiscard]] static bool isAttached();
 
     // Shows the order, replacing the banner shown. Throws the channel's error (after
     // forgetting the order again).

@@ -190,6 +190,8 @@ RealtimeEventHandler::RealtimeEventHandler(RealtimeEventSource &core, OrderAudio
     , _notifications(notifications)
     , _options(std::move(options))
 {
+    if (!_options.hasBanner)
+        _options.hasBanner = _options.showBanner ? std::function<bool()>([] { return true; }) : &WindowsOrderBanner::isAttached;
     if (!_options.showBanner)
         _options.showBanner = [](OrderBannerRequest request) { return WindowsOrderBanner::show(std::move(request)); };
     if (!_options.dismissBanner)
@@ -649,18 +651,20 @@ QCoro::Task<void> RealtimeEventHandler::_alert(QPointer<RealtimeEventHandler> se
     if (!self || !self->_initialized || self->_generation != generation)
         co_return;
 
-    OrderBannerRequest request;
-    request.orderId = notificationKey(data);
-    request.title = realtime_texts::title;
-    request.storeName = textForm(data, "store_name").value_or(QString());
-    request.body = realtime_texts::bannerBody;
-    request.eventData = data;
-    const auto showBanner = self->_options.showBanner;
-    const std::function<QCoro::Task<void>()> show = [showBanner, request] { return showBanner(request); };
-    const QString banner = QStringLiteral("the order banner");
-    const bool shown = co_await guardedCall(show, banner);
-    if (shown || !self)
-        co_return;
+    if (self->_options.hasBanner()) {
+        OrderBannerRequest request;
+        request.orderId = notificationKey(data);
+        request.title = realtime_texts::title;
+        request.storeName = textForm(data, "store_name").value_or(QString());
+        request.body = realtime_texts::bannerBody;
+        request.eventData = data;
+        const auto showBanner = self->_options.showBanner;
+        const std::function<QCoro::Task<void>()> show = [showBanner, request] { return showBanner(request); };
+        const QString banner = QStringLiteral("the order banner");
+        const bool shown = co_await guardedCall(show, banner);
+        if (shown || !self)
+            co_return;
+    }
 
     self->_emit(RealtimeUIEventType::newOrder, data);
     const QString body = textForm(data, "source") == QStringLiteral("phone") ? realtime_texts::phoneOrderNotificationBody

@@ -51,6 +51,10 @@ struct RealtimeEventHandlerOptions {
     // Defaults: WindowsOrderBanner::show and ::dismiss, RealtimeUIEvents::emit, the local clock.
     std::function<QCoro::Task<void>(OrderBannerRequest)> showBanner;
     std::function<QCoro::Task<void>()> dismissBanner;
+    // Whether there is a banner to show: without one (none chosen) an order goes straight to
+    // the in-app event and the notification, as when the banner fails, but is no failure.
+    // Default: a given showBanner always, the host's banner while it is attached.
+    std::function<bool()> hasBanner;
     std::function<void(const RealtimeUIEvent &)> emitUiEvent;
     // The time of day, for a pre-order's preparation time.
     Clock now;

@@ -49,10 +49,23 @@ QString nativeJoin(const QString &folder, const QString &manifestPath)
     throw UpdateFormatError(QStringLiteral("Prepared update file is invalid: ") + path);
 }
 
+// A disk that takes only part of a write gives no reason for it: the rest is written again, and
+// the write that fails says why (a full disk: "No space left on device"). Unbuffered, so that
+// every write reaches the disk here and none fails later without its reason.
+void writeAll(QFile &output, const char *data, qint64 size)
+{
+    for (qint64 done = 0; done < size;) {
+        const qint64 put = output.write(data + done, size - done);
+        if (put <= 0)
+            throw AppError(QStringLiteral("Cannot write %1: %2").arg(output.fileName(), output.errorString()));
+        done += put;
+    }
+}
+
 void copyEntry(QIODevice &input, const ZipReader &zip, const QString &outputPath, qint64 listedSize, quint32 archiveMode)
 {
     QFile output(outputPath);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
     // Set on the open file, before any content: the mode never depends on the umask.
     if (::fchmod(output.handle(), extractedMode(archiveMode)) != 0)
@@ -71,8 +84,7 @@ void copyEntry(QIODevice &input, const ZipReader &zip, const QString &outputPath
         written += got;
         if (written > listedSize)
             throw UpdateFormatError(QStringLiteral("Unexpected update archive file"));
-        if (output.write(buffer.data(), got) != got)
-            throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
+        writeAll(output, buffer.data(), got);
     }
     if (!output.flush())
         throw AppError(QStringLiteral("Cannot write %1: %2").arg(outputPath, output.errorString()));
