@@ -34,7 +34,13 @@ inline constexpr qint64 kOwnStore = 101;
 inline constexpr qint64 kPlatformStore = 102;
 
 struct OrdersSim : SimFixture {
-    OrdersSim() { signIn(); }
+    explicit OrdersSim(velmora::HttpTimeouts timeouts = {velmora::ApiService::kConnectTimeout, std::nullopt,
+                                                         velmora::ApiService::kReceiveTimeout,
+                                                         velmora::ApiService::kWholeTimeout})
+        : SimFixture(timeouts)
+    {
+        signIn();
+    }
 
     // Paths below the owner API's "v4/".
     [[nodiscard]] QList<owner_sim::LoggedRequest> requests(const QByteArray &method, const QString &apiPath) const

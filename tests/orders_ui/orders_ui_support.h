@@ -54,7 +54,10 @@ struct UiFixture : OrdersSim {
     ActiveStoreCubit stores{storesRepo};
     std::unique_ptr<OrdersCubit> cubit;
 
-    UiFixture()
+    explicit UiFixture(velmora::HttpTimeouts timeouts = {velmora::ApiService::kConnectTimeout, std::nullopt,
+                                                         velmora::ApiService::kReceiveTimeout,
+                                                         velmora::ApiService::kWholeTimeout})
+        : OrdersSim(timeouts)
     {
         OrdersCubit::Options options;
         options.refreshDelay = std::chrono::milliseconds(20);

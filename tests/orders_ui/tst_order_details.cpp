@@ -50,7 +50,10 @@ public:
 struct DetailsFixture : UiFixture {
     std::unique_ptr<QWidget> window;
 
-    DetailsFixture(int width = 1300, int height = 860)
+    DetailsFixture(int width = 1300, int height = 860, std::optional<velmora::HttpTimeouts> timeouts = std::nullopt)
+        : UiFixture(timeouts.value_or(velmora::HttpTimeouts{velmora::ApiService::kConnectTimeout, std::nullopt,
+                                                            velmora::ApiService::kReceiveTimeout,
+                                                            velmora::ApiService::kWholeTimeout}))
     {
         loadStores();
         loadToday();
@@ -705,7 +708,11 @@ private Q_SLOTS:
     {
         QFETCH(int, lines);
         QFETCH(double, floorMs);
-        DetailsFixture f(1300, 860);
+        // The simulator in this process makes an answer of 100,000 lines on the loop it shares
+        // with the program: on a busy machine under the sanitizers that outran the client's own
+        // limits, which only a hang may reach here.
+        const std::chrono::milliseconds hang = std::chrono::minutes(10);
+        DetailsFixture f(1300, 860, velmora::HttpTimeouts{hang, std::nullopt, hang, hang});
         const QString picture = QStringLiteral("/images/products/1002.png");
         const Json seeded = f.order("online", 48297);
         QVERIFY(!seeded.is_null() && !seeded["products"].empty());

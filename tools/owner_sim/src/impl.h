@@ -67,12 +67,12 @@ struct Simulator::Impl {
     Router api;     // /api/owner/..., /broadcasting/auth, /tiles/...
     Router control; // /__sim/...
     QHash<QString, QList<ScriptedAnswer>> scripted; // "METHOD path" -> queue
-    struct AuthFault {
+    struct Fault {
         ScriptedAnswer answer;
         int times = 0; // < 0: every one
     };
-    QHash<QString, AuthFault> authFaults; // channel ("" = any) -> the answer its authorisations get
-    QHash<int, AuthFault> pendingFaults;  // store (0 = any) -> the answer its pending-list reads get
+    QHash<QString, Fault> authFaults; // channel ("" = any) -> the answer its authorisations get
+    QHash<int, Fault> pendingFaults;     // store (0 = any) -> the answer its pending-list reads get
     QList<LoggedRequest> requests;
     QList<LoggedFrame> frames;
     QTimer demoTimer;

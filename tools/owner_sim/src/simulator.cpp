@@ -112,22 +112,34 @@ void Simulator::Impl::logFrame(LoggedFrame::Direction direction, const QString &
     Q_EMIT q->frameLogged(frame);
 }
 
+namespace {
+
+// The answer of the first of `keys` (the most particular first) with a fault set, counting its
+// use down.
+template <typename Key>
+std::optional<ScriptedAnswer> takeFault(QHash<Key, Simulator::Impl::Fault> &faults, std::initializer_list<Key> keys)
+{
+    for (const Key &key : keys) {
+        auto it = faults.find(key);
+        if (it == faults.end() || it->times == 0)
+            continue;
+        const ScriptedAnswer answer = it->answer;
+        if (it->times > 0 && --it->times == 0)
+            faults.erase(it);
+        return answer;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<ScriptedAnswer> Simulator::Impl::takeAuthFault(const HttpRequest &request)
 {
     if (authFaults.isEmpty() || request.method != "POST" || request.path != QLatin1String("/broadcasting/auth"))
         return std::nullopt;
     const Json body = parseBody(request);
     const QString channel = body.is_object() ? asText(body.value("channel_name", Json())) : QString();
-    for (const QString &name : {channel, QString()}) {
-        auto it = authFaults.find(name);
-        if (it == authFaults.end() || it->times == 0)
-            continue;
-        const ScriptedAnswer answer = it->answer;
-        if (it->times > 0 && --it->times == 0)
-            authFaults.erase(it);
-        return answer;
-    }
-    return std::nullopt;
+    return takeFault(authFaults, {channel, QString()});
 }
 
 std::optional<ScriptedAnswer> Simulator::Impl::takePendingFault(const HttpRequest &request)
@@ -138,16 +150,7 @@ std::optional<ScriptedAnswer> Simulator::Impl::takePendingFault(const HttpReques
     const std::optional<int> owner = ownerOf(request);
     if (!owner)
         return std::nullopt;
-    for (const int store : {activeStoreOf(*owner), 0}) {
-        auto it = pendingFaults.find(store);
-        if (it == pendingFaults.end() || it->times == 0)
-            continue;
-        const ScriptedAnswer answer = it->answer;
-        if (it->times > 0 && --it->times == 0)
-            pendingFaults.erase(it);
-        return answer;
-    }
-    return std::nullopt;
+    return takeFault(pendingFaults, {activeStoreOf(*owner), 0});
 }
 
 void Simulator::Impl::handle(const HttpRequest &request, HttpResponder responder)
@@ -479,14 +482,14 @@ void Simulator::failAuthorisations(const QString &channel, const ScriptedAnswer 
     if (times == 0)
         _impl->authFaults.remove(channel);
     else
-        _impl->authFaults.insert(channel, Impl::AuthFault{answer, times});
+        _impl->authFaults.insert(channel, Impl::Fault{answer, times});
 }
 void Simulator::failPendingReads(int storeId, const ScriptedAnswer &answer, int times)
 {
     if (times == 0)
         _impl->pendingFaults.remove(storeId);
     else
-        _impl->pendingFaults.insert(storeId, Impl::AuthFault{answer, times});
+        _impl->pendingFaults.insert(storeId, Impl::Fault{answer, times});
 }
 int Simulator::socketCount() const { return _impl->pusher->count(); }
 QStringList Simulator::channelsOf(const QString &socketId) const { return _impl->pusher->channels(socketId); }
