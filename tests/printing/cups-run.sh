@@ -4,7 +4,8 @@
 # port of 127.0.0.1), with two queues on the cups-pdf backend: "Kitchen", and "Closed",
 # which refuses jobs. Exports CUPS_SERVER (libcups and Qt's printer list then see only
 # these queues), VELMORA_TEST_CUPS=1, VELMORA_TEST_CUPSD_PID and VELMORA_TEST_CUPS_PDF_OUT
-# (the folder cups-pdf writes "<title>-job_<id>.pdf" into). Without cupsd or cups-pdf, or
+# (the folder cups-pdf writes "<title>-job_<id>.pdf" into, the job's title without an
+# extension of up to three letters). Without cupsd or cups-pdf, or
 # when the server does not start, the command runs alone and its checks decide (a skip
 # outside CI).
 #   sh cups-run.sh CMD...
@@ -90,9 +91,12 @@ for _ in $(seq 1 400); do
 done
 # A server that answers may still refuse its first administration requests for a moment (seen
 # when the whole suite starts servers side by side): the queues are set up again until they take.
+# cups-pdf names a file after the job's title only with TitlePref=1: by default it takes the
+# title line of the PostScript it is given, which it copies without ending it, so that some of
+# its own memory follows the title ("receipt.pdf___enable-job_1.pdf").
 queues() {
-  lpadmin -p Kitchen -v cups-pdf:/ -m "$ppd" -E \
-    && lpadmin -p Closed -v cups-pdf:/ -m "$ppd" -E \
+  lpadmin -p Kitchen -v cups-pdf:/ -m "$ppd" -o TitlePref=1 -E \
+    && lpadmin -p Closed -v cups-pdf:/ -m "$ppd" -o TitlePref=1 -E \
     && cupsreject Closed \
     && lpadmin -d Kitchen
 }

@@ -3,6 +3,7 @@
 // name the system lacks and a queue that refuses jobs, the dialog's file and cancel
 // paths, and a print server that hangs while the event loop goes on.
 
+#include "cups_pdf_files.h"
 #include "printing_test_support.h"
 #include "wait_or_throw.h"
 
@@ -68,7 +69,7 @@ class TestPdfPrinter : public QObject {
     QString waitForOutput(const QString &title, int jobId)
     {
         const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
-        const QString pattern = title + QStringLiteral("*-job_") + QString::number(jobId) + QStringLiteral(".pdf");
+        const QString pattern = printing_test::cupsPdfFile(title, QString::number(jobId));
         QString found;
         // No file in time leaves `found` empty, which the caller checks.
         (void)QTest::qWaitFor(
@@ -144,7 +145,8 @@ private Q_SLOTS:
     {
         QFETCH(int, lines);
         PdfPrinter::Options options;
-        options.jobTitle = uniqueTitle();
+        // Named as the program names its jobs, after a file: the job's file carries the name.
+        options.jobTitle = uniqueTitle() + QStringLiteral(".pdf");
         PdfPrinter printer(options);
         const ReceiptDocument doc = _builder.render(orderWithLines(lines), PaperSize::mm80, PrintTemplate::full);
         waitOrThrow(printer.directPrintPdf(doc.pdf, PaperSize::mm80, QStringLiteral("Kitchen"), PrintRotation::portrait, false));

@@ -30,6 +30,7 @@
 #include "ui/widgets/modal_surface.h"
 #include "ui/widgets/my_snack_bar.h"
 #include "ui/kit_test_support.h"
+#include "cups_pdf_files.h"
 #include "wait_or_throw.h"
 
 #include <owner_sim/simulator.h>
@@ -417,7 +418,9 @@ private Q_SLOTS:
     {
         PrinterInterface &bridge = _registry.get<PrinterInterface>();
         const QByteArray pdf = _registry.get<ReceiptBuilder>().render(OrderSummary{}, PaperSize::mm80, PrintTemplate::full).pdf;
-        const QString title = QStringLiteral("velmora-dialog-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        // A file's name, as the program's own "receipt.pdf".
+        const QString title = QStringLiteral("velmora-dialog-") + QString::number(QDateTime::currentMSecsSinceEpoch())
+            + QStringLiteral(".pdf");
         for (const bool print : {false, true}) {
             auto done = std::make_shared<bool>(false);
             fireAndForget(
@@ -437,11 +440,12 @@ private Q_SLOTS:
             }
             QVERIFY(QTest::qWaitFor([done] { return *done; }, test_support::kEventWaitMs));
         }
-        // The one printed job lands in cups-pdf's folder under the document's name.
+        // The one printed job lands in cups-pdf's folder under the document's name, and
+        // nothing else.
         const QDir out(qEnvironmentVariable("VELMORA_TEST_CUPS_PDF_OUT"));
         QStringList files;
         QVERIFY(QTest::qWaitFor([&] {
-            files = out.entryList({title + QStringLiteral("*-job_*.pdf")}, QDir::Files);
+            files = out.entryList({printing_test::cupsPdfFile(title, QStringLiteral("*"))}, QDir::Files);
             return !files.isEmpty() && QFileInfo(out.filePath(files.first())).size() > 0;
         }, 60000));
         QCOMPARE(files.size(), 1);

@@ -10,7 +10,7 @@
 // owner's menu entry starts the build that runs, and passes Debian's validator. Nothing but
 // the keyboard, the mouse and the platform drives the program; the clicks land where the
 // screens put their buttons in the program's first window size (1320x760), on a 1400x900
-// display.
+// display. A second run adds the first printer in the installed program through its form.
 
 #include "../alerts/alerts_test_support.h"
 #include "support/event_waits.h"
@@ -272,11 +272,7 @@ private Q_SLOTS:
 
         // Build 42 as the updater installed it: the program folder, whole.
         const QString root = path(QStringLiteral("root"));
-        QVERIFY(QDir().mkpath(root + QStringLiteral("/versions")));
-        QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(VELMORA_PROGRAM_FOLDER),
-                                                          root + QStringLiteral("/versions/42")}),
-                 0);
-        QVERIFY(QFile::link(QStringLiteral("versions/42"), root + QStringLiteral("/current")));
+        QVERIFY(installBuild42(root));
         // The owner put the program folder's menu entry in the menu.
         const QString menuEntry = path(QStringLiteral("home/.local/share/applications/app.velmora.owner.desktop"));
         QVERIFY(QDir().mkpath(QFileInfo(menuEntry).path()));
@@ -294,34 +290,8 @@ private Q_SLOTS:
               published["payload"]["files"].size());
         sim.setAppInfo({{"latest_version", 47}, {"force_update", true}});
 
-        // A display of its own.
-        _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                             QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
-                                             QStringLiteral("tcp")});
-        QVERIFY(QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, test_support::kEventWaitMs));
-        _display = QLatin1Char(':') + QString::fromLatin1(_xvfb.readLine().trimmed());
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        const QString apiHost = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        const QList<QPair<QString, QString>> settings{
-            {"DISPLAY", _display},
-            {"QT_QPA_PLATFORM", "xcb"},
-            {"HOME", path(QStringLiteral("home"))},
-            {"XDG_DATA_HOME", path(QStringLiteral("home/.local/share"))},
-            {"LOCALAPPDATA", path(QStringLiteral("localappdata"))},
-            {"VELMORA_CONFIG", path(QStringLiteral("no-config.ini"))},
-            {"VELMORA_DATA_DIR", path(QStringLiteral("data"))},
-            {"VELMORA_SECURE_STORE", "memory"},
-            {"VELMORA_API_HOST", apiHost},
-            {"VELMORA_SOCKET_URL", QStringLiteral("ws://127.0.0.1:%1/app/").arg(port)},
-            {"VELMORA_TILE_URL", apiHost + QStringLiteral("/tiles/{z}/{x}/{y}.png")},
-            {"VELMORA_MANIFEST_URL", sim.updateManifestUrl().toString()},
-            {"VELMORA_UPDATE_PUBLIC_KEY", sim.updatePublicKey()},
-            {"VELMORA_UPDATE_CA_FILE", sim.updateCaFile()},
-            {"VELMORA_UPDATE_ROOT", root},
-            {"VELMORA_UPDATE_CHECK_INTERVAL", "2"}};
-        for (const auto &[name, value] : settings)
-            environment.insert(name, value);
+        QVERIFY(startDisplay());
+        QProcessEnvironment environment = programEnvironment(sim, port, root);
         // The owner's printer, as the printers page saves it: the private print server's
         // kitchen queue, printed to by hand.
         {
@@ -466,8 +436,128 @@ private Q_SLOTS:
         onlyFrom(root, 48, build48);
     }
 
+    // The owner adds the first printer in the installed program, run from an update root and
+    // started outside the build tree as a menu starts it: Settings, "چاپگرها", "افزودن اولین
+    // چاپگر", a title, the first of the system's printers in the form's list, "ذخیره چاپگر".
+    // The printer saved names a queue of the private print server.
+    void theFormListsTheSystemsPrinters()
+    {
+        VELMORA_REQUIRE_SERVICE(qEnvironmentVariable("VELMORA_TEST_CUPS") == QLatin1String("1"), "a private print server");
+        VELMORA_REQUIRE_SERVICE(!QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
+                                    && !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(),
+                                "Xvfb and xdotool");
+        const QString root = path(QStringLiteral("printers-root"));
+        QVERIFY(installBuild42(root));
+        owner_sim::Simulator sim;
+        const quint16 port = sim.start(0);
+        QVERIFY(port != 0);
+        QVERIFY(startDisplay());
+        QVERIFY(QDir().mkpath(path(QStringLiteral("home"))));
+        QProcess program;
+        program.setProcessEnvironment(programEnvironment(sim, port, root));
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Not a folder of the build tree, whose folders carry a link to its modules.
+        program.setWorkingDirectory(path(QStringLiteral("home")));
+        program.start(root + QStringLiteral("/current/velmora-owner"), {});
+        QVERIFY(program.waitForStarted(10000));
+        _started << program.processId();
+        QVERIFY(QTest::qWaitFor([&] { return windowOf(_display, program.processId()) != 0; }, test_support::kEventWaitMs));
+        QVERIFY(signIn(sim, program.processId()));
+
+        const qint64 pid = program.processId();
+        const QString preferences = path(QStringLiteral("data/preferences.ini"));
+        const auto savedQueue = [&preferences] {
+            const QSettings stored(preferences, QSettings::IniFormat);
+            const owner_sim::Json printers =
+                owner_sim::Json::parse(stored.value(QStringLiteral("printers")).toString().toStdString(), nullptr, false);
+            if (!printers.is_array() || printers.empty() || !printers[0].is_object())
+                return std::string();
+            return printers[0].value("connectionName", std::string());
+        };
+        const auto clickAtRest = [&](QPoint at) {
+            (void)displayAtRest(_display);
+            clickIn(_display, pid, at);
+        };
+        // Build 42's release notes and the campaign invitation close; each step waits for the
+        // screen it leads to to come to rest.
+        for (int i = 0; i < 2; ++i) {
+            (void)displayAtRest(_display);
+            typeInto(_display, pid, {QStringLiteral("<Escape>")});
+        }
+        clickAtRest({660, 614});                                  // "متوجه شدم" of the release notes
+        typeInto(_display, pid, {QStringLiteral("<Escape>")});
+        clickAtRest({1225, 463});                                 // the sidebar's "تنظیمات"
+        clickAtRest({528, 139});                                  // "چاپگرها"
+        clickAtRest({1123, 399});                                 // "افزودن اولین چاپگر"
+        clickAtRest({936, 224});                                  // "عنوان چاپگر"
+        typeInto(_display, pid, {QStringLiteral("Counter")});
+        clickAtRest({936, 343});                                  // "انتخاب چاپگر" opens its list
+        (void)displayAtRest(_display);
+        typeInto(_display, pid, {QStringLiteral("<Down>"), QStringLiteral("<Return>")});
+        clickAtRest({572, 717});                                  // "ذخیره چاپگر"
+        std::string queue;
+        QVERIFY2(QTest::qWaitFor([&] { return !(queue = savedQueue()).empty(); }, test_support::kEventWaitMs)
+                     || (tellWhatHappened(sim, _display), false),
+                 "no printer was saved");
+        QVERIFY2(queue == "Closed" || queue == "Kitchen", queue.c_str());
+        QVERIFY(mapsOf(pid).contains(QFile::encodeName(root + QStringLiteral("/versions/42/modules/libvelmora-cups.so"))));
+        program.kill();
+        program.waitForFinished(10000);
+    }
+
 private:
     qint64 _lastOrder = 0;
+
+    // Build 42 in an update root as the updater installs it: the program folder, whole, in
+    // versions/42, with current pointing at it.
+    static bool installBuild42(const QString &root)
+    {
+        return QDir().mkpath(root + QStringLiteral("/versions"))
+            && QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), QStringLiteral(VELMORA_PROGRAM_FOLDER),
+                                                        root + QStringLiteral("/versions/42")})
+            == 0
+            && QFile::link(QStringLiteral("versions/42"), root + QStringLiteral("/current"));
+    }
+
+    // A display of its own, 1400x900.
+    bool startDisplay()
+    {
+        _xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                             QStringLiteral("0"), QStringLiteral("1400x900x24"), QStringLiteral("-nolisten"),
+                                             QStringLiteral("tcp")});
+        if (!QTest::qWaitFor([this] { return _xvfb.canReadLine(); }, test_support::kEventWaitMs))
+            return false;
+        _display = QLatin1Char(':') + QString::fromLatin1(_xvfb.readLine().trimmed());
+        return true;
+    }
+
+    // The program's settings: the simulator as its platform and update host, the update root,
+    // and its own home, data and log folders in the test's folder.
+    QProcessEnvironment programEnvironment(const owner_sim::Simulator &sim, quint16 port, const QString &root) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        const QString apiHost = QStringLiteral("http://127.0.0.1:%1").arg(port);
+        const QList<QPair<QString, QString>> settings{
+            {"DISPLAY", _display},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"HOME", path(QStringLiteral("home"))},
+            {"XDG_DATA_HOME", path(QStringLiteral("home/.local/share"))},
+            {"LOCALAPPDATA", path(QStringLiteral("localappdata"))},
+            {"VELMORA_CONFIG", path(QStringLiteral("no-config.ini"))},
+            {"VELMORA_DATA_DIR", path(QStringLiteral("data"))},
+            {"VELMORA_SECURE_STORE", "memory"},
+            {"VELMORA_API_HOST", apiHost},
+            {"VELMORA_SOCKET_URL", QStringLiteral("ws://127.0.0.1:%1/app/").arg(port)},
+            {"VELMORA_TILE_URL", apiHost + QStringLiteral("/tiles/{z}/{x}/{y}.png")},
+            {"VELMORA_MANIFEST_URL", sim.updateManifestUrl().toString()},
+            {"VELMORA_UPDATE_PUBLIC_KEY", sim.updatePublicKey()},
+            {"VELMORA_UPDATE_CA_FILE", sim.updateCaFile()},
+            {"VELMORA_UPDATE_ROOT", root},
+            {"VELMORA_UPDATE_CHECK_INTERVAL", "2"}};
+        for (const auto &[name, value] : settings)
+            environment.insert(name, value);
+        return environment;
+    }
 
     // Where the sidebar's card "بروزرسانی جدید" stands in the window (above the store's status
     // card, the sign-out tile and the version line at the foot of the sidebar).
