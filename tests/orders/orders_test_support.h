@@ -34,9 +34,7 @@ inline constexpr qint64 kOwnStore = 101;
 inline constexpr qint64 kPlatformStore = 102;
 
 struct OrdersSim : SimFixture {
-    explicit OrdersSim(velmora::HttpTimeouts timeouts = {velmora::ApiService::kConnectTimeout, std::nullopt,
-                                                         velmora::ApiService::kReceiveTimeout,
-                                                         velmora::ApiService::kWholeTimeout})
+    explicit OrdersSim(velmora::HttpTimeouts timeouts = clientLimits())
         : SimFixture(timeouts)
     {
         signIn();

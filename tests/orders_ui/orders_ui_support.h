@@ -54,9 +54,7 @@ struct UiFixture : OrdersSim {
     ActiveStoreCubit stores{storesRepo};
     std::unique_ptr<OrdersCubit> cubit;
 
-    explicit UiFixture(velmora::HttpTimeouts timeouts = {velmora::ApiService::kConnectTimeout, std::nullopt,
-                                                         velmora::ApiService::kReceiveTimeout,
-                                                         velmora::ApiService::kWholeTimeout})
+    explicit UiFixture(velmora::HttpTimeouts timeouts = clientLimits())
         : OrdersSim(timeouts)
     {
         OrdersCubit::Options options;

@@ -50,10 +50,8 @@ public:
 struct DetailsFixture : UiFixture {
     std::unique_ptr<QWidget> window;
 
-    DetailsFixture(int width = 1300, int height = 860, std::optional<velmora::HttpTimeouts> timeouts = std::nullopt)
-        : UiFixture(timeouts.value_or(velmora::HttpTimeouts{velmora::ApiService::kConnectTimeout, std::nullopt,
-                                                            velmora::ApiService::kReceiveTimeout,
-                                                            velmora::ApiService::kWholeTimeout}))
+    DetailsFixture(int width = 1300, int height = 860, velmora::HttpTimeouts timeouts = clientLimits())
+        : UiFixture(timeouts)
     {
         loadStores();
         loadToday();

@@ -12,6 +12,13 @@
 
 #include <memory>
 
+// The client's own time limits.
+inline velmora::HttpTimeouts clientLimits()
+{
+    return {velmora::ApiService::kConnectTimeout, std::nullopt, velmora::ApiService::kReceiveTimeout,
+            velmora::ApiService::kWholeTimeout};
+}
+
 // The owner API client against an in-process simulator on 127.0.0.1.
 struct SimFixture {
     owner_sim::Simulator sim;
@@ -22,9 +29,7 @@ struct SimFixture {
     std::unique_ptr<velmora::ApiService> api;
 
     // The client's own time limits unless a test gives shorter ones.
-    explicit SimFixture(velmora::HttpTimeouts timeouts = {velmora::ApiService::kConnectTimeout, std::nullopt,
-                                                          velmora::ApiService::kReceiveTimeout,
-                                                          velmora::ApiService::kWholeTimeout})
+    explicit SimFixture(velmora::HttpTimeouts timeouts = clientLimits())
     {
         if (sim.start(0) == 0)
             qFatal("the simulator could not start");
