@@ -44,6 +44,21 @@ QByteArray httpDate()
 {
     return QLocale::c().toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
 }
+
+// The status line and the headers every answer has, up to how its body is framed.
+void writeHead(QHttpServerResponder &responder, int status, const QByteArray &contentType,
+               const QList<QPair<QByteArray, QByteArray>> &extraHeaders)
+{
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    if (!contentType.isEmpty())
+        responder.writeHeader("Content-Type", contentType);
+    for (const auto &h : extraHeaders)
+        responder.writeHeader(h.first, h.second);
+    // A scripted answer may give a platform clock of its own.
+    if (std::none_of(extraHeaders.begin(), extraHeaders.end(),
+                     [](const auto &h) { return h.first.compare("Date", Qt::CaseInsensitive) == 0; }))
+        responder.writeHeader("Date", httpDate());
+}
 } // namespace
 
 bool HttpResponder::connected() const
@@ -56,15 +71,7 @@ void HttpResponder::send(int status, const QByteArray &contentType, const QByteA
 {
     if (!connected())
         return;
-    _responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
-    if (!contentType.isEmpty())
-        _responder->writeHeader("Content-Type", contentType);
-    for (const auto &h : extraHeaders)
-        _responder->writeHeader(h.first, h.second);
-    // A scripted answer may give a platform clock of its own.
-    if (std::none_of(extraHeaders.begin(), extraHeaders.end(),
-                     [](const auto &h) { return h.first.compare("Date", Qt::CaseInsensitive) == 0; }))
-        _responder->writeHeader("Date", httpDate());
+    writeHead(*_responder, status, contentType, extraHeaders);
     _responder->writeHeader("Content-Length", QByteArray::number(body.size()));
     // A large body goes out a piece at a time as the connection takes it, as a server of its own
     // would: handed over whole, it was copied in one go on the loop of the program under test
@@ -101,15 +108,7 @@ void HttpResponder::trickle(int status, const QByteArray &contentType, const QBy
         return;
     const QByteArray bytes = body.isEmpty() ? QByteArray(" ") : body;
     auto chunk = [bytes](qsizetype at) { return "1\r\n" + bytes.mid(at % bytes.size(), 1) + "\r\n"; };
-    _responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
-    if (!contentType.isEmpty())
-        _responder->writeHeader("Content-Type", contentType);
-    for (const auto &h : extraHeaders)
-        _responder->writeHeader(h.first, h.second);
-    // A scripted answer may give a platform clock of its own.
-    if (std::none_of(extraHeaders.begin(), extraHeaders.end(),
-                     [](const auto &h) { return h.first.compare("Date", Qt::CaseInsensitive) == 0; }))
-        _responder->writeHeader("Date", httpDate());
+    writeHead(*_responder, status, contentType, extraHeaders);
     _responder->writeHeader("Transfer-Encoding", "chunked");
     _responder->writeBody(chunk(0));
     _responder.reset();

@@ -104,10 +104,11 @@ public:
 // counts as subscribed once the server has confirmed it. A refusal drops it (its events
 // are ignored again), is reported once per channel and connection and is retried with a
 // fresh signature while the channel is wanted, backing off; the refusals are counted per
-// channel and connection, whichever path asks, and the next connection counts afresh. A frame the server leaves unanswered is sent again
-// after a while, with a fresh signature, and a channel that stays unanswered ends the
-// connection. Each socket id gets at most one authorisation per channel at a time, and
-// every one still running is aborted when its socket goes.
+// channel and connection, whichever path asks, and the next connection counts afresh. A
+// frame the server leaves unanswered is sent again after a while, with a fresh signature,
+// and a channel that stays unanswered ends the connection. Each socket id gets at most one
+// authorisation per channel at a time, and every one still running is aborted when its
+// socket goes.
 class WebSocketService final : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(WebSocketService)

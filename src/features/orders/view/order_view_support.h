@@ -63,7 +63,7 @@ struct OrderStatusVisual {
 // A plain-text label in one of the shared styles, with an optional size and weight.
 [[nodiscard]] QLabel *orderText(const QString &text, int pixelSize, int weight, QRgb colour, bool wrap = false);
 // A light grey rounded square of `size` logical pixels with the icon in its middle, drawn
-// once for every picture frame that shows it (a pixmap per frame was 100 KiB each).
+// once and shared by every picture frame that shows it (a pixmap per frame was 100 KiB each).
 [[nodiscard]] QPixmap orderPlaceholder(const QString &icon, int size, int radius, int iconSize);
 // A rounded tile tinted with `colour` holding an icon in that colour.
 [[nodiscard]] QWidget *orderIconTile(const QString &icon, QRgb colour, int size = 34, int iconSize = 18);

@@ -79,14 +79,18 @@ std::optional<QString> CampaignCubit::_refusal(bool open) const
     return std::nullopt;
 }
 
-QCoro::Task<void> CampaignCubit::_settled()
+QCoro::Task<bool> CampaignCubit::_settled()
 {
-    if (isClosed() || (!state().loading && !state().busy))
-        co_return;
+    if (isClosed())
+        co_return false;
+    if (!state().loading && !state().busy)
+        co_return true;
+    const QPointer<CampaignCubit> self(this);
     if (!_idle)
         _idle = std::make_shared<Completion>();
     std::shared_ptr<Completion> idle = _idle;
     co_await Completion::wait(idle);
+    co_return self && !self->isClosed();
 }
 
 bool CampaignCubit::_refuse(const QString &why)
@@ -261,11 +265,7 @@ QCoro::Task<bool> CampaignCubit::_mutate(DetailRequest request, QString success)
 
 QCoro::Task<bool> CampaignCubit::respond(CampaignProduct product, QString action)
 {
-    if (isClosed())
-        co_return false;
-    const QPointer<CampaignCubit> self(this);
-    co_await _settled();
-    if (!self || isClosed())
+    if (!co_await _settled())
         co_return false;
     const bool withdraw = action == QLatin1String("withdraw");
     // Withdrawing stays open after the deadline, until the campaign ends.
@@ -293,11 +293,7 @@ QCoro::Task<bool> CampaignCubit::respond(CampaignProduct product, QString action
 
 QCoro::Task<bool> CampaignCubit::decline()
 {
-    if (isClosed())
-        co_return false;
-    const QPointer<CampaignCubit> self(this);
-    co_await _settled();
-    if (!self || isClosed())
+    if (!co_await _settled())
         co_return false;
     if (const std::optional<QString> why = _refusal(true))
         co_return _refuse(*why);
@@ -313,11 +309,7 @@ QCoro::Task<bool> CampaignCubit::decline()
 
 QCoro::Task<bool> CampaignCubit::addProduct(Json body)
 {
-    if (isClosed())
-        co_return false;
-    const QPointer<CampaignCubit> self(this);
-    co_await _settled();
-    if (!self || isClosed())
+    if (!co_await _settled())
         co_return false;
     if (const std::optional<QString> why = _refusal(true))
         co_return _refuse(*why);

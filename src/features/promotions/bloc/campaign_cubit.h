@@ -62,8 +62,9 @@ private:
     // is switching or gone, nothing is held, or, when `open` is asked for, the invitation
     // no longer takes answers at the server's clock.
     [[nodiscard]] std::optional<QString> _refusal(bool open) const;
-    // Resumes once no load and no other change of the invitation runs, or the holder closed.
-    QCoro::Task<void> _settled();
+    // Resumes once no load and no other change of the invitation runs, or the holder closed:
+    // gives whether it is still open (when not, the holder may be gone and is left alone).
+    QCoro::Task<bool> _settled();
     // Tells the owner why a change was not sent; gives false for the caller to return.
     bool _refuse(const QString &why);
     QCoro::Task<void> _loadDetail(quint64 generation);
