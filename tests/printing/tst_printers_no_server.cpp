@@ -1,6 +1,7 @@
 // The printers pages on a computer whose print server is stopped (cups-run.sh --stopped): an
 // ordinary state, not a failure. The pages show that there is no printer, the log says so once
-// at info level, and nothing is reported to the platform.
+// at info level, and nothing is reported to the platform. A print server that answers with an
+// error is a failure: the form says the listing failed, not that there is no printer.
 
 #include "support/app_fixture.h"
 #include "support/route_window.h"
@@ -26,7 +27,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 using namespace velmora;
@@ -150,6 +154,54 @@ private Q_SLOTS:
         QVERIFY(!cubit().state().loadError);
         QVERIFY(qobject_cast<PrintersScreen *>(page()));
         QVERIFY(page()->findChild<QWidget *>(QStringLiteral("printers-empty")));
+    }
+
+    void aServerAnsweringAnErrorIsAFailedListing()
+    {
+        // A print server that refuses every request as malformed.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        connect(&server, &QTcpServer::newConnection, &server, [&server] {
+            while (QTcpSocket *socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        const QByteArray stopped = qgetenv("CUPS_SERVER");
+        // The print server's client keeps the address it read in each thread: the listings run
+        // on threads started after the change.
+        const auto useServer = [](const QByteArray &address) {
+            qputenv("CUPS_SERVER", address);
+            QThreadPool::globalInstance()->waitForDone();
+        };
+        useServer("127.0.0.1:" + QByteArray::number(server.serverPort()));
+        const auto openForm = [this]() -> PrinterAddScreen * {
+            _router->go(QStringLiteral("/printers"));
+            QTest::mouseClick(page()->findChild<QPushButton *>(QStringLiteral("printers-add-fab")), Qt::LeftButton);
+            return qobject_cast<PrinterAddScreen *>(page());
+        };
+        PrinterAddScreen *form = openForm();
+        QVERIFY(form);
+        auto *note = form->findChild<QLabel *>(QStringLiteral("printer-none-note"));
+        QTRY_VERIFY(cubit().state().installedListFailed);
+        QVERIFY(note->isVisibleTo(form));
+        QVERIFY2(note->text().startsWith(QStringLiteral("فهرست چاپگرهای دستگاه دریافت نشد")), qPrintable(note->text()));
+        QVERIFY(!RecordingConsole::with(QStringLiteral("Listing installed printers failed")).isEmpty());
+        QTRY_VERIFY(reportsSent() > 0);
+
+        // The server gone again: no printer, said as such.
+        QVERIFY(_router->pop());
+        useServer(stopped);
+        form = openForm();
+        QVERIFY(form);
+        QTRY_VERIFY(!cubit().state().installedListFailed);
+        note = form->findChild<QLabel *>(QStringLiteral("printer-none-note"));
+        QVERIFY(note->isVisibleTo(form));
+        QVERIFY2(note->text().startsWith(QStringLiteral("چاپگری در دستگاه پیدا نشد")), qPrintable(note->text()));
     }
 };
 

@@ -93,11 +93,13 @@ QCoro::Task<void> PrintersCubit::loadInstalledPrinters()
     }
     if (!self)
         co_return;
-    if (failure) {
+    PrintersState next = state();
+    next.installedListFailed = bool(failure);
+    if (failure)
         _report("Listing installed printers failed", "printers.enumeration-failed", failure);
-        co_return;
-    }
-    emit(state().copyWith(std::nullopt, installed));
+    else
+        next.installedPrinters = std::move(installed);
+    emit(std::move(next));
 }
 
 QCoro::Task<bool> PrintersCubit::addPrinter(QString connectionName, PrintProfile profile, QString title,

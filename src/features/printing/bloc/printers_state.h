@@ -12,6 +12,9 @@ namespace velmora {
 struct PrintersState {
     QList<PrinterModel> printers;            // configured, in stored order
     QList<InstalledPrinter> installedPrinters; // the system's, as last listed
+    // The last listing failed (the print server's error, the printing module not loadable):
+    // the list above is an earlier one, and an empty one does not mean there is no printer.
+    bool installedListFailed = false;
     bool autoPrint = false;
     bool loading = false;
     std::optional<QString> loadError;        // the Persian text of the last failed load

@@ -230,6 +230,12 @@ void PrinterAddScreen::_showInstalledPrinters()
     for (const InstalledPrinter &p : _cubit.state().installedPrinters)
         if (!names.contains(p.name))
             names.append(p.name);
+    const bool failed = _cubit.state().installedListFailed;
+    if (failed != _shownListFailed) {
+        _shownListFailed = failed;
+        // "No printer found" would send the owner to check cables while the listing itself failed.
+        _noPrinterNote->setText(failed ? printer_texts::listingFailed : printer_texts::noSystemPrinter);
+    }
     if (names == _shownPrinters)
         return;
     _shownPrinters = names;

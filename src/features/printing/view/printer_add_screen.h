@@ -56,6 +56,7 @@ private:
     QLabel *_noPrinterNote = nullptr;
     QWidget *_noPrinterNoteSpace = nullptr;
     QStringList _shownPrinters;
+    bool _shownListFailed = false;
     QComboBox *_paper = nullptr;
     QComboBox *_template = nullptr;
     QComboBox *_rotation = nullptr;

@@ -40,6 +40,8 @@ inline const QString titleLabel = QStringLiteral("عنوان چاپگر");
 inline const QString chooseLabel = QStringLiteral("انتخاب چاپگر");
 inline const QString noSystemPrinter =
     QStringLiteral("چاپگری در دستگاه پیدا نشد. نصب و اتصال چاپگر را بررسی کنید و دوباره وارد این صفحه شوید.");
+inline const QString listingFailed =
+    QStringLiteral("فهرست چاپگرهای دستگاه دریافت نشد. سرویس چاپ دستگاه را بررسی کنید و دوباره وارد این صفحه شوید.");
 inline const QString usePrinterSettingsTitle = QStringLiteral("استفاده از تنظیمات چاپگر");
 inline const QString usePrinterSettingsSubtitle = QStringLiteral("تنظیمات چاپ از خود چاپگر دریافت می‌شود");
 inline const QString receiptTitle = QStringLiteral("تنظیمات فاکتور");
