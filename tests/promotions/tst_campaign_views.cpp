@@ -680,22 +680,28 @@ private Q_SLOTS:
     }
 
     // An answer confirmed in the summary dialog is sent, or the owner is told why it cannot
-    // be: confirmed while the invitation reloads (the page back at the front, a notice about
-    // it) it goes once the reload is in; confirmed once the deadline passed behind the dialog
-    // it is refused with the reason, and the page no longer offers the decision.
+    // be: confirmed while the invitation reloads (a notice about it, or the window coming
+    // back: the press on the confirm button of a window in the background first brings the
+    // window to the front, which reloads the invitation) it goes once the reload is in;
+    // confirmed once the deadline passed behind the dialog it is refused with the reason, and
+    // the page no longer offers the decision.
     void aConfirmedAnswerIsSentOrTold_data()
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<bool>("deadlinePasses");
-        QTest::newRow("accept during a reload") << QStringLiteral("accept") << false;
-        QTest::newRow("reject during a reload") << QStringLiteral("reject") << false;
-        QTest::newRow("accept after the deadline") << QStringLiteral("accept") << true;
-        QTest::newRow("reject after the deadline") << QStringLiteral("reject") << true;
+        QTest::addColumn<bool>("windowComesBack");
+        QTest::newRow("accept during a reload") << QStringLiteral("accept") << false << false;
+        QTest::newRow("reject during a reload") << QStringLiteral("reject") << false << false;
+        QTest::newRow("accept bringing the window back") << QStringLiteral("accept") << false << true;
+        QTest::newRow("reject bringing the window back") << QStringLiteral("reject") << false << true;
+        QTest::newRow("accept after the deadline") << QStringLiteral("accept") << true << false;
+        QTest::newRow("reject after the deadline") << QStringLiteral("reject") << true << false;
     }
     void aConfirmedAnswerIsSentOrTold()
     {
         QFETCH(QString, action);
         QFETCH(bool, deadlinePasses);
+        QFETCH(bool, windowComesBack);
         CampaignFixture f;
         GatedCampaignRepository gated(f.repository);
         ManualElapsed elapsed;
@@ -732,7 +738,10 @@ private Q_SLOTS:
             GatedCampaignRepository &g;
             ~Release() { g.release(GatedCampaignRepository::Op::detail); }
         } release{gated};
-        fireAndForget(cubit.load(), QStringLiteral("test.reload"));
+        if (windowComesBack)
+            Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+        else
+            fireAndForget(cubit.load(), QStringLiteral("test.reload"));
         QTRY_VERIFY(gated.isWaiting(GatedCampaignRepository::Op::detail));
         QTest::mouseClick(confirm, Qt::LeftButton);
         QTRY_VERIFY(!topSurface(window.get()));
