@@ -10,10 +10,12 @@
 #include "ui/widgets/my_loading.h"
 #include "ui/widgets/my_retry_widget.h"
 #include "ui/widgets/my_snack_bar.h"
+#include "ui/widgets/page_area.h"
 #include "ui/widgets/section_form_widget.h"
 #include "ui/widgets/static_text_label.h"
 #include "ui/widgets/text_limits.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -584,6 +586,32 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Down);
         QCOMPARE(box->currentIndex(), 3);
         QCOMPARE(chosen.count(), 2);
+    }
+
+    // A page's scroll bar is drawn as every other scroll bar of the program: the page's
+    // see-through rule is for what it scrolls, not for its bars (a style sheet rule on a bar
+    // draws it in the bare style-sheet look, with arrows).
+    void pageScrollBarLooksLikeAnyOther()
+    {
+        auto window = test::makeWindow(400, 300);
+        auto *row = new QHBoxLayout(window.get());
+        const auto tall = [] {
+            auto *content = new QWidget;
+            content->setMinimumHeight(2000);
+            return content;
+        };
+        QScrollArea *page = pageScrollArea(QStringLiteral("page"));
+        page->setWidget(tall());
+        auto *plain = new QScrollArea;
+        plain->setWidgetResizable(true);
+        plain->setFrameShape(QFrame::NoFrame);
+        plain->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        plain->setWidget(tall());
+        row->addWidget(page);
+        row->addWidget(plain);
+        QTRY_VERIFY(page->verticalScrollBar()->isVisible() && plain->verticalScrollBar()->isVisible());
+        QCOMPARE(page->verticalScrollBar()->size(), plain->verticalScrollBar()->size());
+        QCOMPARE(page->verticalScrollBar()->grab().toImage(), plain->verticalScrollBar()->grab().toImage());
     }
 
     void loadingSaysWait()

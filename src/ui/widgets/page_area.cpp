@@ -17,7 +17,11 @@ QScrollArea *pageScrollArea(const QString &objectName)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // Only the content is see-through: "QScrollArea > QWidget > QWidget" also names the scroll
+    // bars (in their containers), and a style sheet rule on a scroll bar draws it in the bare
+    // style-sheet look, arrows and all, instead of the program's.
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget#qt_scrollarea_viewport > QWidget { background: transparent; }"));
     return scroll;
 }
 

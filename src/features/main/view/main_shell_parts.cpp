@@ -4,6 +4,7 @@
 
 #include "ui/theme/app_colors.h"
 #include "ui/widgets/labels.h"
+#include "ui/widgets/page_area.h"
 
 #include <QColor>
 #include <QFrame>
@@ -90,12 +91,8 @@ QWidget *cardTexts(QLabel *title, QLabel *second)
 
 QWidget *navigationScroll(QWidget *list)
 {
-    auto *scroll = new QScrollArea;
+    QScrollArea *scroll = pageScrollArea(QString());
     scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     return scroll;
 }
 
