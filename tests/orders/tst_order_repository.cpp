@@ -3,6 +3,7 @@
 #include "features/orders/domain/texts.h"
 
 #include <QTest>
+#include <QTimeZone>
 #include <QUrlQuery>
 
 using namespace orders_test;
@@ -93,6 +94,48 @@ private Q_SLOTS:
             QCOMPARE(r.data->size(), count);
         else
             QCOMPARE(r.message, std::optional<QString>(message));
+    }
+
+    // The pending list for the alerts carries the platform's own time of its answer, the list
+    // read or not: the Date it sent, or none when it sent none readable.
+    void pendingListTellsThePlatformsTime_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<QDateTime>("expected");
+        const QByteArray list = R"({"status": 1, "data": []})";
+        const QDateTime at(QDate(2033, 11, 15), QTime(8, 12, 31), QTimeZone::utc());
+        QTest::newRow("a list, HTTP's date") << 200 << list << QByteArray("Tue, 15 Nov 2033 08:12:31 GMT") << true << at;
+        QTest::newRow("a list, a numeric zone") << 200 << list << QByteArray("Tue, 15 Nov 2033 11:42:31 +0330") << true << at;
+        QTest::newRow("a server error") << 500 << QByteArray(R"({"message": "x"})")
+                                        << QByteArray("Tue, 15 Nov 2033 08:12:31 GMT") << false << at;
+        QTest::newRow("an unreadable body") << 200 << QByteArray("<html>") << QByteArray("Tue, 15 Nov 2033 08:12:31 GMT")
+                                            << false << at;
+        QTest::newRow("a date no one can read") << 200 << list << QByteArray("soon") << true << QDateTime();
+    }
+    void pendingListTellsThePlatformsTime()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, date);
+        QFETCH(bool, success);
+        QFETCH(QDateTime, expected);
+        Fixture f;
+        owner_sim::ScriptedAnswer answer;
+        answer.status = status;
+        answer.body = body;
+        answer.headers = {{"Date", date}};
+        f.sim.failPendingReads(0, answer);
+        const DatedResult<QList<Json>> dated = QCoro::waitFor(f.repository.getOrdersTodayPendingDated());
+        QCOMPARE(dated.result.isSuccess, success);
+        QCOMPARE(dated.answeredAt.value_or(QDateTime()), expected);
+        // Without a date of its own the simulator says its time, as a server does.
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        const DatedResult<QList<Json>> plain = QCoro::waitFor(f.repository.getOrdersTodayPendingDated());
+        QVERIFY(plain.result.isSuccess && plain.answeredAt);
+        QVERIFY(*plain.answeredAt >= before && *plain.answeredAt <= QDateTime::currentDateTimeUtc());
     }
 
     // One good order and one without "payment_status": nothing of the answer is used.

@@ -8,14 +8,12 @@
 #include "core/services/realtime/realtime_texts.h"
 #include "core/services/websocket/signal_wait.h"
 #include "core/utils/date_time_format.h"
-#include "core/utils/error_info.h"
-
 #include "core/utils/digits.h"
+#include "core/utils/error_info.h"
 #include "core/utils/jalali.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
-
 
 #include <algorithm>
 #include <chrono>

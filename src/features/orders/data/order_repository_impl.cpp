@@ -44,14 +44,19 @@ bool statusIsOne(const Json &body)
 }
 
 // A load: the general rules of a result, and the error's own text for anything else. A large
-// list is read on a worker.
+// list is read on a worker. `answeredAt`, when given, receives the platform's own time of its
+// answer (its Date header), failed or not; it must outlive the load.
 template <typename T, typename Parse>
-QCoro::Task<ApiResult<T>> load(QCoro::Task<HttpResponse> request, Parse parse)
+QCoro::Task<ApiResult<T>> load(QCoro::Task<HttpResponse> request, Parse parse, std::optional<QDateTime> *answeredAt = nullptr)
 {
     try {
         HttpResponse response = co_await std::move(request);
+        if (answeredAt)
+            *answeredAt = response.date();
         co_return co_await fromResponseAnywhere<T>(std::move(response), parse);
     } catch (const TransportFailure &failure) {
+        if (answeredAt && failure.response)
+            *answeredAt = failure.response->date();
         co_return ApiResult<T>::failureFromTransport(failure);
     } catch (const std::exception &e) {
         co_return ApiResult<T>::failure(QString::fromUtf8(e.what()));
@@ -116,17 +121,8 @@ QCoro::Task<ApiResult<QList<Json>>> OrderRepositoryImpl::getOrdersTodayPendingDa
 QCoro::Task<DatedResult<QList<Json>>> OrderRepositoryImpl::getOrdersTodayPendingDated()
 {
     DatedResult<QList<Json>> dated;
-    try {
-        HttpResponse response = co_await _api.get(kOrdersPath + QStringLiteral("/today/pending"));
-        dated.answeredAt = response.date();
-        dated.result = co_await fromResponseAnywhere<QList<Json>>(std::move(response), &OrderRepositoryImpl::readOrderData);
-    } catch (const TransportFailure &failure) {
-        if (failure.response)
-            dated.answeredAt = failure.response->date();
-        dated.result = ApiResult<QList<Json>>::failureFromTransport(failure);
-    } catch (const std::exception &e) {
-        dated.result = ApiResult<QList<Json>>::failure(QString::fromUtf8(e.what()));
-    }
+    dated.result = co_await load<QList<Json>>(_api.get(kOrdersPath + QStringLiteral("/today/pending")),
+                                              &OrderRepositoryImpl::readOrderData, &dated.answeredAt);
     co_return dated;
 }
 
